@@ -1,0 +1,10 @@
+# Host sanitizer builds (presets host-asan and host-tsan).
+if(LUMIVARTA_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(LUMIVARTA_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT LUMIVARTA_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "Unknown LUMIVARTA_SANITIZE value '${LUMIVARTA_SANITIZE}'")
+endif()

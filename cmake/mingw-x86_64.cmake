@@ -1,0 +1,3 @@
+# Cross toolchain for the 64-bit Windows product (mingw-w64, POSIX thread model).
+set(LUMIVARTA_MINGW_TRIPLET x86_64-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

@@ -1,0 +1,23 @@
+// Captures what a window of the program shows, frame included, into a picture
+// or a PNG file.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "PngWriter.h"
+
+namespace lv {
+
+// The window's current picture; an empty picture when it cannot be read.
+RgbaImage CaptureWindow(HWND window);
+
+// Captures window into the PNG file path (UTF-8); false on failure.
+bool CaptureWindowToPng(HWND window, const std::string& path);
+
+// The first visible top-level window with this exact title, waiting up to
+// timeoutMs for it to appear; nullptr when there is none.
+HWND WaitForTopLevelWindow(const std::wstring& title, DWORD timeoutMs);
+
+}  // namespace lv

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Sets up whatever is missing and runs every test:
+#   the host build under AddressSanitizer+UBSan and under ThreadSanitizer,
+#   the Windows x86_64 build under Wine on a virtual display,
+#   and the Windows i686 build (compiled and linked; it cannot run here).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash tools/deps.sh >/dev/null
+
+build() {
+  echo "== build $1"
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1"
+}
+
+for preset in host-asan host-tsan win64 win32; do
+  build "$preset"
+done
+
+. tools/xvfb.sh
+. tools/wine-prefix.sh
+lumivarta_wine_prefix
+# One wine server for the whole run instead of one per test program.
+wineserver -p
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  lumivarta_stop_xvfb
+}
+trap cleanup EXIT
+
+failed=()
+for preset in host-asan host-tsan win64; do
+  echo "== test $preset"
+  ctest --preset "$preset" || failed+=("$preset")
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAILED test suites: ${failed[*]}"
+  exit 1
+fi
+echo "all test suites passed (host-asan, host-tsan, win64); win32 built"
