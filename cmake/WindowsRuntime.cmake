@@ -16,9 +16,8 @@ endfunction()
 file(GLOB _lv_runtime_dlls ${LUMIVARTA_DEPS_PREFIX}/bin/*.dll)
 if(_lv_runtime_dlls)
   file(COPY ${_lv_runtime_dlls} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
-  # The media libraries were built with the POSIX thread model of mingw-w64.
-  if(EXISTS ${LUMIVARTA_MINGW_SYSROOT}/lib/libwinpthread-1.dll)
-    file(COPY ${LUMIVARTA_MINGW_SYSROOT}/lib/libwinpthread-1.dll DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
-  endif()
+  # The media libraries use Debian's zlib for Windows and mingw-w64's threads.
+  file(COPY ${LUMIVARTA_MINGW_SYSROOT}/lib/zlib1.dll ${LUMIVARTA_MINGW_SYSROOT}/lib/libwinpthread-1.dll
+       DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 endif()
 set(ZLIB_USE_STATIC_LIBS ON)

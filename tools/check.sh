@@ -21,11 +21,9 @@ done
 
 . tools/xvfb.sh
 . tools/wine-prefix.sh
-lumivarta_wine_prefix
-# One wine server for the whole run instead of one per test program.
-wineserver -p
+lumivarta_wine_session
 cleanup() {
-  wineserver -k 2>/dev/null || true
+  lumivarta_wine_session_end
   lumivarta_stop_xvfb
 }
 trap cleanup EXIT

@@ -13,16 +13,44 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installers on a first start: the program needs neither.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
+# The font that has the Chinese glyphs, as FontLink names it: file,face.
+_lv_cjk_link="wqy-microhei.ttc,WenQuanYi Micro Hei"
+_lv_cjk_face="WenQuanYi Micro Hei"
+
+lumivarta_wine_settings() {
+  local key
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f
+  for key in SimSun NSimSun; do
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$key" /t REG_SZ /d "$_lv_cjk_face" /f
+  done
+  for key in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v "$key" /t REG_MULTI_SZ /d "$_lv_cjk_link" /f
+  done
+}
+
 lumivarta_wine_prefix() {
-  local reg="$_lv_tools/wine-settings.reg"
   local stamp
-  stamp="$WINEPREFIX/.lumivarta-$(sha256sum "$reg" | cut -c1-16)"
+  stamp="$WINEPREFIX/.lumivarta-$(sha256sum "$_lv_tools/wine-prefix.sh" | cut -c1-16)"
   [ -f "$stamp" ] && return 0
   echo "[wine] preparing the Wine prefix $WINEPREFIX" >&2
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
-  wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" >/dev/null 2>&1
+  lumivarta_wine_settings >/dev/null 2>&1
   wineserver -w
   rm -f "$WINEPREFIX"/.lumivarta-*
   touch "$stamp"
+}
+
+# Keeps one wine server and Wine's own services (desktop, devices, RPC) running
+# for a series of runs, started apart from the caller's output: a service that
+# inherited a test's output would keep the test runner waiting for its end.
+lumivarta_wine_session() {
+  lumivarta_wine_prefix
+  wineserver -p
+  wine wineboot </dev/null >/dev/null 2>&1
+}
+
+lumivarta_wine_session_end() {
+  wineserver -k 2>/dev/null || true
 }

@@ -12,10 +12,21 @@ RgbaImage CaptureWindow(HWND window) {
   const int height = bounds.bottom - bounds.top;
   if (width <= 0 || height <= 0) return picture;
 
-  // Let pending paints land before reading the window's pixels.
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  const bool ownWindow = owner == GetCurrentProcessId();
+  if (ownWindow) {
+    // Let pending paints land before reading the window's pixels.
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  } else {
+    // Another program paints on its own time: bring its window up and give
+    // it a moment, then read the screen where it is.
+    SetForegroundWindow(window);
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+    Sleep(300);
+  }
 
-  HDC windowDc = GetWindowDC(window);
+  HDC windowDc = ownWindow ? GetWindowDC(window) : GetDC(nullptr);
   HDC memoryDc = CreateCompatibleDC(windowDc);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -28,9 +39,14 @@ RgbaImage CaptureWindow(HWND window) {
   HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (bitmap != nullptr) {
     HGDIOBJ old = SelectObject(memoryDc, bitmap);
-    // PrintWindow asks the window to paint itself, so it works when covered;
-    // a plain copy of the window's pixels is the fallback.
-    if (!PrintWindow(window, memoryDc, 0)) BitBlt(memoryDc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
+    // Our own windows paint themselves into the picture, so they are read
+    // whole even when covered; another program's window is read from the
+    // screen, since its painting cannot reach our device context.
+    if (!ownWindow || !PrintWindow(window, memoryDc, 0)) {
+      const int x = ownWindow ? 0 : bounds.left;
+      const int y = ownWindow ? 0 : bounds.top;
+      BitBlt(memoryDc, 0, 0, width, height, windowDc, x, y, SRCCOPY);
+    }
     GdiFlush();
     picture.width = width;
     picture.height = height;
@@ -46,7 +62,7 @@ RgbaImage CaptureWindow(HWND window) {
     DeleteObject(bitmap);
   }
   DeleteDC(memoryDc);
-  ReleaseDC(window, windowDc);
+  ReleaseDC(ownWindow ? window : nullptr, windowDc);
   return picture;
 }
 

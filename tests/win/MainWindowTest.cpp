@@ -72,6 +72,13 @@ TEST(MainWindow, OpensTitledLumivartaAndClosesCleanly) {
   ASSERT_EQ(picture.width, bounds.right - bounds.left);
   ASSERT_EQ(picture.height, bounds.bottom - bounds.top);
   ASSERT_TRUE(lv::WritePng(picture, "MainWindow.png"));
+  // The middle of an empty main window shows the dialog face colour.
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const size_t middle = (static_cast<size_t>(picture.height / 2) * static_cast<size_t>(picture.width) +
+                         static_cast<size_t>(picture.width / 2)) * 4;
+  EXPECT_EQ(picture.pixels[middle + 0], GetRValue(face));
+  EXPECT_EQ(picture.pixels[middle + 1], GetGValue(face));
+  EXPECT_EQ(picture.pixels[middle + 2], GetBValue(face));
   std::FILE* file = std::fopen("MainWindow.png", "rb");
   ASSERT_NE(file, nullptr);
   unsigned char signature[8] = {};

@@ -1,0 +1,304 @@
+#!/usr/bin/env bash
+# Cross-builds the third-party libraries for Windows from Debian's source
+# packages (enabled through deb-src entries derived from this machine's own apt
+# sources) into a cache prefix outside the work tree, keyed by this script's
+# hash, so that a warm cache makes it a no-op. Run through tools/deps.sh,
+# which first installs the Debian packages it needs.
+#
+# Prints the prefix on its last line. Usage: tools/build-deps.sh [--print-prefix]
+#   LUMIVARTA_DEPS_CACHE  cache root (default: ~/.cache/lumivarta-deps)
+#   LUMIVARTA_JOBS        parallel build jobs (default: nproc)
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+script_hash=$(sha256sum <"$here/build-deps.sh" | cut -c1-16)
+cache_root=${LUMIVARTA_DEPS_CACHE:-$HOME/.cache/lumivarta-deps}
+prefix_root="$cache_root/$script_hash"
+jobs=${LUMIVARTA_JOBS:-$(nproc)}
+
+if [ "${1:-}" = "--print-prefix" ]; then
+  echo "$prefix_root"
+  exit 0
+fi
+
+log() { printf '[deps] %s\n' "$*" >&2; }
+
+as_root() {
+  if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+apt_updated=0
+apt_update_once() {
+  if [ $apt_updated = 0 ]; then
+    as_root apt-get update -qq
+    apt_updated=1
+  fi
+}
+
+# ---------------------------------------------------- source package entries
+# A deb-src twin of every enabled binary entry of this release, taken from the
+# machine's own sources files (one-line and deb822 forms).
+derived_sources=/etc/apt/sources.list.d/lumivarta-deb-src.sources
+
+derive_deb_src() {
+  local codename
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  [ -n "$codename" ] || { log "cannot tell the Debian release"; exit 1; }
+  local out
+  out=$(mktemp)
+  # deb822 files: copy each stanza of Types "deb" whose suites are this release's.
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$f" ] || continue
+    [ "$f" = "$derived_sources" ] && continue
+    awk -v rel="$codename" '
+      function flush() {
+        if (stanza != "" && types ~ /(^| )deb( |$)/ && suites ~ ("(^| )" rel "(-[a-z]+)?( |$)") && enabled != "no") {
+          n = split(stanza, lines, "\n")
+          for (i = 1; i <= n; i++) {
+            if (lines[i] ~ /^Types:/) print "Types: deb-src"; else if (lines[i] != "") print lines[i]
+          }
+          print ""
+        }
+        stanza = ""; types = ""; suites = ""; enabled = ""
+      }
+      /^[ \t]*$/ { flush(); next }
+      {
+        stanza = stanza $0 "\n"
+        if ($0 ~ /^Types:/) { types = $0; sub(/^Types:[ \t]*/, "", types) }
+        if ($0 ~ /^Suites:/) { suites = $0; sub(/^Suites:[ \t]*/, "", suites) }
+        if ($0 ~ /^Enabled:/) { enabled = $0; sub(/^Enabled:[ \t]*/, "", enabled) }
+      }
+      END { flush() }
+    ' "$f" >> "$out"
+  done
+  # one-line files
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -e "$f" ] || continue
+    awk -v rel="$codename" '
+      $1 == "deb" {
+        i = 2; opts = ""
+        if ($2 ~ /^\[/) { while ($i !~ /\]$/) { opts = opts $i " "; i++ } opts = opts $i " "; i++ }
+        uri = $i; suite = $(i + 1); comps = ""
+        for (j = i + 2; j <= NF; j++) comps = comps (comps == "" ? "" : " ") $j
+        if (suite !~ ("^" rel "(-[a-z]+)?$")) next
+        print "Types: deb-src"; print "URIs: " uri; print "Suites: " suite; print "Components: " comps
+        if (opts ~ /signed-by=/) { s = opts; sub(/.*signed-by=/, "", s); sub(/[ \]].*/, "", s); print "Signed-By: " s }
+        print ""
+      }
+    ' "$f" >> "$out"
+  done
+  if [ ! -s "$out" ]; then
+    rm -f "$out"; log "no Debian sources entry to derive deb-src from"; exit 1
+  fi
+  if ! cmp -s "$out" "$derived_sources" 2>/dev/null; then
+    log "enabling source packages ($derived_sources)"
+    as_root install -m 0644 "$out" "$derived_sources"
+    apt_updated=0
+  fi
+  rm -f "$out"
+}
+
+# --------------------------------------------------------- cross libraries
+src_dir="$cache_root/sources"
+
+source_packages=(x264 lame opencore-amr xvidcore ffmpeg sqlite3 libjpeg-turbo libdvdread libdvdnav googletest pugixml)
+
+# source_dir PKG: the unpacked Debian source (with its patches applied)
+source_dir() {
+  find "$src_dir" -maxdepth 1 -type d -name "${1}-[0-9]*" 2>/dev/null | head -n1
+}
+
+fetch_sources() {
+  local pkg missing=()
+  for pkg in "${source_packages[@]}"; do
+    [ -n "$(source_dir "$pkg")" ] || missing+=("$pkg")
+  done
+  [ ${#missing[@]} = 0 ] && return 0
+  derive_deb_src
+  apt_update_once
+  mkdir -p "$src_dir"
+  for pkg in "${missing[@]}"; do
+    log "fetching source package $pkg"
+    if ! (cd "$src_dir" && apt-get source -qq "$pkg" >"$src_dir/$pkg.fetch.log" 2>&1); then
+      log "apt-get source $pkg failed: $(tail -n 3 "$src_dir/$pkg.fetch.log")"
+      [ "$pkg" = xvidcore ] || exit 1
+    fi
+  done
+}
+
+# fresh_copy PKG ARCH: a clean build tree of PKG for ARCH
+fresh_copy() {
+  local src build
+  src=$(source_dir "$1")
+  [ -n "$src" ] || { log "no source of $1"; return 1; }
+  build="$prefix_root/build/$2/$1"
+  rm -rf "$build"; mkdir -p "$(dirname "$build")"
+  cp -a "$src" "$build"
+  echo "$build"
+}
+
+done_stamp() { echo "$prefix_root/$1/.done-$2"; }
+
+toolchain_file() {
+  local arch=$1 f="$prefix_root/$1/toolchain.cmake"
+  cat > "$f" <<EOF
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR $arch)
+set(CMAKE_C_COMPILER $arch-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER $arch-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER $arch-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/$arch-w64-mingw32 $prefix_root/$arch)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+EOF
+  echo "$f"
+}
+
+build_x264() {
+  local arch=$1 b p="$prefix_root/$1"
+  b=$(fresh_copy x264 "$arch")
+  (cd "$b" && ./configure --host="$arch-w64-mingw32" --cross-prefix="$arch-w64-mingw32-" \
+      --prefix="$p" --enable-static --disable-cli --disable-opencl --enable-pic \
+      --disable-avs --disable-swscale --disable-lavf --disable-ffms --disable-gpac --disable-lsmash \
+    && make -j"$jobs" && make install) >"$b.log" 2>&1
+}
+
+build_autotools() { # PKG ARCH [configure args...]
+  local pkg=$1 arch=$2 b p="$prefix_root/$2"
+  shift 2
+  b=$(fresh_copy "$pkg" "$arch")
+  (cd "$b" && { [ -x configure ] || autoreconf -fi; } \
+    && ./configure --host="$arch-w64-mingw32" --prefix="$p" --enable-static --disable-shared "$@" \
+      CC="$arch-w64-mingw32-gcc-posix" PKG_CONFIG_LIBDIR="$p/lib/pkgconfig" \
+    && make -j"$jobs" && make install) >"$b.log" 2>&1
+}
+
+build_lame() { build_autotools lame "$1" --disable-frontend --disable-decoder --disable-gtktest; }
+build_opencore_amr() { build_autotools opencore-amr "$1" --disable-examples; }
+build_libdvdread() { build_autotools libdvdread "$1" --without-libdvdcss; }
+build_libdvdnav() { build_autotools libdvdnav "$1"; }
+
+build_xvidcore() {
+  local arch=$1 b p="$prefix_root/$1"
+  b=$(fresh_copy xvidcore "$arch")
+  (cd "$b/build/generic" && ./configure --host="$arch-w64-mingw32" --prefix="$p" \
+      CC="$arch-w64-mingw32-gcc-posix" \
+    && make -j"$jobs" && mkdir -p "$p/lib" "$p/include" \
+    && cp =build/xvidcore.a "$p/lib/libxvidcore.a" && cp ../../src/xvid.h "$p/include/") >"$b.log" 2>&1
+}
+
+build_ffmpeg() {
+  local arch=$1 b p="$prefix_root/$1"
+  local xvid=()
+  [ -f "$p/lib/libxvidcore.a" ] && xvid=(--enable-libxvid)
+  b=$(fresh_copy ffmpeg "$arch")
+  (cd "$b" && PKG_CONFIG_LIBDIR="$p/lib/pkgconfig" ./configure \
+      --prefix="$p" --enable-cross-compile --target-os=mingw32 --arch="$arch" \
+      --cross-prefix="$arch-w64-mingw32-" --cc="$arch-w64-mingw32-gcc-posix" \
+      --pkg-config=pkg-config --pkg-config-flags=--static \
+      --enable-shared --disable-static --enable-gpl --enable-version3 \
+      --disable-programs --disable-doc --disable-debug --disable-autodetect \
+      --enable-w32threads --enable-zlib \
+      --enable-libx264 --enable-libmp3lame --enable-libopencore-amrnb --enable-libopencore-amrwb \
+      "${xvid[@]}" \
+      --extra-cflags="-I$p/include -I/usr/$arch-w64-mingw32/include" \
+      --extra-ldflags="-L$p/lib -static-libgcc" \
+      --extra-libs="-lpthread" \
+    && make -j"$jobs" && make install) >"$b.log" 2>&1
+}
+
+build_sqlite3() {
+  local arch=$1 b p="$prefix_root/$1"
+  b=$(fresh_copy sqlite3 "$arch")
+  # The amalgamation is generated on the build machine, then compiled for Windows.
+  (cd "$b" && mkdir -p native && cd native && ../configure --disable-tcl >/dev/null \
+    && make sqlite3.c \
+    && "$arch-w64-mingw32-gcc-posix" -O2 -shared -o SQLite3.dll sqlite3.c \
+         -DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_FTS5 -DSQLITE_ENABLE_RTREE \
+         -static-libgcc -Wl,--out-implib,libsqlite3.dll.a \
+    && mkdir -p "$p/bin" "$p/include" "$p/lib" \
+    && cp SQLite3.dll "$p/bin/" && cp libsqlite3.dll.a "$p/lib/" && cp sqlite3.h sqlite3ext.h "$p/include/") >"$b.log" 2>&1
+}
+
+build_libjpeg_turbo() {
+  local arch=$1 b p="$prefix_root/$1" tc
+  tc=$(toolchain_file "$arch")
+  b=$(fresh_copy libjpeg-turbo "$arch")
+  (cmake -S "$b" -B "$b/_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$tc" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$p" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
+    && cmake --build "$b/_build" -j "$jobs" && cmake --install "$b/_build") >"$b.log" 2>&1
+}
+
+build_cmake_pkg() { # PKG ARCH [cmake args...]
+  local pkg=$1 arch=$2 b p="$prefix_root/$2" tc
+  shift 2
+  tc=$(toolchain_file "$arch")
+  b=$(fresh_copy "$pkg" "$arch")
+  (cmake -S "$b" -B "$b/_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$tc" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$p" "$@" \
+    && cmake --build "$b/_build" -j "$jobs" && cmake --install "$b/_build") >"$b.log" 2>&1
+}
+
+build_googletest() { build_cmake_pkg googletest "$1" -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF; }
+build_pugixml() { build_cmake_pkg pugixml "$1" -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF; }
+
+# run_step ARCH NAME FUNCTION [optional]
+run_step() {
+  local arch=$1 name=$2 fn=$3 optional=${4:-}
+  local stamp
+  stamp=$(done_stamp "$arch" "$name")
+  [ -f "$stamp" ] && return 0
+  mkdir -p "$prefix_root/$arch"
+  log "building $name for $arch"
+  if "$fn" "$arch"; then
+    touch "$stamp"
+  elif [ -n "$optional" ]; then
+    log "$name for $arch could not be built (see $prefix_root/build/$arch/$name.log); going on without it"
+    touch "$(done_stamp "$arch" "$name-absent")" "$stamp"
+  else
+    log "building $name for $arch failed; log: $prefix_root/build/$arch/$name.log"
+    tail -n 30 "$prefix_root/build/$arch/$name.log" >&2 || true
+    exit 1
+  fi
+}
+
+# The x86_64 build is the one that runs, so it gets everything. The i686 build
+# only has to compile and link: the media libraries and SQLite are loaded at run
+# time by file name, so it needs their headers (shared with x86_64) and the
+# libraries it links statically.
+build_all() {
+  local a=x86_64
+  run_step $a x264 build_x264
+  run_step $a lame build_lame
+  run_step $a opencore-amr build_opencore_amr
+  run_step $a xvidcore build_xvidcore optional
+  run_step $a ffmpeg build_ffmpeg
+  run_step $a sqlite3 build_sqlite3
+  run_step $a libjpeg-turbo build_libjpeg_turbo
+  run_step $a libdvdread build_libdvdread
+  run_step $a libdvdnav build_libdvdnav
+  run_step $a googletest build_googletest
+  run_step $a pugixml build_pugixml
+  a=i686
+  run_step $a libjpeg-turbo build_libjpeg_turbo
+  run_step $a libdvdread build_libdvdread
+  run_step $a libdvdnav build_libdvdnav
+  run_step $a pugixml build_pugixml
+  toolchain_file x86_64 >/dev/null
+  toolchain_file i686 >/dev/null
+}
+
+# ------------------------------------------------------------------ main
+if [ -f "$prefix_root/.complete" ]; then
+  echo "$prefix_root"
+  exit 0
+fi
+
+fetch_sources
+build_all
+# Drop the build trees; keep only what was installed.
+rm -rf "$prefix_root/build"
+touch "$prefix_root/.complete"
+echo "$prefix_root"
