@@ -5,8 +5,11 @@ set(CMAKE_CXX_COMPILER ${LUMIVARTA_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${LUMIVARTA_MINGW_TRIPLET}-windres)
 
 # The cross-built third-party libraries live in the dependency cache, outside
-# the work tree; tools/deps.sh knows where.
-if(NOT LUMIVARTA_DEPS_PREFIX)
+# the work tree; tools/deps.sh knows where. Asked on every configure, so that a
+# build tree follows the cache when the dependency build changes.
+if(DEFINED ENV{LUMIVARTA_DEPS_PREFIX})
+  set(LUMIVARTA_DEPS_PREFIX "$ENV{LUMIVARTA_DEPS_PREFIX}")
+elseif(NOT LUMIVARTA_DEPS_PREFIX)
   execute_process(
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../tools/deps.sh --print-prefix
     OUTPUT_VARIABLE _deps_root OUTPUT_STRIP_TRAILING_WHITESPACE
@@ -16,7 +19,6 @@ if(NOT LUMIVARTA_DEPS_PREFIX)
   endif()
   set(LUMIVARTA_DEPS_PREFIX "${_deps_root}/${CMAKE_SYSTEM_PROCESSOR}")
 endif()
-set(LUMIVARTA_DEPS_PREFIX "${LUMIVARTA_DEPS_PREFIX}" CACHE PATH "Cross-built third-party libraries")
 set(LUMIVARTA_MINGW_SYSROOT /usr/${LUMIVARTA_MINGW_TRIPLET})
 
 set(CMAKE_FIND_ROOT_PATH ${LUMIVARTA_MINGW_SYSROOT} ${LUMIVARTA_DEPS_PREFIX})

@@ -18,6 +18,7 @@ build() {
 for preset in host-asan host-tsan win64 win32; do
   build "$preset"
 done
+echo "== the i686 product compiled and linked; it cannot run on this machine"
 
 . tools/xvfb.sh
 . tools/wine-prefix.sh
@@ -38,4 +39,3 @@ if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED test suites: ${failed[*]}"
   exit 1
 fi
-echo "all test suites passed (host-asan, host-tsan, win64); win32 built"

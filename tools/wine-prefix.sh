@@ -3,6 +3,7 @@
 #   LUMIVARTA_WINEPREFIX  where the prefix lives (default: ~/.cache/lumivarta-wine)
 # The prefix gets:
 #   - no window frames from the X11 driver (the program draws its own frames),
+#   - Wine's own fonts, which this Wine build does not find by itself,
 #   - CJK glyphs for Tahoma and the dialog fonts through FontLink, as Windows
 #     links them, and SimSun replaced by the installed CJK font.
 
@@ -36,6 +37,13 @@ lumivarta_wine_prefix() {
   echo "[wine] preparing the Wine prefix $WINEPREFIX" >&2
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
+  # Wine's own fonts (Tahoma, Marlett for the caption buttons) are installed by
+  # Debian where this build of Wine does not look; the prefix's Fonts folder
+  # is read by every build.
+  local font
+  for font in /usr/share/wine/fonts/*.ttf; do
+    [ -e "$font" ] && ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+  done
   lumivarta_wine_settings >/dev/null 2>&1
   wineserver -w
   rm -f "$WINEPREFIX"/.lumivarta-*
