@@ -39,7 +39,8 @@ public:
   X(av_channel_layout_default) X(av_channel_layout_copy) X(av_channel_layout_uninit)                    \
   X(av_channel_layout_compare) X(av_channel_layout_describe) X(av_audio_fifo_alloc)                     \
   X(av_audio_fifo_free) X(av_audio_fifo_write) X(av_audio_fifo_read) X(av_audio_fifo_size)              \
-  X(av_image_get_buffer_size) X(av_get_media_type_string)
+  X(av_image_get_buffer_size) X(av_get_media_type_string)                                            \
+  X(av_dict_set_int)
 
 #define LV_SWSCALE_FUNCTIONS(X) X(swscale_version) X(sws_getContext) X(sws_freeContext) X(sws_scale)
 
@@ -66,7 +67,8 @@ public:
   X(avformat_write_header) X(av_interleaved_write_frame) X(av_write_trailer) X(av_guess_format)         \
   X(av_guess_codec) X(av_guess_frame_rate) X(av_find_input_format) X(av_filename_number_test)           \
   X(avformat_query_codec) X(avio_open) X(avio_closep) X(avio_size) X(avio_seek) X(avio_alloc_context)   \
-  X(avio_context_free)
+  X(avio_context_free)                                                                                  \
+  X(av_find_best_stream)
 
 #define LV_AVFILTER_FUNCTIONS(X)                                                                        \
   X(avfilter_version) X(avfilter_get_by_name) X(avfilter_graph_alloc) X(avfilter_graph_free)            \

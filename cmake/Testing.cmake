@@ -12,21 +12,36 @@ if(WIN32)
   file(MAKE_DIRECTORY ${LUMIVARTA_SHOT_DIR})
 endif()
 
-# lumivarta_add_test(<name> SOURCES ... [LIBS ...])
+# The media files that engine tests read, made by the fixture "test_media"
+# (tests/CMakeLists.txt) on the host, for the Windows build too.
+set(LUMIVARTA_TEST_MEDIA_DIR ${CMAKE_BINARY_DIR}/testmedia)
+
+# lumivarta_add_test(<name> SOURCES ... [LIBS ...] [MEDIA])
 #   On the host every test case becomes a test of its own. Under Wine a test
 #   program is one test: starting Wine for every case would cost more than the
 #   cases themselves. Windows tests run in <build>/shots, where window
 #   captures land.
+#   MEDIA: the program reads test media (tests/support/TestMedia.h): it links
+#   lv_testmedia, its tests wait for the fixture and get LUMIVARTA_TEST_MEDIA.
 function(lumivarta_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "MEDIA" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   lumivarta_warnings(${name})
+  set(properties "")
+  if(ARG_MEDIA)
+    target_link_libraries(${name} PRIVATE lv_testmedia)
+    set(properties FIXTURES_REQUIRED test_media ENVIRONMENT LUMIVARTA_TEST_MEDIA=${LUMIVARTA_TEST_MEDIA_DIR})
+  endif()
   if(WIN32)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${LUMIVARTA_SHOT_DIR})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600 ${properties})
   else()
     include(GoogleTest)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    if(properties)
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+    else()
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    endif()
   endif()
 endfunction()

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# make-inputs.sh DIR: the small media files that the engine's tests read,
+# made with the host's ffmpeg command into DIR.
+#
+#   clip.avi             2 s, 320x240, 25 fps, MPEG-4 video (test pattern) and
+#                        MP3 stereo 44100 Hz (440 Hz sine)
+#   clip.mp4             2 s, 640x360, 25 fps, H.264 and AAC stereo 44100 Hz;
+#                        the index comes first (faststart), so the file opens
+#                        from its first bytes
+#   tone.wav             2 s, PCM signed 16-bit stereo 44100 Hz (1411200 bit/s)
+#   tone.mp3             2 s, MP3 stereo 44100 Hz, audio only
+#   测试 视频.avi        a copy of clip.avi under a Chinese name with a space
+#   notmedia.txt         plain text, no media
+#   truncated.mp4        the first third of clip.mp4's bytes: opens, then the
+#                        data ends early
+#   two-video.mkv        stream 0: video 320x240 25 fps 2 s; stream 1: video
+#                        160x120 15 fps 1 s; stream 2: MP3 stereo 2 s
+#   chapters.mkv         3 s, 320x240 MPEG-4 and MP3, chapters "One" (0-1 s),
+#                        "Two" (1-2 s) and "Three" (2-3 s)
+#   unknown-codec.avi    clip.avi with the video tagged "ZZZZ", which no
+#                        decoder takes
+#
+# A file is made again only when it is missing or older than this script (or
+# than the file it is made from). Every file is written under a temporary name
+# and renamed when complete, so an interrupted run leaves nothing half made.
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 DIR" >&2
+  exit 2
+fi
+dir=$1
+script=${BASH_SOURCE[0]}
+mkdir -p "$dir"
+
+ffmpeg_quiet() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
+
+# fresh FILE [SOURCE...]: FILE exists and is newer than this script and the sources.
+fresh() {
+  local file=$dir/$1 source
+  shift
+  [ -f "$file" ] && [ "$file" -nt "$script" ] || return 1
+  for source in "$@"; do
+    [ "$file" -nt "$dir/$source" ] || return 1
+  done
+}
+
+# produce FILE COMMAND...: runs COMMAND with the temporary output path as its last
+# argument. The temporary name keeps FILE's extension, which picks the format.
+produce() {
+  local name=$1 partial="$dir/.partial-$$-$1"
+  shift
+  rm -f "$partial"
+  if ! "$@" "$partial"; then
+    rm -f "$partial"
+    echo "make-inputs.sh: could not make $name" >&2
+    return 1
+  fi
+  mv -f "$partial" "$dir/$name"
+}
+
+pattern() { echo "testsrc=size=$1:rate=$2:duration=$3"; }
+sine() { echo "sine=frequency=$1:sample_rate=44100:duration=$2"; }
+
+make_clip_avi() {
+  ffmpeg_quiet -f lavfi -i "$(pattern 320x240 25 2)" -f lavfi -i "$(sine 440 2)" \
+    -ac 2 -c:v mpeg4 -q:v 5 -c:a libmp3lame -b:a 128k "$1"
+}
+make_clip_mp4() {
+  ffmpeg_quiet -f lavfi -i "$(pattern 640x360 25 2)" -f lavfi -i "$(sine 660 2)" \
+    -ac 2 -c:v libx264 -preset ultrafast -crf 30 -pix_fmt yuv420p -c:a aac -b:a 128k \
+    -movflags +faststart "$1"
+}
+make_tone_wav() { ffmpeg_quiet -f lavfi -i "$(sine 440 2)" -ac 2 -c:a pcm_s16le "$1"; }
+make_tone_mp3() { ffmpeg_quiet -f lavfi -i "$(sine 440 2)" -ac 2 -c:a libmp3lame -b:a 128k "$1"; }
+make_copy() { cp "$dir/$1" "$2"; }
+make_text() { printf 'This is a plain text file, not a media file.\n' >"$1"; }
+make_truncated() {
+  local size
+  size=$(stat -c %s "$dir/clip.mp4")
+  head -c $((size / 3)) "$dir/clip.mp4" >"$1"
+}
+make_two_video() {
+  ffmpeg_quiet -f lavfi -i "$(pattern 320x240 25 2)" -f lavfi -i "$(pattern 160x120 15 1)" \
+    -f lavfi -i "$(sine 440 2)" -map 0 -map 1 -map 2 -ac 2 -c:v mpeg4 -q:v 5 -c:a libmp3lame "$1"
+}
+make_chapters() {
+  local metadata="$dir/.chapters-$$.txt" rc=0
+  printf '%s\n' ';FFMETADATA1' \
+    '[CHAPTER]' 'TIMEBASE=1/1000' 'START=0' 'END=1000' 'title=One' \
+    '[CHAPTER]' 'TIMEBASE=1/1000' 'START=1000' 'END=2000' 'title=Two' \
+    '[CHAPTER]' 'TIMEBASE=1/1000' 'START=2000' 'END=3000' 'title=Three' >"$metadata"
+  ffmpeg_quiet -f lavfi -i "$(pattern 320x240 25 3)" -f lavfi -i "$(sine 440 3)" -i "$metadata" \
+    -map 0 -map 1 -map_chapters 2 -ac 2 -c:v mpeg4 -q:v 5 -c:a libmp3lame "$1" || rc=$?
+  rm -f "$metadata"
+  return $rc
+}
+make_unknown_codec() {
+  ffmpeg_quiet -i "$dir/clip.avi" -c copy -tag:v ZZZZ -strict unofficial "$1"
+}
+# sizechange.ts: 2 s of MPEG-2 video in MPEG-TS, 320x240 for 1 s, then 160x120.
+make_size_change() {
+  local first="$dir/.size-a-$$.ts" second="$dir/.size-b-$$.ts" rc=0
+  ffmpeg_quiet -f lavfi -i "$(pattern 320x240 25 1)" -c:v mpeg2video -q:v 4 "$first" &&
+    ffmpeg_quiet -f lavfi -i "$(pattern 160x120 25 1)" -c:v mpeg2video -q:v 4 -output_ts_offset 1 "$second" &&
+    cat "$first" "$second" >"$1" || rc=1
+  rm -f "$first" "$second"
+  return $rc
+}
+
+fresh clip.avi || produce clip.avi make_clip_avi
+fresh clip.mp4 || produce clip.mp4 make_clip_mp4
+fresh tone.wav || produce tone.wav make_tone_wav
+fresh tone.mp3 || produce tone.mp3 make_tone_mp3
+fresh "测试 视频.avi" clip.avi || produce "测试 视频.avi" make_copy clip.avi
+fresh notmedia.txt || produce notmedia.txt make_text
+fresh truncated.mp4 clip.mp4 || produce truncated.mp4 make_truncated
+fresh two-video.mkv || produce two-video.mkv make_two_video
+fresh chapters.mkv || produce chapters.mkv make_chapters
+fresh unknown-codec.avi clip.avi || produce unknown-codec.avi make_unknown_codec
+fresh sizechange.ts || produce sizechange.ts make_size_change
