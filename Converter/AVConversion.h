@@ -1,0 +1,207 @@
+// One run of a converter: the tables of inputs, outputs and their streams,
+// and the stages that work on them. Private to the engine.
+//
+// The stages, one file each, in the order a conversion goes through them:
+//   AVSetup.cpp        option routing, opening inputs, creating outputs
+//   AVTranscode.cpp    mapping streams, opening codecs, the main loop, the end
+//   AVPacketPath.cpp   a packet's way: decode, filter, encode, write
+//   AVFilterGraph.cpp  the video filter graph between decoder and encoder
+// The worker that drives them is AVConvertThread.cpp (threads, ownership and
+// locks are described there).
+//
+// Failures are EAVError exceptions whose message is the text the user sees;
+// the stage that fails may leave a reason (a library error text) in detail_,
+// which the report shows when the libraries logged nothing better.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AVConverter.h"
+#include "avlib.h"
+
+namespace lv {
+
+struct TOutputStream;
+
+struct TInputFile {
+  AVFormatContext* context = nullptr;
+  std::string name;
+  int64_t tsOffset = 0;  // microseconds added to every timestamp
+  bool eof = false;
+  bool readFailed = false;  // ended by a read error, not by its end
+  int readError = 0;
+  std::string readErrorText;
+  bool noPacket = false;
+  int firstStream = 0;
+  int streamCount = 0;
+  std::vector<double> tsScale;  // per stream; 0: none
+};
+
+struct TInputStream {
+  int file = 0;
+  int index = 0;
+  AVStream* stream = nullptr;
+  AVCodecContext* decoder = nullptr;
+  bool discarded = false;
+  bool taken = false;
+  bool decoding = false;
+  int64_t startClock = 0;            // rate emulation
+  int64_t pts = 0;                   // microseconds
+  int64_t nextPts = AV_NOPTS_VALUE;  // microseconds
+  AVFrame* frame = nullptr;          // the decoded frame being handed on
+  std::vector<TOutputStream*> outputs;
+};
+
+// The video filter graph of one encoded output stream and what it was
+// built for.
+struct TVideoGraph {
+  AVFilterGraph* graph = nullptr;
+  AVFilterContext* source = nullptr;
+  AVFilterContext* sink = nullptr;
+  int width = 0, height = 0, format = -1;  // the pictures the source takes
+  AVRational sampleAspect{0, 1};
+  int filterWidth = 0, filterHeight = 0;   // what the user's filters see
+};
+
+struct TOutputStream {
+  int file = 0;
+  int index = 0;        // within its file
+  int globalIndex = 0;  // over all output files, in creation order
+  AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
+  AVStream* stream = nullptr;
+  AVCodecContext* encoder = nullptr;
+  const AVCodec* codec = nullptr;
+  bool copy = false;
+  bool encoding = false;
+  TInputStream* source = nullptr;
+  TInputStream* sync = nullptr;
+  AVDictionary* encoderOptions = nullptr;
+  std::vector<AVBSFContext*> bitstreamFilters;
+
+  int64_t frameNumber = 0;
+  int64_t syncOpts = 0;        // encoder time-base units: frames or samples
+  int64_t position = 0;        // microseconds of output written so far
+  bool wroteKeyFrame = false;
+  bool finished = false;       // limit reached: takes no more data
+
+  // video
+  TVideoGraph graph;
+  AVFrame* filtered = nullptr;
+  // audio
+  SwrContext* resampler = nullptr;
+  int resampleFormat = -1, resampleRate = 0;
+  AVChannelLayout resampleLayout{};
+  AVAudioFifo* fifo = nullptr;
+  AVFrame* converted = nullptr;
+  bool audioStart = true;
+  // two-pass
+  std::FILE* passLog = nullptr;
+};
+
+struct TOutputFile {
+  AVFormatContext* context = nullptr;
+  std::string name;
+  bool ownsFile = false;  // we created the file
+  bool headerWritten = false;
+  int64_t limitFileSize = 0;
+};
+
+class TConversion {
+public:
+  explicit TConversion(TAVConverter& converter);
+  ~TConversion();
+  TConversion(const TConversion&) = delete;
+  TConversion& operator=(const TConversion&) = delete;
+
+  // AVSetup.cpp: everything before transcoding; throws EAVError.
+  void Prepare();
+  // AVTranscode.cpp: the transcoding stage; throws EAVError.
+  void Transcode();
+  // Closes and frees everything; on failure before any header was written
+  // the output files it made are removed again.
+  void Close(bool failed);
+
+  const std::string& Detail() const { return detail_; }
+  // The reason an input stopped early, or "".
+  std::string ReadFailure() const;
+
+private:
+  // ---- AVSetup.cpp
+  void CheckTargetsAreNotSources();
+  void ParseStreamMaps();
+  void ResolveFormats();
+  void OpenInputFile(int index);
+  void OpenOutputFile(int index);
+  void NewStream(TOutputFile& file, AVMediaType type);
+  void SetupVideoEncoder(TOutputStream& ost);
+  void SetupAudioEncoder(TOutputStream& ost);
+  void SetupBitstreamFilters(TOutputStream& ost, const TStrings& names);
+  const AVCodec* FindEncoder(const std::string& name, AVMediaType type, bool& tagXvid);
+  int CopyChapters(TInputFile& input, TOutputFile& output);
+
+  // ---- AVTranscode.cpp
+  void MapStreams();
+  void PrepareOutputStream(TOutputStream& ost);
+  void OpenDecoder(TInputStream& ist);
+  void OpenEncoder(TOutputStream& ost);
+  void SetupTwoPass(TOutputStream& ost);
+  void MainLoop();
+  void Finish();
+  void PrintReport(bool final);
+  bool LimitReached(const TOutputStream& ost) const;
+  void AdjustTimestamps(TInputFile& file, TInputStream& ist, AVPacket* packet);
+
+  // ---- AVPacketPath.cpp
+  void OutputPacket(TInputStream& ist, const AVPacket* packet);
+  void CopyPacket(TOutputStream& ost, TInputStream& ist, const AVPacket* packet);
+  bool DecodeSend(TInputStream& ist, const AVPacket* packet);
+  void HandleFrame(TInputStream& ist, AVFrame* frame);
+  void DoVideoOut(TOutputStream& ost, AVFrame* picture, AVRational timeBase);
+  void DoAudioOut(TOutputStream& ost, AVFrame* samples);
+  void DoSubtitleOut(TOutputStream& ost, AVSubtitle& subtitle, int64_t pts);
+  void EncodeAudioFromFifo(TOutputStream& ost, bool final);
+  void Encode(TOutputStream& ost, AVFrame* frame);
+  void WriteFrame(TOutputStream& ost, AVPacket* packet);
+  void RunBitstreamFilters(TOutputStream& ost, size_t index, AVPacket* packet);
+  void WriteFiltered(TOutputStream& ost, AVPacket* packet);
+  void FlushStream(TOutputStream& ost);
+
+  // ---- AVFilterGraph.cpp
+  void ConfigureVideoFilters(TOutputStream& ost, int width, int height, int format, AVRational sar);
+  void FeedFilterGraph(TOutputStream& ost, AVFrame* frame);
+  void DrainFilterGraph(TOutputStream& ost, bool flush);
+  void FreeFilterGraph(TVideoGraph& graph);
+
+  [[noreturn]] void Fail(const std::string& message, int code = 0);
+  void Log(int level, const std::string& text);
+  int64_t StartOffset() const { return 0; }
+
+  TAVConverter& converter_;
+  TAVConvertOptions& options_;
+  std::string detail_;
+
+  std::vector<TInputFile> inputs_;
+  std::vector<TInputStream> inputStreams_;
+  std::vector<TOutputFile> outputs_;
+  std::vector<TOutputStream*> outputStreams_;
+  std::vector<std::pair<int, int>> streamMaps_;
+  const AVInputFormat* inputFormat_ = nullptr;
+  const AVOutputFormat* outputFormat_ = nullptr;
+  int audioChannels_ = 0, audioSampleRate_ = 0, audioSampleFmt_ = -1;
+  int frameWidth_ = 0, frameHeight_ = 0;
+  AVPacket* packet_ = nullptr;
+  AVPacket* encoded_ = nullptr;
+  std::vector<uint8_t> subtitleOut_;
+  bool transcoding_ = false;
+  bool headersWritten_ = false;
+};
+
+// Paths of the file system from UTF-8 names.
+bool SameFile(const std::string& a, const std::string& b);
+bool CreateFolderOf(const std::string& name);
+void RemoveFile(const std::string& name);
+
+}  // namespace lv

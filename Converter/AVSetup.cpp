@@ -1,0 +1,640 @@
+// Before anything is transcoded: library options are routed into the
+// converter's option templates, forced formats are resolved, every input is
+// opened and read for its stream parameters, and every output file is created
+// with its streams and encoder settings.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "AVConversion.h"
+#include "AVInput.h"
+#include "MainThread.h"
+
+namespace lv {
+
+namespace {
+
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char text[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  return text;
+}
+
+std::string Trim(const std::string& text) {
+  size_t first = 0, last = text.size();
+  while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
+  return text.substr(first, last - first);
+}
+
+// The framework's integer conversion, with its message.
+int StrToInt(const std::string& text) {
+  const std::string trimmed = Trim(text);
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(trimmed.c_str(), &end, 10);
+  if (trimmed.empty() || *end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX)
+    throw EAVError("'" + text + "' is not a valid integer value");
+  return static_cast<int>(value);
+}
+
+// Option flags of the media types 0 (video) to 4 (attachment): an option
+// belongs to a type's template when it has all of the type's flags.
+constexpr int kTypeOptionFlags[5] = {AV_OPT_FLAG_VIDEO_PARAM, AV_OPT_FLAG_AUDIO_PARAM, 0,
+                                     AV_OPT_FLAG_SUBTITLE_PARAM, 0};
+
+bool TrySetOption(void* object, const std::string& name, const std::string& value, int flags, int& result) {
+  if (AV.av_opt_find(object, name.c_str(), nullptr, flags, 0) == nullptr) return false;
+  result = AV.av_opt_set(object, name.c_str(), value.c_str(), 0);
+  return true;
+}
+
+}  // namespace
+
+// ---- option routing -----------------------------------------------------------
+
+// Each option is tried on a scratch object of the class it would be used
+// with, so that a bad value is refused now, and is then kept by name in the
+// templates it belongs to; SetContextOptions hands the kept options to the
+// contexts as they are opened.
+int TAVConverter::SetOption(const std::string& name, const std::string& value) {
+  bool found = false;
+  int result = 0;
+  AVCodecContext* scratch = AV.avcodec_alloc_context3(nullptr);
+  if (scratch == nullptr) return -1;
+  for (int type = 0; type < 5; ++type) {
+    // "b" was the video bit rate alone (audio has "ab"); today's libraries
+    // would let it set the audio bit rate too.
+    if (name == "b" && type != AVMEDIA_TYPE_VIDEO) continue;
+    if (!TrySetOption(scratch, name, value, kTypeOptionFlags[type], result)) continue;
+    found = true;
+    if (result < 0) break;
+    AV.av_dict_set(&templates_[type], name.c_str(), value.c_str(), 0);
+  }
+  if (!found) {
+    AVFormatContext* format = AV.avformat_alloc_context();
+    if (format != nullptr && TrySetOption(format, name, value, 0, result)) {
+      found = true;
+      if (result >= 0) AV.av_dict_set(&templates_[kFormatTemplate], name.c_str(), value.c_str(), 0);
+    }
+    AV.avformat_free_context(format);
+  }
+  if (!found) {
+    SwsContext* scaler = AV.sws_getContext(16, 16, AV_PIX_FMT_YUV420P, 16, 16, AV_PIX_FMT_YUV420P,
+                                           options_.SwsFlags(), nullptr, nullptr, nullptr);
+    if (scaler != nullptr && TrySetOption(scaler, name, value, 0, result)) {
+      found = true;
+      if (result >= 0) AV.av_dict_set(&templates_[kScalerTemplate], name.c_str(), value.c_str(), 0);
+    }
+    AV.sws_freeContext(scaler);
+  }
+  if (!found && name.size() > 1 && (name[0] == 'a' || name[0] == 'v' || name[0] == 's')) {
+    const int type = name[0] == 'a' ? AVMEDIA_TYPE_AUDIO : name[0] == 'v' ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_SUBTITLE;
+    const std::string rest = name.substr(1);
+    if (TrySetOption(scratch, rest, value, 0, result)) {
+      found = true;
+      if (result >= 0) AV.av_dict_set(&templates_[type], rest.c_str(), value.c_str(), 0);
+    }
+  }
+  AV.avcodec_free_context(&scratch);
+  if (!found) return -1;
+  if (result < 0) {
+    OnMainThread([] { MainThread().ShowErrorMessage("Invalid value for Option!"); });
+    return -1;
+  }
+  if (optNames_.IndexOf(name) < 0) optNames_.Add(name);
+  return 0;
+}
+
+void TAVConverter::SetContextOptions(AVDictionary** target, int templateIndex, int flags) const {
+  const AVClass* codecClass = AV.avcodec_get_class();
+  const AVClass* formatClass = AV.avformat_get_class();
+  const AVClass** objectClass = templateIndex == kFormatTemplate ? &formatClass : &codecClass;
+  const AVDictionaryEntry* entry = nullptr;
+  while ((entry = AV.av_dict_get(templates_[templateIndex], "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
+    if (templateIndex != kScalerTemplate) {
+      const AVOption* option = AV.av_opt_find(objectClass, entry->key, nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ);
+      if (option == nullptr || (option->flags & flags) != flags) continue;
+    }
+    AV.av_dict_set(target, entry->key, entry->value, 0);
+  }
+}
+
+void TAVConverter::FreeOptionTemplates() {
+  if (!AVLibrariesLoaded()) return;
+  for (AVDictionary*& entries : templates_) AV.av_dict_free(&entries);
+}
+
+// ---- the run ----------------------------------------------------------------------
+
+TConversion::TConversion(TAVConverter& converter) : converter_(converter), options_(converter.options_) {
+  packet_ = AV.av_packet_alloc();
+  encoded_ = AV.av_packet_alloc();
+  if (packet_ == nullptr || encoded_ == nullptr) {
+    AV.av_packet_free(&packet_);
+    AV.av_packet_free(&encoded_);
+    throw EAVError("Out of memory");
+  }
+}
+
+TConversion::~TConversion() {
+  try {
+    Close(true);
+  } catch (...) {
+  }
+}
+
+void TConversion::Fail(const std::string& message, int code) {
+  if (code < 0) detail_ = AVErrorText(code);
+  throw EAVError(message);
+}
+
+void TConversion::Log(int level, const std::string& text) {
+  std::lock_guard<std::mutex> guard(converter_.logLock_);
+  converter_.pendingLog_.emplace_back(level, text);
+}
+
+void TConversion::Prepare() {
+  CheckTargetsAreNotSources();
+  ParseStreamMaps();
+  const int audioBitrate = options_.AudioOptions().Bitrate();
+  const int videoBitrate = options_.VideoOptions().Bitrate();
+  if (audioBitrate != 0) converter_.SetOption("ab", std::to_string(audioBitrate));
+  if (videoBitrate != 0) converter_.SetOption("b", std::to_string(videoBitrate));
+  const TStrings& codecOptions = options_.CodecOptions();
+  for (int i = 0; i < codecOptions.Count(); ++i)
+    converter_.SetOption(codecOptions.Names(i), codecOptions.ValueFromIndex(i));
+  ResolveFormats();
+  for (int i = 0; i < converter_.inputFiles_.Count(); ++i) OpenInputFile(i);
+  for (const TInputTSScale& scale : options_.InputTSScale()) {
+    if (scale.fileIndex < 0 || scale.fileIndex >= static_cast<int>(inputs_.size())) continue;
+    std::vector<double>& scales = inputs_[static_cast<size_t>(scale.fileIndex)].tsScale;
+    if (scale.streamIndex >= 0 && scale.streamIndex < static_cast<int>(scales.size()))
+      scales[static_cast<size_t>(scale.streamIndex)] = scale.factor;
+  }
+  for (int i = 0; i < converter_.outputFiles_.Count(); ++i) OpenOutputFile(i);
+}
+
+// Writing over a source would destroy it before it is read.
+void TConversion::CheckTargetsAreNotSources() {
+  const TStrings& sources = converter_.inputFiles_;
+  const TStrings& targets = converter_.outputFiles_;
+  for (int t = 0; t < targets.Count(); ++t)
+    for (int s = 0; s < sources.Count(); ++s)
+      if (SameFile(targets[t], sources[s]))
+      {
+        detail_ = "a conversion never writes over its source; choose another target name";
+        throw EAVError("The target file is the source file: " + targets[t]);
+      }
+}
+
+void TConversion::ParseStreamMaps() {
+  const TStrings& maps = options_.StreamMaps();
+  for (int i = 0; i < maps.Count(); ++i)
+    streamMaps_.emplace_back(StrToInt(maps.Names(i)), StrToInt(maps.ValueFromIndex(i)));
+}
+
+void TConversion::ResolveFormats() {
+  const std::string input = options_.InputFormat();
+  const std::string output = options_.OutputFormat();
+  if (!input.empty() || !output.empty()) {
+    const AVInputFormat* inputFormat = input.empty() ? nullptr : AV.av_find_input_format(input.c_str());
+    const AVOutputFormat* outputFormat = output.empty() ? nullptr : AV.av_guess_format(output.c_str(), nullptr, nullptr);
+    if (inputFormat == nullptr && outputFormat == nullptr)
+      throw EAVError(Format("Unknown input %s or Output format %s", input.c_str(), output.c_str()));
+    converter_.forcedInputFormat_ = inputFormat;
+    converter_.forcedOutputFormat_ = outputFormat;
+  }
+  inputFormat_ = static_cast<const AVInputFormat*>(converter_.forcedInputFormat_);
+  outputFormat_ = static_cast<const AVOutputFormat*>(converter_.forcedOutputFormat_);
+}
+
+namespace {
+
+const AVCodec* FindDecoder(const std::string& name, AVMediaType type, std::string& detail) {
+  if (name.empty()) return nullptr;
+  const AVCodec* codec = AV.avcodec_find_decoder_by_name(name.c_str());
+  if (codec == nullptr) {
+    detail = "no decoder named " + name;
+    throw EAVError("Unknown Codec Name");
+  }
+  if (codec->type != type) {
+    detail = name + " decodes " + AV.av_get_media_type_string(codec->type);
+    throw EAVError("Invalid codec type");
+  }
+  return codec;
+}
+
+}  // namespace
+
+void TConversion::OpenInputFile(int index) {
+  const std::string name = converter_.inputFiles_[index];
+  TVideoOptions& video = options_.VideoOptions();
+  const TAudioOptions& audio = options_.AudioOptions();
+  const AVCodec* videoDecoder = FindDecoder(video.DecoderVideoCodecName(), AVMEDIA_TYPE_VIDEO, detail_);
+  const AVCodec* audioDecoder = FindDecoder(audio.DecoderAudioCodecName(), AVMEDIA_TYPE_AUDIO, detail_);
+
+  AVDictionary* formatOptions = nullptr;
+  converter_.SetContextOptions(&formatOptions, TAVConverter::kFormatTemplate, AV_OPT_FLAG_DECODING_PARAM);
+  AVFormatContext* context = nullptr;
+  const int opened = OpenAVInput(&context, name, inputFormat_, &formatOptions);
+  AV.av_dict_free(&formatOptions);
+  if (opened < 0) Fail(Format("Could not open file:%s error(%d)!", name.c_str(), opened), opened);
+  TInputFile file;
+  file.context = context;
+  file.name = name;
+  inputs_.push_back(file);
+  TInputFile& input = inputs_.back();
+  if (videoDecoder != nullptr) {
+    context->video_codec = videoDecoder;
+    context->video_codec_id = videoDecoder->id;
+  }
+  if (audioDecoder != nullptr) {
+    context->audio_codec = audioDecoder;
+    context->audio_codec_id = audioDecoder->id;
+  }
+  // Formats without a header only show their streams by their packets.
+  if (context->ctx_flags & AVFMTCTX_NOHEADER) {
+    context->probesize *= 10;
+    context->max_analyze_duration *= 10;
+  }
+
+  const int program = options_.ProgramID();
+  if (program != 0) {
+    bool found = false;
+    for (unsigned i = 0; i < context->nb_streams; ++i) context->streams[i]->discard = AVDISCARD_ALL;
+    for (unsigned p = 0; p < context->nb_programs; ++p) {
+      AVProgram* entry = context->programs[p];
+      if (entry->id != program) {
+        entry->discard = AVDISCARD_ALL;
+        continue;
+      }
+      found = true;
+      for (unsigned s = 0; s < entry->nb_stream_indexes; ++s)
+        context->streams[entry->stream_index[s]]->discard = AVDISCARD_DEFAULT;
+    }
+    if (!found) throw EAVError("Specified program id not found");
+  }
+
+  const int info = AV.avformat_find_stream_info(context, nullptr);
+  if (info < 0) Fail(Format("Could not find codec parameters:%d!", info), info);
+
+  int64_t timestamp = options_.StartTime();
+  if (context->start_time != AV_NOPTS_VALUE) timestamp += context->start_time;
+  if (options_.StartTime() != 0) AV.av_seek_frame(context, -1, timestamp, AVSEEK_FLAG_BACKWARD);
+  if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
+    converter_.SetDuration(static_cast<double>(context->duration) / 1e6);
+
+  for (unsigned i = 0; i < context->nb_streams; ++i) {
+    AVStream* stream = context->streams[i];
+    const AVCodecParameters* parameters = stream->codecpar;
+    switch (parameters->codec_type) {
+      case AVMEDIA_TYPE_AUDIO:
+        audioChannels_ = parameters->ch_layout.nb_channels;
+        audioSampleRate_ = parameters->sample_rate;
+        audioSampleFmt_ = parameters->format;
+        if (audio.AudioDisable()) stream->discard = AVDISCARD_ALL;
+        break;
+      case AVMEDIA_TYPE_VIDEO: {
+        frameWidth_ = parameters->width;
+        frameHeight_ = parameters->height;
+        AVRational aspect = stream->sample_aspect_ratio.num != 0 ? stream->sample_aspect_ratio
+                                                                  : parameters->sample_aspect_ratio;
+        if (aspect.num == 0) aspect = AVRational{1, 1};
+        if (parameters->height > 0)
+          video.SetFrameAspectRatio(static_cast<float>(RationalToDouble(aspect) * parameters->width / parameters->height));
+        video.SetFramePixFormat(parameters->format);
+        const AVRational rate = AV.av_guess_frame_rate(context, stream, nullptr);
+        if (rate.num > 0 && rate.den > 0) {
+          video.FrameRate().SetNum(rate.num);
+          video.FrameRate().SetDen(rate.den);
+        }
+        if (video.VideoDisable())
+          stream->discard = AVDISCARD_ALL;
+        else if (video.VideoDiscard() != 0)
+          stream->discard = static_cast<AVDiscard>(video.VideoDiscard());
+        break;
+      }
+      case AVMEDIA_TYPE_SUBTITLE:
+        if (options_.SubtitleOptions().SubtitleDisable()) stream->discard = AVDISCARD_ALL;
+        break;
+      default:
+        break;
+    }
+  }
+  input.tsScale.assign(context->nb_streams, 0.0);
+  input.tsOffset = options_.CopyTS() ? options_.InputTSOffset() : options_.InputTSOffset() - timestamp;
+}
+
+// ---- outputs ----------------------------------------------------------------------
+
+void TConversion::OpenOutputFile(int index) {
+  const std::string name = converter_.outputFiles_[index];
+  const TVideoOptions& video = options_.VideoOptions();
+  const TAudioOptions& audio = options_.AudioOptions();
+  const TSubtitleOptions& subtitle = options_.SubtitleOptions();
+
+  if (audio.AudioChannels() != 0) audioChannels_ = audio.AudioChannels();
+  if (audio.AudioSampleRate() != 0) audioSampleRate_ = audio.AudioSampleRate();
+  if (video.FrameWidth() != 0) frameWidth_ = video.FrameWidth();
+  if (video.FrameHeight() != 0) frameHeight_ = video.FrameHeight();
+  if (audio.AudioSampleFmt() != sfAuto) audioSampleFmt_ = static_cast<int>(audio.AudioSampleFmt()) - 1;
+  if (frameWidth_ < 0 || frameHeight_ < 0)
+    converter_.OnMainThread(
+        [] { MainThread().ShowErrorMessage("crop dimensions are outside the range of the original image."); });
+
+  const AVOutputFormat* format = outputFormat_;
+  if (format == nullptr) format = AV.av_guess_format(nullptr, name.c_str(), nullptr);
+  if (format == nullptr) throw EAVError(Format("Unable to find a suitable output format for %s", name.c_str()));
+  AVFormatContext* context = nullptr;
+  const int allocated = AV.avformat_alloc_output_context2(&context, format, nullptr, name.c_str());
+  if (allocated < 0 || context == nullptr) Fail("Could not alloc output context", allocated);
+  outputs_.push_back(TOutputFile{context, name, false, false, 0});
+
+  bool useVideo = format->video_codec != AV_CODEC_ID_NONE || video.VideoStreamCopy() ||
+                  !video.EncoderVideoCodecName().empty();
+  bool useAudio = format->audio_codec != AV_CODEC_ID_NONE || audio.AudioStreamCopy() ||
+                  !audio.EncoderAudioCodecName().empty();
+  bool useSubtitle = format->subtitle_codec != AV_CODEC_ID_NONE || subtitle.SubtitleStreamCopy() ||
+                     !subtitle.SubtitleCodecName().empty();
+  if (!inputs_.empty()) {
+    bool hasVideo = false, hasAudio = false, hasSubtitle = false;
+    for (const TInputFile& input : inputs_)
+      for (unsigned i = 0; i < input.context->nb_streams; ++i) {
+        const AVMediaType type = input.context->streams[i]->codecpar->codec_type;
+        hasVideo |= type == AVMEDIA_TYPE_VIDEO;
+        hasAudio |= type == AVMEDIA_TYPE_AUDIO;
+        hasSubtitle |= type == AVMEDIA_TYPE_SUBTITLE;
+      }
+    useVideo &= hasVideo;
+    useAudio &= hasAudio;
+    useSubtitle &= hasSubtitle;
+  }
+  useVideo &= !video.VideoDisable();
+  useAudio &= !audio.AudioDisable();
+  useSubtitle &= !subtitle.SubtitleDisable();
+  TOutputFile& output = outputs_.back();
+  if (useVideo) NewStream(output, AVMEDIA_TYPE_VIDEO);
+  if (useAudio) NewStream(output, AVMEDIA_TYPE_AUDIO);
+  if (useSubtitle) NewStream(output, AVMEDIA_TYPE_SUBTITLE);
+
+  const TStrings& metadata = options_.MetaData();
+  for (int i = 0; i < metadata.Count(); ++i)
+    AV.av_dict_set(&context->metadata, metadata.Names(i).c_str(), metadata.ValueFromIndex(i).c_str(), 0);
+
+  if ((format->flags & AVFMT_NEEDNUMBER) && !AV.av_filename_number_test(name.c_str())) {
+    detail_ = "the file name needs a frame number such as %03d: " + name;
+    throw EAVError("unexpected error");
+  }
+  if (!(format->flags & AVFMT_NOFILE)) {
+    CreateFolderOf(name);
+    const int result = AV.avio_open(&context->pb, name.c_str(), AVIO_FLAG_WRITE);
+    if (result < 0) Fail("Could not open file", result);
+    output.ownsFile = true;
+  }
+  context->max_delay = static_cast<int>(std::nearbyint(options_.MuxerOptions().MuxMaxDelay() * 1e6));
+  output.limitFileSize = options_.LimitFileSize();
+}
+
+// "libfaac" is gone from the libraries: the native AAC encoder stands in.
+// Builds without "libxvid" use the native MPEG-4 encoder with the XviD tag.
+const AVCodec* TConversion::FindEncoder(const std::string& name, AVMediaType type, bool& tagXvid) {
+  std::string wanted = name;
+  tagXvid = false;
+  if (wanted == "libfaac") wanted = "aac";
+  const AVCodec* codec = AV.avcodec_find_encoder_by_name(wanted.c_str());
+  if (codec == nullptr && wanted == "libxvid") {
+    codec = AV.avcodec_find_encoder_by_name("mpeg4");
+    tagXvid = true;
+  }
+  if (codec == nullptr) {
+    detail_ = "no encoder named " + name;
+    throw EAVError("Unknown Codec Name");
+  }
+  if (codec->type != type) {
+    detail_ = name + " encodes " + AV.av_get_media_type_string(codec->type);
+    throw EAVError("Invalid codec type");
+  }
+  return codec;
+}
+
+void TConversion::NewStream(TOutputFile& file, AVMediaType type) {
+  AVFormatContext* context = file.context;
+  AVStream* stream = AV.avformat_new_stream(context, nullptr);
+  if (stream == nullptr) throw EAVError("Could not alloc stream");
+  auto* ost = new TOutputStream;
+  outputStreams_.push_back(ost);
+  ost->file = static_cast<int>(&file - outputs_.data());
+  ost->index = stream->index;
+  ost->globalIndex = static_cast<int>(outputStreams_.size()) - 1;
+  ost->type = type;
+  ost->stream = stream;
+
+  const TVideoOptions& video = options_.VideoOptions();
+  const TAudioOptions& audio = options_.AudioOptions();
+  const TSubtitleOptions& subtitle = options_.SubtitleOptions();
+  const TMuxerOptions& muxer = options_.MuxerOptions();
+  std::string encoderName;
+  int codecTag = 0;
+  std::string language;
+  switch (type) {
+    case AVMEDIA_TYPE_VIDEO:
+      ost->copy = video.VideoStreamCopy();
+      encoderName = video.EncoderVideoCodecName();
+      codecTag = video.VideoCodecTag();
+      language = video.VideoLanguage();
+      break;
+    case AVMEDIA_TYPE_AUDIO:
+      ost->copy = audio.AudioStreamCopy();
+      encoderName = audio.EncoderAudioCodecName();
+      codecTag = audio.AudioCodecTag();
+      language = audio.AudioLanguage();
+      break;
+    default:
+      ost->copy = subtitle.SubtitleStreamCopy();
+      encoderName = subtitle.SubtitleCodecName();
+      codecTag = subtitle.SubtitleCodecTag();
+      language = subtitle.SubtitleLanguage();
+      break;
+  }
+
+  bool tagXvid = false;
+  if (!ost->copy) {
+    if (encoderName.empty()) {
+      const AVCodecID id = AV.av_guess_codec(context->oformat, nullptr, context->url, nullptr, type);
+      ost->codec = AV.avcodec_find_encoder(id);
+    } else {
+      ost->codec = FindEncoder(encoderName, type, tagXvid);
+    }
+    ost->encoder = AV.avcodec_alloc_context3(ost->codec);
+    if (ost->encoder == nullptr) throw EAVError("Could not alloc stream");
+    ost->encoding = true;
+  }
+  const TStrings& filters = type == AVMEDIA_TYPE_VIDEO   ? muxer.VideoBitstreamFilters()
+                            : type == AVMEDIA_TYPE_AUDIO ? muxer.AudioBitstreamFilters()
+                                                         : muxer.SubtitleBitstreamFilters();
+  SetupBitstreamFilters(*ost, filters);
+  if (codecTag == 0 && tagXvid) codecTag = MKTAG('X', 'V', 'I', 'D');
+  stream->codecpar->codec_tag = static_cast<unsigned>(codecTag);
+
+  if (ost->encoder != nullptr) {
+    AVCodecContext* encoder = ost->encoder;
+    encoder->codec_tag = static_cast<unsigned>(codecTag);
+    encoder->thread_count = options_.ThreadCount();
+    const bool formatWantsGlobal = (context->oformat->flags & AVFMT_GLOBALHEADER) != 0;
+    if (type == AVMEDIA_TYPE_VIDEO) {
+      const int globalHeader = video.VideoGlobalHeader();
+      if ((formatWantsGlobal && globalHeader == 0) || (globalHeader & 1))
+        encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+      if (globalHeader & 2) encoder->flags2 |= AV_CODEC_FLAG2_LOCAL_HEADER;
+      SetupVideoEncoder(*ost);
+    } else if (type == AVMEDIA_TYPE_AUDIO) {
+      if (formatWantsGlobal) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+      SetupAudioEncoder(*ost);
+    } else {
+      if (formatWantsGlobal) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+      converter_.SetContextOptions(&ost->encoderOptions, AVMEDIA_TYPE_SUBTITLE,
+                                   AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_SUBTITLE_PARAM);
+    }
+  }
+  if (!Trim(language).empty()) AV.av_dict_set(&stream->metadata, "language", Trim(language).c_str(), 0);
+}
+
+void TConversion::SetupVideoEncoder(TOutputStream& ost) {
+  const TVideoOptions& video = options_.VideoOptions();
+  AVCodecContext* encoder = ost.encoder;
+  converter_.SetContextOptions(&ost.encoderOptions, AVMEDIA_TYPE_VIDEO,
+                               AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_VIDEO_PARAM);
+  AVRational rate{video.FrameRate().num(), video.FrameRate().den()};
+  if (rate.num <= 0 || rate.den <= 0) rate = AVRational{25, 1};
+  if (ost.codec != nullptr && ost.codec->supported_framerates != nullptr && !video.ForceFPS())
+    rate = ost.codec->supported_framerates[AV.av_find_nearest_q_idx(rate, ost.codec->supported_framerates)];
+  // MPEG-4 part 2 cannot code a time base finer than 1/65535.
+  if (ost.codec != nullptr && ost.codec->id == AV_CODEC_ID_MPEG4 && rate.num > 65535)
+    AV.av_reduce(&rate.num, &rate.den, rate.num, rate.den, 65535);
+  encoder->framerate = rate;
+  encoder->time_base = AVRational{rate.den, rate.num};
+  encoder->width = frameWidth_;
+  encoder->height = frameHeight_;
+  encoder->pix_fmt = static_cast<AVPixelFormat>(video.FramePixFormat());
+  if (video.IntraOnly()) encoder->gop_size = 0;
+  if (video.VideoQscale() != 0 || video.SameQuality()) {
+    encoder->flags |= AV_CODEC_FLAG_QSCALE;
+    encoder->global_quality = static_cast<int>(std::nearbyint(FF_QP2LAMBDA * video.VideoQscale()));
+  }
+  const auto copyMatrix = [](const TVideoOptions::Matrix& values) {
+    auto* matrix = static_cast<uint16_t*>(AV.av_malloc(sizeof(uint16_t) * 64));
+    if (matrix != nullptr) std::copy(values.begin(), values.end(), matrix);
+    return matrix;
+  };
+  if (!video.IntraMatrix().Empty()) encoder->intra_matrix = copyMatrix(video.IntraMatrixValues());
+  if (!video.InterMatrix().Empty()) encoder->inter_matrix = copyMatrix(video.InterMatrixValues());
+  encoder->intra_dc_precision = video.IntraDcPrecision() - 8;
+  if (options_.DoPSNR()) encoder->flags |= AV_CODEC_FLAG_PSNR;
+  if (video.Pass() == 1) encoder->flags |= AV_CODEC_FLAG_PASS1;
+  if (video.Pass() == 2) encoder->flags |= AV_CODEC_FLAG_PASS2;
+}
+
+void TConversion::SetupAudioEncoder(TOutputStream& ost) {
+  const TAudioOptions& audio = options_.AudioOptions();
+  AVCodecContext* encoder = ost.encoder;
+  converter_.SetContextOptions(&ost.encoderOptions, AVMEDIA_TYPE_AUDIO,
+                               AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_AUDIO_PARAM);
+  if (audio.AudioQScale() > TAudioOptions::kNoQScale) {
+    encoder->flags |= AV_CODEC_FLAG_QSCALE;
+    encoder->global_quality = static_cast<int>(std::nearbyint(FF_QP2LAMBDA * audio.AudioQScale()));
+  }
+}
+
+void TConversion::SetupBitstreamFilters(TOutputStream& ost, const TStrings& names) {
+  for (int i = 0; i < names.Count(); ++i) {
+    const std::string name = Trim(names[i]);
+    const AVBitStreamFilter* filter = name.empty() ? nullptr : AV.av_bsf_get_by_name(name.c_str());
+    AVBSFContext* context = nullptr;
+    if (filter == nullptr || AV.av_bsf_alloc(filter, &context) < 0) {
+      converter_.OnMainThread([name] { MainThread().ShowErrorMessage("Invalid BitstreamFilter " + name); });
+      continue;
+    }
+    ost.bitstreamFilters.push_back(context);
+  }
+}
+
+// The chapters that overlap the converted range, moved by the start offset.
+int TConversion::CopyChapters(TInputFile& input, TOutputFile& output) {
+  AVFormatContext* source = input.context;
+  AVFormatContext* target = output.context;
+  for (unsigned i = 0; i < source->nb_chapters; ++i) {
+    const AVChapter* chapter = source->chapters[i];
+    // Inputs start at 0 after the start offset; chapters keep absolute times.
+    const int64_t offset = AV.av_rescale_q(-input.tsOffset, MicrosecondTimeBase, chapter->time_base);
+    const bool limited = options_.RecordingTime() != TAVConvertOptions::kNoRecordingLimit;
+    const int64_t limit = limited ? AV.av_rescale_q(options_.RecordingTime(), MicrosecondTimeBase, chapter->time_base)
+                                  : INT64_MAX;
+    if (chapter->end <= offset) continue;  // nothing of it is left
+    if (limited && chapter->start > limit + offset) break;
+    auto* copy = static_cast<AVChapter*>(AV.av_mallocz(sizeof(AVChapter)));
+    if (copy == nullptr) return AVERROR(ENOMEM);
+    copy->id = chapter->id;
+    copy->time_base = chapter->time_base;
+    copy->start = std::max<int64_t>(0, chapter->start - offset);
+    copy->end = std::min(limit, chapter->end - offset);
+    AV.av_dict_copy(&copy->metadata, chapter->metadata, 0);
+    auto* chapters = static_cast<AVChapter**>(
+        AV.av_realloc(target->chapters, sizeof(AVChapter*) * (target->nb_chapters + 1)));
+    if (chapters == nullptr) {
+      AV.av_dict_free(&copy->metadata);
+      AV.av_free(copy);
+      return AVERROR(ENOMEM);
+    }
+    target->chapters = chapters;
+    target->chapters[target->nb_chapters++] = copy;
+  }
+  return 0;
+}
+
+// ---- files --------------------------------------------------------------------------
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a.rfind("stream:", 0) == 0 || b.rfind("stream:", 0) == 0) return a == b;
+  std::error_code error;
+  const std::filesystem::path first = PathOf(a), second = PathOf(b);
+  if (std::filesystem::exists(first, error) && std::filesystem::exists(second, error) &&
+      std::filesystem::equivalent(first, second, error))
+    return true;
+  auto normal = [](const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ignored), ignored);
+    std::u8string text = full.lexically_normal().u8string();
+#ifdef _WIN32
+    for (char8_t& c : text)
+      if (c >= u8'A' && c <= u8'Z') c = static_cast<char8_t>(c - u8'A' + u8'a');
+#endif
+    return text;
+  };
+  return normal(first) == normal(second);
+}
+
+bool CreateFolderOf(const std::string& name) {
+  const std::filesystem::path folder = PathOf(name).parent_path();
+  if (folder.empty()) return true;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return !error;
+}
+
+void RemoveFile(const std::string& name) {
+  std::error_code error;
+  std::filesystem::remove(PathOf(name), error);
+}
+
+}  // namespace lv

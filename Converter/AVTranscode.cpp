@@ -1,0 +1,602 @@
+// The transcoding stage: maps input streams to output streams, opens the
+// decoders and encoders, writes the headers, runs the main loop that reads
+// packets (honouring pause and stop and reporting progress), and at the end
+// drains decoders, filters and encoders and writes the trailers, so that a
+// stopped conversion still leaves a complete, shorter file.
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+#include <thread>
+
+#include "AVConversion.h"
+#include "AVInput.h"
+#include "MainThread.h"
+
+namespace lv {
+
+namespace {
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char text[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  return text;
+}
+
+bool InProgram(const AVFormatContext* context, int streamIndex, int programId) {
+  for (unsigned p = 0; p < context->nb_programs; ++p) {
+    const AVProgram* program = context->programs[p];
+    if (program->id != programId) continue;
+    for (unsigned s = 0; s < program->nb_stream_indexes; ++s)
+      if (static_cast<int>(program->stream_index[s]) == streamIndex) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TConversion::Transcode() {
+  converter_.timerStart_.store(0);
+  converter_.lastTime_.store(0);
+  {
+    std::lock_guard<std::mutex> guard(converter_.pauseLock_);
+    converter_.state_.store(converter_.stopRequested_.load() ? csStopped : csRunning);
+  }
+  transcoding_ = true;
+
+  for (size_t f = 0; f < inputs_.size(); ++f) {
+    TInputFile& file = inputs_[f];
+    file.firstStream = static_cast<int>(inputStreams_.size());
+    file.streamCount = static_cast<int>(file.context->nb_streams);
+  }
+  inputStreams_.reserve(inputStreams_.size() + 64);
+  for (size_t f = 0; f < inputs_.size(); ++f) {
+    AVFormatContext* context = inputs_[f].context;
+    for (unsigned s = 0; s < context->nb_streams; ++s) {
+      TInputStream ist;
+      ist.file = static_cast<int>(f);
+      ist.index = static_cast<int>(s);
+      ist.stream = context->streams[s];
+      ist.discarded = ist.stream->discard == AVDISCARD_ALL;
+      if (options_.RateEmu()) ist.startClock = AV.av_gettime();
+      inputStreams_.push_back(ist);
+    }
+  }
+
+  for (const TOutputFile& file : outputs_)
+    if (file.context->nb_streams == 0 && !(file.context->oformat->flags & AVFMT_NOSTREAMS))
+      throw EAVError("Output file does not contain any stream");
+  if (!streamMaps_.empty() && streamMaps_.size() != outputStreams_.size())
+    throw EAVError("Number of stream maps must match number of output streams");
+  for (const auto& [file, stream] : streamMaps_) {
+    if (file < 0 || file >= static_cast<int>(inputs_.size()) || stream < 0 ||
+        stream >= inputs_[static_cast<size_t>(file)].streamCount) {
+      throw EAVError(Format("Could not find input stream #%d.%d", file, stream));
+    }
+  }
+  MapStreams();
+  for (TOutputStream* ost : outputStreams_) PrepareOutputStream(*ost);
+
+  for (TInputFile& input : inputs_) {
+    if (input.context->nb_chapters == 0) continue;
+    for (TOutputFile& output : outputs_)
+      if (CopyChapters(input, output) < 0) throw EAVError("Copy chapters failed");
+  }
+  for (TOutputFile& output : outputs_) {
+    AVDictionary* formatOptions = nullptr;
+    converter_.SetContextOptions(&formatOptions, TAVConverter::kFormatTemplate, AV_OPT_FLAG_ENCODING_PARAM);
+    const float preload = options_.MuxerOptions().MuxPreload();
+    if (preload > 0) AV.av_dict_set_int(&formatOptions, "preload", std::llround(preload * 1e6), 0);
+    const int result = AV.avformat_write_header(output.context, &formatOptions);
+    AV.av_dict_free(&formatOptions);
+    if (result < 0) Fail("Could not write header for output file  (incorrect codec parameters ?)", result);
+    output.headerWritten = true;
+  }
+  headersWritten_ = true;
+  converter_.timerStart_.store(AV.av_gettime());
+
+  MainLoop();
+  Finish();
+}
+
+// Without maps each output stream takes, among the input streams of its type
+// that no other output took, the one the libraries rank best (they weigh the
+// frames their probe decoded, the default flag and the bit rate).
+void TConversion::MapStreams() {
+  for (size_t k = 0; k < outputStreams_.size(); ++k) {
+    TOutputStream& ost = *outputStreams_[k];
+    TInputStream* chosen = nullptr;
+    TInputStream* sync = nullptr;
+    if (!streamMaps_.empty()) {
+      const auto [file, stream] = streamMaps_[k];
+      chosen = &inputStreams_[static_cast<size_t>(inputs_[static_cast<size_t>(file)].firstStream + stream)];
+      if (chosen->stream->codecpar->codec_type != ost.type)
+        throw EAVError(Format("Codec type mismatch for mapping #%d.%d -> #%d.%d", file, stream, ost.file, ost.index));
+      sync = chosen;
+    } else {
+      const int program = options_.ProgramID();
+      auto usable = [&](const TInputStream& ist) {
+        return ist.stream->codecpar->codec_type == ost.type && !ist.taken && !ist.discarded &&
+               (program == 0 || InProgram(inputs_[static_cast<size_t>(ist.file)].context, ist.index, program));
+      };
+      for (size_t f = 0; f < inputs_.size() && chosen == nullptr; ++f) {
+        const TInputFile& file = inputs_[f];
+        const int best = AV.av_find_best_stream(file.context, ost.type, -1, -1, nullptr, 0);
+        if (best >= 0 && usable(inputStreams_[static_cast<size_t>(file.firstStream + best)]))
+          chosen = &inputStreams_[static_cast<size_t>(file.firstStream + best)];
+        for (int s = 0; s < file.streamCount && chosen == nullptr; ++s)
+          if (usable(inputStreams_[static_cast<size_t>(file.firstStream + s)]))
+            chosen = &inputStreams_[static_cast<size_t>(file.firstStream + s)];
+      }
+      if (chosen == nullptr && program == 0) {
+        for (TInputStream& ist : inputStreams_)
+          if (ist.stream->codecpar->codec_type == ost.type && !ist.discarded) chosen = &ist;
+      }
+      if (chosen == nullptr)
+        throw EAVError(Format("Could not find input stream matching output stream #%d.%d", ost.file, ost.index));
+      sync = chosen;
+    }
+    chosen->taken = true;
+    ost.source = chosen;
+    ost.sync = sync;
+    chosen->outputs.push_back(&ost);
+  }
+}
+
+void TConversion::OpenDecoder(TInputStream& ist) {
+  if (ist.decoder != nullptr) return;
+  AVStream* stream = ist.stream;
+  const AVFormatContext* context = inputs_[static_cast<size_t>(ist.file)].context;
+  const AVCodec* codec = nullptr;
+  if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) codec = context->video_codec;
+  if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) codec = context->audio_codec;
+  if (codec == nullptr) codec = AV.avcodec_find_decoder(stream->codecpar->codec_id);
+  const std::string where = Format("#%d.%d", ist.file, ist.index);
+  if (codec == nullptr) {
+    const uint32_t tag = stream->codecpar->codec_tag;
+    detail_ = Format("no decoder for %s (tag %c%c%c%c) in %s", AV.avcodec_get_name(stream->codecpar->codec_id),
+                     static_cast<char>(tag & 0xFF), static_cast<char>((tag >> 8) & 0xFF),
+                     static_cast<char>((tag >> 16) & 0xFF), static_cast<char>((tag >> 24) & 0xFF),
+                     inputs_[static_cast<size_t>(ist.file)].name.c_str());
+    throw EAVError("Unsupported codec for input stream " + where);
+  }
+  ist.decoder = AV.avcodec_alloc_context3(codec);
+  if (ist.decoder == nullptr || AV.avcodec_parameters_to_context(ist.decoder, stream->codecpar) < 0)
+    throw EAVError("Error while opening codec for input stream " + where);
+  ist.decoder->pkt_timebase = stream->time_base;
+  ist.decoder->thread_count = codec->id == AV_CODEC_ID_SVQ3 ? 1 : options_.ThreadCount();
+  AVDictionary* decoderOptions = nullptr;
+  const AVMediaType type = stream->codecpar->codec_type;
+  if (type == AVMEDIA_TYPE_VIDEO)
+    converter_.SetContextOptions(&decoderOptions, type, AV_OPT_FLAG_DECODING_PARAM | AV_OPT_FLAG_VIDEO_PARAM);
+  else if (type == AVMEDIA_TYPE_AUDIO)
+    converter_.SetContextOptions(&decoderOptions, type, AV_OPT_FLAG_DECODING_PARAM | AV_OPT_FLAG_AUDIO_PARAM);
+  const int result = AV.avcodec_open2(ist.decoder, codec, &decoderOptions);
+  AV.av_dict_free(&decoderOptions);
+  if (result < 0) Fail("Error while opening codec for input stream " + where, result);
+  ist.frame = AV.av_frame_alloc();
+  if (ist.frame == nullptr) throw EAVError("Out of memory");
+  ist.decoding = true;
+  // Pictures that a B-frame delay holds back start before 0.
+  const AVRational rate = stream->avg_frame_rate;
+  ist.pts = rate.num != 0 && rate.den != 0
+                ? -std::llrint(ist.decoder->has_b_frames * 1e6 / RationalToDouble(rate))
+                : 0;
+  ist.nextPts = AV_NOPTS_VALUE;
+}
+
+void TConversion::PrepareOutputStream(TOutputStream& ost) {
+  TInputStream& ist = *ost.source;
+  AVStream* in = ist.stream;
+  AVStream* out = ost.stream;
+  const std::string where = Format("#%d.%d", ost.file, ost.index);
+  AV.av_dict_copy(&out->metadata, in->metadata, AV_DICT_DONT_OVERWRITE);
+  out->disposition = in->disposition;
+
+  if (ost.copy) {
+    const uint32_t tag = out->codecpar->codec_tag;
+    if (AV.avcodec_parameters_copy(out->codecpar, in->codecpar) < 0) throw EAVError("failed to allocate extradata");
+    // The muxer picks the tag for the codec unless the options named one.
+    out->codecpar->codec_tag = tag;
+    out->time_base = in->time_base;
+    out->sample_aspect_ratio = in->sample_aspect_ratio;
+    out->avg_frame_rate = in->avg_frame_rate;
+    out->r_frame_rate = in->r_frame_rate;
+    switch (in->codecpar->codec_type) {
+      case AVMEDIA_TYPE_AUDIO:
+        if (options_.AudioOptions().AudioVolume() != 256)
+          throw EAVError("-acodec copy and -vol are incompatible (frames are not decoded)");
+        if ((out->codecpar->block_align == 1 && out->codecpar->codec_id == AV_CODEC_ID_MP3) ||
+            out->codecpar->codec_id == AV_CODEC_ID_AC3)
+          out->codecpar->block_align = 0;
+        break;
+      case AVMEDIA_TYPE_VIDEO:
+      case AVMEDIA_TYPE_SUBTITLE:
+        break;
+      default:
+        throw EAVError("unknown codec type");
+    }
+  } else {
+    if (ost.codec == nullptr) throw EAVError("Unsupported codec for output stream " + where);
+    OpenDecoder(ist);
+    AVCodecContext* decoder = ist.decoder;
+    AVCodecContext* encoder = ost.encoder;
+    if (ost.type == AVMEDIA_TYPE_VIDEO) {
+      const TVideoOptions& video = options_.VideoOptions();
+      int format = video.FramePixFormat();
+      if (format < 0) format = decoder->pix_fmt;
+      if (format < 0) throw EAVError("Video pixel format is unknown, stream can not be decoded");
+      if (const AVPixelFormat* formats = ost.codec->pix_fmts; formats != nullptr) {
+        bool listed = false;
+        for (const AVPixelFormat* f = formats; *f != AV_PIX_FMT_NONE; ++f) listed |= *f == format;
+        if (!listed) format = formats[0];
+      }
+      encoder->pix_fmt = static_cast<AVPixelFormat>(format);
+      encoder->width = video.FrameWidth() != 0 ? video.FrameWidth() : decoder->width;
+      encoder->height = video.FrameHeight() != 0 ? video.FrameHeight() : decoder->height;
+      AVRational sar = in->sample_aspect_ratio.num != 0 ? in->sample_aspect_ratio : decoder->sample_aspect_ratio;
+      ConfigureVideoFilters(ost, decoder->width, decoder->height, decoder->pix_fmt, sar);
+    } else if (ost.type == AVMEDIA_TYPE_AUDIO) {
+      const TAudioOptions& audio = options_.AudioOptions();
+      const int channels = audio.AudioChannels() != 0 ? audio.AudioChannels() : decoder->ch_layout.nb_channels;
+      if (channels == decoder->ch_layout.nb_channels && decoder->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
+        AV.av_channel_layout_copy(&encoder->ch_layout, &decoder->ch_layout);
+      else
+        AV.av_channel_layout_default(&encoder->ch_layout, channels);
+      if (const AVChannelLayout* layouts = ost.codec->ch_layouts; layouts != nullptr) {
+        // An encoder with a fixed set of layouts gets the widest one that
+        // does not add channels (or its first).
+        const AVChannelLayout* pick = nullptr;
+        for (const AVChannelLayout* l = layouts; l->nb_channels != 0; ++l) {
+          if (AV.av_channel_layout_compare(l, &encoder->ch_layout) == 0) {
+            pick = nullptr;
+            break;
+          }
+          if (l->nb_channels <= channels && (pick == nullptr || l->nb_channels > pick->nb_channels)) pick = l;
+          if (pick == nullptr && l == layouts) pick = l;
+        }
+        if (pick != nullptr) {
+          AV.av_channel_layout_uninit(&encoder->ch_layout);
+          AV.av_channel_layout_copy(&encoder->ch_layout, pick);
+        }
+      }
+      int sampleFormat = audio.AudioSampleFmt() != sfAuto ? static_cast<int>(audio.AudioSampleFmt()) - 1
+                                                          : decoder->sample_fmt;
+      if (const AVSampleFormat* formats = ost.codec->sample_fmts; formats != nullptr) {
+        bool listed = false;
+        for (const AVSampleFormat* f = formats; *f != AV_SAMPLE_FMT_NONE; ++f) listed |= *f == sampleFormat;
+        if (!listed) sampleFormat = formats[0];
+      }
+      encoder->sample_fmt = static_cast<AVSampleFormat>(sampleFormat);
+      int rate = audio.AudioSampleRate() != 0 ? audio.AudioSampleRate() : decoder->sample_rate;
+      if (const int* rates = ost.codec->supported_samplerates; rates != nullptr && rates[0] != 0) {
+        int best = rates[0];
+        for (const int* r = rates; *r != 0; ++r)
+          if (std::abs(*r - rate) < std::abs(best - rate)) best = *r;
+        if (best != rate) {
+          AV.av_log(nullptr, AV_LOG_WARNING, "Requested sampling rate unsupported using closest supported (%d)\n", best);
+          rate = best;
+        }
+      }
+      encoder->sample_rate = rate;
+      encoder->time_base = AVRational{1, rate};
+    } else {
+      encoder->time_base = AVRational{1, 1000};
+      encoder->width = decoder->width;
+      encoder->height = decoder->height;
+      if (decoder->subtitle_header != nullptr) {
+        encoder->subtitle_header = static_cast<uint8_t*>(AV.av_mallocz(static_cast<size_t>(decoder->subtitle_header_size) + 1));
+        if (encoder->subtitle_header == nullptr) throw EAVError("can not alloc subtitle header");
+        std::memcpy(encoder->subtitle_header, decoder->subtitle_header, static_cast<size_t>(decoder->subtitle_header_size));
+        encoder->subtitle_header_size = decoder->subtitle_header_size;
+      }
+    }
+    SetupTwoPass(ost);
+    OpenEncoder(ost);
+  }
+
+  // Bitstream filters see the stream as the encoder (or the source) made it
+  // and hand the muxer what they make of it.
+  const AVCodecParameters* parameters = out->codecpar;
+  AVRational timeBase = ost.encoder != nullptr ? ost.encoder->time_base : in->time_base;
+  for (AVBSFContext* filter : ost.bitstreamFilters) {
+    if (AV.avcodec_parameters_copy(filter->par_in, parameters) < 0) throw EAVError("Out of memory");
+    filter->time_base_in = timeBase;
+    const int result = AV.av_bsf_init(filter);
+    if (result < 0) Fail("Error initializing bitstream filter " + std::string(filter->filter->name), result);
+    parameters = filter->par_out;
+    timeBase = filter->time_base_out;
+  }
+  if (!ost.bitstreamFilters.empty()) {
+    const uint32_t tag = out->codecpar->codec_tag;
+    AV.avcodec_parameters_copy(out->codecpar, parameters);
+    out->codecpar->codec_tag = tag;
+    out->time_base = timeBase;
+  }
+}
+
+void TConversion::OpenEncoder(TOutputStream& ost) {
+  AVCodecContext* encoder = ost.encoder;
+  const std::string where = Format("#%d.%d", ost.file, ost.index);
+  const int result = AV.avcodec_open2(encoder, ost.codec, &ost.encoderOptions);
+  if (result < 0)
+    Fail("Error while opening codec for output stream " + where +
+             " - maybe incorrect parameters such as bit_rate, rate, width or height",
+         result);
+  if (AV.avcodec_parameters_from_context(ost.stream->codecpar, encoder) < 0) throw EAVError("Out of memory");
+  ost.stream->time_base = encoder->time_base;
+  if (ost.type == AVMEDIA_TYPE_VIDEO) {
+    ost.stream->avg_frame_rate = encoder->framerate;
+    ost.stream->sample_aspect_ratio = encoder->sample_aspect_ratio;
+    ost.filtered = AV.av_frame_alloc();
+    if (ost.filtered == nullptr) throw EAVError("Out of memory");
+  } else if (ost.type == AVMEDIA_TYPE_AUDIO) {
+    ost.fifo = AV.av_audio_fifo_alloc(encoder->sample_fmt, encoder->ch_layout.nb_channels, 1024);
+    ost.converted = AV.av_frame_alloc();
+    if (ost.fifo == nullptr || ost.converted == nullptr) throw EAVError("no memory");
+  }
+}
+
+// Two-pass statistics live in "ffmpeg2pass-<output stream>.log" in the
+// current folder: written in pass 1, read back in pass 2.
+void TConversion::SetupTwoPass(TOutputStream& ost) {
+  AVCodecContext* encoder = ost.encoder;
+  if (!(encoder->flags & (AV_CODEC_FLAG_PASS1 | AV_CODEC_FLAG_PASS2))) return;
+  const std::string name = Format("ffmpeg2pass-%d.log", ost.globalIndex);
+  if (encoder->flags & AV_CODEC_FLAG_PASS1) {
+    ost.passLog = std::fopen(name.c_str(), "wb");
+    if (ost.passLog == nullptr) throw EAVError("Cannot write file " + name);
+    return;
+  }
+  std::FILE* log = std::fopen(name.c_str(), "rb");
+  if (log == nullptr) throw EAVError("Cannot open file " + name);
+  std::fseek(log, 0, SEEK_END);
+  const long size = std::ftell(log);
+  std::fseek(log, 0, SEEK_SET);
+  char* buffer = size >= 0 ? static_cast<char*>(AV.av_malloc(static_cast<size_t>(size) + 1)) : nullptr;
+  if (buffer == nullptr) {
+    std::fclose(log);
+    throw EAVError("Could not allocate log buffer");
+  }
+  const size_t read = std::fread(buffer, 1, static_cast<size_t>(size), log);
+  std::fclose(log);
+  buffer[read] = '\0';
+  encoder->stats_in = buffer;
+}
+
+bool TConversion::LimitReached(const TOutputStream& ost) const {
+  switch (ost.type) {
+    case AVMEDIA_TYPE_VIDEO:
+      return ost.frameNumber >= options_.VideoOptions().MaxFrames();
+    case AVMEDIA_TYPE_AUDIO:
+      return ost.frameNumber >= options_.AudioOptions().MaxFrames();
+    case AVMEDIA_TYPE_DATA:
+      return ost.frameNumber >= options_.MaxDataFrames();
+    default:
+      return false;
+  }
+}
+
+void TConversion::AdjustTimestamps(TInputFile& file, TInputStream& ist, AVPacket* packet) {
+  const AVRational timeBase = ist.stream->time_base;
+  const int64_t offset = AV.av_rescale_q(file.tsOffset, MicrosecondTimeBase, timeBase);
+  if (packet->dts != AV_NOPTS_VALUE) packet->dts += offset;
+  if (packet->pts != AV_NOPTS_VALUE) packet->pts += offset;
+  const double scale = file.tsScale[static_cast<size_t>(ist.index)];
+  if (scale != 0) {
+    if (packet->pts != AV_NOPTS_VALUE) packet->pts = std::llrint(static_cast<double>(packet->pts) * scale);
+    if (packet->dts != AV_NOPTS_VALUE) packet->dts = std::llrint(static_cast<double>(packet->dts) * scale);
+  }
+  if (packet->dts != AV_NOPTS_VALUE && ist.nextPts != AV_NOPTS_VALUE &&
+      (file.context->iformat->flags & AVFMT_TS_DISCONT) && !options_.CopyTS()) {
+    const int64_t dts = AV.av_rescale_q(packet->dts, timeBase, MicrosecondTimeBase);
+    const int64_t delta = dts - ist.nextPts;
+    if (std::llabs(delta) > static_cast<int64_t>(options_.DtsDeltaThreshold() * 1e6) || dts + 1 < ist.pts) {
+      file.tsOffset -= delta;
+      const int64_t shift = AV.av_rescale_q(delta, MicrosecondTimeBase, timeBase);
+      packet->dts -= shift;
+      if (packet->pts != AV_NOPTS_VALUE) packet->pts -= shift;
+    }
+  }
+}
+
+void TConversion::MainLoop() {
+  int noPacketCount = 0;
+  const bool inputSync = options_.GrabOptions().InputSync();
+  const double recordingLimit = static_cast<double>(options_.RecordingTime()) / 1e6;
+  int64_t lastEvent = 0;
+  for (;;) {
+    const int interval = converter_.ProgressInterval();
+    const int64_t now = AV.av_gettime_relative();
+    if (interval <= 0 || lastEvent == 0 || now - lastEvent >= int64_t{interval} * 1000) {
+      lastEvent = now;
+      converter_.OnMainThread([this] {
+        if (converter_.OnProgress) converter_.OnProgress(converter_);
+      });
+    } else {
+      converter_.FlushLog();
+    }
+    if (!converter_.WaitWhilePaused()) break;
+
+    double optsMin = 1e100, iptsMin = 1e100;
+    int fileIndex = -1;
+    for (TOutputStream* ost : outputStreams_) {
+      const TInputStream& ist = *ost->source;
+      const TInputFile& file = inputs_[static_cast<size_t>(ist.file)];
+      if (!file.noPacket && !file.eof && !ost->finished) {
+        const double opts = static_cast<double>(ost->position) / 1e6;
+        const double ipts = static_cast<double>(ist.pts) / 1e6;
+        if (ipts < iptsMin) {
+          iptsMin = ipts;
+          if (inputSync) fileIndex = ist.file;
+        }
+        if (opts < optsMin) {
+          optsMin = opts;
+          if (!inputSync) fileIndex = ist.file;
+        }
+      }
+      if (LimitReached(*ost)) {
+        fileIndex = -1;
+        break;
+      }
+    }
+    if (fileIndex < 0) {
+      if (noPacketCount == 0) break;
+      noPacketCount = 0;
+      for (TInputFile& file : inputs_) file.noPacket = false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    converter_.SetConvertedDuration(optsMin);
+    if (optsMin >= recordingLimit) break;
+    const TOutputFile& first = outputs_.front();
+    if (first.limitFileSize != 0 && first.context->pb != nullptr && AV.avio_seek(first.context->pb, 0, SEEK_CUR) >= first.limitFileSize)
+      break;
+
+    TInputFile& file = inputs_[static_cast<size_t>(fileIndex)];
+    const int errorsBefore = converter_.errorLines_.load();
+    const int result = AV.av_read_frame(file.context, packet_);
+    if (result == AVERROR(EAGAIN)) {
+      file.noPacket = true;
+      ++noPacketCount;
+      continue;
+    }
+    if (result < 0) {
+      file.eof = true;
+      // Some demuxers end a damaged file as if it were complete and only say
+      // so in the log.
+      if (result != AVERROR_EOF || converter_.errorLines_.load() != errorsBefore) {
+        file.readFailed = true;
+        file.readError = result;
+        file.readErrorText = converter_.LastErrorMessage();
+      }
+      if (options_.ShortTest()) break;
+      continue;
+    }
+    noPacketCount = 0;
+    for (TInputFile& input : inputs_) input.noPacket = false;
+
+    if (packet_->stream_index < 0 || packet_->stream_index >= file.streamCount) {
+      AV.av_packet_unref(packet_);
+      continue;
+    }
+    TInputStream& ist = inputStreams_[static_cast<size_t>(file.firstStream + packet_->stream_index)];
+    if (ist.outputs.empty()) {
+      AV.av_packet_unref(packet_);
+      continue;
+    }
+    AdjustTimestamps(file, ist, packet_);
+    OutputPacket(ist, packet_);
+    AV.av_packet_unref(packet_);
+    PrintReport(false);
+  }
+}
+
+void TConversion::Finish() {
+  for (TInputStream& ist : inputStreams_)
+    if (ist.decoding) OutputPacket(ist, nullptr);
+  for (TOutputStream* ost : outputStreams_) FlushStream(*ost);
+  for (TOutputFile& output : outputs_) {
+    if (!output.headerWritten) continue;
+    output.headerWritten = false;  // the trailer is tried once, whatever comes of it
+    const int result = AV.av_write_trailer(output.context);
+    if (result < 0) Fail("av_write_trailer() ", result);
+  }
+  PrintReport(true);
+  converter_.OnMainThread([this] {
+    if (converter_.OnProgress) converter_.OnProgress(converter_);
+  });
+}
+
+void TConversion::PrintReport(bool final) {
+  const int64_t now = AV.av_gettime();
+  if (!final) {
+    const int64_t last = converter_.lastTime_.load();
+    if (last == 0) {
+      converter_.lastTime_.store(now);
+      return;
+    }
+    if (now - last < 500000) return;
+  }
+  converter_.lastTime_.store(now);
+  AVIOContext* out = outputs_.empty() ? nullptr : outputs_.front().context->pb;
+  if (out != nullptr) {
+    int64_t size = AV.avio_size(out);
+    if (size < 0) size = AV.avio_seek(out, 0, SEEK_CUR);
+    converter_.targetFileSize_.store(size);
+  }
+  AVIOContext* in = inputs_.empty() ? nullptr : inputs_.front().context->pb;
+  if (in != nullptr) converter_.sourceFileSize_.store(AV.avio_size(in));
+  double t = 1e10, longest = 0;
+  for (const TOutputStream* ost : outputStreams_) {
+    const double position = static_cast<double>(ost->position) / 1e6;
+    if (position > 0 && position < t) t = position;
+    longest = std::max(longest, position);
+  }
+  if (t < 0.01) t = 0.01;
+  converter_.SetBitrate(static_cast<double>(converter_.targetFileSize_.load()) * 8 / t / 1000);
+  if (final && longest > 0) converter_.SetConvertedDuration(longest);
+}
+
+std::string TConversion::ReadFailure() const {
+  for (const TInputFile& file : inputs_)
+    if (file.readFailed) {
+      std::string reason = file.readErrorText;
+      while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+      if (reason.empty()) reason = AVErrorText(file.readError);
+      return "Error while reading " + file.name + " (the file may be damaged or incomplete): " + reason;
+    }
+  return "";
+}
+
+void TConversion::Close(bool failed) {
+  for (TOutputStream* ost : outputStreams_) {
+    FreeFilterGraph(ost->graph);
+    if (ost->encoder != nullptr) AV.av_freep(&ost->encoder->stats_in);
+    AV.avcodec_free_context(&ost->encoder);
+    AV.av_dict_free(&ost->encoderOptions);
+    for (AVBSFContext*& filter : ost->bitstreamFilters) AV.av_bsf_free(&filter);
+    AV.av_frame_free(&ost->filtered);
+    AV.av_frame_free(&ost->converted);
+    AV.swr_free(&ost->resampler);
+    AV.av_channel_layout_uninit(&ost->resampleLayout);
+    if (ost->fifo != nullptr) AV.av_audio_fifo_free(ost->fifo);
+    if (ost->passLog != nullptr) std::fclose(ost->passLog);
+    delete ost;
+  }
+  outputStreams_.clear();
+  for (TInputStream& ist : inputStreams_) {
+    AV.avcodec_free_context(&ist.decoder);
+    AV.av_frame_free(&ist.frame);
+  }
+  inputStreams_.clear();
+  std::string closeError;
+  for (TOutputFile& output : outputs_) {
+    // A failure after the headers still ends the file properly, so that what
+    // was converted can be played.
+    if (output.headerWritten) AV.av_write_trailer(output.context);
+    if (output.ownsFile && output.context->pb != nullptr) {
+      const int result = AV.avio_closep(&output.context->pb);
+      if (result < 0 && closeError.empty()) closeError = AVErrorText(result);
+    }
+    if (failed && !headersWritten_ && output.ownsFile) RemoveFile(output.name);
+    AV.avformat_free_context(output.context);
+  }
+  outputs_.clear();
+  for (TInputFile& input : inputs_) CloseAVInput(&input.context);
+  inputs_.clear();
+  AV.av_packet_free(&packet_);
+  AV.av_packet_free(&encoded_);
+  if (!closeError.empty() && !failed) {
+    detail_ = closeError;
+    throw EAVError("Could not close file");
+  }
+}
+
+}  // namespace lv

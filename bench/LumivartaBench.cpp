@@ -1,0 +1,231 @@
+// LumivartaBench: converts one file from the command line with the engine,
+// and measures the engine's throughput against the ffmpeg command line of the
+// same library release, side by side in one run on the same inputs.
+//
+//   LumivartaBench convert INPUT OUTPUT [name=value ...]
+//       vcodec= acodec= vb= ab= size=WxH ss= t= (seconds) vf= threads= format=
+//       vcopy=1 acopy=1 an=1 vn=1 ar= ac= frames= progress= (ms) vtag=XVID, and any
+//       other name=value goes to the library options (CodecOptions).
+//       Exit code 0 when the conversion completed, 1 when it failed or
+//       was stopped, 2 for a usage error.
+//
+//   LumivartaBench measure [FOLDER]
+//       Makes a 720p H.264 + AAC input (10 s) in FOLDER (default: a folder
+//       "bench-media" in the current one) with the ffmpeg command, then
+//       prints, per case, the seconds of the engine and of the reference and
+//       the ratio of the engine's throughput to the reference's (above 1:
+//       the engine is faster):
+//         1. H.264 + AAC in MP4        engine vs ffmpeg
+//         2. MPEG-4 + MP3 in AVI       engine vs ffmpeg
+//         3. case 1 four times at once (one process) vs four ffmpeg processes
+//         4. case 1                    engine vs HandBrakeCLI (same x264 settings)
+//         5. case 2 with a progress report after every packet vs every 100 ms
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AVConverter.h"
+#include "MainThread.h"
+#include "avlib.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Setting {
+  std::string name, value;
+};
+
+std::vector<Setting> ParseSettings(int argc, char** argv, int first) {
+  std::vector<Setting> settings;
+  for (int i = first; i < argc; ++i) {
+    const std::string text = argv[i];
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos) {
+      settings.push_back({text, "1"});
+    } else {
+      settings.push_back({text.substr(0, equals), text.substr(equals + 1)});
+    }
+  }
+  return settings;
+}
+
+void Apply(lv::TAVConverter& converter, const std::vector<Setting>& settings) {
+  lv::TAVConvertOptions& options = converter.ConvertOptions();
+  lv::TVideoOptions& video = options.VideoOptions();
+  lv::TAudioOptions& audio = options.AudioOptions();
+  for (const Setting& s : settings) {
+    const std::string& v = s.value;
+    if (s.name == "vcodec") video.SetEncoderVideoCodecName(v);
+    else if (s.name == "acodec") audio.SetEncoderAudioCodecName(v);
+    else if (s.name == "vb") video.SetBitrate(std::stoi(v));
+    else if (s.name == "ab") audio.SetBitrate(std::stoi(v));
+    else if (s.name == "size") {
+      video.SetFrameWidth(std::stoi(v));
+      video.SetFrameHeight(std::stoi(v.substr(v.find('x') + 1)));
+    } else if (s.name == "ss") options.SetStartTime(static_cast<int64_t>(std::stod(v) * 1e6));
+    else if (s.name == "t") options.SetRecordingTime(static_cast<int64_t>(std::stod(v) * 1e6));
+    else if (s.name == "vf") options.FilterOptions().SetVideoFilters(v);
+    else if (s.name == "threads") options.SetThreadCount(std::stoi(v));
+    else if (s.name == "format") options.SetOutputFormat(v);
+    else if (s.name == "vcopy") video.SetVideoStreamCopy(v == "1");
+    else if (s.name == "acopy") audio.SetAudioStreamCopy(v == "1");
+    else if (s.name == "vn") video.SetVideoDisable(v == "1");
+    else if (s.name == "an") audio.SetAudioDisable(v == "1");
+    else if (s.name == "ar") audio.SetAudioSampleRate(std::stoi(v));
+    else if (s.name == "ac") audio.SetAudioChannels(std::stoi(v));
+    else if (s.name == "frames") video.SetMaxFrames(std::stoi(v));
+    else if (s.name == "progress") converter.SetProgressInterval(std::stoi(v));
+    else if (s.name == "vtag" && v.size() == 4) video.SetVideoCodecTag(MKTAG(v[0], v[1], v[2], v[3]));
+    else options.SetAdvancedOption(s.name, v);
+  }
+}
+
+lv::CallQueueMainThread& Queue() {
+  static lv::CallQueueMainThread queue;
+  lv::SetMainThread(&queue);
+  return queue;
+}
+
+// Runs the conversions side by side in this process; true when all completed.
+bool ConvertAll(const std::vector<std::pair<std::string, std::string>>& files, const std::vector<Setting>& settings,
+                bool verbose) {
+  std::vector<std::unique_ptr<lv::TAVConverter>> converters;
+  int completed = 0;
+  for (const auto& [input, output] : files) {
+    auto converter = std::make_unique<lv::TAVConverter>();
+    converter->InputFiles().Add(input);
+    converter->OutputFiles().Add(output);
+    Apply(*converter, settings);
+    converter->OnComplete = [&completed](lv::TAVConverter&) { ++completed; };
+    if (verbose) {
+      converter->OnLog = [](lv::TAVConverter&, int, const std::string& text) { std::fprintf(stderr, "%s", text.c_str()); };
+      converter->OnProgress = [](lv::TAVConverter& sender) {
+        std::fprintf(stderr, "\r%3d%%  %s left   ", sender.Progress(), lv::FormatSecondsHMS(sender.GetLeftTime()).c_str());
+      };
+    }
+    converters.push_back(std::move(converter));
+  }
+  for (auto& converter : converters) converter->Convert();
+  Queue().WaitFor(
+      [&converters] {
+        for (auto& converter : converters)
+          if (converter->Running()) return false;
+        return true;
+      },
+      std::chrono::hours(24));
+  if (verbose) std::fprintf(stderr, "\n");
+  return completed == static_cast<int>(files.size());
+}
+
+double Seconds(const std::function<bool()>& run, bool& ok) {
+  const auto start = Clock::now();
+  ok = run() && ok;
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+int Measure(const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  const std::string input = folder + "/input-720p.mp4";
+  if (!std::filesystem::exists(input) &&
+      !Shell("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=10 "
+             "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=10 -ac 2 -c:v libx264 -preset veryfast "
+             "-pix_fmt yuv420p -c:a aac -b:a 128k " + Quote(input))) {
+    std::fprintf(stderr, "could not make %s with the ffmpeg command\n", input.c_str());
+    return 1;
+  }
+  const std::string ff = "ffmpeg -nostdin -hide_banner -loglevel error -y -i " + Quote(input) + " ";
+  // Same encoders and settings on both sides: libx264 at its defaults (CRF 23,
+  // preset medium) and AAC at 128 kbit/s; MPEG-4 at 1.5 Mbit/s and MP3 at 128
+  // kbit/s; codec threads chosen by the libraries on both sides.
+  const std::vector<Setting> h264 = {{"vcodec", "libx264"}, {"acodec", "aac"}, {"ab", "128000"}, {"threads", "0"}};
+  const std::string ffH264 = "-c:v libx264 -c:a aac -b:a 128k ";
+  const std::vector<Setting> xvid = {{"vcodec", "mpeg4"}, {"vtag", "XVID"}, {"vb", "1500000"}, {"acodec", "libmp3lame"},
+                                     {"ab", "128000"}, {"threads", "0"}};
+  const std::string ffXvid = "-c:v mpeg4 -vtag XVID -b:v 1500k -c:a libmp3lame -b:a 128k ";
+  bool ok = true;
+  std::printf("%-44s %9s %9s %7s\n", "case", "engine s", "ref s", "ratio");
+  auto report = [](const char* name, double engine, double reference) {
+    std::printf("%-44s %9.2f %9.2f %7.2f\n", name, engine, reference, reference / engine);
+    std::fflush(stdout);
+  };
+
+  // Each side runs kRounds times, alternating with the other, and its best
+  // time counts: so neither side gains from going first (cold caches, clock
+  // ramping) or from a moment of load on the machine.
+  constexpr int kRounds = 3;
+  auto compare = [&](const char* name, const std::function<bool()>& engine, const std::function<bool()>& reference) {
+    double bestEngine = 1e300, bestReference = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
+      bestEngine = std::min(bestEngine, Seconds(engine, ok));
+      if (reference) bestReference = std::min(bestReference, Seconds(reference, ok));
+    }
+    if (reference) report(name, bestEngine, bestReference);
+    return bestEngine;
+  };
+
+  const auto engine1 = [&] { return ConvertAll({{input, folder + "/e1.mp4"}}, h264, false); };
+  compare("1 H.264+AAC MP4 vs ffmpeg", engine1, [&] { return Shell(ff + ffH264 + Quote(folder + "/r1.mp4")); });
+
+  const auto engine2 = [&] { return ConvertAll({{input, folder + "/e2.avi"}}, xvid, false); };
+  compare("2 MPEG-4+MP3 AVI vs ffmpeg", engine2, [&] { return Shell(ff + ffXvid + Quote(folder + "/r2.avi")); });
+
+  std::vector<std::pair<std::string, std::string>> four;
+  std::string ffFour;
+  for (int i = 0; i < 4; ++i) {
+    four.emplace_back(input, folder + "/e3-" + std::to_string(i) + ".mp4");
+    ffFour += ff + ffH264 + Quote(folder + "/r3-" + std::to_string(i) + ".mp4") + " & ";
+  }
+  compare("3 four H.264+AAC at once vs four ffmpeg", [&] { return ConvertAll(four, h264, false); },
+          [&] { return Shell("bash -c " + Quote(ffFour + "wait")); });
+
+  if (Shell("command -v HandBrakeCLI >/dev/null 2>&1")) {
+    compare("4 H.264+AAC MP4 vs HandBrakeCLI", engine1, [&] {
+      return Shell("HandBrakeCLI -i " + Quote(input) + " -o " + Quote(folder + "/r4.mp4") +
+                   " -e x264 -q 23 --encoder-preset medium --cfr -E av_aac -B 128 > /dev/null 2>&1");
+    });
+  } else {
+    std::printf("4 HandBrakeCLI is not installed\n");
+  }
+
+  std::vector<Setting> everyPacket = xvid;
+  everyPacket.push_back({"progress", "0"});
+  compare("5 progress every packet vs every 100 ms",
+          [&] { return ConvertAll({{input, folder + "/e5.avi"}}, everyPacket, false); }, engine2);
+  if (!ok) std::fprintf(stderr, "some conversions failed\n");
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "convert" && argc >= 4) {
+      Queue();
+      return ConvertAll({{argv[2], argv[3]}}, ParseSettings(argc, argv, 4), true) ? 0 : 1;
+    }
+    if (mode == "measure") {
+      Queue();
+      return Measure(argc > 2 ? argv[2] : "bench-media");
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  std::fprintf(stderr,
+               "usage: LumivartaBench convert INPUT OUTPUT [name=value ...]\n"
+               "       LumivartaBench measure [FOLDER]\n");
+  return 2;
+}
