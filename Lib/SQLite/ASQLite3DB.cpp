@@ -1,0 +1,394 @@
+#include "ASQLite3DB.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "SQLite3CustomDataset.h"
+#include "SQLiteError.h"
+
+namespace lv {
+
+namespace {
+
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+#else
+constexpr char kPathSeparator = '/';
+bool IsPathSeparator(char c) { return c == '/'; }
+#endif
+
+constexpr char kMemoryDatabase[] = ":memory:";
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), LowerAscii);
+  return text;
+}
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+  return text;
+}
+
+std::string Trim(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool IsMemoryName(const std::string& name) { return Lower(name) == kMemoryDatabase; }
+
+bool HasExtension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  for (size_t i = dot + 1; i < name.size(); ++i) {
+    if (IsPathSeparator(name[i])) return false;
+  }
+  return true;
+}
+
+// std::filesystem takes narrow strings in the ANSI code page on Windows; our
+// strings are UTF-8.
+std::filesystem::path PathFromUtf8(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string Utf8FromPath(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// A decimal number: a declared type's size or precision, or the number of a
+// parameter named ":n".
+int DeclaredNumber(const std::string& text) {
+  const std::string digits = Trim(text);
+  int value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size())
+    throw ESQLiteError("'" + text + "' is not a valid integer value", ESQLiteError::kLayerError);
+  return value;
+}
+
+}  // namespace
+
+TASQLite3DB::~TASQLite3DB() {
+  Disconnect();
+  for (TSQLite3CustomDataset* dataset : datasets_) dataset->ConnectionGone();
+}
+
+void TASQLite3DB::SetDatabase(const std::string& value) {
+  database_ = Trim(value);
+  if (!database_.empty() && !HasExtension(database_) && !IsMemoryName(database_)) database_ += defaultExt_;
+}
+
+const std::string& TASQLite3DB::DefaultExt() {
+  if (defaultExt_.empty()) defaultExt_ = ".sqb";
+  return defaultExt_;
+}
+
+const std::string& TASQLite3DB::DriverDLL() {
+  if (driverDll_.empty()) driverDll_ = kDefaultSQLiteLibrary;
+  return driverDll_;
+}
+
+void TASQLite3DB::SetConnected(bool value) {
+  if (value)
+    Connect();
+  else
+    Disconnect();
+}
+
+std::string TASQLite3DB::DatabasePath() {
+  if (IsMemoryName(database_)) return database_;
+  if (!defaultDir_.empty()) {
+    if (!IsPathSeparator(defaultDir_.back())) defaultDir_ += kPathSeparator;
+    return defaultDir_ + database_;
+  }
+  if (std::any_of(database_.begin(), database_.end(), IsPathSeparator)) return database_;
+  return Utf8FromPath(std::filesystem::current_path()) + kPathSeparator + database_;
+}
+
+void TASQLite3DB::LoadSQLiteLibrary() {
+  if (!library_.Load(DriverDLL()))
+    throw ESQLiteError("Could not load SQLite library(" + DriverDLL() + ")", ESQLiteError::kLayerError);
+  try {
+    api_.Bind(library_);
+  } catch (const ESQLiteError&) {
+    // Released again, so that the next connect tries the library afresh.
+    library_.Free();
+    throw;
+  }
+}
+
+void TASQLite3DB::Connect() {
+  if (Connected()) return;
+  if (database_.empty()) throw ESQLiteError("Missing database property", ESQLiteError::kLayerError);
+  const std::string path = DatabasePath();
+  const bool memory = IsMemoryName(database_);
+  std::error_code ignored;
+  if (!memory && mustExist_ && !std::filesystem::exists(PathFromUtf8(path), ignored))
+    throw ESQLiteError("Database " + path + " does not exist", ESQLiteError::kLayerError);
+  if (!api_.IsBound()) LoadSQLiteLibrary();
+  version_ = api_.sqlite3_libversion();
+
+  // SQLite takes only the lower-case name as the in-memory database.
+  sqlite3* handle = nullptr;
+  const int result = api_.sqlite3_open(memory ? kMemoryDatabase : path.c_str(), &handle);
+  if (result != SQLITE_OK) {
+    if (handle != nullptr) api_.sqlite3_close(handle);
+    throw ESQLiteError("Can not open Database " + path, ESQLiteError::kLayerError);
+  }
+  handle_ = handle;
+}
+
+void TASQLite3DB::Disconnect() {
+  if (!Connected()) return;
+  // Statements still prepared would keep the database open and point into
+  // the library released below.
+  for (TSQLite3CustomDataset* dataset : datasets_) dataset->ConnectionClosing();
+  api_.sqlite3_close(handle_);
+  handle_ = nullptr;
+  api_.Clear();
+  library_.Free();
+}
+
+void TASQLite3DB::Attach(TSQLite3CustomDataset* dataset) { datasets_.push_back(dataset); }
+
+void TASQLite3DB::Detach(TSQLite3CustomDataset* dataset) { std::erase(datasets_, dataset); }
+
+bool TASQLite3DB::InTransaction() const { return Connected() && api_.sqlite3_get_autocommit(handle_) == 0; }
+
+void TASQLite3DB::CheckConnected() const {
+  if (!Connected()) throw ESQLiteError("Database is not connected", ESQLiteError::kLayerError);
+}
+
+void TASQLite3DB::RaiseError(int result) const {
+  std::string message = Utf16ToUtf8(api_.sqlite3_errmsg16(handle_));
+  const int code = api_.sqlite3_errcode != nullptr ? api_.sqlite3_errcode(handle_) : result;
+  throw ESQLiteError(message, code);
+}
+
+TSQLiteStatement TASQLite3DB::PrepareSQL(const std::string& sql, size_t& offset) {
+  CheckConnected();
+  const char* start = sql.c_str() + offset;
+  const char* tail = nullptr;
+  sqlite3_stmt* handle = nullptr;
+  const int result =
+      api_.sqlite3_prepare_v2(handle_, start, static_cast<int>(sql.size() - offset), &handle, &tail);
+  if (result != SQLITE_OK) RaiseError(result);
+  offset = handle != nullptr && tail != nullptr ? static_cast<size_t>(tail - sql.c_str()) : sql.size();
+  return TSQLiteStatement(api_, handle);
+}
+
+int TASQLite3DB::ExecuteSQL(const std::string& sql, const TParams* values) {
+  CheckConnected();
+  size_t offset = 0;
+  while (offset < sql.size()) {
+    TSQLiteStatement statement = PrepareSQL(sql, offset);
+    if (!statement) break;  // only blanks or comments were left
+    for (int position = 1, count = statement.ParameterCount(); position <= count; ++position) {
+      const std::string name = statement.ParameterName(position);
+      if (name.empty() || values == nullptr) continue;
+      const TParam& value = (*values)[DeclaredNumber(name)];
+      BindValue(statement, position, value.DataType(), value.Value(), value.Name());
+    }
+    int result = statement.Step();
+    while (result == SQLITE_ROW) result = statement.Step();
+    if (result != SQLITE_DONE) RaiseError(result);
+    result = statement.Finalize();
+    if (result != SQLITE_OK) RaiseError(result);
+  }
+  return SQLITE_OK;
+}
+
+void TASQLite3DB::StartTransaction(const std::string& type) {
+  if (!Connected()) Connect();
+  const std::string kind = Upper(type.empty() ? transactionType_ : type);
+  if (kind == "DEFERRED")
+    ExecuteSQL("begin deferred transaction");
+  else if (kind == "IMMEDIATE")
+    ExecuteSQL("begin immediate transaction");
+  else if (kind == "EXCLUSIVE")
+    ExecuteSQL("begin exclusive transaction");
+  else
+    ExecuteSQL("begin transaction");
+}
+
+void TASQLite3DB::Commit() {
+  if (!Connected()) Connect();
+  ExecuteSQL("commit transaction");
+}
+
+void TASQLite3DB::Rollback() {
+  if (!Connected()) Connect();
+  ExecuteSQL("rollback transaction");
+}
+
+std::string TASQLite3DB::QueryFirstValue(const std::string& sql, const TParams* params) {
+  if (!Connected()) Connect();
+  size_t offset = 0;
+  TSQLiteStatement statement = PrepareSQL(sql, offset);
+  if (!statement) return {};
+  for (int i = 0; params != nullptr && i < params->Count() && i < statement.ParameterCount(); ++i)
+    BindValue(statement, i + 1, (*params)[i].DataType(), (*params)[i].Value(), (*params)[i].Name());
+  const int result = statement.Step();
+  if (result == SQLITE_DONE || (result == SQLITE_ROW && statement.ColumnCount() == 0)) return {};
+  if (result != SQLITE_ROW) RaiseError(result);
+  const auto* text = api_.sqlite3_column_text(statement.Handle(), 0);
+  if (text == nullptr) return {};
+  return std::string(reinterpret_cast<const char*>(text),
+                     static_cast<size_t>(api_.sqlite3_column_bytes(statement.Handle(), 0)));
+}
+
+std::int64_t TASQLite3DB::LastInsertRowId() const {
+  CheckConnected();
+  return api_.sqlite3_last_insert_rowid(handle_);
+}
+
+void TASQLite3DB::BindValue(const TSQLiteStatement& statement, int position, TFieldType type,
+                            const TFieldValue& value, const std::string& name) {
+  sqlite3_stmt* handle = statement.Handle();
+  auto bindText = [&](const std::string& text) {
+    return api_.sqlite3_bind_text(handle, position, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  };
+  int result = SQLITE_OK;
+  if (IsNullValue(value)) {
+    result = api_.sqlite3_bind_null(handle, position);
+  } else if (IsTextType(type)) {
+    result = bindText(ValueAsString(value, type));
+  } else if (IsIntegerType(type)) {
+    result = api_.sqlite3_bind_int64(handle, position, ValueAsInteger(value));
+  } else if (type == ftBoolean) {
+    result = api_.sqlite3_bind_int(handle, position, ValueAsBoolean(value) ? 1 : 0);
+  } else if (type == ftFloat || type == ftCurrency) {
+    result = api_.sqlite3_bind_double(handle, position, ValueAsFloat(value));
+  } else if (IsDateType(type)) {
+    result = bindText(DateToSQL(type, ValueAsDateTime(value)));
+  } else if (IsBlobType(type)) {
+    const TFieldValue bytes = ValueForType(type, value, name);
+    const TBytes& data = std::get<TBytes>(bytes);
+    // An empty blob needs a non-null pointer, or SQLite stores NULL.
+    static const std::uint8_t kNothing = 0;
+    result = api_.sqlite3_bind_blob(handle, position, data.empty() ? &kNothing : data.data(),
+                                    static_cast<int>(data.size()), SQLITE_TRANSIENT);
+  } else {
+    throw ESQLiteError(std::string("Unsupported field type (") + FieldTypeName(type) + ") in field " + name,
+                       ESQLiteError::kLayerError);
+  }
+  if (result != SQLITE_OK) RaiseError(result);
+}
+
+TDeclType TASQLite3DB::ParseDeclType(const std::string& declType) {
+  const TSpSqliteMapper& mapper = Mapper();
+  TDeclType result{mapper.DefaultFieldType(), 0, 0};
+  const size_t open = declType.find('(');
+  if (open == std::string::npos) {
+    result.type = mapper.MapDeclType(Lower(declType));
+    switch (result.type) {
+      case ftString:
+      case ftWideString:
+        result.size = maxStringSize_;
+        break;
+      case ftFloat:
+      case ftLargeint:
+        result.size = 12;
+        break;
+      case ftCurrency:
+        result.size = 10;
+        break;
+      case ftDateTime:
+        result.size = 24;
+        break;
+      default:
+        break;
+    }
+    return result;
+  }
+  const size_t close = declType.find(')', open);
+  if (close == std::string::npos) return result;
+  const std::string inside = declType.substr(open + 1, close - open - 1);
+  size_t separator = inside.find('.');
+  if (separator == std::string::npos) separator = inside.find(',');
+  if (separator != std::string::npos) {
+    result.size = DeclaredNumber(inside.substr(0, separator));
+    result.precision = DeclaredNumber(inside.substr(separator + 1));
+  } else {
+    result.size = DeclaredNumber(inside);
+  }
+  // The name is looked up as written before "(", blanks included.
+  result.type = mapper.MapDeclType(Lower(declType.substr(0, open)));
+  if (result.type == ftLargeint) result.size = 12;
+  return result;
+}
+
+std::string TASQLite3DB::FormatSQLiteDateTime(TOutputDateFormat format, TDateTime value) {
+  const TDateTimeParts p = DecodeDateTime(value);
+  char date[48], hm[32], hms[48], hmsz[64];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", p.year, p.month, p.day);
+  std::snprintf(hm, sizeof hm, "%02d:%02d", p.hour, p.minute);
+  std::snprintf(hms, sizeof hms, "%s:%02d", hm, p.second);
+  // Three digits always: SQLite reads ".05" as 500 ms.
+  std::snprintf(hmsz, sizeof hmsz, "%s.%03d", hms, p.millisecond);
+  switch (format) {
+    case dof1:
+      return date;
+    case dof2:
+      return std::string(date) + " " + hm;
+    case dof3:
+      return std::string(date) + " " + hms;
+    case dof4:
+      return std::string(date) + " " + hmsz;
+    case dof5:
+      return std::string(date) + "T" + hm;
+    case dof6:
+      return std::string(date) + "T" + hms;
+    case dof7:
+      return std::string(date) + "T" + hmsz;
+    case dof8:
+      return hm;
+    case dof9:
+      return hms;
+    case dof10:
+      return hmsz;
+    case dof12: {
+      TParams params;
+      params.Add(TParam("", ftWideString, std::string(date) + " " + hmsz));
+      return QueryFirstValue("select julianday(?)", &params);
+    }
+    case dof11:
+      break;
+  }
+  throw std::invalid_argument("date format dof11 is not supported");
+}
+
+std::string TASQLite3DB::DateToSQL(TFieldType type, TDateTime value) {
+  const TSpSqliteMapper& mapper = Mapper();
+  if (mapper.SQLiteDateFormat() == sdfSQLite) {
+    if (type == ftDate) return FormatSQLiteDateTime(mapper.OutputDateFormat(), value);
+    if (type == ftTime) return FormatSQLiteDateTime(mapper.OutputTimeFormat(), value);
+    return FormatSQLiteDateTime(mapper.OutputDateTimeFormat(), value);
+  }
+  if (type == ftDate) return DateToText(value);
+  if (type == ftTime) return TimeToText(value);
+  return DateTimeToText(value);
+}
+
+TDateTime TASQLite3DB::DateFromSQL(TFieldType type, const std::string& text) {
+  std::string normal = text;
+  if (Mapper().SQLiteDateFormat() == sdfSQLite) {
+    TParams params;
+    params.Add(TParam("", ftWideString, text));
+    const char* query = type == ftDate ? "select date(?)" : type == ftTime ? "select time(?)" : "select datetime(?)";
+    normal = QueryFirstValue(query, &params);
+  }
+  return TextToDateTime(normal).value_or(TDateTime());
+}
+
+}  // namespace lv

@@ -1,0 +1,60 @@
+// Points in time as the data sets hold them, and their texts.
+//
+// A TDateTime counts days since 1899-12-30 00:00 as a double, the time of day
+// being the fraction (0.5 is noon). Days before that date are negative, and
+// the fraction still counts forward from the day's midnight, so every value
+// splits into floor(value) days and a time of day.
+//
+// Dates are stored in the database as texts of one fixed form, independent
+// of the user's locale: "YYYY-MM-DD HH:MM:SS", "YYYY-MM-DD" and "HH:MM:SS".
+// Such texts read back whatever the locale, and their text order is their
+// time order, so "order by" on a date column sorts by time.
+#pragma once
+
+#include <compare>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lv {
+
+struct TDateTime {
+  double value = 0;
+
+  constexpr TDateTime() = default;
+  constexpr explicit TDateTime(double days) : value(days) {}
+  friend constexpr auto operator<=>(const TDateTime&, const TDateTime&) = default;
+};
+
+struct TDateTimeParts {
+  int year = 1899;
+  int month = 12;
+  int day = 30;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;
+};
+
+// Throw std::invalid_argument for a date or time of day that does not exist
+// (years 1 to 9999).
+TDateTime EncodeDateTime(const TDateTimeParts& parts);
+TDateTime EncodeDate(int year, int month, int day);
+TDateTime EncodeTime(int hour, int minute, int second, int millisecond = 0);
+
+// The value's calendar date and time of day, rounded to the millisecond.
+TDateTimeParts DecodeDateTime(TDateTime value);
+
+// "YYYY-MM-DD", "HH:MM:SS" and "YYYY-MM-DD HH:MM:SS" (milliseconds dropped).
+std::string DateToText(TDateTime value);
+std::string TimeToText(TDateTime value);
+std::string DateTimeToText(TDateTime value);
+
+// Reads a date, a date and time, or a time of day alone (which lies on day
+// 0): the date as year, month and day separated by '-' or '/', the time as
+// H:MM, H:MM:SS or H:MM:SS.fff after a blank or a 'T'. Surrounding blanks are
+// ignored. Nothing for any other text, or for a date or time that does not
+// exist.
+std::optional<TDateTime> TextToDateTime(std::string_view text);
+
+}  // namespace lv

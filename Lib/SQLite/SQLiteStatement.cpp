@@ -1,0 +1,38 @@
+#include "SQLiteStatement.h"
+
+#include <utility>
+
+namespace lv {
+
+TSQLiteStatement::TSQLiteStatement(TSQLiteStatement&& other) noexcept
+    : api_(other.api_), handle_(std::exchange(other.handle_, nullptr)) {}
+
+TSQLiteStatement& TSQLiteStatement::operator=(TSQLiteStatement&& other) noexcept {
+  if (this != &other) {
+    Finalize();
+    api_ = other.api_;
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+int TSQLiteStatement::Finalize() {
+  if (handle_ == nullptr) return SQLITE_OK;
+  api_->sqlite3_reset(handle_);
+  return api_->sqlite3_finalize(std::exchange(handle_, nullptr));
+}
+
+std::string TSQLiteStatement::ParameterName(int position) const {
+  const char* name = api_->sqlite3_bind_parameter_name(handle_, position);
+  return name != nullptr && name[0] != '\0' ? std::string(name + 1) : std::string();
+}
+
+std::string TSQLiteStatement::ColumnName(int column) const {
+  return Utf16ToUtf8(api_->sqlite3_column_name16(handle_, column));
+}
+
+std::string TSQLiteStatement::ColumnDeclType(int column) const {
+  return Utf16ToUtf8(api_->sqlite3_column_decltype16(handle_, column));
+}
+
+}  // namespace lv

@@ -1,0 +1,217 @@
+#include "ASQLite3Table.h"
+
+#include <gtest/gtest.h>
+
+#include "ASQLite3Query.h"
+#include "SQLiteError.h"
+#include "SQLiteTestFolder.h"
+
+namespace {
+
+using lv::ESQLiteError;
+
+// The task table as the program declares it.
+class ASQLite3Table : public lv::test::SQLiteTestFolder {
+protected:
+  void SetUp() override {
+    SQLiteTestFolder::SetUp();
+    Connect();
+    db.ExecuteSQL(
+        "create table conversions(ID integer primary key, Converting Boolean, ConvertSettings text,"
+        " ConvertedDate datetime, CategoryId integer, Log memo)");
+    table.SetTableName("Conversions");
+    table.SetPrimaryAutoInc(true);
+  }
+
+  // A row of the table as SQLite has it.
+  std::string Row(std::int64_t id) {
+    lv::TParams params;
+    params.Add(lv::TParam("", lv::ftLargeint, id));
+    return db.QueryFirstValue(
+        "select quote(Converting)||','||quote(ConvertSettings)||','||quote(CategoryId)||','||quote(Log)"
+        " from conversions where ID=?",
+        &params);
+  }
+
+  std::int64_t InsertTask(const std::string& settings) {
+    table.Insert();
+    table.FieldByName("Converting").SetAsBoolean(true);
+    table.FieldByName("ConvertSettings").SetAsString(settings);
+    table.Post();
+    return table.FieldByName("ID").AsInteger();
+  }
+
+  lv::TASQLite3Table table{db};
+};
+
+TEST_F(ASQLite3Table, InsertsEditsAndDeletesByRowId) {
+  table.Open();
+  EXPECT_TRUE(table.Eof());
+  const std::int64_t first = InsertTask("<data/>");
+  EXPECT_EQ(first, db.LastInsertRowId());
+  EXPECT_EQ(table.State(), lv::dsBrowse);
+  EXPECT_EQ(Row(first), "1,'<data/>',NULL,NULL");
+  const std::int64_t second = InsertTask("<second/>");
+  EXPECT_NE(second, first);
+  EXPECT_EQ(table.RecordCount(), 2);
+
+  // Edit the first task's row: only that row changes.
+  table.First();
+  while (!table.Eof() && table.FieldByName("ID").AsInteger() != first) table.Next();
+  table.Edit();
+  table.FieldByName("Converting").SetAsBoolean(false);
+  table.FieldByName("CategoryId").SetAsInteger(7);
+  table.FieldByName("Log").SetAsString("line 1\r\nline 2\r\n");
+  table.Post();
+  EXPECT_EQ(Row(first), "0,'<data/>',7,X'6C696E6520310D0A6C696E6520320D0A'");  // memo maps to a blob
+  EXPECT_EQ(Row(second), "1,'<second/>',NULL,NULL");
+  EXPECT_FALSE(table.FieldByName("Converting").AsBoolean());
+
+  // Cancel leaves the row as it was.
+  table.Edit();
+  table.FieldByName("CategoryId").SetAsInteger(8);
+  table.Cancel();
+  EXPECT_EQ(table.FieldByName("CategoryId").AsInteger(), 7);
+
+  // A new data set reads what was written.
+  lv::TASQLite3Table other(db);
+  other.SetTableName("conversions");
+  other.Open();
+  EXPECT_EQ(other.RecordCount(), 2);
+
+  table.Delete();
+  EXPECT_EQ(Value("select group_concat(ID) from conversions"), std::to_string(second));
+  EXPECT_EQ(table.RecordCount(), 1);
+  EXPECT_EQ(table.FieldByName("ID").AsInteger(), second);
+}
+
+TEST_F(ASQLite3Table, DeletingTheLastRowMakesTheNewLastOneCurrent) {
+  table.Open();
+  for (const char* settings : {"a", "b", "c"}) InsertTask(settings);
+  table.Close();
+  table.SetOrderBy("ID");
+  table.Open();
+  table.Last();
+  table.Delete();
+  EXPECT_EQ(table.FieldByName("ConvertSettings").AsString(), "b");
+  EXPECT_EQ(table.RecNo(), 1);
+  table.Delete();
+  table.Delete();
+  EXPECT_TRUE(table.Eof());
+  EXPECT_EQ(table.RecNo(), -1);
+  EXPECT_THROW(table.Delete(), ESQLiteError);
+  EXPECT_EQ(Value("select count(*) from conversions"), "0");
+}
+
+TEST_F(ASQLite3Table, LongTextsAreStoredAndReadBackWhole) {
+  db.ExecuteSQL("create table notes(ID integer primary key, Body text, Short varchar(5))");
+  // 100,000 characters: a settings text long past 8192, ending in two Chinese ones.
+  std::string text;
+  for (int i = 0; text.size() < 99998; ++i) text += "<o" + std::to_string(i) + "/>";
+  text.resize(99998);
+  text += "设置";
+
+  lv::TASQLite3Table notes(db);
+  notes.SetTableName("notes");
+  notes.SetPrimaryAutoInc(true);
+  notes.Open();
+  notes.Insert();
+  notes.FieldByName("Body").SetAsString(text);
+  notes.FieldByName("Short").SetAsString("长度有限的");
+  notes.Post();
+  EXPECT_EQ(notes.FieldByName("Body").AsString(), text);
+  EXPECT_EQ(notes.FieldByName("Body").Size(), 0);
+  EXPECT_EQ(Value("select length(Body) from notes"), "100000");
+
+  // Read back by a new open, and through a query.
+  notes.Close();
+  notes.Open();
+  EXPECT_EQ(notes.FieldByName("Body").AsString(), text);
+  lv::TASQLite3Query query(db);
+  query.SetSQL("select Body from notes");
+  query.Open();
+  EXPECT_EQ(query.FieldByName("Body").AsString(), text);
+
+  // A length the declaration names still limits the text, in characters.
+  EXPECT_EQ(notes.FieldByName("Short").Size(), 5);
+  EXPECT_EQ(notes.FieldByName("Short").AsString(), "长度有限的");
+  notes.Edit();
+  notes.FieldByName("Short").SetAsString("123456");
+  EXPECT_EQ(notes.FieldByName("Short").AsString(), "12345");
+}
+
+TEST_F(ASQLite3Table, AFailedPostKeepsTheRecordAndWritesNothing) {
+  db.ExecuteSQL("create unique index settings on conversions(ConvertSettings)");
+  table.Open();
+  InsertTask("same");
+  table.Insert();
+  table.FieldByName("ConvertSettings").SetAsString("same");
+  try {
+    table.Post();
+    FAIL() << "duplicate posted";
+  } catch (const ESQLiteError& error) {
+    EXPECT_EQ(error.ErrorCode(), SQLITE_CONSTRAINT);
+  }
+  EXPECT_EQ(table.State(), lv::dsInsert);
+  EXPECT_FALSE(db.InTransaction());
+  EXPECT_EQ(Value("select count(*) from conversions"), "1");
+
+  table.FieldByName("ConvertSettings").SetAsString("other");
+  table.Post();
+  EXPECT_EQ(table.RecordCount(), 2);
+}
+
+TEST_F(ASQLite3Table, WritesInsideTheCallersTransactionAreRolledBackWithIt) {
+  table.Open();
+  const std::int64_t kept = InsertTask("kept");
+  db.StartTransaction();
+  InsertTask("dropped");
+  table.Edit();
+  table.FieldByName("Log").SetAsString("dropped too");
+  table.Post();
+  EXPECT_TRUE(db.InTransaction());
+  db.Rollback();
+  EXPECT_EQ(Value("select group_concat(ID) from conversions"), std::to_string(kept));
+  EXPECT_EQ(Row(kept), "1,'kept',NULL,NULL");
+}
+
+TEST_F(ASQLite3Table, ReadOnlyTablesRefuseToWrite) {
+  table.Open();
+  InsertTask("row");
+  table.SetReadOnly(true);
+  struct Case {
+    void (lv::TASQLite3Table::*write)();
+    const char* message;
+  };
+  for (const Case& c : {Case{&lv::TASQLite3Table::Edit, "Cannot post into a read-only dataset"},
+                        Case{&lv::TASQLite3Table::Insert, "Cannot post into a read-only dataset"},
+                        Case{&lv::TASQLite3Table::Delete, "Cannot delete from a read-only dataset"}}) {
+    SCOPED_TRACE(c.message);
+    try {
+      (table.*c.write)();
+      table.Post();
+      FAIL() << "written";
+    } catch (const ESQLiteError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+      EXPECT_EQ(error.ErrorCode(), -1);
+    }
+    table.Cancel();
+  }
+  EXPECT_EQ(Value("select count(*) from conversions"), "1");
+}
+
+TEST_F(ASQLite3Table, ReadsRowsInOrderUpToTheLimit) {
+  table.Open();
+  for (const char* settings : {"b", "d", "a", "c"}) InsertTask(settings);
+  EXPECT_THROW(table.SetTableName(""), ESQLiteError);
+  table.SetTableName("conversions");
+  table.SetOrderBy("ConvertSettings desc");
+  table.SetRecordLimit(2);
+  table.SetRecordOffset(1);
+  table.Open();
+  std::string seen;
+  for (; !table.Eof(); table.Next()) seen += table.FieldByName("ConvertSettings").AsString();
+  EXPECT_EQ(seen, "cb");
+}
+
+}  // namespace
