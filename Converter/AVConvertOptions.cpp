@@ -172,4 +172,148 @@ void TAVConvertOptions::Assign(const TAVConvertOptions& source) {
   SetStreamMaps(source.StreamMaps());
 }
 
+// ---- published properties ---------------------------------------------------
+// In the order they are written; the declared defaults are the only values
+// left out of the XML form besides zero numbers and empty texts.
+
+namespace {
+constexpr const char* kSampleFormatNames[] = {"sfAuto", "sfU8", "sfS16", "sfS32", "sfFLT", "sfDBL"};
+}  // namespace
+
+template <>
+const TPublishedClass& Published<TRational>() {
+  using C = TRational;
+  static const TPublishedClass table{"TRational", {
+      IntegerProperty("num", &C::num, &C::SetNum, C::kDefaultNum),
+      IntegerProperty("den", &C::den, &C::SetDen, C::kDefaultDen),
+  }};
+  return table;
+}
+
+template <>
+const TPublishedClass& Published<TAudioOptions>() {
+  using C = TAudioOptions;
+  static const TPublishedClass table{"TAudioOptions", {
+      IntegerProperty("AudioChannels", &C::AudioChannels, &C::SetAudioChannels),
+      IntegerProperty("AudioSampleRate", &C::AudioSampleRate, &C::SetAudioSampleRate),
+      IntegerProperty("AudioVolume", &C::AudioVolume, &C::SetAudioVolume),
+      IntegerProperty("AudioSyncMethod", &C::AudioSyncMethod, &C::SetAudioSyncMethod),
+      BooleanProperty("AudioDisable", &C::AudioDisable, &C::SetAudioDisable),
+      EnumProperty("AudioSampleFmt", &C::AudioSampleFmt, &C::SetAudioSampleFmt, kSampleFormatNames),
+      BooleanProperty("AudioStreamCopy", &C::AudioStreamCopy, &C::SetAudioStreamCopy),
+      StringProperty("EncoderAudioCodecName", &C::EncoderAudioCodecName, &C::SetEncoderAudioCodecName),
+      StringProperty("DecoderAudioCodecName", &C::DecoderAudioCodecName, &C::SetDecoderAudioCodecName),
+      IntegerProperty("AudioCodecTag", &C::AudioCodecTag, &C::SetAudioCodecTag),
+      StringProperty("AudioLanguage", &C::AudioLanguage, &C::SetAudioLanguage),
+      FloatProperty("AudioQScale", &C::AudioQScale, &C::SetAudioQScale),
+      FloatProperty("AudioDriftThreshold", &C::AudioDriftThreshold, &C::SetAudioDriftThreshold),
+      IntegerProperty("Bitrate", &C::Bitrate, &C::SetBitrate),
+      IntegerProperty("MaxFrames", &C::MaxFrames, &C::SetMaxFrames, C::kDefaultMaxFrames),
+  }};
+  return table;
+}
+
+template <>
+const TPublishedClass& Published<TSubtitleOptions>() {
+  using C = TSubtitleOptions;
+  static const TPublishedClass table{"TSubtitleOptions", {
+      StringProperty("SubtitleLanguage", &C::SubtitleLanguage, &C::SetSubtitleLanguage),
+      StringProperty("SubtitleCodecName", &C::SubtitleCodecName, &C::SetSubtitleCodecName),
+      BooleanProperty("SubtitleDisable", &C::SubtitleDisable, &C::SetSubtitleDisable),
+      BooleanProperty("SubtitleStreamCopy", &C::SubtitleStreamCopy, &C::SetSubtitleStreamCopy),
+      IntegerProperty("SubtitleCodecTag", &C::SubtitleCodecTag, &C::SetSubtitleCodecTag),
+  }};
+  return table;
+}
+
+template <>
+const TPublishedClass& Published<TVideoOptions>() {
+  using C = TVideoOptions;
+  static const TPublishedClass table{"TVideoOptions", {
+      IntegerProperty("FrameWidth", &C::FrameWidth, &C::SetFrameWidth),
+      IntegerProperty("FrameHeight", &C::FrameHeight, &C::SetFrameHeight),
+      StringProperty("EncoderVideoCodecName", &C::EncoderVideoCodecName, &C::SetEncoderVideoCodecName),
+      StringProperty("DecoderVideoCodecName", &C::DecoderVideoCodecName, &C::SetDecoderVideoCodecName),
+      BooleanProperty("VideoDisable", &C::VideoDisable, &C::SetVideoDisable),
+      BooleanProperty("VideoStreamCopy", &C::VideoStreamCopy, &C::SetVideoStreamCopy),
+      IntegerProperty("VideoCodecTag", &C::VideoCodecTag, &C::SetVideoCodecTag),
+      StringProperty("VideoLanguage", &C::VideoLanguage, &C::SetVideoLanguage),
+      IntegerProperty("VideoGlobalHeader", &C::VideoGlobalHeader, &C::SetVideoGlobalHeader),
+      BooleanProperty("IntraOnly", &C::IntraOnly, &C::SetIntraOnly),
+      FloatProperty("VideoQscale", &C::VideoQscale, &C::SetVideoQscale),
+      BooleanProperty("SameQuality", &C::SameQuality, &C::SetSameQuality),
+      StringProperty("VideoRcOverrideString", &C::VideoRcOverrideString, &C::SetVideoRcOverrideString),
+      IntegerProperty("IntraDcPrecision", &C::IntraDcPrecision, &C::SetIntraDcPrecision, C::kDefaultIntraDcPrecision),
+      IntegerProperty("VideoSyncMethod", &C::VideoSyncMethod, &C::SetVideoSyncMethod),
+      IntegerProperty("TopFieldFirst", &C::TopFieldFirst, &C::SetTopFieldFirst),
+      BooleanProperty("ForceFPS", &C::ForceFPS, &C::SetForceFPS),
+      StringListProperty("IntraMatrix", &C::IntraMatrix, &C::SetIntraMatrix),
+      StringListProperty("InterMatrix", &C::InterMatrix, &C::SetInterMatrix),
+      ObjectProperty("FrameRate", &C::FrameRate),
+      FloatProperty("FrameAspectRatio", &C::FrameAspectRatio, &C::SetFrameAspectRatio),
+      IntegerProperty("MeThreshold", &C::MeThreshold, &C::SetMeThreshold),
+      BooleanProperty("Deinterlace", &C::Deinterlace, &C::SetDeinterlace),
+      IntegerProperty("Pass", &C::Pass, &C::SetPass),
+      IntegerProperty("MaxFrames", &C::MaxFrames, &C::SetMaxFrames),
+      IntegerProperty("Bitrate", &C::Bitrate, &C::SetBitrate),
+      StringListProperty("ForceKeyFrames", &C::ForceKeyFrames, &C::SetForceKeyFrames),
+  }};
+  return table;
+}
+
+template <>
+const TPublishedClass& Published<TMuxerOptions>() {
+  using C = TMuxerOptions;
+  static const TPublishedClass table{"TMuxerOptions", {
+      FloatProperty("MuxPreload", &C::MuxPreload, &C::SetMuxPreload),
+      FloatProperty("MuxMaxDelay", &C::MuxMaxDelay, &C::SetMuxMaxDelay),
+      StringListProperty("AudioBitstreamFilters", &C::AudioBitstreamFilters, &C::SetAudioBitstreamFilters),
+      StringListProperty("SubtitleBitstreamFilters", &C::SubtitleBitstreamFilters, &C::SetSubtitleBitstreamFilters),
+      StringListProperty("VideoBitstreamFilters", &C::VideoBitstreamFilters, &C::SetVideoBitstreamFilters),
+  }};
+  return table;
+}
+
+template <>
+const TPublishedClass& Published<TGrabOptions>() {
+  using C = TGrabOptions;
+  static const TPublishedClass table{"TGrabOptions", {
+      IntegerProperty("VideoChannel", &C::VideoChannel, &C::SetVideoChannel),
+      StringProperty("VideoStandard", &C::VideoStandard, &C::SetVideoStandard),
+      BooleanProperty("InputSync", &C::InputSync, &C::SetInputSync),
+  }};
+  return table;
+}
+
+template <>
+const TPublishedClass& Published<TFilterOptions>() {
+  using C = TFilterOptions;
+  static const TPublishedClass table{"TFilterOptions", {
+      StringProperty("VideoFilters", &C::VideoFilters, &C::SetVideoFilters),
+  }};
+  return table;
+}
+
+template <>
+const TPublishedClass& Published<TAVConvertOptions>() {
+  using C = TAVConvertOptions;
+  static const TPublishedClass table{"TAVConvertOptions", {
+      ObjectProperty("AudioOptions", &C::AudioOptions),
+      ObjectProperty("SubtitleOptions", &C::SubtitleOptions),
+      ObjectProperty("VideoOptions", &C::VideoOptions),
+      ObjectProperty("MuxerOptions", &C::MuxerOptions),
+      ObjectProperty("GrabOptions", &C::GrabOptions),
+      ObjectProperty("FilterOptions", &C::FilterOptions),
+      StringListProperty("MetaData", &C::MetaData, &C::SetMetaData),
+      StringListProperty("CodecOptions", &C::CodecOptions, &C::SetCodecOptions),
+      StringProperty("OutputFormat", &C::OutputFormat, &C::SetOutputFormat),
+      StringProperty("InputFormat", &C::InputFormat, &C::SetInputFormat),
+      Int64Property("StartTime", &C::StartTime, &C::SetStartTime),
+      Int64Property("RecordingTime", &C::RecordingTime, &C::SetRecordingTime),
+      IntegerProperty("ThreadCount", &C::ThreadCount, &C::SetThreadCount, C::kDefaultThreadCount),
+      StringListProperty("StreamMaps", &C::StreamMaps, &C::SetStreamMaps),
+  }};
+  return table;
+}
+
 }  // namespace lv

@@ -35,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "Published.h"
 #include "Strings.h"
 
 namespace lv {
@@ -511,5 +512,24 @@ private:
   std::atomic<int64_t> audioSize_{0};
   std::atomic<int64_t> videoSize_{0};
 };
+
+// The published properties of the option classes, the persisted form of an
+// option set (AVConvertOptions.cpp). The engine options are not published.
+template <>
+const TPublishedClass& Published<TRational>();
+template <>
+const TPublishedClass& Published<TAudioOptions>();
+template <>
+const TPublishedClass& Published<TSubtitleOptions>();
+template <>
+const TPublishedClass& Published<TVideoOptions>();
+template <>
+const TPublishedClass& Published<TMuxerOptions>();
+template <>
+const TPublishedClass& Published<TGrabOptions>();
+template <>
+const TPublishedClass& Published<TFilterOptions>();
+template <>
+const TPublishedClass& Published<TAVConvertOptions>();
 
 }  // namespace lv
