@@ -44,6 +44,7 @@
 
 #include "AVConversion.h"
 #include "MainThread.h"
+#include "ThreadName.h"
 
 namespace lv {
 
@@ -55,6 +56,9 @@ void TAVConvertThread::Start(TAVConverter* converter) {
 }
 
 void TAVConvertThread::Execute(TAVConverter* converter) {
+  // For debuggers: which conversion this thread works on. The lists are not
+  // changed while the worker runs.
+  if (!converter->inputFiles_.Empty()) SetCurrentThreadName("Converting " + converter->inputFiles_[0]);
   {
     ConverterThreadRegistration registration(converter);
     try {

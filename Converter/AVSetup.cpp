@@ -4,6 +4,7 @@
 // with its streams and encoder settings.
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -35,6 +36,19 @@ std::string Trim(const std::string& text) {
   while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
   while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
   return text.substr(first, last - first);
+}
+
+// Microseconds since 1970 as "2010-01-31T12:00:00.000000Z".
+std::string TimestampText(int64_t value) {
+  using namespace std::chrono;
+  const sys_time<microseconds> at{microseconds(value)};
+  const sys_days day = floor<days>(at);
+  const year_month_day date{day};
+  const hh_mm_ss<std::chrono::microseconds> time{at - day};
+  return Format("%04d-%02u-%02uT%02d:%02d:%02d.%06dZ", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
+                static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()),
+                static_cast<int>(time.subseconds().count()));
 }
 
 // The framework's integer conversion, with its message.
@@ -269,8 +283,10 @@ void TConversion::OpenInputFile(int index) {
     context->max_analyze_duration *= 10;
   }
 
+  // Only the streams of the chosen program are read. Demuxers may find more
+  // streams while probing, so the choice is made again afterwards.
   const int program = options_.ProgramID();
-  if (program != 0) {
+  const auto chooseProgram = [context, program] {
     bool found = false;
     for (unsigned i = 0; i < context->nb_streams; ++i) context->streams[i]->discard = AVDISCARD_ALL;
     for (unsigned p = 0; p < context->nb_programs; ++p) {
@@ -280,14 +296,23 @@ void TConversion::OpenInputFile(int index) {
         continue;
       }
       found = true;
+      entry->discard = AVDISCARD_DEFAULT;
       for (unsigned s = 0; s < entry->nb_stream_indexes; ++s)
         context->streams[entry->stream_index[s]]->discard = AVDISCARD_DEFAULT;
     }
-    if (!found) throw EAVError("Specified program id not found");
-  }
+    return found;
+  };
+  if (program != 0) chooseProgram();
 
   const int info = AV.avformat_find_stream_info(context, nullptr);
   if (info < 0) Fail(Format("Could not find codec parameters:%d!", info), info);
+  if (program != 0 && !chooseProgram()) {
+    std::string ids;
+    for (unsigned p = 0; p < context->nb_programs; ++p)
+      ids += (p == 0 ? "" : ", ") + std::to_string(context->programs[p]->id);
+    detail_ = ids.empty() ? name + " has no programs" : name + " has the programs " + ids;
+    throw EAVError("Specified program id not found");
+  }
 
   int64_t timestamp = options_.StartTime();
   if (context->start_time != AV_NOPTS_VALUE) timestamp += context->start_time;
@@ -371,6 +396,8 @@ void TConversion::OpenOutputFile(int index) {
     bool hasVideo = false, hasAudio = false, hasSubtitle = false;
     for (const TInputFile& input : inputs_)
       for (unsigned i = 0; i < input.context->nb_streams; ++i) {
+        // Streams outside the chosen program are not there for the output.
+        if (input.context->streams[i]->discard == AVDISCARD_ALL && options_.ProgramID() != 0) continue;
         const AVMediaType type = input.context->streams[i]->codecpar->codec_type;
         hasVideo |= type == AVMEDIA_TYPE_VIDEO;
         hasAudio |= type == AVMEDIA_TYPE_AUDIO;
@@ -388,6 +415,10 @@ void TConversion::OpenOutputFile(int index) {
   if (useAudio) NewStream(output, AVMEDIA_TYPE_AUDIO);
   if (useSubtitle) NewStream(output, AVMEDIA_TYPE_SUBTITLE);
 
+  // The recording time, as the muxers that keep one read it; a MetaData line
+  // of the same name wins.
+  if (const int64_t recorded = options_.RecTimestamp(); recorded != 0)
+    AV.av_dict_set(&context->metadata, "creation_time", TimestampText(recorded).c_str(), 0);
   const TStrings& metadata = options_.MetaData();
   for (int i = 0; i < metadata.Count(); ++i)
     AV.av_dict_set(&context->metadata, metadata.Names(i).c_str(), metadata.ValueFromIndex(i).c_str(), 0);
@@ -484,7 +515,10 @@ void TConversion::NewStream(TOutputFile& file, AVMediaType type) {
                             : type == AVMEDIA_TYPE_AUDIO ? muxer.AudioBitstreamFilters()
                                                          : muxer.SubtitleBitstreamFilters();
   SetupBitstreamFilters(*ost, filters);
-  if (codecTag == 0 && tagXvid) codecTag = MKTAG('X', 'V', 'I', 'D');
+  // Only where the container knows the tag as MPEG-4 (AVI, not MP4).
+  if (codecTag == 0 && tagXvid && context->oformat->codec_tag != nullptr &&
+      AV.av_codec_get_id(context->oformat->codec_tag, MKTAG('X', 'V', 'I', 'D')) == AV_CODEC_ID_MPEG4)
+    codecTag = MKTAG('X', 'V', 'I', 'D');
   stream->codecpar->codec_tag = static_cast<unsigned>(codecTag);
 
   if (ost->encoder != nullptr) {

@@ -50,14 +50,12 @@ void TConversion::Transcode() {
   }
   transcoding_ = true;
 
+  inputStreams_.reserve(inputStreams_.size() + 64);
   for (size_t f = 0; f < inputs_.size(); ++f) {
     TInputFile& file = inputs_[f];
     file.firstStream = static_cast<int>(inputStreams_.size());
     file.streamCount = static_cast<int>(file.context->nb_streams);
-  }
-  inputStreams_.reserve(inputStreams_.size() + 64);
-  for (size_t f = 0; f < inputs_.size(); ++f) {
-    AVFormatContext* context = inputs_[f].context;
+    AVFormatContext* context = file.context;
     for (unsigned s = 0; s < context->nb_streams; ++s) {
       TInputStream ist;
       ist.file = static_cast<int>(f);
@@ -72,11 +70,19 @@ void TConversion::Transcode() {
   for (const TOutputFile& file : outputs_)
     if (file.context->nb_streams == 0 && !(file.context->oformat->flags & AVFMT_NOSTREAMS))
       throw EAVError("Output file does not contain any stream");
-  if (!streamMaps_.empty() && streamMaps_.size() != outputStreams_.size())
+  if (!streamMaps_.empty() && streamMaps_.size() != outputStreams_.size()) {
+    detail_ = Format("%d stream maps for %d output streams", static_cast<int>(streamMaps_.size()),
+                     static_cast<int>(outputStreams_.size()));
     throw EAVError("Number of stream maps must match number of output streams");
+  }
   for (const auto& [file, stream] : streamMaps_) {
-    if (file < 0 || file >= static_cast<int>(inputs_.size()) || stream < 0 ||
-        stream >= inputs_[static_cast<size_t>(file)].streamCount) {
+    if (file < 0 || file >= static_cast<int>(inputs_.size())) {
+      detail_ = Format("there are %d input files", static_cast<int>(inputs_.size()));
+      throw EAVError(Format("Could not find input stream #%d.%d", file, stream));
+    }
+    const int count = inputs_[static_cast<size_t>(file)].streamCount;
+    if (stream < 0 || stream >= count) {
+      detail_ = Format("input file %d has %d streams", file, count);
       throw EAVError(Format("Could not find input stream #%d.%d", file, stream));
     }
   }
@@ -93,6 +99,16 @@ void TConversion::Transcode() {
     converter_.SetContextOptions(&formatOptions, TAVConverter::kFormatTemplate, AV_OPT_FLAG_ENCODING_PARAM);
     const float preload = options_.MuxerOptions().MuxPreload();
     if (preload > 0) AV.av_dict_set_int(&formatOptions, "preload", std::llround(preload * 1e6), 0);
+    // The loop count of animated pictures: GIF calls it "loop", APNG "plays";
+    // -1 leaves the muxer's own default.
+    if (const int loop = options_.LoopOutput(); loop != -1) {
+      auto* muxer = const_cast<AVClass**>(&output.context->oformat->priv_class);
+      for (const char* name : {"loop", "plays"}) {
+        if (*muxer == nullptr || AV.av_opt_find(muxer, name, nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ) == nullptr) continue;
+        AV.av_dict_set_int(&formatOptions, name, loop, 0);
+        break;
+      }
+    }
     const int result = AV.avformat_write_header(output.context, &formatOptions);
     AV.av_dict_free(&formatOptions);
     if (result < 0) Fail("Could not write header for output file  (incorrect codec parameters ?)", result);
@@ -116,8 +132,12 @@ void TConversion::MapStreams() {
     if (!streamMaps_.empty()) {
       const auto [file, stream] = streamMaps_[k];
       chosen = &inputStreams_[static_cast<size_t>(inputs_[static_cast<size_t>(file)].firstStream + stream)];
-      if (chosen->stream->codecpar->codec_type != ost.type)
+      if (chosen->stream->codecpar->codec_type != ost.type) {
+        detail_ = Format("input stream #%d.%d is %s, output stream #%d.%d is %s", file, stream,
+                         AV.av_get_media_type_string(chosen->stream->codecpar->codec_type), ost.file, ost.index,
+                         AV.av_get_media_type_string(ost.type));
         throw EAVError(Format("Codec type mismatch for mapping #%d.%d -> #%d.%d", file, stream, ost.file, ost.index));
+      }
       sync = chosen;
     } else {
       const int program = options_.ProgramID();
@@ -232,6 +252,17 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
       int format = video.FramePixFormat();
       if (format < 0) format = decoder->pix_fmt;
       if (format < 0) throw EAVError("Video pixel format is unknown, stream can not be decoded");
+      // The JPEG encoders take studio-range YUV only when told to be lax;
+      // otherwise the full-range twin of the same layout.
+      if (ost.codec->id == AV_CODEC_ID_MJPEG || ost.codec->id == AV_CODEC_ID_LJPEG) {
+        if (const AVDictionaryEntry* strict = AV.av_dict_get(ost.encoderOptions, "strict", nullptr, 0))
+          AV.av_opt_set(encoder, "strict", strict->value, 0);
+        if (encoder->strict_std_compliance > FF_COMPLIANCE_UNOFFICIAL) {
+          if (format == AV_PIX_FMT_YUV420P) format = AV_PIX_FMT_YUVJ420P;
+          if (format == AV_PIX_FMT_YUV422P) format = AV_PIX_FMT_YUVJ422P;
+          if (format == AV_PIX_FMT_YUV444P) format = AV_PIX_FMT_YUVJ444P;
+        }
+      }
       if (const AVPixelFormat* formats = ost.codec->pix_fmts; formats != nullptr) {
         bool listed = false;
         for (const AVPixelFormat* f = formats; *f != AV_PIX_FMT_NONE; ++f) listed |= *f == format;

@@ -8,13 +8,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AVInput.h"
 #include "MainThread.h"
 #include "TestMedia.h"
+#include "ThreadName.h"
 #include "avlib.h"
 
 namespace {
@@ -182,6 +185,12 @@ TEST_F(AVConverterTest, ConvertsWithEachOptionSet) {
          o.AudioOptions().SetBitrate(128000);
        },
        "avi", "mpeg4", "mp3", 640, 360, 1.8, 2.3},
+      {"the XviD stand-in in MP4", "clip.avi", "xvid.mp4",
+       [](TAVConvertOptions& o) { o.VideoOptions().SetEncoderVideoCodecName("libxvid"); },
+       "mov,mp4,m4a,3gp,3g2,mj2", "mpeg4", "aac", 320, 240, 1.8, 2.3},
+      {"Motion JPEG", "clip.avi", "mjpeg.avi",
+       [](TAVConvertOptions& o) { o.VideoOptions().SetEncoderVideoCodecName("mjpeg"); }, "avi", "mjpeg", "mp3",
+       320, 240, 1.8, 2.3},
       {"H.264 and AAC in MP4, scaled", "clip.avi", "h264.mp4",
        [](TAVConvertOptions& o) {
          o.VideoOptions().SetEncoderVideoCodecName("libx264");
@@ -462,6 +471,15 @@ TEST_F(AVConverterTest, FailuresAreReportedAndLeaveTheSourceAlone) {
       {"undecodable input", "unknown-codec.avi", TempPath("f6.avi"), none, "Unsupported codec for input stream"},
       {"target is the source", "clip.avi", MediaPath("clip.avi"), none, "The target file is the source file"},
       {"unwritable folder", "clip.avi", TempPath("a-file") + "/sub/f7.avi", none, "Could not open file"},
+      {"too few stream maps", "clip.avi", TempPath("f8.avi"), [](TAVConvertOptions& o) { o.StreamMaps().Add("0=0"); },
+       "Number of stream maps must match number of output streams"},
+      {"map of a missing stream", "clip.avi", TempPath("f9.avi"),
+       [](TAVConvertOptions& o) { o.StreamMaps().SetText("0=0\n0=5"); }, "Could not find input stream #0.5"},
+      {"map of another type", "clip.avi", TempPath("f10.avi"),
+       [](TAVConvertOptions& o) { o.StreamMaps().SetText("0=1\n0=0"); },
+       "Codec type mismatch for mapping #0.1 -> #0.0"},
+      {"unknown program", "two-programs.ts", TempPath("f11.avi"), [](TAVConvertOptions& o) { o.SetProgramID(7); },
+       "Specified program id not found"},
 #ifndef _WIN32
       {"full disk", "clip.avi", "/dev/full", [](TAVConvertOptions& o) { o.SetOutputFormat("avi"); }, ""},
 #endif
@@ -527,6 +545,303 @@ TEST(AVConverterParallel, EachConversionGetsOnlyItsOwnLogLines) {
               std::stoi(std::string(closest[i]).substr(1)));
   }
   EXPECT_EQ(lv::RegisteredConverterThreads(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- streams and muxer options -------------------------------------------------------
+
+struct Packet {
+  double pts = 0;  // seconds
+  std::string data;
+};
+
+// The packets of an output's first stream of type, and that stream's codec.
+std::vector<Packet> PacketsOf(const std::string& name, AVMediaType type, std::string* codec = nullptr) {
+  std::vector<Packet> packets;
+  AVFormatContext* context = nullptr;
+  if (lv::OpenAVInput(&context, name, nullptr, nullptr) < 0) return packets;
+  int index = -1;
+  for (unsigned i = 0; i < context->nb_streams && index < 0; ++i)
+    if (context->streams[i]->codecpar->codec_type == type) index = static_cast<int>(i);
+  if (index >= 0) {
+    const AVStream* stream = context->streams[index];
+    if (codec != nullptr) *codec = lv::AV.avcodec_get_name(stream->codecpar->codec_id);
+    AVPacket* packet = lv::AV.av_packet_alloc();
+    while (lv::AV.av_read_frame(context, packet) >= 0) {
+      if (packet->stream_index == index)
+        packets.push_back({packet->pts == AV_NOPTS_VALUE ? -1 : static_cast<double>(packet->pts) * lv::RationalToDouble(stream->time_base),
+                           std::string(reinterpret_cast<const char*>(packet->data), static_cast<size_t>(packet->size))});
+      lv::AV.av_packet_unref(packet);
+    }
+    lv::AV.av_packet_free(&packet);
+  }
+  lv::CloseAVInput(&context);
+  return packets;
+}
+
+std::string MetadataOf(const std::string& name, const char* key) {
+  AVFormatContext* context = nullptr;
+  if (lv::OpenAVInput(&context, name, nullptr, nullptr) < 0) return "";
+  const AVDictionaryEntry* entry = lv::AV.av_dict_get(context->metadata, key, nullptr, 0);
+  std::string value = entry != nullptr ? entry->value : "";
+  lv::CloseAVInput(&context);
+  return value;
+}
+
+TEST_F(AVConverterTest, SubtitlesAreCopiedOrEncoded) {
+  for (const bool copy : {true, false}) {
+    SCOPED_TRACE(copy ? "copied" : "encoded");
+    TAVConverter one;
+    Events seen;
+    seen.Attach(one);
+    const std::string output = TempPath(copy ? "subtitles-copy.mkv" : "subtitles-ass.mkv");
+    one.InputFiles().Add(MediaPath("subtitles.mkv"));
+    one.OutputFiles().Add(output);
+    one.ConvertOptions().SubtitleOptions().SetSubtitleStreamCopy(copy);
+    ASSERT_TRUE(ConvertAndWait(one));
+    ASSERT_EQ(seen.complete, 1) << seen.failure << seen.log;
+    std::string codec;
+    const std::vector<Packet> packets = PacketsOf(output, AVMEDIA_TYPE_SUBTITLE, &codec);
+    EXPECT_EQ(codec, copy ? "subrip" : "ass");
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_NEAR(packets[0].pts, 0.2, 0.01);
+    EXPECT_NE(packets[0].data.find("First line"), std::string::npos) << packets[0].data;
+    EXPECT_NEAR(packets[1].pts, 1.0, 0.01);
+    EXPECT_NE(packets[1].data.find("Second line"), std::string::npos) << packets[1].data;
+    EXPECT_NE(ReadBack(output).Find(AVMEDIA_TYPE_VIDEO), nullptr);
+  }
+}
+
+TEST_F(AVConverterTest, BitstreamFiltersApplyAndABadNameIsShownOnce) {
+  const std::string output = TempPath("no-headers.avi");
+  Setup("clip.avi", output);
+  Options().VideoOptions().SetVideoStreamCopy(true);
+  Options().AudioOptions().SetAudioStreamCopy(true);
+  Options().MuxerOptions().VideoBitstreamFilters().SetText("no_such_filter\nremove_extra");
+  const size_t boxes = Queue().ErrorMessages().size();
+  ASSERT_TRUE(ConvertAndWait(*converter));
+  ASSERT_EQ(events.complete, 1) << events.failure << events.log;
+  const std::vector<std::string> shown = Queue().ErrorMessages();
+  ASSERT_EQ(shown.size(), boxes + 1);
+  EXPECT_EQ(shown.back(), "Invalid BitstreamFilter no_such_filter");
+  // The source's first picture starts with the stream headers (00 00 01 B0);
+  // the filter took them off, the picture's group header (B3) is first now.
+  const std::vector<Packet> source = PacketsOf(MediaPath("clip.avi"), AVMEDIA_TYPE_VIDEO);
+  const std::vector<Packet> packets = PacketsOf(output, AVMEDIA_TYPE_VIDEO);
+  ASSERT_FALSE(packets.empty());
+  EXPECT_EQ(source[0].data.substr(0, 4), std::string("\0\0\1\xB0", 4));
+  EXPECT_EQ(packets[0].data.substr(0, 4), std::string("\0\0\1\xB3", 4));
+  EXPECT_EQ(packets.size(), source.size());
+}
+
+// Runs in a folder of its own and goes back when it ends.
+class CurrentFolder {
+public:
+  explicit CurrentFolder(const std::string& folder) : saved_(std::filesystem::current_path()) {
+    std::filesystem::create_directories(Utf8Path(folder));
+    std::filesystem::current_path(Utf8Path(folder));
+  }
+  ~CurrentFolder() { std::filesystem::current_path(saved_); }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+  std::filesystem::path saved_;
+};
+
+TEST_F(AVConverterTest, TwoPassEncodingKeepsItsStatisticsInTheCurrentFolder) {
+  const std::string output = TempPath("twopass.avi");
+  {
+    CurrentFolder here(TempPath("twopass"));
+    for (const int pass : {1, 2}) {
+      SCOPED_TRACE(pass);
+      TAVConverter one;
+      Events seen;
+      seen.Attach(one);
+      one.InputFiles().Add(MediaPath("clip.avi"));
+      one.OutputFiles().Add(output);
+      one.ConvertOptions().VideoOptions().SetPass(pass);
+      one.ConvertOptions().VideoOptions().SetBitrate(300000);
+      ASSERT_TRUE(ConvertAndWait(one));
+      ASSERT_EQ(seen.complete, 1) << seen.failure << seen.log;
+      // One line of statistics per picture.
+      const std::string log = FileBytes("ffmpeg2pass-0.log");
+      EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 50) << log.substr(0, 200);
+    }
+    EXPECT_EQ(ReadBack(output).Find(AVMEDIA_TYPE_VIDEO)->packets, 50);
+  }
+  CurrentFolder elsewhere(TempPath("no-statistics"));
+  converter->InputFiles().Add(MediaPath("clip.avi"));
+  converter->OutputFiles().Add(TempPath("pass2-alone.avi"));
+  Options().VideoOptions().SetPass(2);
+  ASSERT_TRUE(ConvertAndWait(*converter));
+  EXPECT_EQ(events.failed, 1);
+  EXPECT_NE(events.failure.find("ffmpeg2pass-0.log"), std::string::npos) << events.failure;
+}
+
+TEST_F(AVConverterTest, StreamMapsAndProgramsChooseTheInputStreams) {
+  struct Case {
+    const char* name;
+    const char* input;
+    std::function<void(TAVConvertOptions&)> options;
+    int width;
+    bool audio;
+  } const cases[] = {
+      {"maps", "two-video.mkv", [](TAVConvertOptions& o) { o.StreamMaps().SetText("0=1\n0=2"); }, 160, true},
+      {"program 2", "two-programs.ts", [](TAVConvertOptions& o) { o.SetProgramID(2); }, 160, true},
+      // Program 1 has no audio: the output has none either.
+      {"program 1", "two-programs.ts", [](TAVConvertOptions& o) { o.SetProgramID(1); }, 320, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TAVConverter one;
+    Events seen;
+    seen.Attach(one);
+    const std::string output = TempPath(std::string("chosen-") + c.name + ".avi");
+    one.InputFiles().Add(MediaPath(c.input));
+    one.OutputFiles().Add(output);
+    c.options(one.ConvertOptions());
+    ASSERT_TRUE(ConvertAndWait(one));
+    ASSERT_EQ(seen.complete, 1) << seen.failure << seen.log;
+    const MediaInfo info = ReadBack(output);
+    ASSERT_NE(info.Find(AVMEDIA_TYPE_VIDEO), nullptr);
+    EXPECT_EQ(info.Find(AVMEDIA_TYPE_VIDEO)->width, c.width);
+    EXPECT_EQ(info.Find(AVMEDIA_TYPE_AUDIO) != nullptr, c.audio);
+  }
+}
+
+TEST_F(AVConverterTest, TwoInputsWithAndWithoutInputSync) {
+  for (const bool inputSync : {false, true}) {
+    SCOPED_TRACE(inputSync);
+    TAVConverter one;
+    Events seen;
+    seen.Attach(one);
+    const std::string output = TempPath(inputSync ? "sync-input.avi" : "sync-output.avi");
+    one.InputFiles().Add(MediaPath("clip.avi"));
+    one.InputFiles().Add(MediaPath("tone.wav"));
+    one.OutputFiles().Add(output);
+    one.ConvertOptions().StreamMaps().SetText("0=0\n1=0");
+    one.ConvertOptions().GrabOptions().SetInputSync(inputSync);
+    ASSERT_TRUE(ConvertAndWait(one));
+    ASSERT_EQ(seen.complete, 1) << seen.failure << seen.log;
+    const MediaInfo info = ReadBack(output);
+    ASSERT_TRUE(info.readable);
+    EXPECT_EQ(info.Find(AVMEDIA_TYPE_VIDEO)->packets, 50);
+    std::string codec;
+    int64_t bytes = 0;
+    for (const Packet& packet : PacketsOf(output, AVMEDIA_TYPE_AUDIO, &codec)) bytes += static_cast<int64_t>(packet.data.size());
+    EXPECT_EQ(codec, "mp3");
+    EXPECT_NEAR(static_cast<double>(bytes) * 8 / 128000, 2.0, 0.15);  // 2 s at 128 kbit/s
+  }
+}
+
+TEST_F(AVConverterTest, AudioSyncPadsTheStartAndStretchesDrift) {
+  struct Case {
+    const char* input;
+    int method;
+    float drift;
+    int64_t minSamples, maxSamples;
+  } const cases[] = {
+      {"late-audio.mkv", 0, 0.1f, 88200 - 1024, 88200 + 1024},     // the first 0.5 s are lost
+      {"late-audio.mkv", 1, 0.1f, 110250 - 1024, 110250 + 1024},   // silence fills them
+      {"slow-audio.mkv", 1, 1.0f, 88200 - 1024, 88200 + 1024},     // drift below the threshold stays
+      {"slow-audio.mkv", 44100, 1.0f, 88200 + 3000, 97020},        // the resampler stretches towards 2.2 s
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + " " + std::to_string(c.method));
+    TAVConverter one;
+    Events seen;
+    seen.Attach(one);
+    const std::string output = TempPath("sync-" + std::to_string(c.method) + "-" + c.input + ".wav");
+    one.InputFiles().Add(MediaPath(c.input));
+    one.OutputFiles().Add(output);
+    one.ConvertOptions().AudioOptions().SetAudioSyncMethod(c.method);
+    one.ConvertOptions().AudioOptions().SetAudioDriftThreshold(c.drift);
+    ASSERT_TRUE(ConvertAndWait(one));
+    ASSERT_EQ(seen.complete, 1) << seen.failure << seen.log;
+    int64_t bytes = 0;
+    for (const Packet& packet : PacketsOf(output, AVMEDIA_TYPE_AUDIO)) bytes += static_cast<int64_t>(packet.data.size());
+    const int64_t samples = bytes / 4;  // 16-bit stereo
+    EXPECT_GE(samples, c.minSamples);
+    EXPECT_LE(samples, c.maxSamples);
+  }
+}
+
+TEST_F(AVConverterTest, LoopCountOfAnimatedPictures) {
+  struct Case {
+    const char* output;
+    int loop;
+    std::string marker, expected;  // the bytes behind marker
+  } const cases[] = {
+      {"loop-default.gif", -1, "NETSCAPE2.0", std::string("\3\1\0\0", 4)},  // the muxer's own: for ever
+      {"loop-3.gif", 3, "NETSCAPE2.0", std::string("\3\1\3\0", 4)},
+      {"plays-2.apng", 2, "acTL", std::string("\0\0\0\5\0\0\0\2", 8)},  // 5 frames, 2 plays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    TAVConverter one;
+    Events seen;
+    seen.Attach(one);
+    const std::string output = TempPath(c.output);
+    one.InputFiles().Add(MediaPath("clip.avi"));
+    one.OutputFiles().Add(output);
+    one.ConvertOptions().SetLoopOutput(c.loop);
+    one.ConvertOptions().VideoOptions().SetMaxFrames(5);
+    one.ConvertOptions().VideoOptions().SetFrameWidth(64);
+    one.ConvertOptions().VideoOptions().SetFrameHeight(48);
+    ASSERT_TRUE(ConvertAndWait(one));
+    ASSERT_EQ(seen.complete, 1) << seen.failure << seen.log;
+    const std::string bytes = FileBytes(output);
+    const size_t at = bytes.find(c.marker);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(bytes.substr(at + c.marker.size(), c.expected.size()), c.expected);
+  }
+}
+
+TEST_F(AVConverterTest, RecordingTimestampBecomesTheCreationTime) {
+  const std::string output = TempPath("recorded.mp4");
+  Setup("clip.avi", output);
+  Options().SetRecTimestamp(1264939200123456);  // 2010-01-31 12:00:00.123456 UTC
+  ASSERT_TRUE(ConvertAndWait(*converter));
+  ASSERT_EQ(events.complete, 1) << events.failure;
+  // MP4 keeps whole seconds.
+  EXPECT_EQ(MetadataOf(output, "creation_time"), "2010-01-31T12:00:00.000000Z");
+}
+
+TEST_F(AVConverterTest, TheWorkerIsNamedAfterTheFirstInput) {
+  std::string name;
+  std::thread([&name] {
+    lv::SetCurrentThreadName("Converting 测试 视频.avi");
+    name = lv::CurrentThreadName();
+  }).join();
+#ifdef _WIN32
+  if (!name.empty()) {  // systems before Windows 10 keep no names
+    EXPECT_EQ(name, "Converting 测试 视频.avi");
+  }
+#else
+  EXPECT_EQ(name, "Converting 测");  // 15 bytes, cut before a character that does not fit
+#endif
+#ifdef __linux__
+  Setup("clip.mp4", TempPath("named.avi"));
+  converter->SetProgressInterval(0);
+  events.onProgress = [](TAVConverter& sender) { sender.Pause(); };
+  converter->Convert();
+  ASSERT_TRUE(Queue().WaitFor([this] { return converter->State() == lv::csPaused; }, std::chrono::seconds(60)));
+  bool found = false;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string comm;
+    std::getline(std::ifstream(task.path() / "comm"), comm);
+    found |= comm == MediaPath("clip.mp4").insert(0, "Converting ").substr(0, 15);
+  }
+  EXPECT_TRUE(found);
+  events.onProgress = nullptr;
+  converter->Resume();
+  ASSERT_TRUE(Queue().WaitFor([this] { return !converter->Running(); }, std::chrono::seconds(60)));
+  EXPECT_EQ(events.complete, 1) << events.failure;
+#endif
 }
 
 }  // namespace

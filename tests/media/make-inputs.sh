@@ -19,6 +19,14 @@
 #                        "Two" (1-2 s) and "Three" (2-3 s)
 #   unknown-codec.avi    clip.avi with the video tagged "ZZZZ", which no
 #                        decoder takes
+#   subtitles.mkv        2 s, 160x120 MPEG-4 video and a SubRip stream of two
+#                        lines, "First line" (0.2-0.8 s), "Second line" (1-1.5 s)
+#   two-programs.ts      MPEG-TS, program 1: MPEG-2 video 320x240; program 2:
+#                        MPEG-2 video 160x120 and MP2 stereo; 2 s each
+#   late-audio.mkv       2 s of 160x120 video from 0 s and PCM stereo 44100 Hz
+#                        from 0.5 s to 2.5 s
+#   slow-audio.mkv       2 s of PCM stereo 44100 Hz whose timestamps run 10 %
+#                        slow (they span 2.2 s)
 #
 # A file is made again only when it is missing or older than this script (or
 # than the file it is made from). Every file is written under a temporary name
@@ -108,6 +116,25 @@ make_size_change() {
   return $rc
 }
 
+make_subtitles() {
+  local srt="$dir/.subtitles-$$.srt" rc=0
+  printf '%s\n' 1 '00:00:00,200 --> 00:00:00,800' 'First line' '' \
+    2 '00:00:01,000 --> 00:00:01,500' 'Second line' '' >"$srt"
+  ffmpeg_quiet -f lavfi -i "$(pattern 160x120 25 2)" -i "$srt" -map 0 -map 1 -c:v mpeg4 -q:v 5 -c:s srt "$1" || rc=$?
+  rm -f "$srt"
+  return $rc
+}
+make_two_programs() {
+  ffmpeg_quiet -f lavfi -i "$(pattern 320x240 25 2)" -f lavfi -i "$(pattern 160x120 25 2)" -f lavfi -i "$(sine 440 2)" \
+    -map 0 -map 1 -map 2 -ac 2 -c:v mpeg2video -q:v 4 -c:a mp2 \
+    -program program_num=1:title=One:st=0 -program program_num=2:title=Two:st=1:st=2 "$1"
+}
+make_late_audio() {
+  ffmpeg_quiet -f lavfi -i "$(pattern 160x120 25 2)" -itsoffset 0.5 -i "$dir/tone.wav" -map 0 -map 1 \
+    -c:v mpeg4 -q:v 5 -c:a pcm_s16le "$1"
+}
+make_slow_audio() { ffmpeg_quiet -itsscale 1.1 -i "$dir/tone.wav" -c:a copy "$1"; }
+
 fresh clip.avi || produce clip.avi make_clip_avi
 fresh clip.mp4 || produce clip.mp4 make_clip_mp4
 fresh tone.wav || produce tone.wav make_tone_wav
@@ -119,3 +146,7 @@ fresh two-video.mkv || produce two-video.mkv make_two_video
 fresh chapters.mkv || produce chapters.mkv make_chapters
 fresh unknown-codec.avi clip.avi || produce unknown-codec.avi make_unknown_codec
 fresh sizechange.ts || produce sizechange.ts make_size_change
+fresh subtitles.mkv || produce subtitles.mkv make_subtitles
+fresh two-programs.ts || produce two-programs.ts make_two_programs
+fresh late-audio.mkv tone.wav || produce late-audio.mkv make_late_audio
+fresh slow-audio.mkv tone.wav || produce slow-audio.mkv make_slow_audio
