@@ -1,0 +1,279 @@
+// Every built-in profile converts a two-second clip with sound, and the file
+// it makes has the container, codecs, frame size and sample rate the profile
+// asks for. Several conversions run at a time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AVConverter.h"
+#include "AVInput.h"
+#include "AVProbe.h"
+#include "AVProfile.h"
+#include "MainThread.h"
+#include "TestMedia.h"
+#include "avlib.h"
+
+namespace {
+
+using namespace lv;
+
+CallQueueMainThread& Queue() {
+  static CallQueueMainThread* queue = [] {
+    auto* made = new CallQueueMainThread;
+    made->SetQuiet(true);
+    SetMainThread(made);
+    return made;
+  }();
+  return *queue;
+}
+
+// The input: 640x360, 25 fps, H.264 and AAC stereo 44100 Hz, 2 s.
+constexpr int kInputWidth = 640, kInputHeight = 360, kInputSampleRate = 44100;
+
+// What a profile's output must look like when read back; "" or 0: no check.
+struct Expected {
+  std::string container;  // the demuxer's name
+  std::string videoCodec, audioCodec;  // codec names; "" = no such stream
+  int width = 0, height = 0, sampleRate = 0;
+};
+
+const char* kMov = "mov,mp4,m4a,3gp,3g2,mj2";
+
+std::string ContainerOf(TCustomAVFormat format, const std::string& extension) {
+  switch (format) {
+    case TCustomAVFormat::F_MP4: case TCustomAVFormat::F_PSP: case TCustomAVFormat::F_IPOD:
+    case TCustomAVFormat::F_3GP: case TCustomAVFormat::F_3GP2: case TCustomAVFormat::F_MOV:
+      return kMov;
+    case TCustomAVFormat::F_AVI: return "avi";
+    case TCustomAVFormat::F_ASF: return "asf";
+    case TCustomAVFormat::F_FLV: return "flv";
+    case TCustomAVFormat::F_DVD: case TCustomAVFormat::F_VOB: case TCustomAVFormat::F_SVCD: case TCustomAVFormat::F_VCD:
+      return "mpeg";
+    case TCustomAVFormat::F_AC3: return "ac3";
+    case TCustomAVFormat::F_MKV: return "matroska,webm";
+    case TCustomAVFormat::F_RM: return "rm";
+    case TCustomAVFormat::F_WEBM: return "matroska,webm";
+    case TCustomAVFormat::F_NONE: break;
+  }
+  static const std::pair<const char*, const char*> kByExtension[] = {
+      {".mp4", kMov},  {".m4v", kMov},   {".m4a", kMov},   {".mov", kMov},          {".3gp", kMov},
+      {".3g2", kMov},  {".wmv", "asf"},  {".wma", "asf"},  {".asf", "asf"},         {".mpg", "mpeg"},
+      {".vob", "mpeg"}, {".ts", "mpegts"}, {".m2ts", "mpegts"}, {".mts", "mpegts"}, {".mkv", "matroska,webm"},
+      {".mka", "matroska,webm"}, {".flv", "flv"}, {".swf", "swf"}, {".mp3", "mp3"}, {".mp2", "mp3"},
+      {".amr", "amr"}, {".ac3", "ac3"}, {".avi", "avi"}};
+  for (const auto& [ext, container] : kByExtension)
+    if (extension == ext) return container;
+  return "?" + extension;
+}
+
+Expected ExpectedOf(const TAVProfile& profile) {
+  Expected e;
+  static const char* const kVideoCodecs[] = {"h263", "h264", "mpeg4", "wmv2", "mpeg2video",
+                                             "msmpeg4v3", "rv20", "mpeg4", "flv1"};
+  static const char* const kAudioCodecs[] = {"aac", "wmav2", "ac3", "mp2", "mp3", "pcm_s16le", "ra_144", "amr_nb"};
+  if (const auto* custom = dynamic_cast<const TAVCustomAudioProfile*>(&profile)) {
+    e.container = ContainerOf(custom->Format(), custom->Extension());
+    e.audioCodec = kAudioCodecs[static_cast<int>(custom->AudioEncoder())];
+    e.sampleRate = custom->SampleRate();
+    if (const auto* video = dynamic_cast<const TAVCustomVideoProfile*>(custom)) {
+      e.videoCodec = kVideoCodecs[static_cast<int>(video->VideoEncoder())];
+      e.width = video->FrameWidth() > 0 ? video->FrameWidth() : kInputWidth;
+      e.height = video->FrameHeight() > 0 ? video->FrameHeight() : kInputHeight;
+    }
+    return e;
+  }
+  const auto* target = dynamic_cast<const TAVTargetProfile*>(&profile);
+  const bool pal = target != nullptr && target->Target() == TAVTarget::pal;
+  if (dynamic_cast<const TAVVcdProfile*>(&profile) != nullptr)
+    return {"mpeg", "mpeg1video", "mp2", 352, pal ? 288 : 240, 44100};
+  if (dynamic_cast<const TAVSVcdProfile*>(&profile) != nullptr)
+    return {"mpeg", "mpeg2video", "mp2", 480, pal ? 576 : 480, 44100};
+  if (dynamic_cast<const TAVDvdProfile*>(&profile) != nullptr)
+    return {"mpeg", "mpeg2video", "ac3", 720, pal ? 576 : 480, 48000};
+  if (dynamic_cast<const TAVDvProfile*>(&profile) != nullptr)
+    return {"dv", "dvvideo", "pcm_s16le", 720, pal ? 576 : 480, 48000};
+  if (dynamic_cast<const TAVDv50Profile*>(&profile) != nullptr)
+    return {"dv", "dvvideo", "pcm_s16le", 720, pal ? 576 : 480, 48000};
+  // Image sequences: the first picture of the sequence.
+  const std::string& extension = profile.Extension();
+  const std::string type = extension.substr(extension.rfind('.') + 1);
+  const std::string codec = type == "jpg" ? "mjpeg" : type == "tif" ? "tiff" : type;
+  return {"", codec, "", kInputWidth, kInputHeight, 0};
+}
+
+struct Found {
+  bool opened = false;
+  std::string container, videoCodec, audioCodec;
+  int width = 0, height = 0, sampleRate = 0;
+};
+
+std::string CodecNameOfDecoder(const std::string& decoder) {
+  if (decoder.empty()) return "";
+  const AVCodec* codec = AV.avcodec_find_decoder_by_name(decoder.c_str());
+  return codec != nullptr ? AV.avcodec_get_name(codec->id) : "?" + decoder;
+}
+
+Found ReadBack(const std::string& name) {
+  Found found;
+  TAVProbe probe;
+  probe.SetFileName(name);
+  try {
+    probe.SetActive(true);
+  } catch (const EAVError& error) {
+    found.container = std::string("probe failed: ") + error.what();
+    return found;
+  }
+  if (!probe.Active()) return found;
+  found.opened = true;
+  if (probe.HasVideo()) {
+    found.videoCodec = CodecNameOfDecoder(probe.VideoCodecName());
+    found.width = probe.VideoWidth();
+    found.height = probe.VideoHeight();
+  }
+  if (probe.HasAudio()) {
+    found.audioCodec = CodecNameOfDecoder(probe.AudioCodecName());
+    found.sampleRate = probe.SampleRate();
+  }
+  probe.SetActive(false);
+  // The probe does not tell the container.
+  AVFormatContext* context = nullptr;
+  if (OpenAVInput(&context, name, nullptr, nullptr) >= 0) {
+    found.container = context->iformat->name;
+    CloseAVInput(&context);
+  }
+  return found;
+}
+
+// This build of the libraries has the encoder a profile asks for (the
+// libraries stand in for "libfaac" and "libxvid" themselves).
+bool HasEncoder(const std::string& name) {
+  if (name.empty() || name == "libfaac" || name == "libxvid") return true;
+  return AV.avcodec_find_encoder_by_name(name.c_str()) != nullptr;
+}
+
+// Rows that fail in the engine, not in their profile: the engine gives the
+// DV encoder the source's frame rate and pixel format, which no DV format
+// takes for NTSC or film (from a 25 fps source) or for DV50 (from a 4:2:0
+// source; DV50 sets no frame size either). They are reported until the
+// engine is mended; one that converts then fails here so that it is taken
+// off this list.
+constexpr int kAwaitingEngineFix[] = {3, 84, 85};
+
+struct Job {
+  int row = 0;  // 1-based, as the catalogue lists them
+  const TAVProfile* profile = nullptr;
+  std::string output, firstFile;
+  std::unique_ptr<TAVConverter> converter;
+  int completes = 0, failures = 0, stops = 0;
+  std::string failure;
+};
+
+TEST(AVProfileConversionTest, EveryBuiltInProfileConverts) {
+  Queue();
+  TAVProfileList list;
+  LoadBuiltInProfiles(list);
+  TAVConverter loader;  // loads the libraries for the checks below
+
+  std::vector<Job> jobs;
+  std::vector<std::string> skipped;
+  for (int i = 0; i < list.Count(); ++i) {
+    Job job;
+    job.row = i + 1;
+    job.profile = &list.Profile(i);
+    TAVConvertOptions probeOptions;
+    job.profile->ApplyTo(probeOptions);
+    if (!HasEncoder(probeOptions.AudioOptions().EncoderAudioCodecName()) ||
+        !HasEncoder(probeOptions.VideoOptions().EncoderVideoCodecName())) {
+      skipped.push_back(std::to_string(job.row) + " " + job.profile->Description());
+      continue;
+    }
+    const std::string& extension = job.profile->Extension();
+    // An extension without a dot is a file-name tail ("%d.jpg").
+    const std::string stem = "row" + std::to_string(job.row) + (extension.starts_with(".") ? "" : "-");
+    job.output = test::TempPath(stem + extension);
+    job.firstFile = job.output;
+    if (const size_t number = job.firstFile.find("%d"); number != std::string::npos)
+      job.firstFile.replace(number, 2, "1");
+    jobs.push_back(std::move(job));
+  }
+  for (const std::string& name : skipped)
+    std::printf("skipped, this build has no encoder for it: %s\n", name.c_str());
+
+  const size_t parallel = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 8);
+  std::vector<Job*> running;
+  size_t next = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(9);
+  while ((next < jobs.size() || !running.empty()) && std::chrono::steady_clock::now() < deadline) {
+    while (running.size() < parallel && next < jobs.size()) {
+      Job& job = jobs[next++];
+      job.converter = std::make_unique<TAVConverter>();
+      TAVConverter& converter = *job.converter;
+      converter.InputFiles().Add(test::MediaPath("clip.mp4"));
+      converter.OutputFiles().Add(job.output);
+      job.profile->ApplyTo(converter);
+      converter.OnComplete = [&job](TAVConverter&) { ++job.completes; };
+      converter.OnStopped = [&job](TAVConverter&) { ++job.stops; };
+      converter.OnFailed = [&job](TAVConverter&, const std::string& message) {
+        ++job.failures;
+        job.failure = message;
+      };
+      converter.Convert();
+      running.push_back(&job);
+    }
+    Queue().WaitFor(
+        [&running] {
+          return std::any_of(running.begin(), running.end(), [](Job* job) { return !job->converter->Running(); });
+        },
+        std::chrono::minutes(5));
+    std::erase_if(running, [](Job* job) {
+      if (job->converter->Running()) return false;
+      if (job->failure.empty() && job->completes == 0) job->failure = job->converter->ErrorMessage();
+      if (const std::string last = job->converter->LastErrorMessage(); !last.empty()) job->failure += " / " + last;
+      job->converter.reset();
+      return true;
+    });
+  }
+  ASSERT_TRUE(running.empty()) << "conversions still running at the deadline";
+  ASSERT_EQ(next, jobs.size()) << "not all conversions started before the deadline";
+
+  for (const Job& job : jobs) {
+    const std::string what = "row " + std::to_string(job.row) + " \"" + job.profile->Description() + "\"";
+    const bool awaited = std::find(std::begin(kAwaitingEngineFix), std::end(kAwaitingEngineFix), job.row) !=
+                         std::end(kAwaitingEngineFix);
+    const bool converted = job.completes == 1 && job.failures == 0;
+    if (awaited) {
+      EXPECT_FALSE(converted) << what << " converts now: take it off kAwaitingEngineFix";
+      std::printf("known engine fault, %s: %s\n", what.c_str(), job.failure.c_str());
+      continue;
+    }
+    if (!converted) {
+      ADD_FAILURE() << what << " did not convert: " << job.failure;
+      continue;
+    }
+    const Expected e = ExpectedOf(*job.profile);
+    const Found f = ReadBack(job.firstFile);
+    if (!f.opened) {
+      ADD_FAILURE() << what << ": output unreadable " << f.container;
+      continue;
+    }
+    if (!e.container.empty()) {
+      EXPECT_EQ(f.container, e.container) << what;
+    }
+    EXPECT_EQ(f.videoCodec, e.videoCodec) << what;
+    EXPECT_EQ(f.audioCodec, e.audioCodec) << what;
+    if (e.width > 0) {
+      EXPECT_EQ(f.width, e.width) << what;
+      EXPECT_EQ(f.height, e.height) << what;
+    }
+    if (e.sampleRate > 0) {
+      EXPECT_EQ(f.sampleRate, e.sampleRate) << what;
+    }
+  }
+}
+
+}  // namespace
