@@ -24,6 +24,9 @@
 
 namespace lv {
 
+// printf-style text for the engine's messages (cut at 1,023 bytes).
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 struct TOutputStream;
 
 struct TInputFile {

@@ -19,16 +19,6 @@ namespace lv {
 
 namespace {
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char text[1024];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
-  va_end(arguments);
-  return text;
-}
-
 bool InProgram(const AVFormatContext* context, int streamIndex, int programId) {
   for (unsigned p = 0; p < context->nb_programs; ++p) {
     const AVProgram* program = context->programs[p];
