@@ -1,0 +1,116 @@
+#include "Classes.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace lv {
+
+TComponent::TComponent(TComponent* owner) {
+  if (owner != nullptr) owner->InsertComponent(this);
+}
+
+TComponent::~TComponent() {
+  Destroying();
+  DestroyComponents();
+  if (owner_ != nullptr) owner_->RemoveComponent(this);
+}
+
+void TComponent::Destroying() {
+  if (destroyNotified_) return;
+  destroyNotified_ = true;
+  state_ |= csDestroying;
+  // Those that asked to be told forget this component before it goes.
+  std::vector<TComponent*> notifies;
+  notifies.swap(freeNotifies_);
+  for (TComponent* other : notifies) {
+    auto& list = other->freeNotifies_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    other->Notification(this, TOperation::opRemove);
+  }
+}
+
+int TComponent::ComponentIndex() const {
+  if (owner_ == nullptr) return -1;
+  auto found = std::find(owner_->components_.begin(), owner_->components_.end(), this);
+  return found == owner_->components_.end() ? -1 : static_cast<int>(found - owner_->components_.begin());
+}
+
+void TComponent::InsertComponent(TComponent* component) {
+  if (component->owner_ != nullptr) component->owner_->RemoveComponent(component);
+  if (!component->name_.empty() && FindComponent(component->name_) != nullptr)
+    throw EComponentError("A component named " + component->name_ + " already exists");
+  components_.push_back(component);
+  component->owner_ = this;
+  Notification(component, TOperation::opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent* component) {
+  auto found = std::find(components_.begin(), components_.end(), component);
+  if (found == components_.end()) return;
+  Notification(component, TOperation::opRemove);
+  found = std::find(components_.begin(), components_.end(), component);
+  if (found != components_.end()) components_.erase(found);
+  component->owner_ = nullptr;
+}
+
+TComponent* TComponent::FindComponent(const std::string& name) const {
+  if (name.empty()) return nullptr;
+  for (TComponent* component : components_) {
+    if (component->name_.size() != name.size()) continue;
+    if (std::equal(name.begin(), name.end(), component->name_.begin(),
+                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                               std::tolower(static_cast<unsigned char>(b)); }))
+      return component;
+  }
+  return nullptr;
+}
+
+void TComponent::DestroyComponents() {
+  while (!components_.empty()) {
+    TComponent* last = components_.back();
+    RemoveComponent(last);
+    delete last;
+  }
+}
+
+void TComponent::SetName(const std::string& name) {
+  if (name == name_) return;
+  if (owner_ != nullptr && owner_->FindComponent(name) != nullptr)
+    throw EComponentError("A component named " + name + " already exists");
+  name_ = name;
+}
+
+void TComponent::BeginLoading() {
+  state_ |= csLoading;
+  for (TComponent* component : components_) component->BeginLoading();
+}
+
+void TComponent::EndLoading() {
+  for (TComponent* component : std::vector<TComponent*>(components_)) component->EndLoading();
+  state_ &= ~static_cast<unsigned>(csLoading);
+  Loaded();
+}
+
+void TComponent::Loaded() {}
+
+void TComponent::FreeNotification(TComponent* component) {
+  if (component == nullptr || component == this) return;
+  if (std::find(freeNotifies_.begin(), freeNotifies_.end(), component) == freeNotifies_.end()) {
+    freeNotifies_.push_back(component);
+    component->freeNotifies_.push_back(this);
+  }
+}
+
+void TComponent::RemoveFreeNotification(TComponent* component) {
+  freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), component), freeNotifies_.end());
+  auto& theirs = component->freeNotifies_;
+  theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
+}
+
+void TComponent::Notification(TComponent* component, TOperation operation) {
+  // The owner passes what happens to one component on to all it owns.
+  for (TComponent* owned : std::vector<TComponent*>(components_))
+    if (owned != component) owned->Notification(component, operation);
+}
+
+}  // namespace lv

@@ -1,0 +1,841 @@
+#include "Forms.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "ActnList.h"
+#include "MainThread.h"
+#include "Menus.h"
+#include "TextWin32.h"
+#include "Threads.h"
+
+namespace lv {
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+
+// The engine's way to the main thread: the application's message loop.
+class TApplicationMainThread : public IMainThread {
+public:
+  void Synchronize(const std::function<void()>& call) override { TThread::Synchronize(nullptr, call); }
+  void ProcessMessages() override {
+    if (Application != nullptr) Application->ProcessMessages();
+    else TThread::CheckSynchronize();
+  }
+  void ShowErrorMessage(const std::string& text) override {
+    HWND owner = GetActiveWindow();
+    MessageBoxW(owner, Utf8ToWide(text).c_str(), L"Error", MB_OK | MB_ICONERROR);
+  }
+};
+
+// ---- TCustomForm
+
+TCustomForm::TCustomForm(TComponent* owner) : TCustomControl(owner) {
+  controlStyle_ |= csAcceptsControls;
+  SetVisible(false);
+  SetColor(clBtnFace);
+  SetBounds(0, 0, 320, 240);
+  if (Screen != nullptr) Screen->forms_.push_back(this);
+}
+
+TCustomForm::~TCustomForm() {
+  Destroying();
+  if (Screen != nullptr) {
+    auto& forms = Screen->forms_;
+    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+  }
+  if (Application != nullptr && Application->MainForm() == this) Application->SetMainForm(nullptr);
+  DestroyComponents();
+  if (HandleAllocated()) DestroyHandle();
+}
+
+void TCustomForm::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  params.Style &= ~static_cast<DWORD>(WS_CHILD | WS_TABSTOP);
+  params.Style |= WS_CLIPCHILDREN;
+  params.ExStyle |= WS_EX_CONTROLPARENT | WS_EX_WINDOWEDGE;
+  switch (borderStyle_) {
+    case TFormBorderStyle::bsNone: params.Style |= WS_POPUP; break;
+    case TFormBorderStyle::bsSingle: params.Style |= WS_CAPTION | WS_BORDER; break;
+    case TFormBorderStyle::bsSizeable: params.Style |= WS_CAPTION | WS_THICKFRAME; break;
+    case TFormBorderStyle::bsDialog:
+      params.Style |= WS_POPUP | WS_CAPTION;
+      params.ExStyle |= WS_EX_DLGMODALFRAME;
+      break;
+    case TFormBorderStyle::bsToolWindow:
+      params.Style |= WS_CAPTION;
+      params.ExStyle |= WS_EX_TOOLWINDOW;
+      break;
+    case TFormBorderStyle::bsSizeToolWin:
+      params.Style |= WS_CAPTION | WS_THICKFRAME;
+      params.ExStyle |= WS_EX_TOOLWINDOW;
+      break;
+  }
+  if (borderStyle_ != TFormBorderStyle::bsNone && (borderIcons_ & biSystemMenu) != 0) {
+    params.Style |= WS_SYSMENU;
+    bool fixed = borderStyle_ == TFormBorderStyle::bsDialog || borderStyle_ == TFormBorderStyle::bsToolWindow ||
+                 borderStyle_ == TFormBorderStyle::bsSizeToolWin;
+    if (!fixed && (borderIcons_ & biMinimize) != 0) params.Style |= WS_MINIMIZEBOX;
+    if (!fixed && (borderIcons_ & biMaximize) != 0) params.Style |= WS_MAXIMIZEBOX;
+    if ((borderIcons_ & biHelp) != 0 && (params.Style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) == 0)
+      params.ExStyle |= WS_EX_CONTEXTHELP;
+  }
+  if (formStyle_ == TFormStyle::fsStayOnTop) params.ExStyle |= WS_EX_TOPMOST;
+  if (alphaBlend_) params.ExStyle |= WS_EX_LAYERED;
+  params.WindowClass.style = CS_DBLCLKS;
+  params.WindowClass.hIcon = icon_;
+  // The main form owns the taskbar button; other forms are owned by it.
+  params.WndParent = ParentWindow();
+  if (params.WndParent == nullptr && Application != nullptr) {
+    TCustomForm* mainForm = Application->MainForm();
+    if (Application->MainFormOnTaskBar() && mainForm == this) {
+      params.ExStyle |= WS_EX_APPWINDOW;
+    } else if (Application->MainFormOnTaskBar() && mainForm != nullptr && mainForm->HandleAllocated()) {
+      params.WndParent = mainForm->Handle();
+    } else {
+      params.WndParent = Application->Handle();
+    }
+  }
+}
+
+void TCustomForm::CreateWnd() {
+  formState_ |= fsCreating;
+  try {
+    TCustomControl::CreateWnd();
+  } catch (...) {
+    formState_ &= ~static_cast<unsigned>(fsCreating);
+    throw;
+  }
+  formState_ &= ~static_cast<unsigned>(fsCreating);
+  if (menu_ != nullptr) ::SetMenu(Handle(), menu_->Handle());
+  if (icon_ != nullptr) SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  ApplyAlphaBlend();
+}
+
+RECT TCustomForm::ClientRect() {
+  if (HandleAllocated()) return TCustomControl::ClientRect();
+  // Without a window: the frame that the window will have, taken off.
+  struct { DWORD Style; } params{};
+  params.Style = WS_CAPTION;
+  switch (borderStyle_) {
+    case TFormBorderStyle::bsNone: params.Style = WS_POPUP; break;
+    case TFormBorderStyle::bsSizeable:
+    case TFormBorderStyle::bsSizeToolWin: params.Style |= WS_THICKFRAME; break;
+    default: break;
+  }
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, params.Style, menu_ != nullptr ? TRUE : FALSE,
+                     borderStyle_ == TFormBorderStyle::bsToolWindow || borderStyle_ == TFormBorderStyle::bsSizeToolWin
+                         ? WS_EX_TOOLWINDOW : 0);
+  return {0, 0, std::max(0L, Width() - (frame.right - frame.left)), std::max(0L, Height() - (frame.bottom - frame.top))};
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle style) {
+  if (style == borderStyle_) return;
+  borderStyle_ = style;
+  RecreateWnd();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons icons) {
+  if (icons == borderIcons_) return;
+  borderIcons_ = icons;
+  RecreateWnd();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle style) {
+  if (style == formStyle_) return;
+  formStyle_ = style;
+  if (HandleAllocated() && (style == TFormStyle::fsStayOnTop || style == TFormStyle::fsNormal)) {
+    SetWindowPos(Handle(), style == TFormStyle::fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+TWindowState TCustomForm::WindowState() const {
+  if (const_cast<TCustomForm*>(this)->HandleAllocated() && Showing()) {
+    HWND window = const_cast<TCustomForm*>(this)->Handle();
+    if (IsIconic(window)) return TWindowState::wsMinimized;
+    if (IsZoomed(window)) return TWindowState::wsMaximized;
+    return TWindowState::wsNormal;
+  }
+  return windowState_;
+}
+
+void TCustomForm::SetWindowState(TWindowState state) {
+  windowState_ = state;
+  if (!HandleAllocated() || !Showing()) return;
+  static constexpr int kCommands[] = {SW_RESTORE, SW_MINIMIZE, SW_MAXIMIZE};
+  ShowWindow(Handle(), kCommands[static_cast<int>(state)]);
+}
+
+void TCustomForm::SetMenu(TMainMenu* menu) {
+  if (menu_ != nullptr) menu_->RemoveFreeNotification(this);
+  menu_ = menu;
+  if (menu != nullptr) menu->FreeNotification(this);
+  if (HandleAllocated()) {
+    ::SetMenu(Handle(), menu != nullptr ? menu->Handle() : nullptr);
+    Perform(CM_MENUCHANGED, 0, 0);
+  }
+}
+
+void TCustomForm::SetIcon(HICON icon) {
+  icon_ = icon;
+  if (HandleAllocated()) SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  Perform(CM_ICONCHANGED, 0, 0);
+}
+
+void TCustomForm::SetAlphaBlend(bool value) {
+  if (value == alphaBlend_) return;
+  alphaBlend_ = value;
+  ApplyAlphaBlend();
+}
+
+void TCustomForm::SetAlphaBlendValue(BYTE value) {
+  alphaBlendValue_ = value;
+  ApplyAlphaBlend();
+}
+
+void TCustomForm::ApplyAlphaBlend() {
+  if (!HandleAllocated()) return;
+  HWND window = Handle();
+  LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
+  if (alphaBlend_) {
+    SetWindowLongW(window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+    SetLayeredWindowAttributes(window, 0, alphaBlendValue_, LWA_ALPHA);
+  } else if ((exStyle & WS_EX_LAYERED) != 0) {
+    SetWindowLongW(window, GWL_EXSTYLE, exStyle & ~WS_EX_LAYERED);
+  }
+}
+
+void TCustomForm::SetActiveControl(TWinControl* control) {
+  activeControl_ = control;
+  if (control != nullptr && Showing() && control->CanFocus()) control->SetFocus();
+}
+
+void TCustomForm::Paint() {
+  if (OnPaint) OnPaint(this);
+}
+
+void TCustomForm::Notification(TComponent* component, TOperation operation) {
+  TCustomControl::Notification(component, operation);
+  if (operation != TOperation::opRemove) return;
+  if (component == menu_) {
+    menu_ = nullptr;
+    if (HandleAllocated()) ::SetMenu(Handle(), nullptr);
+  }
+  if (component == activeControl_) activeControl_ = nullptr;
+}
+
+void TCustomForm::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case CM_FOCUSCHANGED: OnFocusChanged(message); return;
+    case CM_RELEASE:
+      delete this;  // nothing of this object may be touched after this
+      return;
+    case WM_CLOSE:
+      Close();
+      return;
+    case WM_COMMAND:
+      if (message.LParam == 0) {
+        OnCommand(message);
+        return;
+      }
+      break;
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+    case WM_INITMENUPOPUP:
+      OnMenuItemMessage(message);
+      if (message.Result != 0) return;
+      break;
+    case WM_ACTIVATE:
+      if (LOWORD(message.WParam) != WA_INACTIVE) {
+        formState_ |= fsActivated;
+        Perform(CM_ACTIVATE, 0, 0);
+        if (OnActivate) OnActivate(this);
+        if (activeControl_ != nullptr && activeControl_->CanFocus() && activeControl_->HandleAllocated())
+          ::SetFocus(activeControl_->Handle());
+      } else {
+        Perform(CM_DEACTIVATE, 0, 0);
+        if (OnDeactivate) OnDeactivate(this);
+      }
+      break;
+    default: break;
+  }
+  TCustomControl::WndProc(message);
+}
+
+void TCustomForm::OnFocusChanged(TMessage& message) {
+  auto* control = reinterpret_cast<TWinControl*>(message.LParam);
+  if (control != nullptr && control != this) activeControl_ = control;
+}
+
+void TCustomForm::OnCommand(TMessage& message) {
+  if (HIWORD(message.WParam) > 1) return;
+  if (TMenuItem* item = TMenuItem::FindByCommand(LOWORD(message.WParam))) item->Click();
+}
+
+void TCustomForm::OnMenuItemMessage(TMessage& message) {
+  message.Result = TMenu::DispatchMenuMessage(message.Msg, message.WParam, message.LParam) ? 1 : 0;
+}
+
+void TCustomForm::OnShowingChanged(TMessage&) {
+  formState_ |= fsShowing;
+  try {
+    if (Showing()) {
+      DoShow();
+      ApplyPosition();
+      static constexpr int kCommands[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
+      ShowWindow(Handle(), kCommands[static_cast<int>(windowState_)]);
+      formState_ |= fsVisible;
+    } else {
+      DoHide();
+      if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
+      formState_ &= ~static_cast<unsigned>(fsVisible);
+    }
+  } catch (...) {
+    formState_ &= ~static_cast<unsigned>(fsShowing);
+    throw;
+  }
+  formState_ &= ~static_cast<unsigned>(fsShowing);
+}
+
+void TCustomForm::ApplyPosition() {
+  if (positioned_) return;
+  positioned_ = true;
+  RECT area{};
+  switch (position_) {
+    case TPosition::poScreenCenter:
+      area = Screen != nullptr ? Screen->WorkAreaRect() : RECT{0, 0, 800, 600};
+      break;
+    case TPosition::poMainFormCenter:
+    case TPosition::poOwnerFormCenter: {
+      TCustomForm* center = Application != nullptr ? Application->MainForm() : nullptr;
+      if (center == nullptr || center == this || !center->HandleAllocated()) {
+        area = Screen != nullptr ? Screen->WorkAreaRect() : RECT{0, 0, 800, 600};
+      } else {
+        GetWindowRect(center->Handle(), &area);
+      }
+      break;
+    }
+    default: return;
+  }
+  SetBounds(area.left + (area.right - area.left - Width()) / 2, area.top + (area.bottom - area.top - Height()) / 2,
+            Width(), Height());
+}
+
+void TCustomForm::DoShow() {
+  if (OnShow) OnShow(this);
+}
+
+void TCustomForm::DoHide() {
+  if (OnHide) OnHide(this);
+}
+
+bool TCustomForm::CloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
+}
+
+void TCustomForm::DoClose(TCloseAction& action) {
+  if (OnClose) OnClose(this, action);
+}
+
+void TCustomForm::Close() {
+  if ((formState_ & fsModal) != 0) {
+    modalResult_ = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = TCloseAction::caHide;
+  DoClose(action);
+  if (action == TCloseAction::caNone) return;
+  if (Application != nullptr && Application->MainForm() == this) {
+    Application->Terminate();
+    return;
+  }
+  switch (action) {
+    case TCloseAction::caHide: Hide(); break;
+    case TCloseAction::caMinimize: SetWindowState(TWindowState::wsMinimized); break;
+    case TCloseAction::caFree: Release(); break;
+    default: break;
+  }
+}
+
+void TCustomForm::Release() {
+  if (HandleAllocated()) PostMessageW(Handle(), CM_RELEASE, 0, 0);
+  else delete this;
+}
+
+namespace {
+
+struct DisabledWindows {
+  HWND keep;
+  std::vector<HWND> windows;
+};
+
+BOOL CALLBACK DisableTaskWindow(HWND window, LPARAM data) {
+  auto* disabled = reinterpret_cast<DisabledWindows*>(data);
+  if (window != disabled->keep && IsWindowVisible(window) && IsWindowEnabled(window)) {
+    disabled->windows.push_back(window);
+    EnableWindow(window, FALSE);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+TModalResult TCustomForm::ShowModal() {
+  if (Visible() || !Enabled() || (formState_ & fsModal) != 0)
+    throw EComponentError("Cannot make a visible window modal");
+  if (GetCapture() != nullptr) SendMessageW(GetCapture(), WM_CANCELMODE, 0, 0);
+  ReleaseCapture();
+  HWND activeBefore = GetActiveWindow();
+  formState_ |= fsModal;
+  HandleNeeded();
+  DisabledWindows disabled{Handle(), {}};
+  EnumThreadWindows(GetCurrentThreadId(), DisableTaskWindow, reinterpret_cast<LPARAM>(&disabled));
+  auto restore = [&] {
+    for (HWND window : disabled.windows)
+      if (IsWindow(window)) EnableWindow(window, TRUE);
+    if (activeBefore != nullptr && IsWindow(activeBefore)) SetActiveWindow(activeBefore);
+    formState_ &= ~static_cast<unsigned>(fsModal);
+  };
+  try {
+    modalResult_ = mrNone;
+    Show();
+    SetActiveWindow(Handle());
+    for (;;) {
+      Application->HandleMessage();
+      if (Application->Terminated()) {
+        modalResult_ = mrCancel;
+        break;
+      }
+      if (modalResult_ != mrNone) {
+        TCloseAction action = TCloseAction::caHide;
+        if (!CloseQuery()) action = TCloseAction::caNone;
+        else DoClose(action);
+        if (action == TCloseAction::caNone) {
+          modalResult_ = mrNone;
+          continue;
+        }
+        break;
+      }
+    }
+    Hide();
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  return modalResult_;
+}
+
+// ---- TFrame
+
+TFrame::TFrame(TComponent* owner) : TCustomControl(owner) {
+  controlStyle_ |= csAcceptsControls;
+  SetParentColor(true);
+  SetBounds(0, 0, 320, 240);
+}
+
+// ---- TScreen
+
+namespace {
+
+int CALLBACK AddFontName(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM data) {
+  auto* list = reinterpret_cast<std::vector<std::string>*>(data);
+  if (font->lfFaceName[0] != L'@') list->push_back(WideToUtf8(font->lfFaceName));
+  return 1;
+}
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (GetMonitorInfoW(monitor, &info) != 0)
+    reinterpret_cast<std::vector<TMonitorInfo>*>(data)->push_back(
+        {info.rcMonitor, info.rcWork, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+  return TRUE;
+}
+
+}  // namespace
+
+TScreen::TScreen() : TComponent(nullptr) {}
+
+TCustomForm* TScreen::ActiveForm() const {
+  HWND active = GetActiveWindow();
+  for (TCustomForm* form : forms_)
+    if (form->HandleAllocated() && form->Handle() == active) return form;
+  return nullptr;
+}
+
+std::vector<std::string> TScreen::Fonts() const {
+  std::vector<std::string> names;
+  HDC dc = GetDC(nullptr);
+  LOGFONTW filter{};
+  filter.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesExW(dc, &filter, AddFontName, reinterpret_cast<LPARAM>(&names), 0);
+  ReleaseDC(nullptr, dc);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+std::vector<TMonitorInfo> TScreen::Monitors() const {
+  std::vector<TMonitorInfo> monitors;
+  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+  return monitors;
+}
+
+RECT TScreen::WorkAreaRect() const {
+  RECT area{0, 0, Width(), Height()};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  return area;
+}
+
+// ---- THintWindow
+
+THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner) {
+  SetVisible(false);
+  SetColor(clInfoBk);
+  Font().SetColor(clInfoText);
+}
+
+void THintWindow::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  params.Style = WS_POPUP | WS_BORDER;
+  params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+  params.WndParent = Application != nullptr ? Application->Handle() : nullptr;
+  params.WindowClass.style |= CS_SAVEBITS | CS_DROPSHADOW;
+}
+
+RECT THintWindow::CalcHintRect(int maxWidth, const std::string& text, void*) {
+  HDC screen = GetDC(nullptr);
+  TCanvas measure;
+  measure.SetHandle(screen);
+  measure.Font().Assign(Font());
+  RECT rect{0, 0, maxWidth, 0};
+  measure.DrawText(text, rect, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+  measure.SetHandle(nullptr);
+  ReleaseDC(nullptr, screen);
+  rect.right += 6 + 2;  // text margins and the border
+  rect.bottom += 2 + 2;
+  return rect;
+}
+
+void THintWindow::ActivateHint(RECT rect, const std::string& text) {
+  SetCaption(text);
+  // Kept on the monitor the hint points into.
+  HMONITOR monitor = MonitorFromPoint({rect.left, rect.top}, MONITOR_DEFAULTTONEAREST);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (GetMonitorInfoW(monitor, &info) != 0) {
+    const RECT& work = info.rcWork;
+    if (rect.right > work.right) OffsetRect(&rect, work.right - rect.right, 0);
+    if (rect.bottom > work.bottom) OffsetRect(&rect, 0, work.bottom - rect.bottom);
+    if (rect.left < work.left) OffsetRect(&rect, work.left - rect.left, 0);
+    if (rect.top < work.top) OffsetRect(&rect, 0, work.top - rect.top);
+  }
+  SetBounds(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  SetWindowPos(Handle(), HWND_TOPMOST, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+               SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  Invalidate();
+}
+
+void THintWindow::ReleaseHandle() {
+  if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
+}
+
+void THintWindow::Paint() {
+  TCanvas& canvas = Canvas();
+  RECT rect = ClientRect();
+  canvas.Brush().SetColor(Color());
+  canvas.FillRect(rect);
+  canvas.Font().SetColor(Font().Color());
+  canvas.Brush().SetStyle(TBrushStyle::bsClear);
+  rect.left += 2;
+  rect.top += 1;
+  canvas.DrawText(Caption(), rect, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+}
+
+// ---- TApplication
+
+TApplication::TApplication() : TComponent(nullptr) {
+  if (Application != nullptr) throw EComponentError("There is one application object only");
+  Application = this;
+  Screen = new TScreen;
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  if (GetClassInfoExW(instance, L"TApplication", &windowClass) == 0) {
+    windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = AppWndProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = L"TApplication";
+    RegisterClassExW(&windowClass);
+  }
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring name = path;
+  name = name.substr(name.find_last_of(L"\\/") + 1);
+  if (auto dot = name.find_last_of(L'.'); dot != std::wstring::npos) name.resize(dot);
+  title_ = WideToUtf8(name);
+  handle_ = CreateWindowExW(0, L"TApplication", name.c_str(),
+                            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0,
+                            nullptr, nullptr, instance, nullptr);
+  HWND window = handle_;
+  TThread::SetWakeMainThread([window] { PostMessageW(window, WM_NULL, 0, 0); });
+  mainThread_ = std::make_unique<TApplicationMainThread>();
+  SetMainThread(mainThread_.get());
+  HintWindowClass = [](TComponent* owner) { return new THintWindow(owner); };
+}
+
+TApplication::~TApplication() {
+  Destroying();
+  CancelHint();
+  DestroyComponents();
+  for (TCustomForm* form : std::vector<TCustomForm*>(Screen->forms_)) delete form;
+  SetMainThread(nullptr);
+  TThread::SetWakeMainThread(nullptr);
+  DestroyWindow(handle_);
+  delete Screen;
+  Screen = nullptr;
+  Application = nullptr;
+}
+
+LRESULT CALLBACK TApplication::AppWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  try {
+    switch (msg) {
+      case WM_NULL: TThread::CheckSynchronize(); return 0;
+      case WM_TIMER:
+        if (Application != nullptr && wParam == Application->hintTimer_) Application->HintTimerExpired();
+        return 0;
+      case WM_CLOSE:
+        if (Application != nullptr && Application->MainForm() != nullptr) Application->MainForm()->Close();
+        return 0;
+      default: break;
+    }
+  } catch (...) {
+    if (Application != nullptr) Application->HandleException(Application);
+    return 0;
+  }
+  return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+void TApplication::SetTitle(const std::string& title) {
+  title_ = title;
+  SetWindowTextW(handle_, Utf8ToWide(title).c_str());
+}
+
+void TApplication::Run() {
+  if (mainForm_ != nullptr && showMainForm_) mainForm_->Show();
+  while (!terminated_) HandleMessage();
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  PostQuitMessage(0);
+}
+
+bool TApplication::ProcessMessage(MSG& msg) {
+  if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) == 0) return false;
+  if (msg.message == WM_QUIT) {
+    terminated_ = true;
+    return true;
+  }
+  HintMouseMessage(msg);
+  if (IsShortCut(msg)) return true;
+  // Keys go to the focused control first, reflected as CN_KEYDOWN etc.
+  if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
+    if (TWinControl* control = TWinControl::FindControl(msg.hwnd)) {
+      if (control->Perform(CN_BASE + msg.message, msg.wParam, msg.lParam) != 0) return true;
+    }
+    // Tab and arrow navigation between controls of a form.
+    HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+    if (root != nullptr && msg.message == WM_KEYDOWN && msg.wParam == VK_TAB &&
+        TWinControl::FindControl(root) != nullptr) {
+      if (IsDialogMessageW(root, &msg) != 0) return true;
+    }
+  }
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+  return true;
+}
+
+bool TApplication::IsShortCut(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+  TShortCut shortCut = static_cast<TShortCut>(msg.wParam & 0xFF);
+  if (GetKeyState(VK_SHIFT) < 0) shortCut |= scShift;
+  if (GetKeyState(VK_CONTROL) < 0) shortCut |= scCtrl;
+  if (GetKeyState(VK_MENU) < 0) shortCut |= scAlt;
+  HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+  auto* form = dynamic_cast<TCustomForm*>(TWinControl::FindControl(root));
+  if (form == nullptr || !form->Enabled()) return false;
+  if (form->Menu() != nullptr && form->Menu()->IsShortCut(shortCut)) return true;
+  return TActionList::ExecuteShortCut(form, shortCut);
+}
+
+// ---- Hints: the control under the mouse shows its hint after HintPause
+// (HintShortPause while hints are showing) and hides it after HintHidePause.
+
+TControl* TApplication::ControlAt(HWND window, POINT screen) {
+  TWinControl* control = TWinControl::FindControl(window);
+  if (control == nullptr) return nullptr;
+  POINT client = screen;
+  ::ScreenToClient(control->Handle(), &client);
+  if (TControl* graphic = control->ControlAtPos(client)) return graphic;
+  return control;
+}
+
+void TApplication::SetShowHint(bool value) {
+  showHint_ = value;
+  if (!value) CancelHint();
+}
+
+void TApplication::StartHintTimer(unsigned ms, bool toShow) {
+  if (hintTimer_ != 0) KillTimer(handle_, hintTimer_);
+  hintTimerToShow_ = toShow;
+  hintTimer_ = SetTimer(handle_, 1, std::max(ms, 1u), nullptr);
+}
+
+void TApplication::HintMouseMessage(const MSG& msg) {
+  if (!showHint_) return;
+  if (msg.message == WM_MOUSEMOVE) {
+    POINT screen{static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
+    ::ClientToScreen(msg.hwnd, &screen);
+    TControl* control = ControlAt(msg.hwnd, screen);
+    if (control == hintControl_) {
+      if (hintWindow_ == nullptr || !hintWindow_->HandleAllocated() || !IsWindowVisible(hintWindow_->Handle())) return;
+      POINT local = control != nullptr ? control->ScreenToClient(screen) : screen;
+      if (PtInRect(&hintCursorRect_, local) != 0) return;
+    }
+    bool wasActive = hintActive_;
+    CancelHint();
+    hintControl_ = control;
+    hintMousePos_ = screen;
+    if (control != nullptr && control->ShowHint() && !control->Hint().empty())
+      StartHintTimer(static_cast<unsigned>(wasActive ? hintShortPause_ : hintPause_), true);
+  } else if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) || msg.message == WM_LBUTTONDOWN ||
+             msg.message == WM_RBUTTONDOWN || msg.message == WM_MOUSEWHEEL) {
+    CancelHint();
+  }
+}
+
+void TApplication::HintTimerExpired() {
+  KillTimer(handle_, hintTimer_);
+  hintTimer_ = 0;
+  if (!hintTimerToShow_) {
+    if (hintWindow_ != nullptr) hintWindow_->ReleaseHandle();
+    return;
+  }
+  // Where the mouse was last seen moving over the control.
+  ActivateHint(hintMousePos_);
+}
+
+void TApplication::ActivateHint(POINT cursor) {
+  HWND window = WindowFromPoint(cursor);
+  TControl* control = ControlAt(window, cursor);
+  if (control == nullptr || !control->ShowHint() || control->Hint().empty()) return;
+  THintInfo info;
+  info.HintControl = control;
+  info.CursorPos = control->ScreenToClient(cursor);
+  info.CursorRect = control->ClientRect();
+  info.HintPos = {cursor.x, cursor.y + GetSystemMetrics(SM_CYCURSOR) / 2 + 4};
+  info.HintMaxWidth = Screen != nullptr ? Screen->Width() : 800;
+  info.HideTimeout = hintHidePause_;
+  info.HintStr = control->Hint();
+  if (control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) != 0) return;
+  bool canShow = true;
+  if (OnShowHint) OnShowHint(info.HintStr, canShow, info);
+  if (!canShow || info.HintStr.empty()) return;
+  if (hintWindow_ == nullptr) hintWindow_ = HintWindowClass(this);
+  hintWindow_->SetColor(info.HintColor);
+  RECT rect = hintWindow_->CalcHintRect(info.HintMaxWidth, info.HintStr, nullptr);
+  OffsetRect(&rect, info.HintPos.x, info.HintPos.y);
+  hintWindow_->ActivateHint(rect, info.HintStr);
+  hintControl_ = control;
+  hintCursorRect_ = info.CursorRect;
+  hintActive_ = true;
+  if (info.HideTimeout > 0) StartHintTimer(static_cast<unsigned>(info.HideTimeout), false);
+}
+
+void TApplication::ForgetControl(TControl* control) {
+  if (control != hintControl_) return;
+  CancelHint();
+}
+
+void TApplication::CancelHint() {
+  if (hintTimer_ != 0) {
+    KillTimer(handle_, hintTimer_);
+    hintTimer_ = 0;
+  }
+  hintActive_ = hintWindow_ != nullptr && hintWindow_->HandleAllocated() &&
+                IsWindowVisible(hintWindow_->Handle());
+  if (hintWindow_ != nullptr) hintWindow_->ReleaseHandle();
+  hintControl_ = nullptr;
+}
+
+void TApplication::ProcessMessages() {
+  MSG msg;
+  while (ProcessMessage(msg)) {
+  }
+  TThread::CheckSynchronize();
+}
+
+void TApplication::HandleMessage() {
+  MSG msg;
+  if (!ProcessMessage(msg)) Idle();
+}
+
+bool TApplication::DoIdle() {
+  bool done = true;
+  try {
+    if (OnIdle) OnIdle(this, done);
+    TActionList::UpdateAll();
+  } catch (...) {
+    HandleException(this);
+  }
+  if (TThread::CheckSynchronize()) done = false;
+  return done;
+}
+
+void TApplication::Idle() {
+  if (DoIdle()) {
+    HANDLE sync = TThread::SyncEvent();
+    MsgWaitForMultipleObjects(1, &sync, FALSE, INFINITE, QS_ALLINPUT);
+    TThread::CheckSynchronize();
+  }
+}
+
+void TApplication::HandleException(TObject* sender) {
+  std::string text = "An unknown error occurred";
+  try {
+    std::rethrow_exception(std::current_exception());
+  } catch (const std::exception& error) {
+    text = error.what();
+  } catch (...) {
+  }
+  if (OnException) {
+    try {
+      OnException(sender, text);
+    } catch (...) {
+    }
+    return;
+  }
+  ShowException(text);
+}
+
+void TApplication::ShowException(const std::string& message) {
+  std::string text = message;
+  if (!text.empty() && text.back() != '.') text += '.';
+  MessageBox(text, title_, MB_OK | MB_ICONSTOP);
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, UINT flags) {
+  HWND owner = GetActiveWindow();
+  if (owner == nullptr) owner = handle_;
+  return ::MessageBoxW(owner, Utf8ToWide(text).c_str(), Utf8ToWide(caption).c_str(), flags);
+}
+
+}  // namespace lv

@@ -1,0 +1,301 @@
+// Forms, the application object and the screen.
+//
+// A form's window class is named after the form's class (ClassName()), so
+// code that watches window creation can tell forms apart by class name.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Controls.h"
+
+namespace lv {
+
+class TMainMenu;
+class TMenuItem;
+
+enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+using TBorderIcons = unsigned;
+enum class TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum class TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter, poOwnerFormCenter };
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TFormStateFlag : unsigned {
+  fsCreating = 1, fsVisible = 2, fsShowing = 4, fsModal = 8, fsCreatedMDIChild = 16, fsActivated = 32
+};
+using TFormState = unsigned;
+
+using TModalResult = int;
+constexpr TModalResult mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrAbort = IDABORT, mrRetry = IDRETRY,
+                       mrIgnore = IDIGNORE, mrYes = IDYES, mrNo = IDNO;
+
+class TCustomForm : public TCustomControl {
+public:
+  explicit TCustomForm(TComponent* owner);
+  ~TCustomForm() override;
+  std::string ClassName() const override { return "TCustomForm"; }
+
+  TFormBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TFormBorderStyle style);
+  TBorderIcons BorderIcons() const { return borderIcons_; }
+  void SetBorderIcons(TBorderIcons icons);
+  TFormStyle FormStyle() const { return formStyle_; }
+  void SetFormStyle(TFormStyle style);
+  TWindowState WindowState() const;
+  void SetWindowState(TWindowState state);
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition position) { position_ = position; }
+  TFormState FormState() const { return formState_; }
+  TMainMenu* Menu() const { return menu_; }
+  void SetMenu(TMainMenu* menu);
+  HICON Icon() const { return icon_; }
+  void SetIcon(HICON icon);
+  bool AlphaBlend() const { return alphaBlend_; }
+  void SetAlphaBlend(bool value);
+  BYTE AlphaBlendValue() const { return alphaBlendValue_; }
+  void SetAlphaBlendValue(BYTE value);
+  bool DoubleBuffered() const { return doubleBuffered_; }
+  void SetDoubleBuffered(bool value) { doubleBuffered_ = value; }
+  bool KeyPreview() const { return keyPreview_; }
+  void SetKeyPreview(bool value) { keyPreview_ = value; }
+  TWinControl* ActiveControl() const { return activeControl_; }
+  void SetActiveControl(TWinControl* control);
+
+  void Close();
+  // Frees the form once the messages now waiting have been handled.
+  void Release();
+  TModalResult ModalResult() const { return modalResult_; }
+  void SetModalResult(TModalResult result) { modalResult_ = result; }
+  // Shows the form and runs a message loop until ModalResult is set.
+  virtual TModalResult ShowModal();
+  virtual bool CloseQuery();
+
+  std::function<void(TObject* sender, TCloseAction& action)> OnClose;
+  std::function<void(TObject* sender, bool& canClose)> OnCloseQuery;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnPaint;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+
+  void WndProc(TMessage& message) override;
+
+protected:
+  void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
+  void Paint() override;
+  void Notification(TComponent* component, TOperation operation) override;
+
+public:
+  RECT ClientRect() override;
+
+protected:
+  bool IsForm() const override { return true; }
+  void OnShowingChanged(TMessage& message) override;
+  void OnFocusChanged(TMessage& message);
+  void OnCommand(TMessage& message);
+  void OnMenuItemMessage(TMessage& message);
+  void ApplyPosition();
+  void ApplyAlphaBlend();
+  virtual void DoShow();
+  virtual void DoHide();
+  void DoClose(TCloseAction& action);
+
+private:
+  TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
+  TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
+  TFormStyle formStyle_ = TFormStyle::fsNormal;
+  TWindowState windowState_ = TWindowState::wsNormal;
+  TPosition position_ = TPosition::poDefault;
+  TFormState formState_ = 0;
+  TMainMenu* menu_ = nullptr;
+  HICON icon_ = nullptr;
+  bool alphaBlend_ = false;
+  BYTE alphaBlendValue_ = 255;
+  bool doubleBuffered_ = false;
+  bool keyPreview_ = false;
+  bool positioned_ = false;
+  TWinControl* activeControl_ = nullptr;
+  TModalResult modalResult_ = mrNone;
+};
+
+class TForm : public TCustomForm {
+public:
+  explicit TForm(TComponent* owner) : TCustomForm(owner) {}
+  std::string ClassName() const override { return "TForm"; }
+};
+
+// A group of controls made as a unit and placed on forms.
+class TFrame : public TCustomControl {
+public:
+  explicit TFrame(TComponent* owner);
+  std::string ClassName() const override { return "TFrame"; }
+};
+
+struct TMonitorInfo {
+  RECT BoundsRect;
+  RECT WorkareaRect;
+  bool Primary;
+};
+
+class TScreen : public TComponent {
+public:
+  TScreen();
+  std::string ClassName() const override { return "TScreen"; }
+  int CustomFormCount() const { return static_cast<int>(forms_.size()); }
+  TCustomForm* CustomForms(int index) const { return forms_.at(static_cast<size_t>(index)); }
+  int FormCount() const { return CustomFormCount(); }
+  TCustomForm* Forms(int index) const { return CustomForms(index); }
+  TCustomForm* ActiveForm() const;
+  // The font families installed, sorted.
+  std::vector<std::string> Fonts() const;
+  std::vector<TMonitorInfo> Monitors() const;
+  RECT WorkAreaRect() const;
+  int Width() const { return GetSystemMetrics(SM_CXSCREEN); }
+  int Height() const { return GetSystemMetrics(SM_CYSCREEN); }
+
+private:
+  friend class TCustomForm;
+  friend class TApplication;
+  std::vector<TCustomForm*> forms_;
+};
+
+// What a hint about to be shown is about; OnShowHint and CM_HINTSHOW may
+// change it.
+struct THintInfo {
+  TControl* HintControl = nullptr;
+  POINT HintPos{0, 0};        // screen position of the hint's top-left corner
+  int HintMaxWidth = 0;
+  TColor HintColor = clInfoBk;
+  RECT CursorRect{0, 0, 0, 0};  // the hint goes when the mouse leaves it (client coordinates)
+  POINT CursorPos{0, 0};      // the mouse, in the control's client coordinates
+  int HideTimeout = 0;
+  std::string HintStr;
+};
+
+// The window a hint is shown in. The application makes it through
+// HintWindowClass, which a program may replace by its own kind.
+class THintWindow : public TCustomControl {
+public:
+  explicit THintWindow(TComponent* owner);
+  std::string ClassName() const override { return "THintWindow"; }
+  // The size the hint needs for text, within maxWidth, at 0, 0.
+  virtual RECT CalcHintRect(int maxWidth, const std::string& text, void* data);
+  // Shows the hint with text over rect (screen coordinates).
+  virtual void ActivateHint(RECT rect, const std::string& text);
+  void ReleaseHandle();
+
+protected:
+  void CreateParams(TCreateParams& params) override;
+  void Paint() override;
+};
+
+using TExceptionEvent = std::function<void(TObject* sender, const std::string& message)>;
+using TIdleEvent = std::function<void(TObject* sender, bool& done)>;
+
+class TApplicationMainThread;
+
+// The program: its hidden application window, the main form, the message
+// loop with idle processing and the handler of exceptions that reach a
+// window procedure.
+class TApplication : public TComponent {
+public:
+  TApplication();
+  ~TApplication() override;
+  std::string ClassName() const override { return "TApplication"; }
+
+  HWND Handle() const { return handle_; }
+  TCustomForm* MainForm() const { return mainForm_; }
+  void SetMainForm(TCustomForm* form) { mainForm_ = form; }
+  bool MainFormOnTaskBar() const { return mainFormOnTaskBar_; }
+  void SetMainFormOnTaskBar(bool value) { mainFormOnTaskBar_ = value; }
+  bool ShowMainForm() const { return showMainForm_; }
+  void SetShowMainForm(bool value) { showMainForm_ = value; }
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& title);
+  bool Terminated() const { return terminated_; }
+
+  // Makes a form owned by the application; the first becomes the main form.
+  template <class Form, class... Args>
+  Form* CreateForm(Args&&... args) {
+    auto* form = new Form(this, std::forward<Args>(args)...);
+    if (mainForm_ == nullptr) mainForm_ = form;
+    return form;
+  }
+
+  void Run();
+  void Terminate();
+  // Handles every message waiting, then returns.
+  void ProcessMessages();
+  // Handles one message, or idles until one arrives.
+  void HandleMessage();
+  // Shows what the exception being handled says (OnException when set).
+  void HandleException(TObject* sender);
+  void ShowException(const std::string& message);
+  int MessageBox(const std::string& text, const std::string& caption, UINT flags);
+
+  TExceptionEvent OnException;
+  TIdleEvent OnIdle;
+
+  int HintPause() const { return hintPause_; }
+  void SetHintPause(int ms) { hintPause_ = ms; }
+  int HintShortPause() const { return hintShortPause_; }
+  void SetHintShortPause(int ms) { hintShortPause_ = ms; }
+  int HintHidePause() const { return hintHidePause_; }
+  void SetHintHidePause(int ms) { hintHidePause_ = ms; }
+
+  // Hints.
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool value);
+  std::function<THintWindow*(TComponent* owner)> HintWindowClass;
+  std::function<void(std::string& hintStr, bool& canShow, THintInfo& info)> OnShowHint;
+  // Shows at once the hint of the control under cursor (screen coordinates).
+  void ActivateHint(POINT cursor);
+  void CancelHint();
+  // A control going away is forgotten by the hint machinery.
+  void ForgetControl(TControl* control);
+  THintWindow* HintWindow() const { return hintWindow_; }
+
+  // Runs the idle work (OnIdle, the updates of every action), then waits
+  // for the next message when there is no more work.
+  void Idle();
+  // The idle work alone; true when there is no more of it.
+  bool DoIdle();
+
+private:
+  bool ProcessMessage(MSG& msg);
+  bool IsShortCut(const MSG& msg);
+  static LRESULT CALLBACK AppWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+  void HintMouseMessage(const MSG& msg);
+  void HintTimerExpired();
+  void StartHintTimer(unsigned ms, bool toShow);
+  static TControl* ControlAt(HWND window, POINT screen);
+
+  HWND handle_ = nullptr;
+  TCustomForm* mainForm_ = nullptr;
+  bool mainFormOnTaskBar_ = true;
+  bool showMainForm_ = true;
+  bool terminated_ = false;
+  std::string title_;
+  int hintPause_ = 500, hintShortPause_ = 50, hintHidePause_ = 2500;
+  bool showHint_ = true;
+  THintWindow* hintWindow_ = nullptr;
+  TControl* hintControl_ = nullptr;
+  RECT hintCursorRect_{};
+  bool hintActive_ = false;     // a hint shows, or did a moment ago
+  bool hintTimerToShow_ = false;
+  POINT hintMousePos_{0, 0};
+  UINT_PTR hintTimer_ = 0;
+  std::unique_ptr<TApplicationMainThread> mainThread_;
+};
+
+// Made by the program at start (TApplication's constructor sets them).
+extern TApplication* Application;
+extern TScreen* Screen;
+
+}  // namespace lv

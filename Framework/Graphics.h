@@ -1,0 +1,200 @@
+// Colours, fonts, pens, brushes, canvases and 32-bit bitmaps.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Classes.h"
+
+namespace lv {
+
+// A colour: 0x00BBGGRR, or a system colour (0xFF000000 + COLOR_ index).
+using TColor = std::int32_t;
+constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000);
+constexpr TColor clNone = 0x1FFFFFFF;
+constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clRed = 0x0000FF, clGreen = 0x008000,
+                 clBlue = 0xFF0000, clNavy = 0x800000, clGray = 0x808080, clSilver = 0xC0C0C0,
+                 clYellow = 0x00FFFF, clMaroon = 0x000080;
+constexpr TColor clBtnFace = clSystemColor | COLOR_BTNFACE;
+constexpr TColor clWindow = clSystemColor | COLOR_WINDOW;
+constexpr TColor clWindowText = clSystemColor | COLOR_WINDOWTEXT;
+constexpr TColor clBtnText = clSystemColor | COLOR_BTNTEXT;
+constexpr TColor clBtnShadow = clSystemColor | COLOR_BTNSHADOW;
+constexpr TColor clBtnHighlight = clSystemColor | COLOR_BTNHIGHLIGHT;
+constexpr TColor clHighlight = clSystemColor | COLOR_HIGHLIGHT;
+constexpr TColor clHighlightText = clSystemColor | COLOR_HIGHLIGHTTEXT;
+constexpr TColor clGrayText = clSystemColor | COLOR_GRAYTEXT;
+constexpr TColor clInfoBk = clSystemColor | COLOR_INFOBK;
+constexpr TColor clInfoText = clSystemColor | COLOR_INFOTEXT;
+constexpr TColor clMenu = clSystemColor | COLOR_MENU;
+constexpr TColor clMenuText = clSystemColor | COLOR_MENUTEXT;
+
+// The RGB value of a colour, system colours looked up.
+COLORREF ColorToRGB(TColor color);
+
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = unsigned;
+
+// A graphics object whose change is announced through OnChange.
+class TGraphicsObject : public TObject {
+public:
+  TNotifyEvent OnChange;
+  std::string ClassName() const override { return "TGraphicsObject"; }
+
+protected:
+  void Changed();
+};
+
+class TFont : public TGraphicsObject {
+public:
+  TFont();
+  ~TFont() override;
+  std::string ClassName() const override { return "TFont"; }
+
+  const std::string& Name() const { return name_; }
+  void SetName(const std::string& name);
+  // Height in pixels (negative: character height, as LOGFONT); Size in points.
+  int Height() const { return height_; }
+  void SetHeight(int height);
+  int Size() const;
+  void SetSize(int points);
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  TFontStyles Style() const { return style_; }
+  void SetStyle(TFontStyles style);
+  void Assign(const TFont& other);
+  bool SameAs(const TFont& other) const;
+  // The font's GDI object, made when first asked for; owned by the font.
+  HFONT Handle();
+
+private:
+  void Release();
+  std::string name_;
+  int height_ = -11;
+  TColor color_ = clWindowText;
+  TFontStyles style_ = 0;
+  HFONT handle_ = nullptr;
+};
+
+enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psClear };
+
+class TPen : public TGraphicsObject {
+public:
+  ~TPen() override;
+  std::string ClassName() const override { return "TPen"; }
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  int Width() const { return width_; }
+  void SetWidth(int width);
+  TPenStyle Style() const { return style_; }
+  void SetStyle(TPenStyle style);
+  HPEN Handle();
+
+private:
+  void Release();
+  TColor color_ = clBlack;
+  int width_ = 1;
+  TPenStyle style_ = TPenStyle::psSolid;
+  HPEN handle_ = nullptr;
+};
+
+enum class TBrushStyle { bsSolid, bsClear };
+
+class TBrush : public TGraphicsObject {
+public:
+  ~TBrush() override;
+  std::string ClassName() const override { return "TBrush"; }
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  TBrushStyle Style() const { return style_; }
+  void SetStyle(TBrushStyle style);
+  HBRUSH Handle();
+
+private:
+  void Release();
+  TColor color_ = clWhite;
+  TBrushStyle style_ = TBrushStyle::bsSolid;
+  HBRUSH handle_ = nullptr;
+};
+
+class TBitmap;
+
+// Drawing on a device context with the canvas's pen, brush and font. The
+// canvas selects its objects into the context when it draws and puts the
+// context's own objects back when the context is taken away.
+class TCanvas : public TObject {
+public:
+  TCanvas();
+  ~TCanvas() override;
+  std::string ClassName() const override { return "TCanvas"; }
+
+  HDC Handle();
+  void SetHandle(HDC dc);
+  bool HandleAllocated() const { return dc_ != nullptr; }
+  TPen& Pen() { return pen_; }
+  TBrush& Brush() { return brush_; }
+  TFont& Font() { return font_; }
+
+  void FillRect(const RECT& rect);
+  void FrameRect(const RECT& rect);
+  void Rectangle(int left, int top, int right, int bottom);
+  void Ellipse(int left, int top, int right, int bottom);
+  void MoveTo(int x, int y);
+  void LineTo(int x, int y);
+  void TextOut(int x, int y, const std::string& text);
+  void TextRect(RECT rect, int x, int y, const std::string& text);
+  // DrawTextW with the canvas font; returns the text height.
+  int DrawText(const std::string& text, RECT& rect, UINT format);
+  SIZE TextExtent(const std::string& text);
+  int TextWidth(const std::string& text) { return TextExtent(text).cx; }
+  int TextHeight(const std::string& text) { return TextExtent(text).cy; }
+  COLORREF Pixel(int x, int y);
+  void SetPixel(int x, int y, TColor color);
+  void Draw(int x, int y, TBitmap& bitmap);
+  void StretchDraw(const RECT& dest, TBitmap& bitmap);
+  void CopyRect(const RECT& dest, TCanvas& source, const RECT& sourceRect);
+
+protected:
+  // A canvas that makes its context on demand (a control's or a bitmap's).
+  virtual void CreateHandle() {}
+  void RequireState();
+
+private:
+  void Deselect();
+  HDC dc_ = nullptr;
+  TPen pen_;
+  TBrush brush_;
+  TFont font_;
+  HGDIOBJ oldPen_ = nullptr, oldBrush_ = nullptr, oldFont_ = nullptr;
+};
+
+// A top-down 32-bit DIB section (BGRA) with a canvas on a memory context.
+class TBitmap : public TObject {
+public:
+  TBitmap();
+  TBitmap(int width, int height);
+  ~TBitmap() override;
+  std::string ClassName() const override { return "TBitmap"; }
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetSize(int width, int height);
+  bool Empty() const { return bitmap_ == nullptr; }
+  HBITMAP Handle() const { return bitmap_; }
+  // Row y of the picture: width pixels of 4 bytes, blue, green, red, alpha.
+  std::uint32_t* ScanLine(int y);
+  TCanvas& Canvas();
+
+private:
+  class BitmapCanvas;
+  void Release();
+  int width_ = 0, height_ = 0;
+  HBITMAP bitmap_ = nullptr;
+  void* bits_ = nullptr;
+  std::unique_ptr<BitmapCanvas> canvas_;
+};
+
+}  // namespace lv

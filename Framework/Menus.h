@@ -1,0 +1,158 @@
+// Main and popup menus. Each menu item has a command number of its own;
+// WM_COMMAND of a form's menu, or the choice in a popup menu, clicks it.
+// Owner-drawn items are measured and drawn through OnMeasureItem and
+// OnAdvancedDrawItem, fed from WM_MEASUREITEM and WM_DRAWITEM.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Controls.h"
+
+namespace lv {
+
+// A key with its modifiers: virtual key | scShift | scCtrl | scAlt.
+using TShortCut = unsigned short;
+constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000;
+inline TShortCut ShortCut(WORD key, unsigned modifiers) { return static_cast<TShortCut>(key | modifiers); }
+std::string ShortCutToText(TShortCut shortCut);
+
+enum TOwnerDrawStateFlag : unsigned { odSelected = 1, odGrayed = 2, odDisabled = 4, odChecked = 8, odFocused = 16,
+                                      odDefault = 32, odNoAccel = 256 };
+using TOwnerDrawState = unsigned;
+
+class TMenu;
+
+class TMenuItem : public TComponent, public TActionClient {
+public:
+  explicit TMenuItem(TComponent* owner);
+  ~TMenuItem() override;
+  std::string ClassName() const override { return "TMenuItem"; }
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& value);
+  TShortCut ShortCut() const { return shortCut_; }
+  void SetShortCut(TShortCut value);
+  int ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int value);
+  bool Checked() const { return checked_; }
+  void SetChecked(bool value);
+  bool RadioItem() const { return radioItem_; }
+  void SetRadioItem(bool value);
+  bool Break() const { return break_; }
+  void SetBreak(bool value);
+  bool Default() const { return default_; }
+  void SetDefault(bool value);
+  bool Visible() const { return visible_; }
+  void SetVisible(bool value);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  const std::string& Hint() const { return hint_; }
+  void SetHint(const std::string& value) { hint_ = value; }
+  bool IsLine() const { return caption_ == "-"; }
+
+  int Count() const { return static_cast<int>(items_.size()); }
+  TMenuItem* Items(int index) const { return items_.at(static_cast<size_t>(index)); }
+  TMenuItem* Parent() const { return parent_; }
+  void Add(TMenuItem* item);
+  void Insert(int index, TMenuItem* item);
+  void Remove(TMenuItem* item);
+  int IndexOf(const TMenuItem* item) const;
+  // The menu this item belongs to, or nullptr.
+  TMenu* GetParentMenu() const;
+  UINT Command() const { return command_; }
+  static TMenuItem* FindByCommand(UINT command);
+  // The sub-menu's handle (made when first asked for).
+  HMENU Handle();
+
+  TBasicAction* Action() const { return action_; }
+  void SetAction(TBasicAction* action);
+  void ActionChanged(TAction& action) override;
+  void ActionFreed() override;
+
+  virtual void Click();
+  TNotifyEvent OnClick;
+  std::function<void(TObject* sender, TCanvas& canvas, int& width, int& height)> OnMeasureItem;
+  std::function<void(TObject* sender, TCanvas& canvas, RECT rect, TOwnerDrawState state)> OnAdvancedDrawItem;
+
+  // The drawing of an owner-drawn item.
+  void MeasureItem(TCanvas& canvas, int& width, int& height);
+  void AdvancedDrawItem(TCanvas& canvas, RECT rect, TOwnerDrawState state, bool topLevel);
+  bool IsOwnerDrawn() const;
+
+private:
+  friend class TMenu;
+  friend class TMainMenu;
+  void Changed();
+  void AppendTo(HMENU menu, bool topLevel);
+  void RebuildHandle();
+  void DestroyHandle();
+
+  std::string caption_, hint_;
+  TShortCut shortCut_ = 0;
+  int imageIndex_ = -1;
+  bool checked_ = false, radioItem_ = false, break_ = false, default_ = false, visible_ = true, enabled_ = true;
+  std::vector<TMenuItem*> items_;
+  TMenuItem* parent_ = nullptr;
+  TMenu* menu_ = nullptr;  // set on a menu's root item
+  UINT command_;
+  HMENU handle_ = nullptr;
+  TBasicAction* action_ = nullptr;
+};
+
+class TMenu : public TComponent {
+public:
+  explicit TMenu(TComponent* owner);
+  ~TMenu() override;
+  std::string ClassName() const override { return "TMenu"; }
+  TMenuItem& Items() { return *items_; }
+  HMENU Handle();
+  bool OwnerDraw() const { return ownerDraw_; }
+  void SetOwnerDraw(bool value);
+  // Clicks the enabled item with this short cut; true when one was found.
+  bool IsShortCut(TShortCut shortCut);
+  // WM_MEASUREITEM, WM_DRAWITEM of menu items, WM_INITMENUPOPUP: true when handled.
+  static bool DispatchMenuMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+
+protected:
+  friend class TMenuItem;
+  virtual HMENU MakeHandle() = 0;
+  // An item changed: the menu is built again when next asked for.
+  virtual void MenuChanged();
+  void RebuildHandle();
+  TMenuItem* items_;
+
+private:
+  bool ownerDraw_ = false;
+};
+
+class TMainMenu : public TMenu {
+public:
+  explicit TMainMenu(TComponent* owner) : TMenu(owner) {}
+  std::string ClassName() const override { return "TMainMenu"; }
+
+protected:
+  HMENU MakeHandle() override { return CreateMenu(); }
+  void MenuChanged() override;
+};
+
+class TPopupMenu : public TMenu {
+public:
+  explicit TPopupMenu(TComponent* owner) : TMenu(owner) {}
+  std::string ClassName() const override { return "TPopupMenu"; }
+  void Popup(int x, int y);
+  TComponent* PopupComponent() const { return popupComponent_; }
+  void SetPopupComponent(TComponent* component) { popupComponent_ = component; }
+  TNotifyEvent OnPopup;
+
+protected:
+  HMENU MakeHandle() override { return CreatePopupMenu(); }
+
+private:
+  TComponent* popupComponent_ = nullptr;
+};
+
+}  // namespace lv

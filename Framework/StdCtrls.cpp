@@ -1,0 +1,384 @@
+#include "StdCtrls.h"
+
+#include "Forms.h"
+#include "TextWin32.h"
+
+namespace lv {
+
+// ---- TLabel
+
+TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
+  controlStyle_ |= csReplicatable;
+  SetParentColor(true);
+  SetBounds(0, 0, 65, 17);
+}
+
+void TLabel::SetTransparent(bool value) {
+  if (value == transparent_) return;
+  transparent_ = value;
+  if (value) controlStyle_ &= ~static_cast<unsigned>(csOpaque);
+  else controlStyle_ |= csOpaque;
+  Invalidate();
+}
+
+void TLabel::SetAutoSize(bool value) {
+  autoSize_ = value;
+  AdjustBounds();
+}
+
+void TLabel::SetWordWrap(bool value) {
+  wordWrap_ = value;
+  AdjustBounds();
+  Invalidate();
+}
+
+void TLabel::SetAlignment(TAlignment value) {
+  alignment_ = value;
+  Invalidate();
+}
+
+UINT TLabel::TextFormat() const {
+  UINT format = DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : DT_SINGLELINE);
+  if (alignment_ == TAlignment::taCenter) format |= DT_CENTER;
+  if (alignment_ == TAlignment::taRightJustify) format |= DT_RIGHT;
+  return format;
+}
+
+void TLabel::WndProc(TMessage& message) {
+  TGraphicControl::WndProc(message);
+  if (message.Msg == CM_TEXTCHANGED || message.Msg == CM_FONTCHANGED) AdjustBounds();
+}
+
+void TLabel::AdjustBounds() {
+  if (!autoSize_ || (ComponentState() & csLoading) != 0) return;
+  HDC dc = GetDC(nullptr);
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  canvas.Font().Assign(Font());
+  RECT rect{0, 0, wordWrap_ ? Width() : 0, 0};
+  std::string text = Caption().empty() ? " " : Caption();
+  canvas.DrawText(text, rect, TextFormat() | DT_CALCRECT);
+  canvas.SetHandle(nullptr);
+  ReleaseDC(nullptr, dc);
+  SetBounds(Left(), Top(), rect.right - rect.left, rect.bottom - rect.top);
+}
+
+void TLabel::Paint() {
+  TCanvas& canvas = Canvas();
+  RECT rect = ClientRect();
+  if (!transparent_) {
+    canvas.Brush().SetColor(Color());
+    canvas.FillRect(rect);
+  }
+  canvas.Brush().SetStyle(TBrushStyle::bsClear);
+  if (!Enabled()) {
+    canvas.Font().SetColor(clGrayText);
+  }
+  canvas.DrawText(Caption(), rect, TextFormat());
+}
+
+// ---- TSpeedButton
+
+TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {
+  SetParentColor(true);
+  SetBounds(0, 0, 23, 22);
+}
+
+void TSpeedButton::SetDown(bool value) {
+  if (groupIndex_ == 0) value = false;
+  if (value == down_) return;
+  if (!value && !allowAllUp_ && Parent() != nullptr) {
+    // The last button down of its group stays down.
+    bool otherDown = false;
+    for (int i = 0; i < Parent()->ControlCount(); ++i) {
+      auto* other = dynamic_cast<TSpeedButton*>(Parent()->Controls(i));
+      if (other != nullptr && other != this && other->groupIndex_ == groupIndex_ && other->down_) otherDown = true;
+    }
+    if (!otherDown) return;
+  }
+  down_ = value;
+  if (value && Parent() != nullptr) {
+    for (int i = 0; i < Parent()->ControlCount(); ++i) {
+      auto* other = dynamic_cast<TSpeedButton*>(Parent()->Controls(i));
+      if (other != nullptr && other != this && other->groupIndex_ == groupIndex_ && other->down_) {
+        other->down_ = false;
+        other->Invalidate();
+      }
+    }
+  }
+  Invalidate();
+}
+
+void TSpeedButton::SetFlat(bool value) {
+  flat_ = value;
+  Invalidate();
+}
+
+void TSpeedButton::Click() {
+  if (groupIndex_ != 0) {
+    if (!down_) SetDown(true);
+    else if (allowAllUp_) SetDown(false);
+  }
+  TGraphicControl::Click();
+}
+
+void TSpeedButton::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case CM_MOUSEENTER:
+      mouseInControl_ = true;
+      Invalidate();
+      break;
+    case CM_MOUSELEAVE:
+      mouseInControl_ = false;
+      Invalidate();
+      break;
+    case WM_LBUTTONDOWN:
+      pressed_ = Enabled();
+      Invalidate();
+      break;
+    case WM_LBUTTONUP:
+      pressed_ = false;
+      Invalidate();
+      break;
+    default: break;
+  }
+  TGraphicControl::WndProc(message);
+}
+
+void TSpeedButton::Paint() {
+  TCanvas& canvas = Canvas();
+  RECT rect = ClientRect();
+  const bool sunken = down_ || pressed_;
+  canvas.Brush().SetColor(Color());
+  canvas.FillRect(rect);
+  if (!flat_ || mouseInControl_ || sunken)
+    DrawEdge(canvas.Handle(), &rect, sunken ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+  if (sunken) OffsetRect(&rect, 1, 1);
+  int x = rect.left + 4;
+  if (!glyph_.Empty()) {
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    int y = rect.top + (rect.bottom - rect.top - glyph_.Height()) / 2;
+    AlphaBlend(canvas.Handle(), x, y, glyph_.Width(), glyph_.Height(), glyph_.Canvas().Handle(), 0, 0,
+               glyph_.Width(), glyph_.Height(), blend);
+    x += glyph_.Width() + 4;
+  }
+  canvas.Brush().SetStyle(TBrushStyle::bsClear);
+  if (!Enabled()) canvas.Font().SetColor(clGrayText);
+  RECT text{glyph_.Empty() ? rect.left : x, rect.top, rect.right, rect.bottom};
+  canvas.DrawText(Caption(), text, DT_SINGLELINE | DT_VCENTER | (glyph_.Empty() ? DT_CENTER : DT_LEFT));
+}
+
+// ---- TButton
+
+TButton::TButton(TComponent* owner) : TWinControl(owner) {
+  SetTabStop(true);
+  SetColor(clBtnFace);
+  SetBounds(0, 0, 75, 25);
+}
+
+void TButton::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  params.SystemClassName = L"BUTTON";
+  params.Style |= default_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+}
+
+void TButton::SetDefault(bool value) {
+  default_ = value;
+  if (HandleAllocated())
+    SendMessageW(Handle(), BM_SETSTYLE, value ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+}
+
+void TButton::Click() {
+  if (modalResult_ != 0)
+    if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(modalResult_);
+  TWinControl::Click();
+}
+
+void TButton::WndProc(TMessage& message) {
+  if (message.Msg == CN_COMMAND && HIWORD(message.WParam) == BN_CLICKED) {
+    Click();
+    return;
+  }
+  TWinControl::WndProc(message);
+}
+
+// ---- TEdit
+
+TEdit::TEdit(TComponent* owner) : TWinControl(owner) {
+  SetTabStop(true);
+  SetBounds(0, 0, 121, 23);
+}
+
+void TEdit::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  params.SystemClassName = L"EDIT";
+  params.Style |= ES_AUTOHSCROLL | (readOnly_ ? ES_READONLY : 0);
+  params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TEdit::CreateChildWindows() {
+  TWinControl::CreateChildWindows();
+  SendMessageW(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
+}
+
+void TEdit::SetReadOnly(bool value) {
+  readOnly_ = value;
+  if (HandleAllocated()) SendMessageW(Handle(), EM_SETREADONLY, value ? TRUE : FALSE, 0);
+}
+
+void TEdit::SetMaxLength(int value) {
+  maxLength_ = value;
+  if (HandleAllocated()) SendMessageW(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(value), 0);
+}
+
+void TEdit::WndProc(TMessage& message) {
+  if (message.Msg == CN_COMMAND) {
+    if (HIWORD(message.WParam) == EN_CHANGE) {
+      text_ = GetText();
+      if (OnChange) OnChange(this);
+    }
+    return;
+  }
+  TWinControl::WndProc(message);
+}
+
+// ---- TCheckBox
+
+TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) {
+  SetTabStop(true);
+  SetParentColor(true);
+  SetBounds(0, 0, 97, 17);
+}
+
+void TCheckBox::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  params.SystemClassName = L"BUTTON";
+  params.Style |= BS_3STATE;
+}
+
+void TCheckBox::CreateChildWindows() {
+  TWinControl::CreateChildWindows();
+  SendMessageW(Handle(), BM_SETCHECK, static_cast<WPARAM>(state_), 0);
+}
+
+TCheckBoxState TCheckBox::State() const { return state_; }
+
+void TCheckBox::SetState(TCheckBoxState state) {
+  if (state == state_) return;
+  state_ = state;
+  if (HandleAllocated()) SendMessageW(Handle(), BM_SETCHECK, static_cast<WPARAM>(state), 0);
+  Click();
+}
+
+void TCheckBox::WndProc(TMessage& message) {
+  if (message.Msg == CN_COMMAND && HIWORD(message.WParam) == BN_CLICKED) {
+    // The box is three-state only when grayed is allowed.
+    switch (state_) {
+      case TCheckBoxState::cbUnchecked:
+        SetState(allowGrayed_ ? TCheckBoxState::cbGrayed : TCheckBoxState::cbChecked);
+        break;
+      case TCheckBoxState::cbGrayed: SetState(TCheckBoxState::cbChecked); break;
+      case TCheckBoxState::cbChecked: SetState(TCheckBoxState::cbUnchecked); break;
+    }
+    return;
+  }
+  TWinControl::WndProc(message);
+}
+
+// ---- TGroupBox
+
+TGroupBox::TGroupBox(TComponent* owner) : TCustomControl(owner) {
+  controlStyle_ |= csAcceptsControls;
+  SetParentColor(true);
+  SetBounds(0, 0, 185, 105);
+}
+
+void TGroupBox::AdjustClientRect(RECT& rect) {
+  TCanvas measure;
+  HDC dc = GetDC(nullptr);
+  measure.SetHandle(dc);
+  measure.Font().Assign(Font());
+  int textHeight = measure.TextHeight("0");
+  measure.SetHandle(nullptr);
+  ReleaseDC(nullptr, dc);
+  InflateRect(&rect, -2, -2);
+  rect.top += textHeight - 2;
+}
+
+void TGroupBox::Paint() {
+  TCanvas& canvas = Canvas();
+  RECT client = ClientRect();
+  canvas.Brush().SetColor(Color());
+  canvas.FillRect(client);
+  int textHeight = canvas.TextHeight("0");
+  RECT frame{0, textHeight / 2, client.right, client.bottom};
+  DrawEdge(canvas.Handle(), &frame, EDGE_ETCHED, BF_RECT);
+  std::string caption = Caption();
+  if (!caption.empty()) {
+    RECT text{8, 0, client.right - 8, textHeight};
+    canvas.Brush().SetColor(Color());
+    canvas.DrawText(" " + caption + " ", text, DT_SINGLELINE | DT_LEFT);
+  }
+}
+
+// ---- TPanel
+
+TPanel::TPanel(TComponent* owner) : TCustomControl(owner) {
+  controlStyle_ |= csAcceptsControls | csOpaque;
+  SetColor(clBtnFace);
+  SetBounds(0, 0, 185, 41);
+}
+
+void TPanel::SetBevelOuter(TBevelCut value) {
+  bevelOuter_ = value;
+  Realign();
+  Invalidate();
+}
+void TPanel::SetBevelInner(TBevelCut value) {
+  bevelInner_ = value;
+  Realign();
+  Invalidate();
+}
+void TPanel::SetBevelWidth(int value) {
+  bevelWidth_ = value;
+  Realign();
+  Invalidate();
+}
+void TPanel::SetAlignment(TAlignment value) {
+  alignment_ = value;
+  Invalidate();
+}
+
+int TPanel::BorderSize() const {
+  return (bevelOuter_ != TBevelCut::bvNone ? bevelWidth_ : 0) + (bevelInner_ != TBevelCut::bvNone ? bevelWidth_ : 0);
+}
+
+void TPanel::AdjustClientRect(RECT& rect) { InflateRect(&rect, -BorderSize(), -BorderSize()); }
+
+void TPanel::WndProc(TMessage& message) {
+  TCustomControl::WndProc(message);
+  if (message.Msg == CM_TEXTCHANGED) Invalidate();
+}
+
+void TPanel::Paint() {
+  TCanvas& canvas = Canvas();
+  RECT rect = ClientRect();
+  canvas.Brush().SetColor(Color());
+  canvas.FillRect(rect);
+  auto bevel = [&](TBevelCut cut) {
+    if (cut == TBevelCut::bvNone) return;
+    for (int i = 0; i < bevelWidth_; ++i) {
+      DrawEdge(canvas.Handle(), &rect, cut == TBevelCut::bvRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
+      InflateRect(&rect, -1, -1);
+    }
+  };
+  bevel(bevelOuter_);
+  bevel(bevelInner_);
+  UINT format = DT_SINGLELINE | DT_VCENTER;
+  if (alignment_ == TAlignment::taCenter) format |= DT_CENTER;
+  if (alignment_ == TAlignment::taRightJustify) format |= DT_RIGHT;
+  canvas.Brush().SetStyle(TBrushStyle::bsClear);
+  canvas.DrawText(Caption(), rect, format);
+}
+
+}  // namespace lv

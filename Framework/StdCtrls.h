@@ -1,0 +1,171 @@
+// Standard controls: labels, buttons, edits, check boxes, group boxes and
+// panels. The windowed ones are made from the system's window classes under
+// a class of their own name ("TButton" from "BUTTON").
+#pragma once
+
+#include <string>
+
+#include "Controls.h"
+
+namespace lv {
+
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+class TLabel : public TGraphicControl {
+public:
+  explicit TLabel(TComponent* owner);
+  std::string ClassName() const override { return "TLabel"; }
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool value);
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool value);
+  bool WordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool value);
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment value);
+  void WndProc(TMessage& message) override;
+
+protected:
+  void Paint() override;
+  void AdjustBounds();
+
+private:
+  UINT TextFormat() const;
+  bool transparent_ = false;
+  bool autoSize_ = true;
+  bool wordWrap_ = false;
+  TAlignment alignment_ = TAlignment::taLeftJustify;
+};
+
+// A flat tool button without a window; buttons of one GroupIndex stay down
+// one at a time.
+class TSpeedButton : public TGraphicControl {
+public:
+  explicit TSpeedButton(TComponent* owner);
+  std::string ClassName() const override { return "TSpeedButton"; }
+  bool Down() const { return down_; }
+  void SetDown(bool value);
+  int GroupIndex() const { return groupIndex_; }
+  void SetGroupIndex(int value) { groupIndex_ = value; }
+  bool AllowAllUp() const { return allowAllUp_; }
+  void SetAllowAllUp(bool value) { allowAllUp_ = value; }
+  bool Flat() const { return flat_; }
+  void SetFlat(bool value);
+  bool MouseInControl() const { return mouseInControl_; }
+  TBitmap& Glyph() { return glyph_; }
+  void Click() override;
+  void WndProc(TMessage& message) override;
+
+protected:
+  void Paint() override;
+
+private:
+  bool down_ = false, allowAllUp_ = false, flat_ = true, mouseInControl_ = false, pressed_ = false;
+  int groupIndex_ = 0;
+  TBitmap glyph_;
+};
+
+class TButton : public TWinControl {
+public:
+  explicit TButton(TComponent* owner);
+  std::string ClassName() const override { return "TButton"; }
+  bool Default() const { return default_; }
+  void SetDefault(bool value);
+  bool Cancel() const { return cancel_; }
+  void SetCancel(bool value) { cancel_ = value; }
+  int ModalResult() const { return modalResult_; }
+  void SetModalResult(int value) { modalResult_ = value; }
+  void Click() override;
+  void WndProc(TMessage& message) override;
+
+protected:
+  void CreateParams(TCreateParams& params) override;
+
+private:
+  bool default_ = false, cancel_ = false;
+  int modalResult_ = 0;
+};
+
+class TEdit : public TWinControl {
+public:
+  explicit TEdit(TComponent* owner);
+  std::string ClassName() const override { return "TEdit"; }
+  std::string Text() const { return GetText(); }
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool value);
+  int MaxLength() const { return maxLength_; }
+  void SetMaxLength(int value);
+  TNotifyEvent OnChange;
+  void WndProc(TMessage& message) override;
+
+protected:
+  void CreateParams(TCreateParams& params) override;
+  void CreateChildWindows() override;
+
+private:
+  bool readOnly_ = false;
+  int maxLength_ = 0;
+};
+
+enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+
+class TCheckBox : public TWinControl {
+public:
+  explicit TCheckBox(TComponent* owner);
+  std::string ClassName() const override { return "TCheckBox"; }
+  bool Checked() const { return State() == TCheckBoxState::cbChecked; }
+  void SetChecked(bool value) { SetState(value ? TCheckBoxState::cbChecked : TCheckBoxState::cbUnchecked); }
+  TCheckBoxState State() const;
+  void SetState(TCheckBoxState state);
+  bool AllowGrayed() const { return allowGrayed_; }
+  void SetAllowGrayed(bool value) { allowGrayed_ = value; }
+  void WndProc(TMessage& message) override;
+
+protected:
+  void CreateParams(TCreateParams& params) override;
+  void CreateChildWindows() override;
+
+private:
+  TCheckBoxState state_ = TCheckBoxState::cbUnchecked;
+  bool allowGrayed_ = false;
+};
+
+class TGroupBox : public TCustomControl {
+public:
+  explicit TGroupBox(TComponent* owner);
+  std::string ClassName() const override { return "TGroupBox"; }
+
+protected:
+  void AdjustClientRect(RECT& rect) override;
+  void Paint() override;
+};
+
+enum class TBevelCut { bvNone, bvLowered, bvRaised };
+
+class TPanel : public TCustomControl {
+public:
+  explicit TPanel(TComponent* owner);
+  std::string ClassName() const override { return "TPanel"; }
+  TBevelCut BevelOuter() const { return bevelOuter_; }
+  void SetBevelOuter(TBevelCut value);
+  TBevelCut BevelInner() const { return bevelInner_; }
+  void SetBevelInner(TBevelCut value);
+  int BevelWidth() const { return bevelWidth_; }
+  void SetBevelWidth(int value);
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment value);
+  void WndProc(TMessage& message) override;
+
+protected:
+  void AdjustClientRect(RECT& rect) override;
+  void Paint() override;
+
+private:
+  int BorderSize() const;
+  TBevelCut bevelOuter_ = TBevelCut::bvRaised;
+  TBevelCut bevelInner_ = TBevelCut::bvNone;
+  int bevelWidth_ = 1;
+  TAlignment alignment_ = TAlignment::taCenter;
+};
+
+}  // namespace lv
