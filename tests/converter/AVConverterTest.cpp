@@ -37,16 +37,8 @@ lv::CallQueueMainThread& Queue() {
   return *queue;
 }
 
-std::filesystem::path Utf8Path(const std::string& name) { return std::filesystem::path(std::u8string(name.begin(), name.end())); }
-
-std::string FileBytes(const std::string& name) {
-  std::ifstream in(Utf8Path(name), std::ios::binary | std::ios::ate);
-  if (!in) return "";
-  std::string bytes(static_cast<size_t>(in.tellg()), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
+using lv::test::Utf8Path;
+std::string FileBytes(const std::string& name) { return lv::test::ReadFileBytes(name); }
 
 bool Exists(const std::string& name) {
   std::error_code ignored;

@@ -12,16 +12,8 @@ namespace {
 
 using lv::TIniFile;
 
-std::filesystem::path Utf8Path(const std::string& name) { return std::filesystem::path(std::u8string(name.begin(), name.end())); }
-
-std::string FileText(const std::string& name) {
-  std::ifstream in(Utf8Path(name), std::ios::binary | std::ios::ate);
-  if (!in) return "";
-  std::string bytes(static_cast<size_t>(in.tellg()), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
+using lv::test::Utf8Path;
+std::string FileText(const std::string& name) { return lv::test::ReadFileBytes(name); }
 
 void WriteText(const std::string& name, const std::string& text) {
   std::ofstream out(Utf8Path(name), std::ios::binary);

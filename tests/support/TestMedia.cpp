@@ -1,5 +1,7 @@
 #include "TestMedia.h"
 
+#include <fstream>
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -76,6 +78,19 @@ std::string MediaPath(const std::string& name) {
 std::string TempPath(const std::string& name) {
   static TempFolder folder;  // made on first use, thread-safe
   return Join(folder.Path(), name);
+}
+
+std::filesystem::path Utf8Path(const std::string& name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string ReadFileBytes(const std::string& name) {
+  std::ifstream in(Utf8Path(name), std::ios::binary | std::ios::ate);
+  if (!in) return "";
+  std::string bytes(static_cast<size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 }  // namespace lv::test

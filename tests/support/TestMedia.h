@@ -10,6 +10,7 @@
 // Wine shows the Unix file system. Paths are UTF-8, as everywhere else.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace lv::test {
@@ -20,5 +21,11 @@ std::string MediaPath(const std::string& name);
 // A path for an output file name in a folder of this test process, made
 // empty on first use and removed with its contents when the process ends.
 std::string TempPath(const std::string& name);
+
+// A UTF-8 path as the file system functions take it on every platform.
+std::filesystem::path Utf8Path(const std::string& name);
+
+// The whole content of a file; "" when it cannot be read.
+std::string ReadFileBytes(const std::string& name);
 
 }  // namespace lv::test
