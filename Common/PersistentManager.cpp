@@ -1,0 +1,284 @@
+#include "PersistentManager.h"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <source_location>
+#include <system_error>
+
+#include "PropertyXml.h"
+#include "SQLiteError.h"
+
+namespace lv {
+
+namespace {
+
+TTaskDatabase* database = nullptr;
+
+void Check(bool condition, std::source_location where = std::source_location::current()) {
+  if (!condition)
+    throw EPersistentAssertion("Assertion failed (PersistentManager, line " + std::to_string(where.line()) + ")");
+}
+
+TTaskDatabase& Db(std::source_location where = std::source_location::current()) {
+  Check(database != nullptr, where);
+  return *database;
+}
+
+std::filesystem::path PathFromUtf8(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+// Closes the query, prepares sql and checks that it has count parameters.
+TASQLite3Query& Prepare(const std::string& sql, int count,
+                        std::source_location where = std::source_location::current()) {
+  TASQLite3Query& query = Db(where).qryConfig;
+  query.Close();
+  query.SetSQL(sql);
+  Check(query.ParamCount() == count, where);
+  return query;
+}
+
+std::string JoinLog(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::vector<std::string> SplitLog(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return lines;
+}
+
+// The date a task finished: a date column reads through the connection's
+// date texts; a column declared otherwise holds the same texts.
+TDateTime ReadDate(const TField& field) {
+  if (IsDateType(field.DataType())) return field.AsDateTime();
+  return TextToDateTime(field.AsString()).value_or(TDateTime());
+}
+
+// The task of the query's current row; false, with a line to log, when its
+// settings do not read.
+bool ReadTask(const TASQLite3Query& query, TStoredTask& task, const TDbLogProc& log) {
+  task.id = query.FieldByName("ID").AsInteger();
+  task.settings = std::make_unique<TConversionSettings>();
+  try {
+    ReadPropertiesFromText(*task.settings, query.FieldByName("ConvertSettings").AsString());
+  } catch (const std::exception& error) {
+    if (log)
+      log("Task " + std::to_string(task.id) + " is left out: its settings cannot be read (" + error.what() + ")");
+    return false;
+  }
+  task.log = SplitLog(query.FieldByName("Log").AsString());
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+TTaskDatabase::TTaskDatabase() {
+  mapSqlite.SetEncoding(emUnicode);
+  mapSqlite.SetSQLiteDateFormat(sdfStandard);
+  mapSqlite.SetOutputDateTimeFormat(dof1);
+  mapSqlite.SetOutputDateFormat(dof1);
+  mapSqlite.SetOutputTimeFormat(dof1);
+  mapSqlite.SetMappings(ProgramTypeMappings());
+  dbConfig.SetDefaultExt(".cfg");
+  dbConfig.SetDatabase(kFileName);
+  dbConfig.SetMapper(&mapSqlite);
+  tblConfig.SetPrimaryAutoInc(true);
+  tblConfig.SetReadOnly(false);
+  tblConfig.SetRecordOffset(0);
+}
+
+void TTaskDatabase::Open(const std::string& folder, const std::string& rootFolder) {
+  Close();
+  dbConfig.SetDefaultDir(folder);
+  std::error_code error;
+  const std::filesystem::path file = PathFromUtf8(folder) / kFileName;
+  const bool firstStart = !std::filesystem::exists(file, error);
+  dbConfig.SetMustExist(!firstStart);
+  dbConfig.SetConnected(true);
+  dbConfig.SetMustExist(true);
+  if (firstStart) {
+    try {
+      dbConfig.StartTransaction();
+      dbConfig.ExecuteSQL(
+          "CREATE TABLE conversions(ID integer primary key, Converting Boolean, ConvertSettings varchar,"
+          " ConvertedDate datetime, CategoryId integer, Log varchar)");
+      dbConfig.ExecuteSQL("CREATE TABLE categories(ID integer primary key, Category varchar, Path varchar,"
+                          " Parent integer)");
+      TParams root;
+      root.Add(TParam("", ftInteger, std::int64_t{kRootCategoryId}));
+      root.Add(TParam("", ftWideString, std::string(kRootCategoryName)));
+      root.Add(TParam("", ftWideString, rootFolder));
+      root.Add(TParam("", ftInteger, std::int64_t{-1}));
+      dbConfig.ExecuteSQL("insert into categories(ID, Category, Path, Parent) values(:0, :1, :2, :3)", &root);
+      dbConfig.Commit();
+    } catch (...) {
+      // A file without its tables would pass for an existing database on
+      // the next start.
+      dbConfig.SetConnected(false);
+      std::filesystem::remove(file, error);
+      throw;
+    }
+  }
+  tblConfig.SetTableName("Conversions");
+  tblConfig.Open();
+}
+
+void TTaskDatabase::Close() { dbConfig.SetConnected(false); }
+
+// ---------------------------------------------------------------------------
+
+void TPersistentManager::SetDatabase(TTaskDatabase* value) { database = value; }
+
+std::string TPersistentManager::GetConvertSettings(const TConversionSettings& settings) {
+  return WritePropertiesToText(settings);
+}
+
+std::int64_t TPersistentManager::NewDbTask(const TConversionSettings& settings) {
+  TASQLite3Table& table = Db().tblConfig;
+  table.Close();
+  table.Open();
+  table.Insert();
+  table.FieldByName("Converting").SetAsBoolean(true);
+  table.FieldByName("ConvertSettings").SetAsString(GetConvertSettings(settings));
+  table.Post();
+  return table.FieldByName("ID").AsInteger();
+}
+
+void TPersistentManager::FinishDbTask(std::int64_t id, TConversionSettings& settings, double duration,
+                                      int categoryId, const std::vector<std::string>& log, TDateTime finished) {
+  settings.SetDuration(duration);
+  TASQLite3Query& query = Prepare(
+      "update conversions set Converting=0, ConvertSettings=?, ConvertedDate=?, CategoryId=?, Log=? where ID=?", 5);
+  query.Params()[0].SetAsString(GetConvertSettings(settings));
+  query.Params()[1].SetAsDateTime(finished);
+  TParams category;
+  category.Add(TParam("", ftInteger, std::int64_t{categoryId}));
+  const bool exists = !Db().dbConfig.QueryFirstValue("select ID from Categories where ID=?", &category).empty();
+  query.Params()[2].SetAsInteger(exists ? categoryId : TTaskDatabase::kRootCategoryId);
+  query.Params()[3].SetAsString(JoinLog(log));
+  query.Params()[4].SetAsInteger(id);
+  query.Open();
+}
+
+void TPersistentManager::DeleteTask(std::int64_t id) {
+  TASQLite3Query& query = Prepare("delete from conversions where ID=?", 1);
+  query.Params()[0].SetAsInteger(id);
+  query.Open();
+}
+
+void TPersistentManager::ClearLog(std::int64_t id) {
+  TASQLite3Query& query = Prepare("update conversions set Log=NULL where ID=?", 1);
+  query.Params()[0].SetAsInteger(id);
+  query.Open();
+}
+
+void TPersistentManager::UpdateTaskLog(std::int64_t id, TConversionSettings& settings, double duration,
+                                       const std::vector<std::string>& log) {
+  settings.SetDuration(duration);
+  TASQLite3Query& query = Prepare("update conversions set Log=? where ID=?", 2);
+  query.Params()[0].SetAsString(JoinLog(log));
+  query.Params()[1].SetAsInteger(id);
+  query.Open();
+}
+
+std::vector<TStoredTask> TPersistentManager::LoadConvertingTask(const TDbLogProc& log) {
+  TASQLite3Query& query = Prepare("select * from Conversions where Converting=1", 0);
+  query.Open();
+  std::vector<TStoredTask> tasks;
+  for (; !query.Eof(); query.Next()) {
+    TStoredTask task;
+    if (!ReadTask(query, task, log)) continue;
+    task.status = stError;
+    task.categoryId = task.settings->CategoryId();
+    tasks.push_back(std::move(task));
+  }
+  return tasks;
+}
+
+std::vector<TStoredTask> TPersistentManager::LoadConvertedTask(int categoryId, const TDbLogProc& log) {
+  TASQLite3Query& query =
+      Prepare("select * from Conversions where Converting=0 and CategoryId=? order by ConvertedDate desc", 1);
+  query.Params()[0].SetAsInteger(categoryId);
+  query.Open();
+  std::vector<TStoredTask> tasks;
+  for (; !query.Eof(); query.Next()) {
+    TStoredTask task;
+    if (!ReadTask(query, task, log)) continue;
+    task.date = ReadDate(query.FieldByName("ConvertedDate"));
+    task.categoryId = categoryId;
+    task.status = stFinished;
+    task.isConverted = true;
+    tasks.push_back(std::move(task));
+  }
+  // Dates written in a locale's form do not sort as text ("2024-10-2" comes
+  // before "2024-9-30"): newest first by the dates themselves.
+  std::stable_sort(tasks.begin(), tasks.end(),
+                   [](const TStoredTask& a, const TStoredTask& b) { return a.date > b.date; });
+  return tasks;
+}
+
+void TPersistentManager::LoadConvertedNodes(int parentId, std::vector<TCategoryRow>& list) {
+  TASQLite3Query& query = Prepare("select * from Categories where Parent=?", 1);
+  query.Params()[0].SetAsInteger(parentId);
+  query.Open();
+  for (; !query.Eof(); query.Next()) {
+    list.push_back({static_cast<int>(query.FieldByName("ID").AsInteger()), query.FieldByName("Category").AsString(),
+                    query.FieldByName("Path").AsString(), parentId});
+  }
+}
+
+int TPersistentManager::NewCategory(const std::string& name, const std::string& folder, int parentId) {
+  TASQLite3Query& query = Prepare("insert into categories(Category, Path, Parent) values(?, ?, ?)", 3);
+  query.Params()[0].SetAsString(name);
+  query.Params()[1].SetAsString(folder);
+  query.Params()[2].SetAsInteger(parentId);
+  query.Open();
+  return static_cast<int>(Db().dbConfig.LastInsertRowId());
+}
+
+void TPersistentManager::UpdateCategory(int id, const std::string& name, const std::string& folder) {
+  TASQLite3Query& query = Prepare("update categories set category=?, path=? where ID=?", 3);
+  query.Params()[0].SetAsString(name);
+  query.Params()[1].SetAsString(folder);
+  query.Params()[2].SetAsInteger(id);
+  query.Open();
+}
+
+void TPersistentManager::DeleteCategory(int id) {
+  Check(id != TTaskDatabase::kRootCategoryId);
+  TASQLite3Query& category = Prepare("delete from categories where ID=?", 1);
+  category.Params()[0].SetAsInteger(id);
+  category.Open();
+  TASQLite3Query& tasks = Prepare("delete from conversions where CategoryID=?", 1);
+  tasks.Params()[0].SetAsInteger(id);
+  tasks.Open();
+}
+
+TDateTime TPersistentManager::LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  return EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                         std::min(local.tm_sec, 59), 0});
+}
+
+}  // namespace lv

@@ -1,0 +1,140 @@
+// The task database "av.cfg": conversion tasks and the categories they are
+// filed under.
+//
+// Table "conversions": ID (the row id), Converting (1 while the task is
+// unfinished), ConvertSettings (the task's settings in their XML form,
+// PropertyXml.h), ConvertedDate (when the task finished), CategoryId (the
+// category it is filed under) and Log (its log lines, each followed by CR LF).
+// Table "categories": ID (1 is the root category, never deleted), Category
+// (the name), Path (the folder its conversions go to) and Parent (-1 at the
+// top).
+//
+// TTaskDatabase is the connection and the two data sets the statements run
+// on; TPersistentManager issues every statement, always with the values bound
+// as parameters. Main thread only; nothing is locked.
+//
+//   TTaskDatabase db;
+//   db.Open(appDataFolder, configuration.OutputFolder());
+//   TPersistentManager::SetDatabase(&db);
+//   const std::int64_t id = TPersistentManager::NewDbTask(settings);
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ASQLite3DB.h"
+#include "ASQLite3Query.h"
+#include "ASQLite3Table.h"
+#include "ConversionSettings.h"
+#include "DateTime.h"
+#include "SpSqliteMapper.h"
+
+namespace lv {
+
+// The connection to "av.cfg" and its data sets: tblConfig on "Conversions"
+// (inserts of new tasks), qryConfig for every other statement.
+class TTaskDatabase {
+public:
+  static constexpr char kFileName[] = "av.cfg";
+  static constexpr int kRootCategoryId = 1;
+  static constexpr char kRootCategoryName[] = "已转换";
+
+  TTaskDatabase();
+  TTaskDatabase(const TTaskDatabase&) = delete;
+  TTaskDatabase& operator=(const TTaskDatabase&) = delete;
+
+  // Opens folder's "av.cfg" and the table data set. On a first start, when
+  // the file does not exist, creates it with both tables and the root
+  // category, whose folder is rootFolder. An existing file is used as it is.
+  // Failures of the database layer as ESQLiteError.
+  void Open(const std::string& folder, const std::string& rootFolder);
+  void Close();
+
+  TSpSqliteMapper mapSqlite;
+  TASQLite3DB dbConfig;
+  TASQLite3Table tblConfig{dbConfig};
+  TASQLite3Query qryConfig{dbConfig};
+};
+
+// A category row.
+struct TCategoryRow {
+  int id = 0;
+  std::string name;
+  std::string folder;
+  int parent = -1;
+};
+
+// A task row read back: what the task model needs to make its task object.
+struct TStoredTask {
+  std::int64_t id = 0;
+  std::unique_ptr<TConversionSettings> settings;
+  std::vector<std::string> log;
+  // When it finished; 0 for unfinished tasks and dates that do not read.
+  TDateTime date;
+  int categoryId = 0;
+  TAVTaskStatus status = stError;
+  bool isConverted = false;
+};
+
+// Receives the lines the loading writes to the program's log.
+using TDbLogProc = std::function<void(const std::string&)>;
+
+// A broken precondition of the class (a wrong parameter count, deleting the
+// root category, no database): the message names the unit and the line.
+class EPersistentAssertion : public std::logic_error {
+public:
+  using std::logic_error::logic_error;
+};
+
+class TPersistentManager {
+public:
+  TPersistentManager() = delete;
+
+  // The database the operations work on (the data module's); nullptr
+  // detaches. Every operation below fails with EPersistentAssertion while
+  // none is set.
+  static void SetDatabase(TTaskDatabase* database);
+
+  // Stores a task that has just started (Converting 1, its settings; no
+  // date, category or log) and returns its ID.
+  static std::int64_t NewDbTask(const TConversionSettings& settings);
+  // Records the task as finished: settings take duration, the row gets the
+  // settings, the date finished, categoryId (the root category when that
+  // category no longer exists) and the log lines.
+  static void FinishDbTask(std::int64_t id, TConversionSettings& settings, double duration, int categoryId,
+                           const std::vector<std::string>& log, TDateTime finished = LocalNow());
+  static void DeleteTask(std::int64_t id);
+  // Sets the log to NULL.
+  static void ClearLog(std::int64_t id);
+  // Settings take duration; the row's log is replaced by the lines.
+  static void UpdateTaskLog(std::int64_t id, TConversionSettings& settings, double duration,
+                            const std::vector<std::string>& log);
+  // The settings in their XML form, without line breaks.
+  static std::string GetConvertSettings(const TConversionSettings& settings);
+
+  // The unfinished tasks (status stError, category of their settings), in
+  // the order SQLite gives them. A task whose settings do not read is left
+  // out with a line to log.
+  static std::vector<TStoredTask> LoadConvertingTask(const TDbLogProc& log = {});
+  // The finished tasks of a category (status stFinished, converted), newest
+  // first; settings that do not read as above.
+  static std::vector<TStoredTask> LoadConvertedTask(int categoryId, const TDbLogProc& log = {});
+  // Appends the categories under parentId to list.
+  static void LoadConvertedNodes(int parentId, std::vector<TCategoryRow>& list);
+
+  // Stores a new category and returns its ID.
+  static int NewCategory(const std::string& name, const std::string& folder, int parentId);
+  static void UpdateCategory(int id, const std::string& name, const std::string& folder);
+  // Deletes the category's row and the rows of its tasks; sub-categories are
+  // the caller's. The root category cannot be deleted (EPersistentAssertion).
+  static void DeleteCategory(int id);
+
+  // The current local date and time.
+  static TDateTime LocalNow();
+};
+
+}  // namespace lv
