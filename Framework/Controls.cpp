@@ -319,14 +319,8 @@ void TGraphicControl::OnPaintMessage(TMessage& message) {
   HDC dc = reinterpret_cast<HDC>(message.WParam);
   if (dc == nullptr) return;
   canvas_.Font().Assign(Font());
-  canvas_.SetHandle(dc);
-  try {
-    Paint();
-  } catch (...) {
-    canvas_.SetHandle(nullptr);
-    throw;
-  }
-  canvas_.SetHandle(nullptr);
+  TCanvasDCScope scope(canvas_, dc);
+  Paint();
 }
 
 // ---- The window procedure shared by every control window
@@ -1075,14 +1069,8 @@ TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}
 void TCustomControl::PaintWindow(HDC dc) {
   canvas_.Font().Assign(Font());
   canvas_.Brush().SetColor(Color());
-  canvas_.SetHandle(dc);
-  try {
-    Paint();
-  } catch (...) {
-    canvas_.SetHandle(nullptr);
-    throw;
-  }
-  canvas_.SetHandle(nullptr);
+  TCanvasDCScope scope(canvas_, dc);
+  Paint();
 }
 
 TCustomForm* GetParentForm(TControl* control) {

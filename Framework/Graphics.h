@@ -171,6 +171,20 @@ private:
   HGDIOBJ oldPen_ = nullptr, oldBrush_ = nullptr, oldFont_ = nullptr;
 };
 
+// Lends a device context to a canvas for as long as the scope lives: the
+// canvas lets go of it (and of what it selected into it) when the scope ends,
+// also when painting throws.
+class TCanvasDCScope {
+public:
+  TCanvasDCScope(TCanvas& canvas, HDC dc) : canvas_(canvas) { canvas_.SetHandle(dc); }
+  ~TCanvasDCScope() { canvas_.SetHandle(nullptr); }
+  TCanvasDCScope(const TCanvasDCScope&) = delete;
+  TCanvasDCScope& operator=(const TCanvasDCScope&) = delete;
+
+private:
+  TCanvas& canvas_;
+};
+
 // A top-down 32-bit DIB section (BGRA) with a canvas on a memory context.
 class TBitmap : public TObject {
 public:
