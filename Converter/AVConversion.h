@@ -92,6 +92,9 @@ struct TOutputStream {
 
   // video
   TVideoGraph graph;
+  // The picture the encoder is bound to where it takes only fixed ones (DV);
+  // 0 and -1: what the options and the source give.
+  int fixedWidth = 0, fixedHeight = 0, fixedFormat = -1;
   AVFrame* filtered = nullptr;
   // audio
   SwrContext* resampler = nullptr;
@@ -140,6 +143,7 @@ private:
   void OpenOutputFile(int index);
   void NewStream(TOutputFile& file, AVMediaType type);
   void SetupVideoEncoder(TOutputStream& ost);
+  void FitDvSystem(TOutputStream& ost, AVRational rate);
   void SetupAudioEncoder(TOutputStream& ost);
   void SetupBitstreamFilters(TOutputStream& ost, const TStrings& names);
   const AVCodec* FindEncoder(const std::string& name, AVMediaType type, bool& tagXvid);
@@ -195,6 +199,7 @@ private:
   const AVOutputFormat* outputFormat_ = nullptr;
   int audioChannels_ = 0, audioSampleRate_ = 0, audioSampleFmt_ = -1;
   int frameWidth_ = 0, frameHeight_ = 0;
+  int requestedPixFormat_ = -1;  // the options' pixel format before an input replaced it
   AVPacket* packet_ = nullptr;
   AVPacket* encoded_ = nullptr;
   std::vector<uint8_t> subtitleOut_;

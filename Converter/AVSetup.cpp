@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -179,6 +180,7 @@ void TConversion::Prepare() {
   for (int i = 0; i < codecOptions.Count(); ++i)
     converter_.SetOption(codecOptions.Names(i), codecOptions.ValueFromIndex(i));
   ResolveFormats();
+  requestedPixFormat_ = options_.VideoOptions().FramePixFormat();
   for (int i = 0; i < converter_.inputFiles_.Count(); ++i) OpenInputFile(i);
   for (const TInputTSScale& scale : options_.InputTSScale()) {
     if (scale.fileIndex < 0 || scale.fileIndex >= static_cast<int>(inputs_.size())) continue;
@@ -551,6 +553,7 @@ void TConversion::SetupVideoEncoder(TOutputStream& ost) {
   encoder->width = frameWidth_;
   encoder->height = frameHeight_;
   encoder->pix_fmt = static_cast<AVPixelFormat>(video.FramePixFormat());
+  if (ost.codec != nullptr && ost.codec->id == AV_CODEC_ID_DVVIDEO) FitDvSystem(ost, rate);
   if (video.IntraOnly()) encoder->gop_size = 0;
   if (video.VideoQscale() != 0 || video.SameQuality()) {
     encoder->flags |= AV_CODEC_FLAG_QSCALE;
@@ -567,6 +570,62 @@ void TConversion::SetupVideoEncoder(TOutputStream& ost) {
   if (options_.DoPSNR()) encoder->flags |= AV_CODEC_FLAG_PSNR;
   if (video.Pass() == 1) encoder->flags |= AV_CODEC_FLAG_PASS1;
   if (video.Pass() == 2) encoder->flags |= AV_CODEC_FLAG_PASS2;
+}
+
+namespace {
+
+// A DV system has one frame size and rate and one pixel format; a size may
+// have several systems, told apart by their pixel formats.
+constexpr AVPixelFormat kDvFormats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV411P, AV_PIX_FMT_YUV422P};
+// The standard-definition sizes, for outputs that name none.
+constexpr int kDvSizes[][2] = {{720, 576}, {720, 480}};
+
+double RateDistance(const AVDVProfile* system, AVRational rate) {
+  return std::abs(RationalToDouble(AVRational{system->time_base.den, system->time_base.num}) - RationalToDouble(rate));
+}
+
+// The system of a frame size: the one in the pixel format asked for, else
+// the one whose frame rate is nearest to `rate` (the first of equals); null
+// when DV has no such size.
+const AVDVProfile* DvSystemOfSize(int width, int height, int format, AVRational rate) {
+  if (format >= 0)
+    if (const AVDVProfile* system = AV.av_dv_codec_profile2(width, height, static_cast<AVPixelFormat>(format), rate))
+      return system;
+  const AVDVProfile* best = nullptr;
+  for (const AVPixelFormat candidate : kDvFormats) {
+    const AVDVProfile* system = AV.av_dv_codec_profile2(width, height, candidate, rate);
+    if (system != nullptr && (best == nullptr || RateDistance(system, rate) < RateDistance(best, rate))) best = system;
+  }
+  return best;
+}
+
+}  // namespace
+
+// The DV encoder takes only its systems' pictures: the system that fits the
+// frame size asked for (or, with none asked, the one nearest to the source's
+// frame rate) sets the encoder's size, rate and pixel format. The filter
+// graph scales and converts to them and the video sync fits the rate. A size
+// that no system has is left for the encoder to refuse.
+void TConversion::FitDvSystem(TOutputStream& ost, AVRational rate) {
+  const TVideoOptions& video = options_.VideoOptions();
+  const AVDVProfile* system = nullptr;
+  if (video.FrameWidth() != 0 && video.FrameHeight() != 0) {
+    system = DvSystemOfSize(frameWidth_, frameHeight_, requestedPixFormat_, rate);
+  } else {
+    for (const auto& size : kDvSizes) {
+      const AVDVProfile* candidate = DvSystemOfSize(size[0], size[1], requestedPixFormat_, rate);
+      if (candidate != nullptr && (system == nullptr || RateDistance(candidate, rate) < RateDistance(system, rate)))
+        system = candidate;
+    }
+  }
+  if (system == nullptr) return;
+  AVCodecContext* encoder = ost.encoder;
+  encoder->time_base = system->time_base;
+  encoder->framerate = AVRational{system->time_base.den, system->time_base.num};
+  encoder->width = ost.fixedWidth = system->width;
+  encoder->height = ost.fixedHeight = system->height;
+  encoder->pix_fmt = system->pix_fmt;
+  ost.fixedFormat = system->pix_fmt;
 }
 
 void TConversion::SetupAudioEncoder(TOutputStream& ost) {

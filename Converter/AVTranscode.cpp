@@ -239,7 +239,7 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
     AVCodecContext* encoder = ost.encoder;
     if (ost.type == AVMEDIA_TYPE_VIDEO) {
       const TVideoOptions& video = options_.VideoOptions();
-      int format = video.FramePixFormat();
+      int format = ost.fixedFormat >= 0 ? ost.fixedFormat : video.FramePixFormat();
       if (format < 0) format = decoder->pix_fmt;
       if (format < 0) throw EAVError("Video pixel format is unknown, stream can not be decoded");
       // The JPEG encoders take studio-range YUV only when told to be lax;
@@ -259,13 +259,17 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
         if (!listed) format = formats[0];
       }
       encoder->pix_fmt = static_cast<AVPixelFormat>(format);
-      encoder->width = video.FrameWidth() != 0 ? video.FrameWidth() : decoder->width;
-      encoder->height = video.FrameHeight() != 0 ? video.FrameHeight() : decoder->height;
+      encoder->width = ost.fixedWidth != 0 ? ost.fixedWidth : video.FrameWidth() != 0 ? video.FrameWidth() : decoder->width;
+      encoder->height =
+          ost.fixedHeight != 0 ? ost.fixedHeight : video.FrameHeight() != 0 ? video.FrameHeight() : decoder->height;
       AVRational sar = in->sample_aspect_ratio.num != 0 ? in->sample_aspect_ratio : decoder->sample_aspect_ratio;
       ConfigureVideoFilters(ost, decoder->width, decoder->height, decoder->pix_fmt, sar);
     } else if (ost.type == AVMEDIA_TYPE_AUDIO) {
       const TAudioOptions& audio = options_.AudioOptions();
-      const int channels = audio.AudioChannels() != 0 ? audio.AudioChannels() : decoder->ch_layout.nb_channels;
+      // The DV muxer takes stereo at 48 kHz, or at 32 kHz beside 25 or 50 fps.
+      const bool dv = std::strcmp(outputs_[static_cast<size_t>(ost.file)].context->oformat->name, "dv") == 0;
+      const int channels =
+          dv ? 2 : audio.AudioChannels() != 0 ? audio.AudioChannels() : decoder->ch_layout.nb_channels;
       if (channels == decoder->ch_layout.nb_channels && decoder->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
         AV.av_channel_layout_copy(&encoder->ch_layout, &decoder->ch_layout);
       else
@@ -304,6 +308,14 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
           AV.av_log(nullptr, AV_LOG_WARNING, "Requested sampling rate unsupported using closest supported (%d)\n", best);
           rate = best;
         }
+      }
+      if (dv && rate != 48000) {
+        bool fiftyHz = false;
+        for (const TOutputStream* other : outputStreams_)
+          if (other->file == ost.file && other->type == AVMEDIA_TYPE_VIDEO && other->encoder != nullptr)
+            fiftyHz = other->encoder->framerate.den == 1 && (other->encoder->framerate.num == 25 ||
+                                                            other->encoder->framerate.num == 50);
+        if (rate != 32000 || !fiftyHz) rate = 48000;
       }
       encoder->sample_rate = rate;
       encoder->time_base = AVRational{1, rate};

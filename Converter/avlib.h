@@ -15,6 +15,9 @@
 #include <string>
 
 #include "ffmpeg.h"
+extern "C" {
+#include <libavcodec/dv_profile.h>
+}
 
 namespace lv {
 
@@ -58,7 +61,7 @@ public:
   X(av_packet_alloc) X(av_packet_free) X(av_packet_ref) X(av_packet_unref) X(av_packet_rescale_ts)      \
   X(av_new_packet) X(av_get_bits_per_sample) X(av_get_exact_bits_per_sample) X(av_codec_is_encoder)     \
   X(av_codec_is_decoder) X(av_bsf_get_by_name) X(av_bsf_alloc) X(av_bsf_init) X(av_bsf_send_packet)     \
-  X(av_bsf_receive_packet) X(av_bsf_free)
+  X(av_bsf_receive_packet) X(av_bsf_free) X(av_dv_codec_profile2)
 
 #define LV_AVFORMAT_FUNCTIONS(X)                                                                        \
   X(avformat_version) X(avformat_alloc_context) X(avformat_free_context) X(avformat_get_class)          \

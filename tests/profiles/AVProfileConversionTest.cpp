@@ -156,14 +156,6 @@ bool HasEncoder(const std::string& name) {
   return AV.avcodec_find_encoder_by_name(name.c_str()) != nullptr;
 }
 
-// Rows that fail in the engine, not in their profile: the engine gives the
-// DV encoder the source's frame rate and pixel format, which no DV format
-// takes for NTSC or film (from a 25 fps source) or for DV50 (from a 4:2:0
-// source; DV50 sets no frame size either). They are reported until the
-// engine is mended; one that converts then fails here so that it is taken
-// off this list.
-constexpr int kAwaitingEngineFix[] = {3, 84, 85};
-
 struct Job {
   int row = 0;  // 1-based, as the catalogue lists them
   const TAVProfile* profile = nullptr;
@@ -243,14 +235,7 @@ TEST(AVProfileConversionTest, EveryBuiltInProfileConverts) {
 
   for (const Job& job : jobs) {
     const std::string what = "row " + std::to_string(job.row) + " \"" + job.profile->Description() + "\"";
-    const bool awaited = std::find(std::begin(kAwaitingEngineFix), std::end(kAwaitingEngineFix), job.row) !=
-                         std::end(kAwaitingEngineFix);
     const bool converted = job.completes == 1 && job.failures == 0;
-    if (awaited) {
-      EXPECT_FALSE(converted) << what << " converts now: take it off kAwaitingEngineFix";
-      std::printf("known engine fault, %s: %s\n", what.c_str(), job.failure.c_str());
-      continue;
-    }
     if (!converted) {
       ADD_FAILURE() << what << " did not convert: " << job.failure;
       continue;
