@@ -158,7 +158,7 @@ EOF
 
 build_x264() {
   local arch=$1 b p="$prefix_root/$1"
-  b=$(fresh_copy x264 "$arch")
+  b=$(fresh_copy x264 "$arch") || return 1
   (cd "$b" && ./configure --host="$arch-w64-mingw32" --cross-prefix="$arch-w64-mingw32-" \
       --prefix="$p" --enable-static --disable-cli --disable-opencl --enable-pic \
       --disable-avs --disable-swscale --disable-lavf --disable-ffms --disable-gpac --disable-lsmash \
@@ -168,7 +168,7 @@ build_x264() {
 build_autotools() { # PKG ARCH [configure args...]
   local pkg=$1 arch=$2 b p="$prefix_root/$2"
   shift 2
-  b=$(fresh_copy "$pkg" "$arch")
+  b=$(fresh_copy "$pkg" "$arch") || return 1
   (cd "$b" && { [ -x configure ] || autoreconf -fi; } \
     && ./configure --host="$arch-w64-mingw32" --prefix="$p" --enable-static --disable-shared "$@" \
       CC="$arch-w64-mingw32-gcc-posix" PKG_CONFIG_LIBDIR="$p/lib/pkgconfig" \
@@ -182,7 +182,7 @@ build_libdvdnav() { build_autotools libdvdnav "$1"; }
 
 build_xvidcore() {
   local arch=$1 b p="$prefix_root/$1"
-  b=$(fresh_copy xvidcore "$arch")
+  b=$(fresh_copy xvidcore "$arch") || return 1
   (cd "$b/build/generic" && ./configure --host="$arch-w64-mingw32" --prefix="$p" \
       CC="$arch-w64-mingw32-gcc-posix" \
     && make -j"$jobs" && mkdir -p "$p/lib" "$p/include" \
@@ -193,7 +193,7 @@ build_ffmpeg() {
   local arch=$1 b p="$prefix_root/$1"
   local xvid=()
   [ -f "$p/lib/libxvidcore.a" ] && xvid=(--enable-libxvid)
-  b=$(fresh_copy ffmpeg "$arch")
+  b=$(fresh_copy ffmpeg "$arch") || return 1
   (cd "$b" && PKG_CONFIG_LIBDIR="$p/lib/pkgconfig" ./configure \
       --prefix="$p" --enable-cross-compile --target-os=mingw32 --arch="$arch" \
       --cross-prefix="$arch-w64-mingw32-" --cc="$arch-w64-mingw32-gcc-posix" \
@@ -211,7 +211,7 @@ build_ffmpeg() {
 
 build_sqlite3() {
   local arch=$1 b p="$prefix_root/$1"
-  b=$(fresh_copy sqlite3 "$arch")
+  b=$(fresh_copy sqlite3 "$arch") || return 1
   # The amalgamation is generated on the build machine, then compiled for Windows.
   (cd "$b" && mkdir -p native && cd native && ../configure --disable-tcl >/dev/null \
     && make sqlite3.c \
@@ -225,7 +225,7 @@ build_sqlite3() {
 build_libjpeg_turbo() {
   local arch=$1 b p="$prefix_root/$1" tc
   tc=$(toolchain_file "$arch")
-  b=$(fresh_copy libjpeg-turbo "$arch")
+  b=$(fresh_copy libjpeg-turbo "$arch") || return 1
   (cmake -S "$b" -B "$b/_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$tc" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_INSTALL_PREFIX="$p" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
     && cmake --build "$b/_build" -j "$jobs" && cmake --install "$b/_build") >"$b.log" 2>&1
@@ -235,7 +235,7 @@ build_cmake_pkg() { # PKG ARCH [cmake args...]
   local pkg=$1 arch=$2 b p="$prefix_root/$2" tc
   shift 2
   tc=$(toolchain_file "$arch")
-  b=$(fresh_copy "$pkg" "$arch")
+  b=$(fresh_copy "$pkg" "$arch") || return 1
   (cmake -S "$b" -B "$b/_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$tc" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_INSTALL_PREFIX="$p" "$@" \
     && cmake --build "$b/_build" -j "$jobs" && cmake --install "$b/_build") >"$b.log" 2>&1
