@@ -16,6 +16,11 @@ std::filesystem::path PathOf(const std::string& fileName) {
 
 }  // namespace
 
+TAVConfiguration& AVConfiguration() {
+  static TAVConfiguration configuration;
+  return configuration;
+}
+
 void TPerformanceOptions::Assign(const TPerformanceOptions& source) {
   SetThreadCount(source.ThreadCount());
   SetThreadPrority(source.ThreadPrority());

@@ -91,6 +91,10 @@ private:
   bool showAlert_ = kDefaultShowAlert;
 };
 
+// The program's one configuration, read at start-up and saved at the end
+// (Startup.h); every part of the program reads and changes it here.
+TAVConfiguration& AVConfiguration();
+
 template <>
 const TPublishedClass& Published<TPerformanceOptions>();
 template <>

@@ -144,6 +144,8 @@ void TTaskDatabase::Close() { dbConfig.SetConnected(false); }
 
 void TPersistentManager::SetDatabase(TTaskDatabase* value) { database = value; }
 
+bool TPersistentManager::HasDatabase() { return database != nullptr; }
+
 std::string TPersistentManager::GetConvertSettings(const TConversionSettings& settings) {
   return WritePropertiesToText(settings);
 }

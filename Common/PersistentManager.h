@@ -98,6 +98,8 @@ public:
   // detaches. Every operation below fails with EPersistentAssertion while
   // none is set.
   static void SetDatabase(TTaskDatabase* database);
+  // A database is set (it failed to open at start-up when not).
+  static bool HasDatabase();
 
   // Stores a task that has just started (Converting 1, its settings; no
   // date, category or log) and returns its ID.
