@@ -1,0 +1,321 @@
+// The task model: the objects behind the rows of the category tree and of the
+// task list.
+//
+//   TNodeObject            a row of the tree or of the list
+//     TConvertingNode      the running-tasks root "正在转换"
+//     TConvertedNode       a category of finished conversions
+//     TAVTask              one conversion task
+//       TConvertingTask    every task object, running or finished
+//
+// The model has no windows of its own. It paints into the views the windows
+// give it through three small interfaces: ITaskListView (the task list),
+// ITaskInfoView (the information pane with its log) and ICategoryTree (the
+// category tree, which knows which node is selected and focused). It reaches
+// the system through the shell services (ShellServices.h: the completion
+// alert, the shutdown) and stores its tasks through TPersistentManager.
+//
+// Ownership: the category tree owns its node objects; a node owns the tasks
+// of its Tasks(); a task owns its settings, converter and log. Views never own
+// the objects they show.
+//
+// Threads: everything here runs on the main thread. A task's converter works
+// on a worker thread of its own and reports progress, log lines, completion
+// and failure through calls that it makes run on the main thread.
+//
+// A task is never freed inside its converter's report: a task that leaves the
+// model is handed to ReleaseTask and freed by FreeReleasedTasks once its
+// worker has ended (the windows call it when idle).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "AVConverter.h"
+#include "ConversionSettings.h"
+#include "DateTime.h"
+
+namespace lv {
+
+class TNodeObject;
+class TAVTask;
+class TConvertingNode;
+
+struct TListColumn {
+  std::string caption;
+  int width = 0;
+  bool operator==(const TListColumn&) const = default;
+};
+
+// The task list.
+class ITaskListView {
+public:
+  virtual ~ITaskListView() = default;
+  // Removes every row.
+  virtual void Clear() = 0;
+  // Replaces the header columns.
+  virtual void SetColumns(const std::vector<TListColumn>& columns) = 0;
+  // Appends a row for task, at the end.
+  virtual void AddRow(TAVTask& task) = 0;
+  virtual void DeleteRow(TAVTask& task) = 0;
+  // Repaints the task's row; its texts come from GetCaption.
+  virtual void RefreshRow(TAVTask& task) = 0;
+};
+
+// The information pane: an information tree and the log list box.
+class ITaskInfoView {
+public:
+  virtual ~ITaskInfoView() = default;
+  virtual void SetColumns(const std::vector<TListColumn>& columns) = 0;
+  virtual void ShowLog(const std::vector<std::string>& lines) = 0;
+  // The pane shows this task (its row is the selected one).
+  virtual bool Shows(const TAVTask& task) const = 0;
+  // The task is about to be freed: the pane stops showing it.
+  virtual void Forget(const TAVTask& task) = 0;
+};
+
+// The category tree.
+class ICategoryTree {
+public:
+  virtual ~ICategoryTree() = default;
+  // The object's node is the selected one (its task list is shown).
+  virtual bool IsSelected(const TNodeObject& object) const = 0;
+  // The object of the focused node; nullptr when none.
+  virtual TNodeObject* FocusedObject() const = 0;
+  // The object of the parent of the object's node; nullptr at the top.
+  virtual TNodeObject* ParentObject(const TNodeObject& object) const = 0;
+  // The object's node and every node below it: their objects, the object
+  // itself first.
+  virtual std::vector<TNodeObject*> Subtree(const TNodeObject& object) const = 0;
+};
+
+// A broken precondition of the model (a status outside the four, a node
+// without its tree).
+class ETaskModelAssertion : public std::logic_error {
+public:
+  using std::logic_error::logic_error;
+};
+
+class TNodeObject {
+public:
+  TNodeObject() = default;
+  virtual ~TNodeObject();
+  TNodeObject(const TNodeObject&) = delete;
+  TNodeObject& operator=(const TNodeObject&) = delete;
+
+  // Nothing to edit; kept for the tree's edit command.
+  virtual void Edit() {}
+  // Extra information about the object; none.
+  virtual std::string GetInformation() const { return {}; }
+  // The text of a column of the object's row; "" outside the columns.
+  virtual std::string GetCaption(int column) = 0;
+  virtual int GetImageIndex() const { return -1; }
+  // Fills list with the object's tasks (and remembers it).
+  virtual void LoadTaskList(ITaskListView* list) { listView_ = list; }
+  // Shows the object in the information pane (and remembers it).
+  virtual void LoadTaskInfo(ITaskInfoView* info) { infoView_ = info; }
+
+  // The views last given to the object; the tree is set by whoever adds the
+  // object's node, the node itself is the tree's to keep.
+  ITaskListView* ListView() const { return listView_; }
+  ITaskInfoView* InfoView() const { return infoView_; }
+  ICategoryTree* TreeView() const { return treeView_; }
+  void SetTreeView(ICategoryTree* tree) { treeView_ = tree; }
+  void* Node() const { return node_; }
+  void SetNode(void* node) { node_ = node; }
+
+  // The tasks this object holds, in list order.
+  const std::vector<std::unique_ptr<TAVTask>>& Tasks() const { return tasks_; }
+  void AppendTask(std::unique_ptr<TAVTask> task);
+  // Takes task out of Tasks() and hands it over; nullptr when it is not there.
+  std::unique_ptr<TAVTask> ExtractTask(TAVTask& task);
+  // Frees every task, last first; an information pane showing one forgets it
+  // first.
+  void ClearTasks();
+
+  // The object of the parent node (tree and node must be set).
+  TNodeObject* GetParentObject() const;
+  // The object's node is selected in its tree.
+  bool IsSelected() const;
+
+protected:
+  ITaskListView* listView_ = nullptr;
+  ITaskInfoView* infoView_ = nullptr;
+  ICategoryTree* treeView_ = nullptr;
+  void* node_ = nullptr;
+  std::vector<std::unique_ptr<TAVTask>> tasks_;
+};
+
+// The running-tasks root.
+class TConvertingNode : public TNodeObject {
+public:
+  static constexpr char kCaption[] = "正在转换";
+
+  std::string GetCaption(int column) override;
+  int GetImageIndex() const override { return 0; }
+  // Ten columns, a row per task; on the first call the unfinished tasks of
+  // the database come back first, with status stError.
+  void LoadTaskList(ITaskListView* list) override;
+  bool Loaded() const { return loaded_; }
+
+  // Makes a task of settings, shows its row when the root is selected,
+  // starts it and stores it in the database. The new task.
+  TAVTask& NewConversion(std::unique_ptr<TConversionSettings> settings);
+  // A task of the root is still converting (status stRunning).
+  bool AnyRunningTask() const;
+
+  static const std::vector<TListColumn>& Columns();
+
+private:
+  bool loaded_ = false;
+};
+
+// A category of finished conversions.
+class TConvertedNode : public TNodeObject {
+public:
+  static constexpr int kRootCategoryId = 1;
+
+  TConvertedNode(int categoryId, std::string category, std::string folder)
+      : folder_(std::move(folder)), categoryId_(categoryId), category_(std::move(category)) {}
+
+  std::string GetCaption(int column) override;
+  int GetImageIndex() const override { return 1; }
+  // Seven columns; the category's finished tasks, read again from the
+  // database, newest first.
+  void LoadTaskList(ITaskListView* list) override;
+
+  const std::string& Folder() const { return folder_; }
+  void SetFolder(std::string value) { folder_ = std::move(value); }
+  int CategoryId() const { return categoryId_; }
+  void SetCategoryId(int value) { categoryId_ = value; }
+  const std::string& Category() const { return category_; }
+  void SetCategory(std::string value) { category_ = std::move(value); }
+  bool IsRoot() const { return categoryId_ == kRootCategoryId; }
+
+  // Deletes from the database this category and every category below it in
+  // the tree, each with its conversions.
+  void DeleteChildrens();
+
+  static const std::vector<TListColumn>& Columns();
+
+private:
+  std::string folder_;
+  int categoryId_;
+  std::string category_;
+};
+
+// One conversion task.
+class TAVTask : public TNodeObject {
+public:
+  static constexpr int kMaxLogLines = 50;
+
+  // Takes the settings; list is the task list its row goes into.
+  TAVTask(std::unique_ptr<TConversionSettings> settings, ITaskListView* list);
+  ~TAVTask() override;
+
+  int GetImageIndex() const override;
+  // Stores info, gives it its three columns and copies the log into it.
+  void LoadTaskInfo(ITaskInfoView* info) override;
+
+  // Starts the conversion: status stRunning, an empty log, the converter
+  // given the source, the target and the options. False, with the reason in
+  // the log and an "Error" box, when the task cannot start now (its previous
+  // conversion is still ending, it is a DVD title of an earlier run, or its
+  // time range is empty); its status is then left as it was.
+  virtual bool Start();
+  virtual void Pause() { status_ = stPaused; }
+  virtual void Resume() { status_ = stRunning; }
+  virtual void Stop() { status_ = stError; }
+  // Deletes the task's row from the database, the files asked for when they
+  // exist, and the task itself (it leaves its category, and its row leaves
+  // the list when the category is shown). The task is released: do not use
+  // it afterwards.
+  void Delete(bool deleteSource, bool deleteTarget);
+  // Empties the log, the shown log and the stored log.
+  void ClearLog();
+
+  bool ConvertedIsValid() const;
+  bool CanOpenSource() const;
+  std::string GetTargetProfileText() const { return settings_->Profile(); }
+
+  TConversionSettings& Settings() { return *settings_; }
+  const TConversionSettings& Settings() const { return *settings_; }
+  // Made on first use (a finished task listed in a category needs none).
+  TAVConverter& Converter();
+  bool HasConverter() const { return converter_ != nullptr; }
+
+  TDateTime Date() const { return date_; }
+  void SetDate(TDateTime value) { date_ = value; }
+  TAVTaskStatus Status() const { return status_; }
+  void SetStatus(TAVTaskStatus value) { status_ = value; }
+  std::int64_t ID() const { return id_; }
+  void SetID(std::int64_t value) { id_ = value; }
+  int CategoryId() const { return categoryId_; }
+  void SetCategoryId(int value) { categoryId_ = value; }
+  bool IsConverted() const { return isConverted_; }
+  void SetIsConverted(bool value) { isConverted_ = value; }
+  const std::vector<std::string>& Log() const { return log_; }
+  void SetLog(std::vector<std::string> lines) { log_ = std::move(lines); }
+  // The object whose Tasks() holds the task.
+  TNodeObject* Category() const { return category_; }
+  void SetCategory(TNodeObject* value) { category_ = value; }
+  // Read back from the database's unfinished tasks.
+  bool Restored() const { return restored_; }
+  void SetRestored(bool value) { restored_ = value; }
+  bool Released() const { return released_; }
+
+protected:
+  // Repaints the task's row when its category's list is shown.
+  void RefreshRow();
+  void ResetLog();
+  void AppendLog(const std::string& line);
+  // The reason the task cannot start now; "" when it can.
+  std::string StartProblem();
+
+  void HandleConvertProgress();
+  void HandleConvertLog(int level, const std::string& line);
+  void HandleConvertComplete();
+  void HandleConvertFailed(const std::string& message);
+
+  std::unique_ptr<TAVConverter> converter_;
+  std::unique_ptr<TConversionSettings> settings_;
+  TDateTime date_;
+  TAVTaskStatus status_ = stRunning;
+  std::int64_t id_ = 0;
+  int categoryId_ = 0;
+  bool isConverted_ = false;
+  std::vector<std::string> log_;
+  TNodeObject* category_ = nullptr;
+  bool restored_ = false;
+  bool released_ = false;
+
+  friend void ReleaseTask(std::unique_ptr<TAVTask> task);
+};
+
+class TConvertingTask : public TAVTask {
+public:
+  using TAVTask::TAVTask;
+
+  std::string GetCaption(int column) override;
+  void Pause() override;
+  void Resume() override;
+  void Stop() override;
+};
+
+// Hands a task that has left the model over to be freed once its converter's
+// worker has ended (a running conversion is stopped first); an information
+// pane showing it forgets it at once.
+void ReleaseTask(std::unique_ptr<TAVTask> task);
+// Frees the released tasks whose worker has ended; with all, every released
+// task, waiting for the workers (at the end of the program). The number of
+// tasks still waiting.
+int FreeReleasedTasks(bool all = false);
+
+// "###,###.0#": thousands grouped, one or two decimals, no leading zero.
+std::string FormatBitrate(double kbits);
+// A path's file name: what follows its last '\', '/' or ':'.
+std::string FileNameOf(const std::string& path);
+
+}  // namespace lv
