@@ -63,7 +63,8 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return;
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open ini file " + fileName_);
+  // A folder of that name opens on some systems and reads as nothing.
+  if (!in || !std::filesystem::is_regular_file(path, error)) throw std::runtime_error("Cannot open ini file " + fileName_);
   std::ostringstream text;
   text << in.rdbuf();
   Parse(text.str());

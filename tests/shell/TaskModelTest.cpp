@@ -1,0 +1,385 @@
+// The task model running real conversions of the test media, with a task
+// database in a folder of the test's own and doubles of the windows and of
+// the shell.
+#include "AVNodes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Configuration.h"
+#include "DataModule.h"
+#include "MainThread.h"
+#include "ShellDoubles.h"
+#include "TestMedia.h"
+
+namespace lv {
+namespace {
+
+using test::MediaPath;
+using test::TempPath;
+using test::Utf8Path;
+
+CallQueueMainThread& Queue() {
+  static CallQueueMainThread* queue = [] {
+    auto* made = new CallQueueMainThread;
+    made->SetQuiet(true);
+    SetMainThread(made);
+    return made;
+  }();
+  return *queue;
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(120)) {
+  return Queue().WaitFor(done, timeout);
+}
+
+// ---- doubles of the windows -------------------------------------------------------
+
+class ListDouble : public ITaskListView {
+public:
+  void Clear() override { rows.clear(); }
+  void SetColumns(const std::vector<TListColumn>& value) override { columns = value; }
+  void AddRow(TAVTask& task) override { rows.push_back(&task); }
+  void DeleteRow(TAVTask& task) override { std::erase(rows, &task); }
+  void RefreshRow(TAVTask& task) override {
+    ++refreshes;
+    if (std::find(rows.begin(), rows.end(), &task) == rows.end()) ++strayRefreshes;
+  }
+
+  std::vector<TListColumn> columns;
+  std::vector<TAVTask*> rows;
+  int refreshes = 0;
+  int strayRefreshes = 0;  // of a task that has no row here
+};
+
+class InfoDouble : public ITaskInfoView {
+public:
+  void SetColumns(const std::vector<TListColumn>& value) override { columns = value; }
+  void ShowLog(const std::vector<std::string>& lines) override { log = lines; }
+  bool Shows(const TAVTask& task) const override { return shown == &task; }
+  void Forget(const TAVTask&) override { shown = nullptr; }
+
+  const TAVTask* shown = nullptr;
+  std::vector<TListColumn> columns;
+  std::vector<std::string> log;
+};
+
+class TreeDouble : public ICategoryTree {
+public:
+  bool IsSelected(const TNodeObject& object) const override { return selected == &object; }
+  TNodeObject* FocusedObject() const override { return selected; }
+  TNodeObject* ParentObject(const TNodeObject& object) const override {
+    const auto found = parents.find(&object);
+    return found == parents.end() ? nullptr : found->second;
+  }
+  std::vector<TNodeObject*> Subtree(const TNodeObject& object) const override {
+    std::vector<TNodeObject*> objects{const_cast<TNodeObject*>(&object)};
+    for (size_t i = 0; i < objects.size(); ++i)
+      for (const auto& [child, parent] : parents)
+        if (parent == objects[i]) objects.push_back(const_cast<TNodeObject*>(child));
+    return objects;
+  }
+
+  TNodeObject* selected = nullptr;
+  std::map<const TNodeObject*, TNodeObject*> parents;
+};
+
+// ---- fixture ----------------------------------------------------------------------
+
+class TaskModel : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Queue();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = TempPath(std::string("tasks-") + info->name()) + static_cast<char>(std::filesystem::path::preferred_separator);
+    std::filesystem::remove_all(Utf8Path(folder_));
+    std::filesystem::create_directories(Utf8Path(folder_));
+    AVConfiguration().SetShowAlert(true);
+    AVConfiguration().SetShutdownWhenDone(false);
+    OpenProgram();
+  }
+  void TearDown() override {
+    CloseProgram();
+    FreeReleasedTasks(true);
+  }
+
+  // The program's start: the database, and the running-tasks root shown.
+  void OpenProgram() {
+    module_.Create(folder_, folder_);
+    ASSERT_TRUE(module_.DatabaseOpen()) << module_.Problems().front();
+    root_ = std::make_unique<TConvertingNode>();
+    root_->SetTreeView(&tree_);
+    tree_.selected = root_.get();
+    root_->LoadTaskList(&list_);
+  }
+  // The program's end: running conversions stop, tasks are freed.
+  void CloseProgram() {
+    root_.reset();
+    module_.Close();
+  }
+
+  std::unique_ptr<TConversionSettings> Settings(const std::string& source, const std::string& target,
+                                                int categoryId = 0) {
+    auto settings = std::make_unique<TConversionSettings>();
+    settings->SetSourceFile(MediaPath(source));
+    settings->SetTargetFile(TempPath(target));
+    settings->SetProfile("AVI");
+    settings->SetCategoryId(categoryId);
+    return settings;
+  }
+
+  static std::vector<std::string> Lines(const std::vector<TStoredTask>& tasks, size_t index) {
+    return index < tasks.size() ? tasks[index].log : std::vector<std::string>{};
+  }
+  static bool Contains(const std::vector<std::string>& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&part](const std::string& line) { return line.find(part) != std::string::npos; });
+  }
+
+  test::TShellDoubles shell_;
+  std::string folder_;
+  TdmGlobal module_;
+  TreeDouble tree_;
+  ListDouble list_;
+  InfoDouble info_;
+  std::unique_ptr<TConvertingNode> root_;
+};
+
+// ---- conversions ------------------------------------------------------------------
+
+TEST_F(TaskModel, AConversionRunsToItsEndAndIsStoredAsFinishedWithItsLog) {
+  const std::string target = TempPath("完成 task.avi");
+  TAVTask& task = root_->NewConversion(Settings("clip.avi", "完成 task.avi"));
+  EXPECT_EQ(task.Status(), stRunning);
+  EXPECT_EQ(list_.rows, std::vector<TAVTask*>{&task});
+  const std::int64_t id = task.ID();
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(TPersistentManager::LoadConvertingTask().size(), 1u);
+  info_.shown = &task;
+  task.LoadTaskInfo(&info_);
+  task.Converter().OnLog(task.Converter(), 24, "  a line of the libraries  ");
+
+  ASSERT_TRUE(WaitFor([this] { return root_->Tasks().empty(); }));
+  EXPECT_TRUE(list_.rows.empty());
+  EXPECT_EQ(info_.shown, nullptr);  // the pane let go of the task
+  ASSERT_EQ(shell_.alert.shown.size(), 1u);
+  EXPECT_EQ(shell_.alert.shown[0].header, "转换完成");
+  EXPECT_EQ(shell_.alert.shown[0].message, target + " 点我打开文件目录.");
+  EXPECT_EQ(shell_.alert.shown[0].fileName, target);
+  EXPECT_EQ(shell_.shutdown.requests, 0);
+  EXPECT_EQ(list_.strayRefreshes, 0);
+  EXPECT_GT(test::ReadFileBytes(target).size(), 1000u);
+
+  EXPECT_TRUE(TPersistentManager::LoadConvertingTask().empty());
+  const std::vector<TStoredTask> finished = TPersistentManager::LoadConvertedTask(1);  // settings' category 0
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].id, id);
+  EXPECT_EQ(finished[0].settings->TargetFile(), target);
+  EXPECT_NEAR(finished[0].settings->Duration(), 2.0, 0.2);
+  EXPECT_TRUE(Contains(finished[0].log, "a line of the libraries"));
+  EXPECT_EQ(finished[0].log.front(), "a line of the libraries");  // trimmed
+  EXPECT_TRUE(WaitFor([] { return FreeReleasedTasks() == 0; }, std::chrono::seconds(30)));
+}
+
+TEST_F(TaskModel, AConversionThatFailsEndsAsAnErrorRowWithItsMessage) {
+  AVConfiguration().SetShutdownWhenDone(true);
+  struct Case {
+    const char* name;
+    const char* source;
+    std::function<void(TConversionSettings&)> change;
+    const char* message;  // in the log
+  } cases[] = {
+      {"not media (a dropped file)", "notmedia.txt", nullptr, "Could not open file"},
+      {"data ends early", "truncated.mp4", nullptr, "Error while reading"},
+      {"end of the range before its start", "clip.avi",
+       [](TConversionSettings& s) { s.ConvertOptions().SetRecordingTime(-1000000); }, "time range"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto settings = Settings(c.source, "failed-" + std::to_string(++n) + ".avi");
+    if (c.change) c.change(*settings);
+    TAVTask& task = root_->NewConversion(std::move(settings));
+    ASSERT_TRUE(WaitFor([&task] { return task.Status() == stError && !task.Converter().Running(); }));
+    EXPECT_TRUE(Contains(task.Log(), c.message));
+    EXPECT_NE(std::find(list_.rows.begin(), list_.rows.end(), &task), list_.rows.end());
+    EXPECT_EQ(task.GetImageIndex(), 2);
+    const std::vector<TStoredTask> unfinished = TPersistentManager::LoadConvertingTask();
+    ASSERT_EQ(unfinished.size(), static_cast<size_t>(n));
+    EXPECT_EQ(unfinished.back().id, task.ID());
+    if (c.change == nullptr) {
+      EXPECT_TRUE(Contains(unfinished.back().log, c.message));
+    }
+  }
+  EXPECT_EQ(root_->Tasks().size(), 3u);
+  EXPECT_TRUE(TPersistentManager::LoadConvertedTask(1).empty());
+  EXPECT_TRUE(shell_.alert.shown.empty());
+  EXPECT_EQ(shell_.shutdown.requests, 0);
+  ASSERT_EQ(shell_.messages.errors.size(), 1u);  // the refused range; the engine shows its own failures
+  EXPECT_NE(shell_.messages.errors[0].find("time range"), std::string::npos);
+}
+
+TEST_F(TaskModel, UnfinishedTasksComeBackAfterARestartAndCanBeStartedAgain) {
+  TAVTask& first = root_->NewConversion(Settings("clip.mp4", "restarted.avi"));
+  const std::int64_t id = first.ID();
+  first.Stop();
+  EXPECT_EQ(first.Status(), stError);
+  // Started again while the stopped worker is still ending: refused.
+  EXPECT_FALSE(first.Start());
+  EXPECT_EQ(first.Status(), stError);
+  EXPECT_EQ(shell_.messages.errors.size(), 1u);
+  ASSERT_TRUE(WaitFor([&first] { return !first.Converter().Running(); }));
+
+  CloseProgram();
+  OpenProgram();
+  ASSERT_EQ(root_->Tasks().size(), 1u);
+  TAVTask& restored = *root_->Tasks()[0];
+  EXPECT_EQ(list_.rows, std::vector<TAVTask*>{&restored});
+  EXPECT_EQ(list_.columns.size(), 10u);
+  EXPECT_EQ(restored.Status(), stError);
+  EXPECT_EQ(restored.ID(), id);
+  EXPECT_EQ(restored.Settings().SourceFile(), MediaPath("clip.mp4"));
+  EXPECT_EQ(restored.GetCaption(0), "clip.mp4");
+
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_TRUE(restored.Start());
+    EXPECT_EQ(restored.Converter().InputFiles().Count(), 1);
+    EXPECT_EQ(restored.Converter().OutputFiles().Count(), 1);
+    if (run == 0) {
+      restored.Stop();
+      ASSERT_TRUE(WaitFor([&restored] { return !restored.Converter().Running(); }));
+    }
+  }
+  ASSERT_TRUE(WaitFor([this] { return root_->Tasks().empty(); }));
+  const std::vector<TStoredTask> finished = TPersistentManager::LoadConvertedTask(1);
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].id, id);
+  EXPECT_TRUE(TPersistentManager::LoadConvertingTask().empty());
+}
+
+TEST_F(TaskModel, TheComputerIsShutDownOnlyWhenNoOtherTaskIsStillRunning) {
+  struct Case {
+    const char* name;
+    bool option;
+    bool hasOther;
+    TAVTaskStatus other;
+    int requests;
+  } cases[] = {
+      {"alone", true, false, stRunning, 1},
+      {"another paused", true, true, stPaused, 1},
+      {"another stopped", true, true, stError, 1},
+      {"another running", true, true, stRunning, 0},
+      {"option off", false, false, stRunning, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    root_->ClearTasks();
+    shell_.shutdown.requests = 0;
+    AVConfiguration().SetShutdownWhenDone(c.option);
+    if (c.hasOther) {
+      auto other = std::make_unique<TConvertingTask>(Settings("clip.avi", "other.avi"), &list_);
+      other->SetStatus(c.other);
+      other->SetCategory(root_.get());
+      root_->AppendTask(std::move(other));
+    }
+    TAVTask& task = root_->NewConversion(Settings("tone.wav", "shutdown.wav"));
+    ASSERT_TRUE(WaitFor([&task] { return task.Status() == stFinished; }));
+    EXPECT_EQ(shell_.shutdown.requests, c.requests);
+  }
+}
+
+TEST_F(TaskModel, ATaskFinishingWhileItsCategoryIsShownJoinsThatList) {
+  const int id = TPersistentManager::NewCategory("音乐", folder_, 1);
+  TConvertedNode music(id, "音乐", folder_);
+  TConvertedNode other(TPersistentManager::NewCategory("Other", folder_, 1), "Other", folder_);
+  for (TConvertedNode* node : {&music, &other}) {
+    node->SetTreeView(&tree_);
+    tree_.parents[node] = nullptr;
+  }
+  ListDouble musicList;
+  TAVTask& toMusic = root_->NewConversion(Settings("tone.wav", "music.wav", id));
+  TAVTask& toRoot = root_->NewConversion(Settings("tone.mp3", "root.wav", 0));
+  tree_.selected = &music;
+  music.LoadTaskList(&musicList);
+  EXPECT_EQ(musicList.columns.size(), 7u);
+  EXPECT_TRUE(musicList.rows.empty());
+  ASSERT_TRUE(WaitFor([this] { return root_->Tasks().empty(); }));
+
+  ASSERT_EQ(musicList.rows, std::vector<TAVTask*>{&toMusic});
+  EXPECT_TRUE(toMusic.IsConverted());
+  EXPECT_EQ(toMusic.Category(), &music);
+  EXPECT_EQ(music.Tasks().size(), 1u);
+  EXPECT_EQ(toMusic.GetCaption(6), DateTimeToText(toMusic.Date()));
+  (void)toRoot;  // released: filed under category 1, not shown
+  EXPECT_EQ(TPersistentManager::LoadConvertedTask(1).size(), 1u);
+
+  // Selecting the category again lists it from the database.
+  music.LoadTaskList(&musicList);
+  ASSERT_EQ(musicList.rows.size(), 1u);
+  EXPECT_EQ(musicList.rows[0]->Status(), stFinished);
+  EXPECT_EQ(musicList.rows[0]->GetCaption(2), "music.wav");
+
+  // Deleting the category deletes its finished rows, not the files.
+  tree_.parents[&other] = &music;
+  music.DeleteChildrens();
+  std::vector<TCategoryRow> left;
+  TPersistentManager::LoadConvertedNodes(1, left);
+  EXPECT_TRUE(left.empty());
+  EXPECT_TRUE(TPersistentManager::LoadConvertedTask(id).empty());
+  EXPECT_TRUE(std::filesystem::exists(Utf8Path(TempPath("music.wav"))));
+  music.ClearTasks();
+}
+
+// ---- what a row shows -------------------------------------------------------------
+
+TEST_F(TaskModel, TheLogKeepsItsLast51Lines) {
+  TConvertingTask task(Settings("clip.avi", "log.avi"), &list_);
+  for (int i = 0; i < 60; ++i) task.Converter().OnLog(task.Converter(), 24, "line " + std::to_string(i));
+  ASSERT_EQ(task.Log().size(), 51u);
+  EXPECT_EQ(task.Log().front(), "line 9");
+  EXPECT_EQ(task.Log().back(), "line 59");
+}
+
+TEST_F(TaskModel, RowTextsOfRunningAndFinishedTasks) {
+  auto settings = std::make_unique<TConversionSettings>();
+  settings->SetSourceFile("C:\\视频\\a b.avi");
+  settings->SetTargetFile("D:\\out\\a.mp4");
+  settings->SetSourceFileSize(2048 * 1024 + 5);
+  settings->SetProfile("MP4 视频");
+  settings->SetDuration(3725.4);
+  TConvertingTask task(std::move(settings), &list_);
+  const std::vector<std::string> running = {"a b.avi", "2048KB", "a.mp4", "0KB", "MP4 视频", "0:0:0", "0%", ".0"};
+  for (int column = 0; column < static_cast<int>(running.size()); ++column)
+    EXPECT_EQ(task.GetCaption(column), running[static_cast<size_t>(column)]) << column;
+  EXPECT_EQ(task.GetCaption(10), "");
+
+  task.SetIsConverted(true);
+  task.SetDate(EncodeDateTime({2024, 9, 30, 14, 5, 6, 0}));
+  EXPECT_EQ(task.GetCaption(3), "0KB");  // the target is gone
+  EXPECT_EQ(task.GetCaption(5), "1:2:5");
+  EXPECT_EQ(task.GetCaption(6), DateTimeToText(task.Date()));
+  EXPECT_EQ(task.GetCaption(7), "");
+
+  task.Settings().SetSourceType(stDvd);
+  task.Settings().SetDvdVolume("MY_DISC");
+  task.Settings().SetDvdTitle(3);
+  EXPECT_EQ(task.GetCaption(0), "dvd[MY_DISC:title3]");
+
+  for (TAVTaskStatus status : {stRunning, stPaused, stError, stFinished}) {
+    task.SetStatus(status);
+    EXPECT_EQ(task.GetImageIndex(), static_cast<int>(status));
+  }
+  const std::pair<double, const char*> bitrates[] = {
+      {0, ".0"}, {0.05, ".05"}, {128, "128.0"}, {1234.5, "1,234.5"}, {1234567.891, "1,234,567.89"}};
+  for (const auto& [value, text] : bitrates) EXPECT_EQ(FormatBitrate(value), text) << value;
+}
+
+}  // namespace
+}  // namespace lv
