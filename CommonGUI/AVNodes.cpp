@@ -134,8 +134,12 @@ void TConvertingNode::LoadTaskList(ITaskListView* list) {
     }
     loaded_ = true;
   }
-  if (list != nullptr)
-    for (const auto& task : tasks_) list->AddRow(*task);
+  if (list != nullptr) {
+    for (const auto& task : tasks_) {
+      task->SetListView(list);
+      list->AddRow(*task);
+    }
+  }
 }
 
 TAVTask& TConvertingNode::NewConversion(std::unique_ptr<TConversionSettings> settings) {
@@ -189,8 +193,12 @@ void TConvertedNode::LoadTaskList(ITaskListView* list) {
       AppendTask(std::move(task));
     }
   }
-  if (list != nullptr)
-    for (const auto& task : tasks_) list->AddRow(*task);
+  if (list != nullptr) {
+    for (const auto& task : tasks_) {
+      task->SetListView(list);
+      list->AddRow(*task);
+    }
+  }
 }
 
 void TConvertedNode::DeleteChildrens() {

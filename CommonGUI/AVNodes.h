@@ -120,6 +120,7 @@ public:
   // The views last given to the object; the tree is set by whoever adds the
   // object's node, the node itself is the tree's to keep.
   ITaskListView* ListView() const { return listView_; }
+  void SetListView(ITaskListView* list) { listView_ = list; }
   ITaskInfoView* InfoView() const { return infoView_; }
   ICategoryTree* TreeView() const { return treeView_; }
   void SetTreeView(ICategoryTree* tree) { treeView_ = tree; }
