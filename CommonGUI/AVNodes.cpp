@@ -105,8 +105,16 @@ bool TNodeObject::IsSelected() const { return treeView_ != nullptr && treeView_-
 
 const std::vector<TListColumn>& TConvertingNode::Columns() {
   static const std::vector<TListColumn> columns{
-      {"文件", 150},       {"大小", 100}, {"目标", 150},        {"目标大小", 100}, {"目标输出配置", 100},
-      {"时长", 60},        {"进度", 70},  {"比特率(kbs)", 70}, {"剩余时间", 70},  {"已用时间", 70},
+      {"文件", 150},
+      {"大小", 100},
+      {"目标", 150},
+      {"目标大小", 100},
+      {"目标输出配置", 100},
+      {"时长", 60},
+      {"进度", 70},
+      {"比特率(kbs)", 70},
+      {"剩余时间", 70},
+      {"已用时间", 70},
   };
   return columns;
 }
@@ -166,7 +174,13 @@ bool TConvertingNode::AnyRunningTask() const {
 
 const std::vector<TListColumn>& TConvertedNode::Columns() {
   static const std::vector<TListColumn> columns{
-      {"文件", 150}, {"大小", 100}, {"目标", 150}, {"目标大小", 100}, {"目标输出配置", 100}, {"时长", 60}, {"日期", 120},
+      {"文件", 150},
+      {"大小", 100},
+      {"目标", 150},
+      {"目标大小", 100},
+      {"目标输出配置", 100},
+      {"时长", 60},
+      {"日期", 120},
   };
   return columns;
 }
@@ -204,7 +218,8 @@ void TConvertedNode::LoadTaskList(ITaskListView* list) {
 void TConvertedNode::DeleteChildrens() {
   Check(treeView_ != nullptr);
   for (TNodeObject* object : treeView_->Subtree(*this))
-    if (auto* category = dynamic_cast<TConvertedNode*>(object)) TPersistentManager::DeleteCategory(category->categoryId_);
+    if (auto* category = dynamic_cast<TConvertedNode*>(object))
+      TPersistentManager::DeleteCategory(category->categoryId_);
 }
 
 // ---- TAVTask --------------------------------------------------------------------
@@ -290,8 +305,10 @@ bool TAVTask::Start() {
 void TAVTask::Delete(bool deleteSource, bool deleteTarget) {
   if (TPersistentManager::HasDatabase()) TPersistentManager::DeleteTask(id_);
   std::error_code error;
-  if (deleteSource && FileExists(settings_->SourceFile())) std::filesystem::remove(PathOf(settings_->SourceFile()), error);
-  if (deleteTarget && FileExists(settings_->TargetFile())) std::filesystem::remove(PathOf(settings_->TargetFile()), error);
+  if (deleteSource && FileExists(settings_->SourceFile()))
+    std::filesystem::remove(PathOf(settings_->SourceFile()), error);
+  if (deleteTarget && FileExists(settings_->TargetFile()))
+    std::filesystem::remove(PathOf(settings_->TargetFile()), error);
   TNodeObject* category = category_;
   std::unique_ptr<TAVTask> self = category != nullptr ? category->ExtractTask(*this) : nullptr;
   if (category != nullptr && category->ListView() != nullptr && category->IsSelected())

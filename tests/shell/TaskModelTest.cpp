@@ -98,7 +98,8 @@ protected:
   void SetUp() override {
     Queue();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = TempPath(std::string("tasks-") + info->name()) + static_cast<char>(std::filesystem::path::preferred_separator);
+    folder_ =
+        TempPath(std::string("tasks-") + info->name()) + static_cast<char>(std::filesystem::path::preferred_separator);
     std::filesystem::remove_all(Utf8Path(folder_));
     std::filesystem::create_directories(Utf8Path(folder_));
     AVConfiguration().SetShowAlert(true);
