@@ -142,11 +142,13 @@ void TSettingsTreeView::CreateParams(TCreateParams& params) {
 void TSettingsTreeView::CreateChildWindows() {
   TWinControl::CreateChildWindows();
   if (images_ != nullptr) SendMessageW(Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images_));
+  // The items and the selection come back without telling anybody: nothing
+  // changed for the user.
   inserting_ = true;
   for (auto& node : root_.children_) InsertItem(node.get());
-  inserting_ = false;
   if (selected_ != nullptr)
     SendMessageW(Handle(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(selected_->item_));
+  inserting_ = false;
 }
 
 void TSettingsTreeView::DestroyWnd() {
@@ -256,7 +258,8 @@ void TSettingsTreeView::WndProc(TMessage& message) {
     if (header->code == TVN_SELCHANGEDW && !inserting_ &&
         (ControlState() & csDestroyingHandle) == 0 && (ComponentState() & csDestroying) == 0) {
       auto* change = reinterpret_cast<NMTREEVIEWW*>(message.LParam);
-      SelectionChanged(reinterpret_cast<TSettingsTreeNode*>(change->itemNew.lParam));
+      auto* node = reinterpret_cast<TSettingsTreeNode*>(change->itemNew.lParam);
+      if (node != selected_) SelectionChanged(node);
     }
     return;
   }
