@@ -172,9 +172,10 @@ TEST(Wizard, FinishAndCancelAskTheActivePageThenCloseTheFormWithTheirResult) {
       {bkFinish, true, true, mrNone, {"finish filters"}},  // stopped: the form stays open
       {bkCancel, true, false, mrCancel, {"cancel"}},
   };
+  WizardFixture f;
   for (const Case& c : cases) {
-    WizardFixture f;
-    if (c.onFilterPage) f.wizard->SetActivePage(f.filters);
+    f.form->SetModalResult(mrNone);
+    f.wizard->SetActivePage(c.onFilterPage ? f.filters : f.settings);
     f.events.clear();
     f.filters->OnFinishButtonClick = [&f, &c](TObject*, bool& stop) {
       f.events.push_back("finish filters");
@@ -187,7 +188,7 @@ TEST(Wizard, FinishAndCancelAskTheActivePageThenCloseTheFormWithTheirResult) {
   }
 
   // Shown modally, Finish ends the dialog with OK.
-  WizardFixture f;
+  f.wizard->SetActivePage(f.settings);
   f.form->Hide();
   PostMessageW(f.wizard->ButtonFinish()->Handle(), BM_CLICK, 0, 0);
   EXPECT_EQ(f.form->ShowModal(), mrOk);
