@@ -12,13 +12,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Forms.h"
 
 namespace lv {
 
 class TAVConfiguration;
-class TAVConverter;
+class TAVConvertOptions;
 class TAVProfile;
 class TAVProfileList;
 class TComboBox;
@@ -93,12 +94,16 @@ private:
 
   TAVProfileList& profiles_;
   const TAVConfiguration& configuration_;
-  std::unique_ptr<TAVConverter> cnvAV_;
+  // The option set that the profile, the thread count and the time range
+  // fill, copied into the settings at the end.
+  std::unique_ptr<TAVConvertOptions> options_;
   int64_t maxRecordingTime_;
   // Where targets go, and the category of the task (0: the root).
   std::string categoryPath_;
   int categoryId_ = 0;
   double selectionStart_ = 0, selectionEnd_ = 0;
+  // The profiles of the entries of the profile box.
+  std::vector<TAVProfile*> shownProfiles_;
 
   TWizard* wizNewConversion_ = nullptr;
   TWizardPage* pgSettings_ = nullptr;
