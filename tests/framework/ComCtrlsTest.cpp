@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -148,6 +149,37 @@ TEST(ImageList, MaskColourAndIconsMakeTransparentPixels) {
   // A new size empties the list.
   list.SetSize(8, 8);
   EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(ImageList, MenuItemsShowThePicturesOfTheirMenusList) {
+  TImageList list(nullptr);
+  list.SetSize(4, 4);
+  TBitmap image;
+  FillSample(image);
+  list.Add(image);
+  TPopupMenu menu(nullptr);
+  auto* item = new TMenuItem(&menu);
+  item->SetCaption("岚栎官网");
+  item->SetImageIndex(0);
+  menu.Items().Add(item);
+  menu.SetImages(&list);
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_BITMAP;
+  ASSERT_NE(GetMenuItemInfoW(menu.Handle(), 0, TRUE, &info), 0);
+  ASSERT_NE(info.hbmpItem, nullptr);
+  // Menus take premultiplied alpha: half-transparent red is half as bright.
+  DIBSECTION section{};
+  ASSERT_NE(GetObjectW(info.hbmpItem, sizeof(section), &section), 0);
+  const auto* pixels = static_cast<const std::uint32_t*>(section.dsBm.bmBits);
+  EXPECT_EQ(pixels[0], 0xFFFF0000u);
+  EXPECT_EQ(pixels[4], 0x80800000u);
+  EXPECT_EQ(pixels[8], 0u);
+  // The list gone, the item has no picture.
+  menu.SetImages(nullptr);
+  info.hbmpItem = nullptr;
+  GetMenuItemInfoW(menu.Handle(), 0, TRUE, &info);
+  EXPECT_EQ(info.hbmpItem, nullptr);
 }
 
 // ---- Status bar
