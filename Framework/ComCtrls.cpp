@@ -211,25 +211,11 @@ TToolButton::TToolButton(TComponent* owner) : TGraphicControl(owner), command_(N
   SetBounds(0, 0, 23, 22);
 }
 
-TToolButton::~TToolButton() {
-  Destroying();
-  if (TToolBar* bar = ToolBar()) bar->RemoveButton(this);
-}
-
 TToolBar* TToolButton::ToolBar() const { return dynamic_cast<TToolBar*>(Parent()); }
 
 int TToolButton::Index() const {
   TToolBar* bar = ToolBar();
-  if (bar == nullptr) return -1;
-  auto found = std::find(bar->buttons_.begin(), bar->buttons_.end(), this);
-  return found == bar->buttons_.end() ? -1 : static_cast<int>(found - bar->buttons_.begin());
-}
-
-void TToolButton::SetParent(TWinControl* parent) {
-  if (parent == Parent()) return;
-  if (TToolBar* bar = ToolBar()) bar->RemoveButton(this);
-  TGraphicControl::SetParent(parent);
-  if (TToolBar* bar = ToolBar()) bar->InsertButton(this);
+  return bar != nullptr ? bar->IndexOfItem(this) : -1;
 }
 
 void TToolButton::Changed() {
@@ -332,7 +318,7 @@ TToolBar::TToolBar(TComponent* owner) : TWinControl(owner) {
 TToolBar::~TToolBar() {
   Destroying();
   // The buttons outlive the bar when someone else owns them.
-  buttons_.clear();
+  items_.clear();
 }
 
 void TToolBar::CreateParams(TCreateParams& params) {
@@ -354,16 +340,27 @@ void TToolBar::CreateChildWindows() {
   RebuildButtons();
 }
 
-void TToolBar::InsertButton(TToolButton* button) {
-  buttons_.push_back(button);
+TToolButton* TToolBar::Buttons(int index) const {
+  return dynamic_cast<TToolButton*>(items_.at(static_cast<size_t>(index)).control);
+}
+
+int TToolBar::IndexOfItem(const TControl* control) const {
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].control == control) return static_cast<int>(i);
+  return -1;
+}
+
+void TToolBar::InsertItem(TControl* control) {
+  if (IndexOfItem(control) >= 0) return;
+  auto* button = dynamic_cast<TToolButton*>(control);
+  items_.push_back({control, button != nullptr ? button->command_ : NextButtonCommand(), 0, true});
   RebuildButtons();
 }
 
-void TToolBar::RemoveButton(TToolButton* button) {
-  auto found = std::find(buttons_.begin(), buttons_.end(), button);
-  if (found == buttons_.end()) return;
-  int index = static_cast<int>(found - buttons_.begin());
-  buttons_.erase(found);
+void TToolBar::RemoveItem(TControl* control) {
+  int index = IndexOfItem(control);
+  if (index < 0) return;
+  items_.erase(items_.begin() + index);
   if (HandleAllocated() && (ComponentState() & csDestroying) == 0) {
     SendMessageW(Handle(), TB_DELETEBUTTON, static_cast<WPARAM>(index), 0);
     UpdateButtonPlaces();
@@ -371,8 +368,8 @@ void TToolBar::RemoveButton(TToolButton* button) {
 }
 
 TToolButton* TToolBar::ButtonByCommand(UINT command) const {
-  for (TToolButton* button : buttons_)
-    if (button->command_ == command) return button;
+  for (const Item& item : items_)
+    if (item.command == command) return dynamic_cast<TToolButton*>(item.control);
   return nullptr;
 }
 
@@ -423,8 +420,23 @@ void TToolBar::RebuildButtons() {
   SendMessageW(window, WM_SETREDRAW, FALSE, 0);
   while (SendMessageW(window, TB_BUTTONCOUNT, 0, 0) > 0) SendMessageW(window, TB_DELETEBUTTON, 0, 0);
   ApplyMetrics();
-  for (size_t i = 0; i < buttons_.size(); ++i) {
-    TToolButton& button = *buttons_[i];
+  for (size_t i = 0; i < items_.size(); ++i) {
+    Item& item = items_[i];
+    auto* asButton = dynamic_cast<TToolButton*>(item.control);
+    if (asButton == nullptr) {
+      // A control on the bar keeps a gap of its width in the row.
+      item.width = item.control->Width();
+      item.visible = item.control->Visible();
+      TBBUTTON gap{};
+      gap.iBitmap = item.width;
+      gap.idCommand = static_cast<int>(item.command);
+      gap.fsState = static_cast<BYTE>(item.visible ? TBSTATE_ENABLED : TBSTATE_HIDDEN);
+      gap.fsStyle = BTNS_SEP;
+      gap.iString = -1;
+      SendMessageW(window, TB_INSERTBUTTONW, i, reinterpret_cast<LPARAM>(&gap));
+      continue;
+    }
+    TToolButton& button = *asButton;
     std::wstring caption = Utf8ToWide(button.Caption());
     TBBUTTON native{};
     native.iBitmap = IsSeparator(button) ? button.Width() : (button.ImageIndex() >= 0 ? button.ImageIndex() : I_IMAGENONE);
@@ -471,14 +483,38 @@ RECT TToolBar::ButtonRect(int index) {
   return rect;
 }
 
+void TToolBar::SyncPlaceholders() {
+  for (Item& item : items_) {
+    if (dynamic_cast<TToolButton*>(item.control) != nullptr) continue;
+    if (item.width == item.control->Width() && item.visible == item.control->Visible()) continue;
+    item.width = item.control->Width();
+    item.visible = item.control->Visible();
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_SIZE | TBIF_IMAGE | TBIF_STATE;
+    info.cx = static_cast<WORD>(item.width);
+    info.iImage = item.width;  // a separator's width
+    info.fsState = static_cast<BYTE>(item.visible ? TBSTATE_ENABLED : TBSTATE_HIDDEN);
+    SendMessageW(Handle(), TB_SETBUTTONINFOW, item.command, reinterpret_cast<LPARAM>(&info));
+  }
+}
+
 void TToolBar::UpdateButtonPlaces() {
   if (placing_ || !HandleAllocated()) return;
   placing_ = true;
   try {
+    SyncPlaceholders();
     for (int i = 0; i < ButtonCount(); ++i) {
-      if (!Buttons(i)->Visible()) continue;
+      TControl* control = items_[static_cast<size_t>(i)].control;
+      if (!control->Visible()) continue;
       RECT rect = ButtonRect(i);
-      if (rect.right > rect.left) Buttons(i)->SetBounds(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+      if (rect.right <= rect.left) continue;
+      if (dynamic_cast<TToolButton*>(control) != nullptr) {
+        control->SetBounds(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+      } else {
+        int top = rect.top + (rect.bottom - rect.top - control->Height()) / 2;
+        control->SetBounds(rect.left, top, control->Width(), control->Height());
+      }
     }
   } catch (...) {
     placing_ = false;
@@ -640,8 +676,7 @@ void TToolBar::OnCustomDrawMessage(TMessage& message) {
     return;
   }
   auto* button = reinterpret_cast<TToolButton*>(draw->nmcd.lItemlParam);
-  if (std::find(buttons_.begin(), buttons_.end(), button) == buttons_.end())
-    button = ButtonByCommand(static_cast<UINT>(draw->nmcd.dwItemSpec));
+  if (IndexOfItem(button) < 0) button = ButtonByCommand(static_cast<UINT>(draw->nmcd.dwItemSpec));
   if (button == nullptr) return;
   TCustomDrawState state = draw->nmcd.uItemState & 0x1FFu;
   TTBCustomDrawFlags flags = 0;
@@ -670,12 +705,17 @@ int EdgeWidth(TEdgeBorders borders, TEdgeBorder side, TEdgeStyle inner, TEdgeSty
 void TToolBar::WndProc(TMessage& message) {
   switch (message.Msg) {
     case CN_NOTIFY: OnNotify(message); return;
+    case CM_CONTROLLISTCHANGE:
+      TWinControl::WndProc(message);
+      if (message.LParam != 0) InsertItem(reinterpret_cast<TControl*>(message.WParam));
+      else RemoveItem(reinterpret_cast<TControl*>(message.WParam));
+      return;
     case CN_COMMAND: {
       TToolButton* button = ButtonByCommand(LOWORD(message.WParam));
       if (button == nullptr) break;
       // The system has already turned check buttons (and their group).
-      for (TToolButton* other : buttons_)
-        if (other->Style() == TToolButtonStyle::tbsCheck)
+      for (const Item& item : items_)
+        if (auto* other = dynamic_cast<TToolButton*>(item.control); other != nullptr && other->Style() == TToolButtonStyle::tbsCheck)
           other->down_ = SendMessageW(Handle(), TB_ISBUTTONCHECKED, other->command_, 0) != 0;
       button->Click();
       message.Result = 0;
@@ -972,10 +1012,6 @@ void TPageControl::OnNotify(TMessage& message) {
 void TPageControl::WndProc(TMessage& message) {
   switch (message.Msg) {
     case CN_NOTIFY: OnNotify(message); return;
-    case WM_SIZE:
-      TWinControl::WndProc(message);
-      Realign();
-      return;
     case CM_FONTCHANGED:
       TWinControl::WndProc(message);
       if (HandleAllocated()) {

@@ -143,7 +143,6 @@ class TToolBar;
 class TToolButton : public TGraphicControl {
 public:
   explicit TToolButton(TComponent* owner);
-  ~TToolButton() override;
   std::string ClassName() const override { return "TToolButton"; }
 
   TToolButtonStyle Style() const { return style_; }
@@ -168,7 +167,6 @@ public:
   // Opens the drop-down menu under the button; true when it had one.
   bool CheckMenuDropdown();
 
-  void SetParent(TWinControl* parent) override;
   void ActionChanged(TAction& action) override;
   void WndProc(TMessage& message) override;
 
@@ -195,8 +193,11 @@ public:
   ~TToolBar() override;
   std::string ClassName() const override { return "TToolBar"; }
 
-  int ButtonCount() const { return static_cast<int>(buttons_.size()); }
-  TToolButton* Buttons(int index) const { return buttons_.at(static_cast<size_t>(index)); }
+  // The bar's items in their order: tool buttons, and other controls placed
+  // on the bar, which stand in the row of buttons like separators of their
+  // width. Buttons gives nullptr for such a control.
+  int ButtonCount() const { return static_cast<int>(items_.size()); }
+  TToolButton* Buttons(int index) const;
   int ButtonWidth() const { return buttonWidth_; }
   void SetButtonWidth(int value);
   int ButtonHeight() const { return buttonHeight_; }
@@ -247,8 +248,16 @@ protected:
 
 private:
   friend class TToolButton;
-  void InsertButton(TToolButton* button);
-  void RemoveButton(TToolButton* button);
+  struct Item {
+    TControl* control;
+    UINT command;
+    int width;     // of a control that is not a button, as the bar knows it
+    bool visible;
+  };
+  void InsertItem(TControl* control);
+  void RemoveItem(TControl* control);
+  int IndexOfItem(const TControl* control) const;
+  void SyncPlaceholders();
   void ButtonChanged(TToolButton* button);
   void RebuildButtons();
   void UpdateButtonPlaces();
@@ -259,7 +268,7 @@ private:
   void OnCustomDrawMessage(TMessage& message);
   void SetImageList(TCustomImageList*& field, TChangeLink& link, TCustomImageList* list);
 
-  std::vector<TToolButton*> buttons_;
+  std::vector<Item> items_;
   int buttonWidth_ = 23, buttonHeight_ = 22;
   bool showCaptions_ = false, flat_ = true, list_ = false;
   TCustomImageList* images_ = nullptr;

@@ -303,6 +303,32 @@ TEST(ToolBar, ButtonClickRunsItsActionAndFollowsTheActionsState) {
   EXPECT_EQ(SendMessageW(window, TB_BUTTONCOUNT, 0, 0), 2);
 }
 
+TEST(ToolBar, ControlsOnTheBarStandInTheRowOfButtonsAndKeepTheirWidth) {
+  ToolBarFixture f;
+  f.bar->SetShowCaptions(false);
+  f.bar->SetButtonWidth(23);
+  f.bar->SetButtonHeight(22);
+  TToolButton* play = f.Add(TToolButtonStyle::tbsButton);
+  auto* start = new TLabel(f.form.get());
+  start->SetCaption("起点[00:00:00]");
+  start->SetParent(f.bar);
+  TToolButton* setEnd = f.Add(TToolButtonStyle::tbsButton);
+  f.form->Show();
+  EXPECT_EQ(f.bar->ButtonCount(), 3);
+  EXPECT_EQ(f.bar->Buttons(1), nullptr);
+  EXPECT_EQ(setEnd->Index(), 2);
+  EXPECT_EQ(SendMessageW(f.bar->Handle(), TB_BUTTONCOUNT, 0, 0), 3);
+  EXPECT_EQ(start->Left(), play->Left() + play->Width());
+  EXPECT_EQ(setEnd->Left(), start->Left() + start->Width());
+  // A longer caption widens the label and moves the buttons after it.
+  int before = setEnd->Left();
+  start->SetCaption("起点[00:00:00] - 终点[01:02:03]");
+  EXPECT_GT(setEnd->Left(), before);
+  EXPECT_EQ(setEnd->Left(), start->Left() + start->Width());
+  start->Hide();
+  EXPECT_EQ(setEnd->Left(), play->Left() + play->Width());
+}
+
 // Ends whatever menu is open, from a timer that the menu's own loop serves.
 void CALLBACK EndMenuTimer(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);

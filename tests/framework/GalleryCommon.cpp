@@ -1,5 +1,5 @@
 // The common controls in the gallery: a tool bar with images, captions, a
-// drop-down button and a separator, a status bar with panels, and a page
+// drop-down button, a separator and a label, a status bar with panels, and a page
 // control below a splitter with track bars and an image list drawn with its
 // alpha.
 #include <algorithm>
@@ -114,6 +114,9 @@ void AddCommonControls(lv::TWinControl* parent) {
     if (entry.style == TToolButtonStyle::tbsCheck) button->SetDown(true);
     button->SetParent(bar);
   }
+  auto* start = new TLabel(owner);
+  start->SetCaption(" 起点[00:00:00] ");
+  start->SetParent(bar);
 
   auto* pages = new TPageControl(owner);
   pages->SetParent(parent);
