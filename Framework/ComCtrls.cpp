@@ -439,7 +439,8 @@ void TToolBar::RebuildButtons() {
     TToolButton& button = *asButton;
     std::wstring caption = Utf8ToWide(button.Caption());
     TBBUTTON native{};
-    native.iBitmap = IsSeparator(button) ? button.Width() : (button.ImageIndex() >= 0 ? button.ImageIndex() : I_IMAGENONE);
+    native.iBitmap = button.ImageIndex() >= 0 ? button.ImageIndex() : I_IMAGENONE;
+    if (IsSeparator(button)) native.iBitmap = button.Width();  // a separator's width
     native.idCommand = static_cast<int>(button.command_);
     native.fsState = ButtonState(button);
     native.fsStyle = ButtonStyle(button);
@@ -600,8 +601,10 @@ void TToolBar::Notification(TComponent* component, TOperation operation) {
 
 void TToolBar::SetEdgeBorders(TEdgeBorders value) {
   edgeBorders_ = value;
-  if (HandleAllocated())
-    SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (!HandleAllocated()) return;
+  // The frame is measured again (WM_NCCALCSIZE) and painted.
+  SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void TToolBar::SetEdgeInner(TEdgeStyle value) {
@@ -680,7 +683,8 @@ void TToolBar::OnCustomDrawMessage(TMessage& message) {
   if (button == nullptr) return;
   TCustomDrawState state = draw->nmcd.uItemState & 0x1FFu;
   TTBCustomDrawFlags flags = 0;
-  if (drawStage == TCustomDrawStage::cdPrePaint && OnCustomDrawButton) OnCustomDrawButton(this, button, state, defaultDraw);
+  if (drawStage == TCustomDrawStage::cdPrePaint && OnCustomDrawButton)
+    OnCustomDrawButton(this, button, state, defaultDraw);
   if (defaultDraw && OnAdvancedCustomDrawButton)
     OnAdvancedCustomDrawButton(this, button, state, drawStage, flags, defaultDraw);
   if (!defaultDraw) {
@@ -714,9 +718,11 @@ void TToolBar::WndProc(TMessage& message) {
       TToolButton* button = ButtonByCommand(LOWORD(message.WParam));
       if (button == nullptr) break;
       // The system has already turned check buttons (and their group).
-      for (const Item& item : items_)
-        if (auto* other = dynamic_cast<TToolButton*>(item.control); other != nullptr && other->Style() == TToolButtonStyle::tbsCheck)
+      for (const Item& item : items_) {
+        auto* other = dynamic_cast<TToolButton*>(item.control);
+        if (other != nullptr && other->Style() == TToolButtonStyle::tbsCheck)
           other->down_ = SendMessageW(Handle(), TB_ISBUTTONCHECKED, other->command_, 0) != 0;
+      }
       button->Click();
       message.Result = 0;
       return;
@@ -908,11 +914,12 @@ void TPageControl::SetActivePage(TTabSheet* page) {
   }
   if (old != nullptr) old->SetVisible(false);
   Realign();
-  if (HandleAllocated()) SendMessageW(Handle(), TCM_SETCURSEL, static_cast<WPARAM>(page != nullptr ? page->TabIndex() : -1), 0);
+  if (HandleAllocated())
+    SendMessageW(Handle(), TCM_SETCURSEL, static_cast<WPARAM>(page != nullptr ? page->TabIndex() : -1), 0);
 }
 
-int TPageControl::TabIndex() const {
-  if (HandleAllocated()) return static_cast<int>(SendMessageW(const_cast<TPageControl*>(this)->Handle(), TCM_GETCURSEL, 0, 0));
+int TPageControl::TabIndex() {
+  if (HandleAllocated()) return static_cast<int>(SendMessageW(Handle(), TCM_GETCURSEL, 0, 0));
   return activePage_ != nullptr ? activePage_->TabIndex() : -1;
 }
 
@@ -996,7 +1003,8 @@ void TPageControl::OnNotify(TMessage& message) {
       TCITEMW item{};
       item.mask = TCIF_PARAM;
       TTabSheet* page = nullptr;
-      if (tab >= 0 && SendMessageW(Handle(), TCM_GETITEMW, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&item)) != 0)
+      if (tab >= 0 &&
+          SendMessageW(Handle(), TCM_GETITEMW, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&item)) != 0)
         page = reinterpret_cast<TTabSheet*>(item.lParam);
       if (std::find(pages_.begin(), pages_.end(), page) == pages_.end()) page = nullptr;
       SetActivePage(page);

@@ -324,7 +324,7 @@ public:
   int ActivePageIndex() const;
   void SetActivePageIndex(int index);
   // The selected tab among the shown ones, or -1.
-  int TabIndex() const;
+  int TabIndex();
   TCustomImageList* Images() const { return images_; }
   void SetImages(TCustomImageList* list);
   // The area that the pages fill, in client coordinates.

@@ -62,7 +62,8 @@ HBITMAP MenuImage(TMenu* menu, int index) {
   for (int y = 0; y < image.Height(); ++y)
     for (int x = 0; x < image.Width(); ++x) {
       std::uint32_t p = image.ScanLine(y)[x], a = p >> 24;
-      *out++ = a << 24 | (((p >> 16) & 0xFF) * a / 255) << 16 | (((p >> 8) & 0xFF) * a / 255) << 8 | (p & 0xFF) * a / 255;
+      std::uint32_t r = ((p >> 16) & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255, b = (p & 0xFF) * a / 255;
+      *out++ = a << 24 | r << 16 | g << 8 | b;
     }
   return bitmap;
 }
