@@ -14,6 +14,7 @@
 #include "WindowCapture.h"
 
 void AddWizardControls(lv::TWinControl* parent);
+void AddCommonControls(lv::TWinControl* parent);
 
 namespace {
 
@@ -32,6 +33,7 @@ public:
     BuildSettings();
     BuildCanvasPane();
     AddWizardControls(this);
+    AddCommonControls(this);
   }
   std::string ClassName() const override { return "TFormGallery"; }
 
