@@ -38,6 +38,12 @@ TOwnerDrawState DrawStateOf(UINT state) {
 // entry, then draws the focus rectangle.
 template <class Draw>
 void DrawOwnerItem(TWinControl& control, TCanvas& canvas, const DRAWITEMSTRUCT& item, Draw draw) {
+  RECT rect = item.rcItem;
+  if (item.itemAction == ODA_FOCUS) {
+    // Only the focus moved: its rectangle is drawn again, which takes it away.
+    if ((item.itemState & ODS_NOFOCUSRECT) == 0) DrawFocusRect(item.hDC, &rect);
+    return;
+  }
   TCanvasDCScope scope(canvas, item.hDC);
   canvas.Font().Assign(control.Font());
   TOwnerDrawState state = DrawStateOf(item.itemState);
@@ -48,7 +54,6 @@ void DrawOwnerItem(TWinControl& control, TCanvas& canvas, const DRAWITEMSTRUCT& 
     canvas.Brush().SetColor(control.Color());
   }
   if ((state & odDisabled) != 0) canvas.Font().SetColor(clGrayText);
-  RECT rect = item.rcItem;
   if (static_cast<int>(item.itemID) >= 0) {
     draw(static_cast<int>(item.itemID), rect, state);
   } else {
@@ -740,12 +745,18 @@ void TCustomComboBox::WndProc(TMessage& message) {
         case CBN_SELCHANGE: {
           // The edit shows the chosen entry only after this notification.
           int index = ItemIndex();
-          if (HasEdit() && index >= 0) SetWindowTextW(Handle(), Utf8ToWide(items_.Strings(index)).c_str());
+          if (HasEdit() && index >= 0) {
+            settingEdit_ = true;
+            SetWindowTextW(Handle(), Utf8ToWide(items_.Strings(index)).c_str());
+            settingEdit_ = false;
+          }
           Click();
           Select();
           break;
         }
-        case CBN_EDITCHANGE: Change(); break;
+        case CBN_EDITCHANGE:
+          if (!settingEdit_) Change();
+          break;
         case CBN_DROPDOWN: if (OnDropDown) OnDropDown(this); break;
         default: break;
       }

@@ -263,6 +263,7 @@ private:
   int itemIndex_ = -1;  // while there is no window
   int itemHeight_ = 0;  // 0: from the font
   int dropDownCount_ = 8;
+  bool settingEdit_ = false;
 };
 
 class TComboBox : public TCustomComboBox {
