@@ -13,6 +13,8 @@
 #include "Threads.h"
 #include "WindowCapture.h"
 
+void AddEditControls(lv::TWinControl* parent);
+
 namespace {
 
 using namespace lv;
@@ -29,6 +31,7 @@ public:
     BuildStatus();
     BuildSettings();
     BuildCanvasPane();
+    AddEditControls(this);
   }
   std::string ClassName() const override { return "TFormGallery"; }
 
