@@ -525,6 +525,12 @@ void TImageListBox::SetImages(TItemImages* images) {
   Invalidate();
 }
 
+void TImageListBox::CreateChildWindows() {
+  // The font is the one the box shows with by now.
+  UpdateItemHeight();
+  TCustomListBox::CreateChildWindows();
+}
+
 void TImageListBox::UpdateItemHeight() {
   int height = DefaultItemHeight() + 2;
   if (images_ != nullptr) height = std::max(height, images_->ImageHeight() + 4);

@@ -190,6 +190,7 @@ public:
   void SetImageIndex(int index, int imageIndex);
 
 protected:
+  void CreateChildWindows() override;
   void DrawItem(int index, RECT rect, TOwnerDrawState state) override;
 
 private:

@@ -144,6 +144,7 @@ char TDriveCombo::Drive() const {
 }
 
 void TDriveCombo::SetDrive(char letter) {
+  if (!built_) BuildList();
   int found = -1;
   for (int i = 0; i < Items().Count() && found < 0; ++i)
     if (Items().Data(i) == (letter & ~0x20)) found = i;

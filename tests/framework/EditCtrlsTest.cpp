@@ -291,10 +291,14 @@ TEST(ChoiceControls, ComboBoxSelectionTextAndEventsFromTheKeyboard) {
   // The list drops down below the field, as tall as its entries need.
   list->SetDroppedDown(true);
   EXPECT_TRUE(list->DroppedDown());
-  RECT dropped;
-  SendMessageW(list->Handle(), CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
-  EXPECT_GE(dropped.bottom - dropped.top, list->Height() + 3 * list->ItemHeight());
+  ASSERT_TRUE(GetComboBoxInfo(list->Handle(), &info));
+  RECT dropped, field;
+  GetWindowRect(info.hwndList, &dropped);
+  GetWindowRect(list->Handle(), &field);
+  EXPECT_GE(dropped.top, field.bottom - 1);
+  EXPECT_GE(dropped.bottom - dropped.top, 3 * list->ItemHeight());
   list->SetDroppedDown(false);
+  EXPECT_FALSE(IsWindowVisible(info.hwndList));
 }
 
 TEST(ChoiceControls, ListBoxMultiSelectFromClicksSurvivesANewWindow) {
@@ -365,6 +369,7 @@ TEST(ChoiceControls, OwnerDrawnEntriesAreMeasuredAndDrawnByTheirControl) {
   withImages->AddItem("标准滤镜", 3, &filter);
   withImages->AddItem("字幕", 5);
   Pump();
+  images.painted.clear();
   RedrawWindow(withImages->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   EXPECT_EQ(images.painted, (std::vector<int>{3, 5}));
   EXPECT_GE(SendMessageW(withImages->Handle(), LB_GETITEMHEIGHT, 0, 0), 28);
