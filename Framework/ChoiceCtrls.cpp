@@ -559,7 +559,7 @@ void TImageListBox::DrawItem(int index, RECT rect, TOwnerDrawState state) {
     if (imageIndex >= 0) images_->DrawImage(canvas.Handle(), imageIndex, rect.left + 2, y, (state & odDisabled) == 0);
     textLeft = rect.left + images_->ImageWidth() + 6;
   }
-  DrawItemText(canvas, rect, textLeft, Items().Strings(index));
+  DrawItemText(canvas, {textLeft - 2, rect.top, rect.right, rect.bottom}, textLeft, Items().Strings(index));
 }
 
 // ---- TCustomComboBox

@@ -16,7 +16,8 @@ namespace lv {
 
 namespace {
 
-constexpr TColor clHotLight = clSystemColor | COLOR_HOTLIGHT;
+// The blue of links.
+constexpr TColor kLinkColor = 0xCC6600;
 
 // The shell's dialogs and icons want COM on the calling thread.
 class ComScope {
@@ -308,7 +309,7 @@ void TDirectoryEdit::ButtonClick() {
 
 // ---- TLinkLabel
 
-TLinkLabel::TLinkLabel(TComponent* owner) : TCustomControl(owner), linkColor_(clHotLight) {
+TLinkLabel::TLinkLabel(TComponent* owner) : TCustomControl(owner), linkColor_(kLinkColor) {
   SetParentColor(true);
   SetBounds(0, 0, 65, 17);
 }

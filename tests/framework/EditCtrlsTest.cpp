@@ -360,7 +360,13 @@ TEST(ChoiceControls, OwnerDrawnEntriesAreMeasuredAndDrawnByTheirControl) {
   struct Images : TItemImages {
     int ImageWidth() const override { return 16; }
     int ImageHeight() const override { return 24; }
-    void DrawImage(HDC, int index, int, int, bool) override { painted.push_back(index); }
+    void DrawImage(HDC dc, int index, int x, int y, bool) override {
+      painted.push_back(index);
+      RECT image{x, y, x + 16, y + 24};
+      HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+      FillRect(dc, &image, magenta);
+      DeleteObject(magenta);
+    }
     std::vector<int> painted;
   } images;
   auto* withImages = f.Add<TImageListBox>(200, 40, 150, 120);
@@ -372,6 +378,10 @@ TEST(ChoiceControls, OwnerDrawnEntriesAreMeasuredAndDrawnByTheirControl) {
   images.painted.clear();
   RedrawWindow(withImages->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   EXPECT_EQ(images.painted, (std::vector<int>{3, 5}));
+  RECT first = withImages->ItemRect(0);
+  HDC dc = GetDC(withImages->Handle());
+  EXPECT_EQ(GetPixel(dc, first.left + 8, (first.top + first.bottom) / 2), RGB(255, 0, 255));  // not painted over
+  ReleaseDC(withImages->Handle(), dc);
   EXPECT_GE(SendMessageW(withImages->Handle(), LB_GETITEMHEIGHT, 0, 0), 28);
   EXPECT_EQ(withImages->Items().Objects(0), &filter);
   EXPECT_EQ(withImages->Items().IndexOfObject(&filter), 0);
