@@ -336,6 +336,12 @@ TEST(ChoiceControls, ListBoxMultiSelectFromClicksSurvivesANewWindow) {
   box->SetItemIndex(0);
   EXPECT_EQ(box->SelCount(), 1);
   EXPECT_THROW(box->SetItemIndex(7), EComponentError);
+  // An entry renamed while selected (a list following a typed name) stays selected.
+  box->Items().SetStrings(0, "改名");
+  EXPECT_TRUE(box->Selected(0));
+  wchar_t shown[16] = {};
+  SendMessageW(box->Handle(), LB_GETTEXT, 0, reinterpret_cast<LPARAM>(shown));
+  EXPECT_EQ(std::wstring(shown), L"改名");
 }
 
 TEST(ChoiceControls, OwnerDrawnEntriesAreMeasuredAndDrawnByTheirControl) {
