@@ -220,7 +220,12 @@ void TFileNameEdit::SetAutoComplete(bool value) {
 
 void TFileNameEdit::CreateChildWindows() {
   TButtonEdit::CreateChildWindows();
-  if (autoComplete_) SHAutoComplete(Handle(), SHACF_FILESYSTEM);
+  if (!autoComplete_) return;
+  // The completion lives as long as the window, so COM stays on for the
+  // thread from here on (as the program's OLE start-up would leave it).
+  static thread_local const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  (void)com;
+  SHAutoComplete(Handle(), SHACF_FILESYSTEM);
 }
 
 void TFileNameEdit::ButtonClick() {
