@@ -15,6 +15,7 @@
 
 void AddWizardControls(lv::TWinControl* parent);
 void AddCommonControls(lv::TWinControl* parent);
+void AddEditControls(lv::TWinControl* parent);
 
 namespace {
 
@@ -34,6 +35,7 @@ public:
     BuildCanvasPane();
     AddWizardControls(this);
     AddCommonControls(this);
+    AddEditControls(this);
   }
   std::string ClassName() const override { return "TFormGallery"; }
 
