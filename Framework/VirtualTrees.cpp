@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Forms.h"
 #include "Menus.h"
 
 namespace lv {
@@ -179,8 +180,15 @@ TVirtualStringTree::TVirtualStringTree(TComponent* owner) : TCustomControl(owner
 
 TVirtualStringTree::~TVirtualStringTree() {
   Destroying();
-  // The program hears of every node that goes (OnFreeNode), also now.
-  while (root_->LastChild != nullptr) FreeSubtree(root_->LastChild);
+  // The program hears of every node that goes (OnFreeNode), also now; a
+  // failing handler is reported and the other nodes still go.
+  while (root_->LastChild != nullptr) {
+    try {
+      FreeSubtree(root_->LastChild);
+    } catch (...) {
+      if (Application != nullptr) Application->HandleException(this);
+    }
+  }
 }
 
 PVirtualNode TVirtualStringTree::AddChild(PVirtualNode parent, void* data) {
@@ -420,7 +428,7 @@ void TVirtualStringTree::SetSelected(PVirtualNode node, bool selected) {
 
 bool TVirtualStringTree::SelectOnly(PVirtualNode node) {
   bool changed = false;
-  if (selectedCount_ > (Selected(node) ? 1u : 0u)) {
+  if (selectedCount_ > (node != nullptr && Selected(node) ? 1u : 0u)) {
     for (PVirtualNode n = GetFirst(); n != nullptr && selectedCount_ > 0; n = GetNext(n))
       if (n != node) changed |= SetSelectedFlag(n, false);
   }
