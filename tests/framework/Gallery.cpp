@@ -13,6 +13,8 @@
 #include "Threads.h"
 #include "WindowCapture.h"
 
+void AddTreeControls(lv::TWinControl* parent);  // GalleryTree.cpp
+
 namespace {
 
 using namespace lv;
@@ -29,6 +31,7 @@ public:
     BuildStatus();
     BuildSettings();
     BuildCanvasPane();
+    AddTreeControls(this);
   }
   std::string ClassName() const override { return "TFormGallery"; }
 
