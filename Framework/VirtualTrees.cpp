@@ -18,6 +18,17 @@ constexpr int kDividerGrip = 3;   // pixels either side of a header divider that
 
 int Clamp(int value, int low, int high) { return std::max(low, std::min(value, high)); }
 
+// Fills with a colour without touching a canvas's brush.
+void FillColor(HDC dc, const RECT& rect, TColor color) {
+  SetDCBrushColor(dc, ColorToRGB(color));
+  ::FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
+void FrameColor(HDC dc, const RECT& rect, TColor color) {
+  SetDCBrushColor(dc, ColorToRGB(color));
+  ::FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
 UINT TextFormat(TAlignment alignment) {
   UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
   if (alignment == TAlignment::taRightJustify) format |= DT_RIGHT;
@@ -763,6 +774,9 @@ void TVirtualStringTree::PaintWindow(HDC dc) {
 void TVirtualStringTree::PaintRows(TCanvas& canvas, const RECT& area) {
   ValidateRows();
   std::vector<TColumnSpan> spans = ColumnSpans();
+  // Rows fill their own background; the canvas only writes text and lines.
+  canvas.Brush().SetStyle(TBrushStyle::bsClear);
+  canvas.Pen().SetColor(clWindowText);
   int first = std::max(0, (static_cast<int>(area.top) + offsetY_) / nodeHeight_);
   int last = std::min(static_cast<int>(rows_.size()) - 1, (static_cast<int>(area.bottom) - 1 + offsetY_) / nodeHeight_);
   for (int row = first; row <= last; ++row) {
@@ -771,11 +785,7 @@ void TVirtualStringTree::PaintRows(TCanvas& canvas, const RECT& area) {
   }
   RECT below{area.left, std::max(static_cast<int>(area.top), (last + 1) * nodeHeight_ - offsetY_), area.right,
              area.bottom};
-  if (below.top < below.bottom) {
-    canvas.Brush().SetStyle(TBrushStyle::bsSolid);
-    canvas.Brush().SetColor(Color());
-    canvas.FillRect(below);
-  }
+  if (below.top < below.bottom) FillColor(canvas.Handle(), below, Color());
 }
 
 void TVirtualStringTree::PaintNode(TCanvas& canvas, PVirtualNode node, const RECT& row,
@@ -787,39 +797,37 @@ void TVirtualStringTree::PaintNode(TCanvas& canvas, PVirtualNode node, const REC
   const TColor selectionText = focusedWindow ? clHighlightText : clWindowText;
   const TColumnIndex mainColumn = MainColumnIndex();
   HDC dc = canvas.Handle();
-  canvas.Brush().SetStyle(TBrushStyle::bsSolid);
-  canvas.Brush().SetColor(Color());
-  canvas.FillRect(row);
+  FillColor(dc, row, Color());
   RECT focusRect{0, 0, 0, 0};
-  if (selected && fullRow) {
-    RECT band{spans.front().left, row.top, spans.back().right, row.bottom};
-    canvas.Brush().SetColor(selectionColor);
-    canvas.FillRect(band);
+  if (fullRow) {
+    focusRect = {spans.front().left, row.top, spans.back().right, row.bottom};
+    if (selected) FillColor(dc, focusRect, selectionColor);
   }
-  if (fullRow) focusRect = {spans.front().left, row.top, spans.back().right, row.bottom};
 
   for (const TColumnSpan& span : spans) {
     if (span.right <= row.left || span.left >= row.right) continue;
     RECT cell{span.left, row.top, span.right, row.bottom};
-    // The canvas lets go of the context around the clipping, so that the
-    // saved state holds none of its tools.
-    canvas.SetHandle(nullptr);
-    int saved = SaveDC(dc);
-    IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
-    canvas.SetHandle(dc);
-    int x = cell.left + kMargin;
     const bool main = span.index == mainColumn;
+    // Text clips itself; buttons and images are clipped to their cell. The
+    // canvas lets go of the context around the clipping, so that the saved
+    // state holds none of its tools.
+    const bool clip = main || images_ != nullptr || stateImages_ != nullptr;
+    int saved = 0;
+    if (clip) {
+      canvas.SetHandle(nullptr);
+      saved = SaveDC(dc);
+      IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
+      canvas.SetHandle(dc);
+    }
+    int x = cell.left + kMargin;
     if (main) {
       x = cell.left + NodeIndentX(node);
       int slot = x - indent_;
       if ((paintOptions_ & toShowButtons) != 0 && node->FirstChild != nullptr && slot >= cell.left + kMargin) {
         int cx = slot + indent_ / 2, cy = (row.top + row.bottom) / 2;
         RECT box{cx - kButtonSize / 2, cy - kButtonSize / 2, cx + kButtonSize / 2 + 1, cy + kButtonSize / 2 + 1};
-        canvas.Brush().SetColor(clWindow);
-        canvas.FillRect(box);
-        canvas.Brush().SetColor(clGray);
-        canvas.FrameRect(box);
-        canvas.Pen().SetColor(clWindowText);
+        FillColor(dc, box, clWindow);
+        FrameColor(dc, box, clGray);
         canvas.MoveTo(cx - 2, cy);
         canvas.LineTo(cx + 3, cy);
         if (!Expanded(node)) {
@@ -839,34 +847,29 @@ void TVirtualStringTree::PaintNode(TCanvas& canvas, PVirtualNode node, const REC
       int width = 0, height = 0;
       ImageList_GetIconSize(list, &width, &height);
       if (index >= 0)
-        ImageList_Draw(list, index, canvas.Handle(), x, (row.top + row.bottom - height) / 2,
+        ImageList_Draw(list, index, dc, x, (row.top + row.bottom - height) / 2,
                        ILD_TRANSPARENT | (ghosted ? ILD_BLEND50 : 0));
       x += width + 2;
     }
     std::string text;
     if (OnGetText) OnGetText(this, node, span.index, text);
-    RECT textRect{x, row.top, cell.right - kTextMargin, row.bottom};
-    TAlignment alignment = span.index >= 0 ? header_.Columns()[span.index]->Alignment() : TAlignment::taLeftJustify;
-    bool highlighted = selected && (fullRow || main);
     if (main && !fullRow) {
       // Without full-row selection only the main cell's text is marked.
       SIZE extent = text.empty() ? SIZE{0, 0} : canvas.TextExtent(text);
       focusRect = {x, row.top, std::min(static_cast<LONG>(x + extent.cx + 2 * kTextMargin), cell.right), row.bottom};
-      if (selected) {
-        canvas.Brush().SetColor(selectionColor);
-        canvas.FillRect(focusRect);
-      }
+      if (selected) FillColor(dc, focusRect, selectionColor);
     }
     if (!text.empty()) {
-      textRect.left += kTextMargin;
-      canvas.Font().SetColor(highlighted ? selectionText : Font().Color());
-      canvas.Brush().SetStyle(TBrushStyle::bsClear);
+      RECT textRect{x + kTextMargin, row.top, cell.right - kTextMargin, row.bottom};
+      TAlignment alignment = span.index >= 0 ? header_.Columns()[span.index]->Alignment() : TAlignment::taLeftJustify;
+      canvas.Font().SetColor(selected && (fullRow || main) ? selectionText : Font().Color());
       canvas.DrawText(text, textRect, TextFormat(alignment));
-      canvas.Brush().SetStyle(TBrushStyle::bsSolid);
     }
-    canvas.SetHandle(nullptr);
-    RestoreDC(dc, saved);
-    canvas.SetHandle(dc);
+    if (clip) {
+      canvas.SetHandle(nullptr);
+      RestoreDC(dc, saved);
+      canvas.SetHandle(dc);
+    }
   }
   if (node == focused_ && focusedWindow && focusRect.right > focusRect.left) DrawFocusRect(dc, &focusRect);
 }

@@ -143,6 +143,9 @@ Figures MeasureListView(int rows) {
   }
   Pump();
   figures.fill = Milliseconds([&] {
+    // As a program fills it: room made first, drawing off while filling.
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(rows), 0);
     for (int i = 0; i < rows; ++i) {
       LVITEMW item{};
       item.mask = LVIF_TEXT;
@@ -150,6 +153,8 @@ Figures MeasureListView(int rows) {
       item.pszText = LPSTR_TEXTCALLBACKW;
       SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
   });
   figures.firstPaint = Milliseconds([&] { UpdateWindow(list); });
   figures.repaint = Milliseconds(

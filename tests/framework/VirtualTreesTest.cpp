@@ -151,6 +151,14 @@ TEST(VirtualTree, MouseClicksWithCtrlAndShiftSelectAndTellTheChange) {
     EXPECT_EQ(changes, std::vector<int>{step.changed}) << "click on row " << step.row;
   }
   EXPECT_EQ(f.tree->SelectedCount(), 1u);
+  // The clicked tree has the keyboard: its selected row shows in the
+  // highlight colour, the others in the window colour.
+  EXPECT_TRUE(f.tree->Focused());
+  TBitmap picture(f.tree->ClientWidth(), f.tree->ClientHeight());
+  SendMessageW(f.tree->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(picture.Canvas().Handle()), PRF_CLIENT);
+  const int rowHeight = f.tree->DefaultNodeHeight();
+  EXPECT_EQ(picture.Canvas().Pixel(250, 9 * rowHeight + 2), ColorToRGB(clHighlight));
+  EXPECT_EQ(picture.Canvas().Pixel(250, 8 * rowHeight + 2), ColorToRGB(clWindow));
 
   // Keys: Shift+Up extends from the anchor, a plain Down selects one row.
   f.Key(VK_UP, true);
