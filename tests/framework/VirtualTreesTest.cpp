@@ -223,6 +223,68 @@ TEST(VirtualTree, DraggingAHeaderDividerResizesTheColumnAndAClickIsReported) {
   EXPECT_EQ(picture.Canvas().Pixel(250, f.tree->Height() - 10), ColorToRGB(clWindow));
 }
 
+TEST(VirtualTree, OwnerDrawnHeaderPaintsTheElementsItClaims) {
+  TreeFixture f(1);
+  f.tree->Header().Columns().Add()->SetWidth(100);
+  f.tree->Header().SetColor(clRed);
+  f.tree->Header().SetOptions(hoVisible | hoOwnerDraw);
+  std::vector<TVirtualTreeColumn*> drawn;
+  f.tree->OnHeaderDrawQueryElements = [](TVTHeader*, THeaderPaintInfo&, THeaderPaintElements& elements) {
+    elements = hpeBackground | hpeText;
+  };
+  f.tree->OnAdvancedHeaderDraw = [&](TVTHeader*, THeaderPaintInfo& info, THeaderPaintElements elements) {
+    drawn.push_back(info.Column);
+    EXPECT_EQ(elements, hpeBackground | hpeText);
+    info.TargetCanvas->Brush().SetColor(clBlue);
+    info.TargetCanvas->FillRect(info.PaintRectangle);
+  };
+  TBitmap picture(f.tree->Width(), f.tree->Height());
+  f.tree->PaintTo(picture.Canvas().Handle(), 0, 0);
+  // The column, then the header beyond the last column.
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0], f.tree->Header().Columns()[0]);
+  EXPECT_EQ(drawn[1], nullptr);
+  EXPECT_EQ(picture.Canvas().Pixel(50, 2 + f.tree->Header().Height() / 2), RGB(0, 0, 255));
+
+  // Without the option the tree paints its header itself.
+  drawn.clear();
+  f.tree->Header().SetOptions(hoVisible);
+  f.tree->PaintTo(picture.Canvas().Handle(), 0, 0);
+  EXPECT_TRUE(drawn.empty());
+  EXPECT_EQ(picture.Canvas().Pixel(50, 2 + f.tree->Header().Height() / 2), RGB(255, 0, 0));
+}
+
+TEST(VirtualTree, RightClickSelectsTheRowTheMenuIsFor) {
+  TreeFixture f(5);
+  f.tree->SetSelectionOptions(toMultiSelect | toRightClickSelect);
+  f.Click(1, 0);
+  f.Click(2, MK_CONTROL);
+  std::vector<POINT> asked;
+  f.tree->OnContextPopup = [&](TObject*, POINT at, bool& handled) {
+    asked.push_back(at);
+    handled = true;  // no menu shows
+  };
+  int doubleClicks = 0;
+  f.tree->OnDblClick = [&](TObject*) { ++doubleClicks; };
+  const int rowHeight = f.tree->DefaultNodeHeight();
+
+  // On a selected row the selection stays; on another row it moves there.
+  for (int row : {1, 4}) {
+    f.Mouse(WM_RBUTTONDOWN, MK_RBUTTON, 150, row * rowHeight + 2);
+    EXPECT_EQ(TreeFixture::RowNumber(f.tree->FocusedNode()), row);
+  }
+  EXPECT_EQ(f.Selection(), (std::set<int>{4}));
+  POINT screen = f.tree->ClientToScreen({150, 4 * rowHeight + 2});
+  SendMessageW(f.tree->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(f.tree->Handle()),
+               MAKELPARAM(screen.x, screen.y));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].y, 4 * rowHeight + 2);
+
+  f.Mouse(WM_LBUTTONDBLCLK, MK_LBUTTON, 150, 3 * rowHeight + 2);
+  EXPECT_EQ(doubleClicks, 1);
+  EXPECT_EQ(TreeFixture::RowNumber(f.tree->FocusedNode()), 3);
+}
+
 TEST(VirtualTree, DeletingNodesLeavesTheFocusOnALiveRow) {
   // Rows 0..4; row 1 has the children 10 and 11.
   TreeFixture f(5);
