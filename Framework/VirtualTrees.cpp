@@ -107,9 +107,26 @@ void TVirtualTreeColumn::SetAlignment(TAlignment value) {
   owner_.Changed();
 }
 
+int TVirtualTreeColumn::Position() const {
+  const auto& order = owner_.order_;
+  return static_cast<int>(std::find(order.begin(), order.end(), index_) - order.begin());
+}
+
+void TVirtualTreeColumn::SetPosition(int position) {
+  auto& order = owner_.order_;
+  position = Clamp(position, 0, static_cast<int>(order.size()) - 1);
+  if (position == Position()) return;
+  order.erase(order.begin() + Position());
+  order.insert(order.begin() + position, index_);
+  owner_.Changed();
+}
+
 int TVirtualTreeColumn::Left() const {
   int left = 0;
-  for (TColumnIndex i = 0; i < index_; ++i) left += owner_.Items(i)->Width();
+  for (TColumnIndex index : owner_.order_) {
+    if (index == index_) break;
+    left += owner_.Items(index)->Width();
+  }
   return left;
 }
 
@@ -117,6 +134,7 @@ TVirtualTreeColumn* TVirtualTreeColumns::Add() {
   auto* column = new TVirtualTreeColumn(*this);
   column->index_ = Count();
   columns_.emplace_back(column);
+  order_.push_back(column->index_);
   Changed();
   return column;
 }
@@ -125,7 +143,9 @@ void TVirtualTreeColumns::Clear() {
   if (columns_.empty()) return;
   header_.tree_.pressedColumn_ = NoColumn;
   header_.tree_.resizeColumn_ = NoColumn;
+  header_.tree_.dragging_ = false;
   columns_.clear();
+  order_.clear();
   Changed();
 }
 
@@ -731,10 +751,10 @@ std::vector<TVirtualStringTree::TColumnSpan> TVirtualStringTree::ColumnSpans() {
     return spans;
   }
   int x = -offsetX_;
-  for (TColumnIndex i = 0; i < columns.Count(); ++i) {
-    int width = columns[i]->Width();
-    spans.push_back({i, x, x + width});
-    x += width;
+  for (int position = 0; position < columns.Count(); ++position) {
+    TVirtualTreeColumn* column = columns.ColumnAtPosition(position);
+    spans.push_back({column->Index(), x, x + column->Width()});
+    x += column->Width();
   }
   return spans;
 }
@@ -897,20 +917,27 @@ void TVirtualStringTree::PaintHeader(HDC dc, const RECT& rect) {
   const bool ownerDraw = (header_.Options() & hoOwnerDraw) != 0 && OnAdvancedHeaderDraw && OnHeaderDrawQueryElements;
   TVirtualTreeColumns& columns = header_.Columns();
   int x = static_cast<int>(rect.left) - offsetX_;
-  for (TColumnIndex i = 0; i <= columns.Count(); ++i) {
-    TVirtualTreeColumn* column = i < columns.Count() ? columns[i] : nullptr;
+  // A dragged column goes before the column at the drop position, or after
+  // it when it comes from its left.
+  int dropX = -1;
+  bool dropMarkTheirs = false;
+  const int fromPosition = dragging_ && pressedColumn_ != NoColumn ? columns[pressedColumn_]->Position() : -1;
+  for (int position = 0; position <= columns.Count(); ++position) {
+    TVirtualTreeColumn* column = position < columns.Count() ? columns.ColumnAtPosition(position) : nullptr;
     int right = column != nullptr ? x + column->Width() : std::max(static_cast<int>(rect.right), x);
+    if (dragging_ && position == dropPosition_) dropX = dropPosition_ > fromPosition ? right : x;
     if (right > x && right > rect.left && x < rect.right) {
       THeaderPaintInfo info;
       info.TargetCanvas = &canvas;
       info.Column = column;
       info.PaintRectangle = {x, rect.top, right, rect.bottom};
       info.TextRectangle = {x + kTextMargin, rect.top, right - kTextMargin, rect.bottom};
-      info.IsDownIndex = column != nullptr && i == pressedColumn_;
+      info.IsDownIndex = column != nullptr && column->Index() == pressedColumn_;
       THeaderPaintElements theirs = 0;
       if (ownerDraw) {
         OnHeaderDrawQueryElements(&header_, info, theirs);
         if (theirs != 0) OnAdvancedHeaderDraw(&header_, info, theirs);
+        if (dragging_ && position == dropPosition_ && (theirs & hpeDropMark) != 0) dropMarkTheirs = true;
       }
       if ((theirs & hpeBackground) == 0) {
         canvas.Brush().SetStyle(TBrushStyle::bsSolid);
@@ -928,6 +955,8 @@ void TVirtualStringTree::PaintHeader(HDC dc, const RECT& rect) {
     }
     x = right;
   }
+  if (dropX >= 0 && !dropMarkTheirs)
+    FillColor(canvas.Handle(), {dropX - 1, rect.top, dropX + 1, rect.bottom}, clHighlight);
 }
 
 // ---- Messages
@@ -972,6 +1001,8 @@ void TVirtualStringTree::WndProc(TMessage& message) {
     case WM_CAPTURECHANGED:
       if (resizeColumn_ != NoColumn || pressedColumn_ != NoColumn) {
         resizeColumn_ = pressedColumn_ = NoColumn;
+        dragging_ = false;
+        dropPosition_ = -1;
         InvalidateHeader();
       }
       break;
@@ -1057,27 +1088,29 @@ void TVirtualStringTree::OnPrintMessage(TMessage& message) {
 
 TColumnIndex TVirtualStringTree::HeaderDividerAt(int x) {
   if ((header_.Options() & hoColumnResize) == 0) return NoColumn;
-  TVirtualTreeColumns& columns = header_.Columns();
-  int right = -offsetX_;
   TColumnIndex found = NoColumn;
-  for (TColumnIndex i = 0; i < columns.Count(); ++i) {
-    right += columns[i]->Width();
+  for (const TColumnSpan& span : ColumnSpans()) {
     // The right edge of a column grabs it; the last one of several wins.
-    if ((columns[i]->Options() & coResizable) != 0 && x >= right - kDividerGrip && x <= right + kDividerGrip)
-      found = i;
+    if ((header_.Columns()[span.index]->Options() & coResizable) != 0 && x >= span.right - kDividerGrip &&
+        x <= span.right + kDividerGrip)
+      found = span.index;
   }
   return found;
 }
 
 TColumnIndex TVirtualStringTree::HeaderColumnAt(int x) {
-  TVirtualTreeColumns& columns = header_.Columns();
-  int left = -offsetX_;
-  for (TColumnIndex i = 0; i < columns.Count(); ++i) {
-    int right = left + columns[i]->Width();
-    if (x >= left && x < right) return i;
-    left = right;
-  }
+  if (header_.Columns().Count() == 0) return NoColumn;
+  for (const TColumnSpan& span : ColumnSpans())
+    if (x >= span.left && x < span.right) return span.index;
   return NoColumn;
+}
+
+// The position a column dropped at x takes: that of the column under x, the
+// last one beyond the right end.
+int TVirtualStringTree::DropPositionAt(int x) {
+  TColumnIndex column = HeaderColumnAt(x);
+  if (column != NoColumn) return header_.Columns()[column]->Position();
+  return x < 0 ? 0 : header_.Columns().Count() - 1;
 }
 
 void TVirtualStringTree::OnLeftButtonDown(TMessage& message) {
@@ -1091,7 +1124,12 @@ void TVirtualStringTree::OnLeftButtonDown(TMessage& message) {
       resizeStartWidth_ = header_.Columns()[resizeColumn_]->Width();
     } else {
       TColumnIndex column = HeaderColumnAt(x);
-      if (column != NoColumn && (header_.Columns()[column]->Options() & coAllowClick) != 0) pressedColumn_ = column;
+      if (column != NoColumn && ((header_.Columns()[column]->Options() & coAllowClick) != 0 ||
+                                 (header_.Options() & hoDrag) != 0)) {
+        pressedColumn_ = column;
+        pressX_ = x;
+        dragging_ = false;
+      }
       InvalidateHeader();
     }
     if (resizeColumn_ != NoColumn || pressedColumn_ != NoColumn) SetCapture(Handle());
@@ -1116,8 +1154,17 @@ void TVirtualStringTree::OnRightButtonDown(TMessage& message) {
 }
 
 void TVirtualStringTree::OnMouseMove(TMessage& message) {
-  if (resizeColumn_ == NoColumn) return;
   int x = GET_X_LPARAM(message.LParam);
+  if (pressedColumn_ != NoColumn && (header_.Options() & hoDrag) != 0) {
+    // A pressed column that the mouse takes a few pixels away is dragged.
+    if (!dragging_ && std::abs(x - pressX_) > GetSystemMetrics(SM_CXDRAG)) dragging_ = true;
+    if (dragging_ && DropPositionAt(x) != dropPosition_) {
+      dropPosition_ = DropPositionAt(x);
+      InvalidateHeader();
+    }
+    return;
+  }
+  if (resizeColumn_ == NoColumn) return;
   header_.Columns()[resizeColumn_]->SetWidth(resizeStartWidth_ + x - resizeStartX_);
   if (HandleAllocated()) UpdateWindow(Handle());
 }
@@ -1125,12 +1172,21 @@ void TVirtualStringTree::OnMouseMove(TMessage& message) {
 void TVirtualStringTree::OnLeftButtonUp(TMessage& message) {
   TColumnIndex resized = resizeColumn_, pressed = pressedColumn_;
   if (resized == NoColumn && pressed == NoColumn) return;
+  const bool dragged = dragging_;
   resizeColumn_ = pressedColumn_ = NoColumn;
+  dragging_ = false;
+  dropPosition_ = -1;
   if (GetCapture() == Handle()) ReleaseCapture();
   InvalidateHeader();
   if (resized != NoColumn) {
     if (OnColumnResize) OnColumnResize(&header_, resized);
-  } else if (GET_Y_LPARAM(message.LParam) < 0 && HeaderColumnAt(GET_X_LPARAM(message.LParam)) == pressed) {
+  } else if (dragged) {
+    TVirtualTreeColumn* column = header_.Columns()[pressed];
+    int oldPosition = column->Position();
+    column->SetPosition(DropPositionAt(GET_X_LPARAM(message.LParam)));
+    if (column->Position() != oldPosition && OnHeaderDragged) OnHeaderDragged(&header_, pressed, oldPosition);
+  } else if ((header_.Columns()[pressed]->Options() & coAllowClick) != 0 && GET_Y_LPARAM(message.LParam) < 0 &&
+             HeaderColumnAt(GET_X_LPARAM(message.LParam)) == pressed) {
     if (OnHeaderClick) OnHeaderClick(&header_, pressed);
   }
 }

@@ -76,7 +76,11 @@ public:
   void SetAlignment(TAlignment value);
   TVTColumnOptions Options() const { return options_; }
   void SetOptions(TVTColumnOptions value) { options_ = value; }
-  // Left edge of the column in the scrolled-away header.
+  // Place of the column among the shown columns, from the left; the column
+  // keeps its Index (the program's column number) wherever it is shown.
+  int Position() const;
+  void SetPosition(int position);
+  // Left edge of the column in the header, not scrolled.
   int Left() const;
 
 private:
@@ -98,6 +102,8 @@ public:
   int Count() const { return static_cast<int>(columns_.size()); }
   TVirtualTreeColumn* Items(TColumnIndex index) const { return columns_.at(static_cast<size_t>(index)).get(); }
   TVirtualTreeColumn* operator[](TColumnIndex index) const { return Items(index); }
+  // The column shown at a position, from the left.
+  TVirtualTreeColumn* ColumnAtPosition(int position) const { return Items(order_.at(static_cast<size_t>(position))); }
   int TotalWidth() const;
   TVTHeader& Header() const { return header_; }
 
@@ -106,9 +112,10 @@ private:
   void Changed();
   TVTHeader& header_;
   std::vector<std::unique_ptr<TVirtualTreeColumn>> columns_;
+  std::vector<TColumnIndex> order_;  // column indexes by position
 };
 
-enum TVTHeaderOptionFlag : unsigned { hoColumnResize = 1, hoOwnerDraw = 2, hoVisible = 4 };
+enum TVTHeaderOptionFlag : unsigned { hoColumnResize = 1, hoOwnerDraw = 2, hoVisible = 4, hoDrag = 8 };
 using TVTHeaderOptions = unsigned;
 
 // Header parts an owner-draw handler paints itself (OnHeaderDrawQueryElements).
@@ -268,6 +275,8 @@ public:
   std::function<void(TObject* sender, POINT mousePos, bool& handled)> OnContextPopup;
   std::function<void(TVTHeader* sender, TColumnIndex column)> OnHeaderClick;
   std::function<void(TVTHeader* sender, TColumnIndex column)> OnColumnResize;
+  // A column dragged to another place (hoDrag).
+  std::function<void(TVTHeader* sender, TColumnIndex column, int oldPosition)> OnHeaderDragged;
   // Owner-drawn header (hoOwnerDraw): the elements the handler paints itself
   // are asked first; the tree paints the others.
   std::function<void(TVTHeader* sender, THeaderPaintInfo& paintInfo, THeaderPaintElements elements)>
@@ -339,6 +348,7 @@ private:
   void InvalidateHeader();
   TColumnIndex HeaderDividerAt(int x);
   TColumnIndex HeaderColumnAt(int x);
+  int DropPositionAt(int x);
 
   TVirtualNode rootNode_;
   PVirtualNode root_ = &rootNode_;
@@ -368,6 +378,9 @@ private:
   TColumnIndex resizeColumn_ = NoColumn;
   int resizeStartX_ = 0, resizeStartWidth_ = 0;
   TColumnIndex pressedColumn_ = NoColumn;
+  int pressX_ = 0;
+  bool dragging_ = false;
+  int dropPosition_ = -1;  // where a dragged column would go
 };
 
 }  // namespace lv

@@ -92,7 +92,8 @@ void AddTreeControls(lv::TWinControl* parent) {
     text = static_cast<const TGalleryCategory*>(node->Data)->name;
   };
   explorer->OnGetImageIndex = [](TVirtualStringTree*, PVirtualNode node, TVTImageKind, TColumnIndex, bool&,
-                                 int& index) { index = static_cast<const TGalleryCategory*>(node->Data)->image == 0 ? 0 : 3;
+                                 int& index) {
+    index = static_cast<const TGalleryCategory*>(node->Data)->image == 0 ? 0 : 3;
   };
   explorer->SetSelected(explorer->GetFirst(), true);
   explorer->SetFocusedNode(explorer->GetFirst());
@@ -116,7 +117,7 @@ void AddTreeControls(lv::TWinControl* parent) {
     column->SetWidth(c.width);
     column->SetAlignment(c.alignment);
   }
-  list->Header().SetOptions(hoVisible | hoColumnResize);
+  list->Header().SetOptions(hoVisible | hoColumnResize | hoDrag);
   for (const TGalleryTask& task : kTasks) list->AddChild(nullptr, const_cast<TGalleryTask*>(&task));
   list->OnGetText = [](TVirtualStringTree*, PVirtualNode node, TColumnIndex column, std::string& text) {
     const auto* task = static_cast<const TGalleryTask*>(node->Data);

@@ -223,6 +223,42 @@ TEST(VirtualTree, DraggingAHeaderDividerResizesTheColumnAndAClickIsReported) {
   EXPECT_EQ(picture.Canvas().Pixel(250, f.tree->Height() - 10), ColorToRGB(clWindow));
 }
 
+TEST(VirtualTree, DraggingAHeaderColumnMovesItAndAShortMoveStaysAClick) {
+  TreeFixture f(1);
+  for (int width : {100, 80, 60}) f.tree->Header().Columns().Add()->SetWidth(width);
+  f.tree->Header().SetOptions(hoVisible | hoColumnResize | hoDrag);
+  std::vector<std::pair<TColumnIndex, int>> dragged;
+  std::vector<TColumnIndex> clicked;
+  f.tree->OnHeaderDragged = [&](TVTHeader*, TColumnIndex column, int oldPosition) {
+    dragged.emplace_back(column, oldPosition);
+  };
+  f.tree->OnHeaderClick = [&](TVTHeader*, TColumnIndex column) { clicked.push_back(column); };
+  std::set<TColumnIndex> asked;
+  f.tree->OnGetText = [&](TVirtualStringTree*, PVirtualNode, TColumnIndex column, std::string&) {
+    asked.insert(column);
+  };
+  const int y = -f.tree->Header().Height() / 2;
+  auto drag = [&](int from, int to) {
+    f.Mouse(WM_LBUTTONDOWN, MK_LBUTTON, from, y);
+    f.Mouse(WM_MOUSEMOVE, MK_LBUTTON, (from + to) / 2, y);
+    f.Mouse(WM_MOUSEMOVE, MK_LBUTTON, to, y);
+    f.Mouse(WM_LBUTTONUP, 0, to, y);
+  };
+  drag(50, 200);  // the first column onto the third
+  TVirtualTreeColumns& columns = f.tree->Header().Columns();
+  EXPECT_EQ(columns[0]->Position(), 2);
+  EXPECT_EQ(columns[0]->Left(), 140);
+  EXPECT_EQ(columns.ColumnAtPosition(0), columns[1]);
+  EXPECT_EQ(dragged, (std::vector<std::pair<TColumnIndex, int>>{{0, 0}}));
+  EXPECT_TRUE(clicked.empty());
+  drag(150, 151);
+  EXPECT_EQ(clicked, std::vector<TColumnIndex>{0});
+  EXPECT_EQ(dragged.size(), 1u);
+  // Rows still ask every column by its own number.
+  f.tree->Repaint();
+  EXPECT_EQ(asked, (std::set<TColumnIndex>{0, 1, 2}));
+}
+
 TEST(VirtualTree, OwnerDrawnHeaderPaintsTheElementsItClaims) {
   TreeFixture f(1);
   f.tree->Header().Columns().Add()->SetWidth(100);
