@@ -16,6 +16,7 @@
 void AddWizardControls(lv::TWinControl* parent);
 void AddCommonControls(lv::TWinControl* parent);
 void AddEditControls(lv::TWinControl* parent);
+void AddTreeControls(lv::TWinControl* parent);  // GalleryTree.cpp
 
 namespace {
 
@@ -36,6 +37,7 @@ public:
     AddWizardControls(this);
     AddCommonControls(this);
     AddEditControls(this);
+    AddTreeControls(this);
   }
   std::string ClassName() const override { return "TFormGallery"; }
 
