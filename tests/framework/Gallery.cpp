@@ -15,6 +15,8 @@
 
 void AddWizardControls(lv::TWinControl* parent);
 void AddCommonControls(lv::TWinControl* parent);
+void AddEditControls(lv::TWinControl* parent);
+void AddTreeControls(lv::TWinControl* parent);  // GalleryTree.cpp
 
 namespace {
 
@@ -34,6 +36,8 @@ public:
     BuildCanvasPane();
     AddWizardControls(this);
     AddCommonControls(this);
+    AddEditControls(this);
+    AddTreeControls(this);
   }
   std::string ClassName() const override { return "TFormGallery"; }
 
