@@ -1,0 +1,349 @@
+#include "FNewConversion.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "AVConvertOptions.h"
+#include "AVProbe.h"
+#include "AVProfile.h"
+#include "ChoiceCtrls.h"
+#include "ComCtrls.h"
+#include "Configuration.h"
+#include "ConversionSettings.h"
+#include "FVideoInfoFrame.h"
+#include "FileCtrls.h"
+#include "ShellServices.h"
+#include "StdCtrls.h"
+#include "TextWin32.h"
+#include "Threads.h"
+#include "TimeRange.h"
+#include "Wizard.h"
+#include "avlib.h"
+
+namespace lv {
+
+namespace {
+
+constexpr char kSourceFilter[] =
+    "Video Files(*.flv;*.wmv;*.mp4;*.avi;*.mkv;*.mpg;*.mpeg;*.mov;*.3gp;*.3gpp;*.3g2;*.vob;*.ts;*.mts;*.mt2s;*.asf;"
+    "*.mpeg;*.m4v;*.swf;*.dv)|*.flv;*.wmv;*.mp4;*.avi;*.mkv;*.mpg;*.mpeg;*.mov;*.3gp;*.3gpp;*.3g2;*.vob;*.ts;*.mts;"
+    "*.mt2s;*.asf;*.m4v;*.swf;*.dv|Picture Files(*.bmp;*.jpg;*.gif;*.tiff;*.png)|*.bmp;*.jpg;*.gif;*.tiff;*.png|"
+    "Audio Files (*.wav;*.mp3;*.wma;*.mp4;*.m4a;*.amr;*.mka;*.mp2;*.ac3)|*.wav;*.mp3;*.wma;*.mp4;*.m4a;*.amr;*.mka;"
+    "*.mp2;*.ac3|All Files(*.*)|*.*";
+constexpr char kUnsupportedFormat[] = "不支持的文件格式";
+
+// Layout of the settings page.
+constexpr int kMargin = 8;
+constexpr int kFieldLeft = 80;
+constexpr int kRowHeight = 23;
+
+bool IsPathDelimiter(char c) { return c == '\\' || c == '/'; }
+
+std::string Trim(const std::string& text) {
+  const auto notBlank = [](unsigned char c) { return c > ' '; };
+  const auto first = std::find_if(text.begin(), text.end(), notBlank);
+  const auto last = std::find_if(text.rbegin(), text.rend(), notBlank).base();
+  return first < last ? std::string(first, last) : std::string();
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+    return std::tolower(x) == std::tolower(y);
+  });
+}
+
+// The name with the extension (from the last dot of the file name on)
+// replaced by extension; appended when the name has none.
+std::string ChangeFileExt(const std::string& name, const std::string& extension) {
+  for (size_t i = name.size(); i-- > 0;) {
+    if (name[i] == '.') return name.substr(0, i) + extension;
+    if (IsPathDelimiter(name[i]) || name[i] == ':') break;
+  }
+  return name + extension;
+}
+
+std::string ExtractFileName(const std::string& name) {
+  for (size_t i = name.size(); i-- > 0;)
+    if (IsPathDelimiter(name[i]) || name[i] == ':') return name.substr(i + 1);
+  return name;
+}
+
+bool FileExists(const std::string& name) {
+  if (name.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(Utf8ToWide(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+int ProcessorCount() {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  return std::max(1, static_cast<int>(info.dwNumberOfProcessors));
+}
+
+void ErrorBox(const std::string& text) {
+  if (IUserMessages* messages = ShellServices().messages) messages->ErrorBox(text);
+}
+
+TLabel* AddLabel(TWinControl* parent, int left, int top, const std::string& caption) {
+  auto* label = new TLabel(parent);
+  label->SetParent(parent);
+  label->SetLeft(left);
+  label->SetTop(top + 4);
+  label->SetCaption(caption);
+  return label;
+}
+
+}  // namespace
+
+std::unique_ptr<TConversionSettings> ExecuteNewConversionWizard(TComponent* owner, const std::string& fileName,
+                                                                TAVProfileList& profiles,
+                                                                const TAVConfiguration& configuration) {
+  std::unique_ptr<TFormNewConversion> form(new TFormNewConversion(owner, profiles, configuration));
+  if (!fileName.empty()) form->SetSourceFile(fileName);
+  if (form->ShowModal() != mrOk) return nullptr;
+  return form->GetConversionSettings();
+}
+
+TFormNewConversion::TFormNewConversion(TComponent* owner, TAVProfileList& profiles,
+                                       const TAVConfiguration& configuration)
+    : TForm(owner),
+      profiles_(profiles),
+      configuration_(configuration),
+      options_(std::make_unique<TAVConvertOptions>()),
+      maxRecordingTime_(TAVConvertOptions::kNoRecordingLimit) {
+  SetCaption("转换向导");
+  SetBorderStyle(TFormBorderStyle::bsDialog);
+  SetPosition(TPosition::poScreenCenter);
+  SetClientSize(560, 400);
+  categoryPath_ = configuration_.OutputFolder();
+  categoryId_ = 0;
+  // The probe of a chosen source needs the media libraries.
+  LoadAVLibraries();
+  options_->SetRecordingTime(maxRecordingTime_);
+  CreateControls();
+  FillCategories();
+  SetActiveControl(edtSource_);
+  UpdateTimer(nullptr);
+}
+
+TFormNewConversion::~TFormNewConversion() = default;
+
+void TFormNewConversion::CreateControls() {
+  wizNewConversion_ = new TWizard(this);
+  wizNewConversion_->SetParent(this);
+  wizNewConversion_->SetAlign(TAlign::alClient);
+  wizNewConversion_->ButtonBack()->SetCaption("< 返回");
+  wizNewConversion_->ButtonNext()->SetCaption("更多设置");
+  wizNewConversion_->ButtonFinish()->SetCaption("开始转换(&s)");
+  wizNewConversion_->ButtonFinish()->SetModalResult(mrOk);
+  wizNewConversion_->ButtonCancel()->SetCaption("放弃");
+  wizNewConversion_->ButtonCancel()->SetModalResult(mrCancel);
+
+  pgSettings_ = new TWizardPage(this);
+  pgSettings_->SetWizard(wizNewConversion_);
+  pgSettings_->SetTitle("转换向导：先“输入文件” 再选择 “输出配置” 最后点 “开始转换”");
+  // The page of further settings (filters) is not there yet: no Next.
+  pgSettings_->SetVisibleButtons(bkFinish | bkCancel);
+  pgSettings_->OnFinishButtonClick = [this](TObject* sender, bool& stop) { FinishClick(sender, stop); };
+  const int width = ClientWidth() - 2 * kMargin;
+
+  pgcSource_ = new TPageControl(this);
+  pgcSource_->SetParent(pgSettings_);
+  pgcSource_->SetBounds(kMargin, kMargin, width, 64);
+  tsVideo_ = new TTabSheet(this);
+  tsVideo_->SetPageControl(pgcSource_);
+  tsVideo_->SetCaption("视频文件");
+  pgcSource_->SetActivePage(tsVideo_);
+  AddLabel(tsVideo_, kMargin, 6, "输入文件:");
+  edtSource_ = new TFileNameEdit(this);
+  edtSource_->SetParent(tsVideo_);
+  edtSource_->SetBounds(kFieldLeft - 4, 6, width - kFieldLeft - 4, kRowHeight);
+  edtSource_->SetReadOnly(true);  // chosen in the open dialog only
+  edtSource_->SetFilter(kSourceFilter);
+  edtSource_->OnAfterDialog = [this](TObject* sender, std::string& name, bool& accept) {
+    SourceChosen(sender, name, accept);
+  };
+  edtSource_->OnChange = [this](TObject* sender) { SourceChange(sender); };
+
+  int top = kMargin + 64 + 12;
+  AddLabel(pgSettings_, kMargin, top, "输出配置:");
+  cbbCategory_ = new TComboBox(this);
+  cbbCategory_->SetParent(pgSettings_);
+  cbbCategory_->SetStyle(TComboBoxStyle::csDropDownList);
+  cbbCategory_->SetDropDownCount(21);
+  cbbCategory_->SetBounds(kFieldLeft + 4, top, 150, kRowHeight);
+  cbbCategory_->OnChange = [this](TObject* sender) { CategoryChange(sender); };
+  cbbProfile_ = new TComboBox(this);
+  cbbProfile_->SetParent(pgSettings_);
+  cbbProfile_->SetStyle(TComboBoxStyle::csDropDownList);
+  cbbProfile_->SetDropDownCount(16);
+  cbbProfile_->SetShowHint(true);
+  cbbProfile_->SetBounds(kFieldLeft + 162, top, width - kFieldLeft - 154, kRowHeight);
+  cbbProfile_->OnChange = [this](TObject* sender) { ProfileChange(sender); };
+
+  top += kRowHeight + 10;
+  AddLabel(pgSettings_, kMargin, top, "保存路径:");
+  edtSavePath_ = new TFileNameEdit(this);
+  edtSavePath_->SetParent(pgSettings_);
+  edtSavePath_->SetBounds(kFieldLeft + 4, top, width - kFieldLeft + 4, kRowHeight);
+  edtSavePath_->SetAutoComplete(true);
+
+  top += kRowHeight + 12;
+  frameVideoInfoDst_ = new TFrameVideoInfo(this);
+  frameVideoInfoDst_->SetParent(pgSettings_);
+  frameVideoInfoDst_->SetBounds(kMargin, top, width, 120);
+
+  tmrUpdate_ = new TTimer(this);
+  tmrUpdate_->SetInterval(kUpdateInterval);
+  tmrUpdate_->OnTimer = [this](TObject* sender) { UpdateTimer(sender); };
+}
+
+void TFormNewConversion::FillCategories() {
+  const TStrings& categories = profiles_.Categories();
+  cbbCategory_->Items().Clear();
+  for (int i = 0; i < categories.Count(); ++i) cbbCategory_->Items().Add(categories[i]);
+  if (cbbCategory_->Items().Count() > 0) {
+    cbbCategory_->SetItemIndex(0);
+    CategoryChange(cbbCategory_);
+  }
+}
+
+void TFormNewConversion::CategoryChange(TObject*) {
+  cbbProfile_->Items().Clear();
+  shownProfiles_.clear();
+  const int index = cbbCategory_->ItemIndex();
+  if (index < 0) return;
+  const std::string category = cbbCategory_->Items().Strings(index);
+  for (int i = 0; i < profiles_.Count(); ++i) {
+    TAVProfile& profile = profiles_.Profile(i);
+    if (!SameText(profile.Category(), category)) continue;
+    cbbProfile_->Items().Add(profile.Description());
+    shownProfiles_.push_back(&profile);
+  }
+  if (!shownProfiles_.empty()) {
+    cbbProfile_->SetItemIndex(0);
+    ProfileChange(cbbProfile_);
+  }
+}
+
+TAVProfile* TFormNewConversion::CurrentProfile() const {
+  const int index = cbbProfile_->ItemIndex();
+  if (index < 0 || index >= static_cast<int>(shownProfiles_.size())) return nullptr;
+  return shownProfiles_[static_cast<size_t>(index)];
+}
+
+void TFormNewConversion::ProfileChange(TObject*) {
+  frameVideoInfoDst_->ClearVideoInfo();
+  TAVProfile* profile = CurrentProfile();
+  if (profile == nullptr) return;
+  cbbProfile_->SetHint(profile->Description());
+  if (const auto* audio = dynamic_cast<const TAVCustomAudioProfile*>(profile)) {
+    frameVideoInfoDst_->SetAudioInfo(AudioEncoderName(*audio), audio->SampleRate(), audio->AudioBitrate(),
+                                     static_cast<int>(audio->AudioChannels()));
+    if (const auto* video = dynamic_cast<const TAVCustomVideoProfile*>(profile))
+      frameVideoInfoDst_->SetVideoInfo(VideoEncoderName(*video), video->FrameWidth(), video->VideoBitrate(),
+                                       FrameRateValue(*video), video->FrameHeight());
+  }
+  if (!Trim(TargetFile()).empty()) edtSavePath_->SetText(ChangeFileExt(TargetFile(), profile->Extension()));
+}
+
+std::string TFormNewConversion::SourceFile() const { return edtSource_->FileName(); }
+
+void TFormNewConversion::SetSourceFile(const std::string& fileName) {
+  edtSource_->SetFileName(fileName);
+  // The edit tells its changes only once its window exists.
+  if (!edtSource_->HandleAllocated()) SourceChange(edtSource_);
+}
+
+std::string TFormNewConversion::TargetFile() const { return edtSavePath_->FileName(); }
+
+// The open dialog was confirmed with name: a file the media libraries cannot
+// read, or one without video and audio, is refused.
+void TFormNewConversion::SourceChosen(TObject*, std::string& name, bool& accept) {
+  bool supported = false;
+  try {
+    TAVProbe probe;
+    probe.SetFileName(name);
+    probe.SetActive(true);
+    supported = probe.Active() && (probe.HasVideo() || probe.HasAudio());
+    probe.SetActive(false);
+  } catch (const EAVError&) {
+    supported = false;
+  }
+  if (!supported) {
+    ErrorBox(kUnsupportedFormat);
+    accept = false;
+  }
+}
+
+void TFormNewConversion::SourceChange(TObject*) { SuggestTargetPath(); }
+
+bool TFormNewConversion::IsSourceValid() const { return FileExists(SourceFile()); }
+
+void TFormNewConversion::SuggestTargetPath() {
+  if (IsSourceValid()) {
+    const TAVProfile* profile = CurrentProfile();
+    edtSavePath_->SetText(profile != nullptr ? ChangeFileExt(SourceFile(), profile->Extension()) : SourceFile());
+  }
+  PutInCategoryFolder();
+}
+
+// The target keeps its file name and goes into the target folder.
+void TFormNewConversion::PutInCategoryFolder() {
+  const std::string name = ExtractFileName(TargetFile());
+  if (name.empty()) return;
+  std::string folder = categoryPath_;
+  if (!folder.empty() && !IsPathDelimiter(folder.back())) folder += '\\';
+  edtSavePath_->SetText(folder + name);
+}
+
+bool TFormNewConversion::IsReady() const {
+  return IsSourceValid() && !Trim(TargetFile()).empty() && CurrentProfile() != nullptr;
+}
+
+void TFormNewConversion::UpdateTimer(TObject*) { pgSettings_->EnableButtons(bkNext | bkFinish, IsReady()); }
+
+void TFormNewConversion::SetTimeRange(double startSeconds, double endSeconds) {
+  selectionStart_ = startSeconds;
+  selectionEnd_ = endSeconds;
+}
+
+void TFormNewConversion::FinishClick(TObject*, bool& stop) {
+  if (!IsReady()) {
+    stop = true;
+    return;
+  }
+  try {
+    TAVConvertOptions check;
+    lv::SetTimeRange(check, selectionStart_, selectionEnd_, maxRecordingTime_);
+  } catch (const ETimeRangeError& error) {
+    ErrorBox(error.what());
+    stop = true;
+    return;
+  }
+  ApplyProfileToConverter();
+}
+
+void TFormNewConversion::ApplyProfileToConverter() {
+  TAVConvertOptions& options = *options_;
+  options.SetInputFormat("");
+  const int threads = configuration_.PerformanceOptions().ThreadCount();
+  options.SetThreadCount(threads > 0 ? threads : ProcessorCount());
+  if (TAVProfile* profile = CurrentProfile()) profile->ApplyTo(options);
+}
+
+std::unique_ptr<TConversionSettings> TFormNewConversion::GetConversionSettings() {
+  auto settings = std::make_unique<TConversionSettings>();
+  settings->SetSourceFile(SourceFile());
+  settings->SetSourceType(stFile);
+  settings->SetTargetFile(TargetFile());
+  if (const TAVProfile* profile = CurrentProfile()) settings->SetProfile(profile->Description());
+  settings->SetCategoryId(categoryId_);
+  lv::SetTimeRange(*options_, selectionStart_, selectionEnd_, maxRecordingTime_);
+  settings->SetConvertOptions(*options_);
+  return settings;
+}
+
+}  // namespace lv
