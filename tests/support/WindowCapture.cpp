@@ -41,7 +41,16 @@ RgbaImage CaptureWindow(HWND window) {
     // Let pending paints land before reading the window's pixels.
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     GdiFlush();
-    if (fromScreen) Sleep(200);
+    // Wine hands what a window painted to the screen when its thread looks
+    // at its message queue, not while it sleeps: look now and then (without
+    // taking a message) until the paints have landed.
+    if (fromScreen) {
+      for (int i = 0; i < 20; ++i) {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+        Sleep(10);
+      }
+    }
   } else {
     // Another program paints on its own time: give it a moment.
     SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
