@@ -48,15 +48,8 @@ constexpr KeyName kKeyNames[] = {
 HBITMAP MenuImage(TMenu* menu, int index) {
   TBitmap image;
   if (menu == nullptr || menu->Images() == nullptr || !menu->Images()->GetBitmap(index, image)) return nullptr;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = image.Width();
-  info.bmiHeader.biHeight = -image.Height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = CreateTopDownDib(image.Width(), image.Height(), &bits);
   if (bitmap == nullptr) return nullptr;
   auto* out = static_cast<std::uint32_t*>(bits);
   for (int y = 0; y < image.Height(); ++y)
