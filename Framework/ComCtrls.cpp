@@ -560,17 +560,7 @@ void TToolBar::SetList(bool value) {
 }
 
 void TToolBar::SetImageList(TCustomImageList*& field, TChangeLink& link, TCustomImageList* list) {
-  if (field == list) return;
-  if (field != nullptr) {
-    field->UnRegisterChanges(&link);
-    field->RemoveFreeNotification(this);
-  }
-  field = list;
-  if (list != nullptr) {
-    list->RegisterChanges(&link);
-    list->FreeNotification(this);
-  }
-  ApplyImageLists();
+  if (LinkImageList(this, field, link, list)) ApplyImageLists();
 }
 
 void TToolBar::SetImages(TCustomImageList* list) { SetImageList(images_, imagesLink_, list); }
@@ -924,17 +914,7 @@ int TPageControl::TabIndex() {
 }
 
 void TPageControl::SetImages(TCustomImageList* list) {
-  if (list == images_) return;
-  if (images_ != nullptr) {
-    images_->UnRegisterChanges(&imagesLink_);
-    images_->RemoveFreeNotification(this);
-  }
-  images_ = list;
-  if (list != nullptr) {
-    list->RegisterChanges(&imagesLink_);
-    list->FreeNotification(this);
-  }
-  UpdateTabs();
+  if (LinkImageList(this, images_, imagesLink_, list)) UpdateTabs();
 }
 
 void TPageControl::Notification(TComponent* component, TOperation operation) {

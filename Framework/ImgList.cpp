@@ -452,6 +452,20 @@ void TCustomImageList::UnRegisterChanges(TChangeLink* link) {
   link->sender_ = nullptr;
 }
 
+bool LinkImageList(TComponent* owner, TCustomImageList*& field, TChangeLink& link, TCustomImageList* list) {
+  if (field == list) return false;
+  if (field != nullptr) {
+    field->UnRegisterChanges(&link);
+    field->RemoveFreeNotification(owner);
+  }
+  field = list;
+  if (list != nullptr) {
+    list->RegisterChanges(&link);
+    list->FreeNotification(owner);
+  }
+  return true;
+}
+
 void TCustomImageList::EndUpdate() {
   if (updateCount_ > 0 && --updateCount_ == 0 && changePending_) Change();
 }

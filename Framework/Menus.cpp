@@ -299,7 +299,10 @@ void TMenuItem::AdvancedDrawItem(TCanvas& canvas, RECT rect, TOwnerDrawState sta
 
 // ---- TMenu
 
-TMenu::TMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(nullptr)) { items_->menu_ = this; }
+TMenu::TMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(nullptr)) {
+  items_->menu_ = this;
+  imagesLink_.OnChange = [this](TObject*) { MenuChanged(); };
+}
 
 TMenu::~TMenu() {
   Destroying();
@@ -333,18 +336,7 @@ void TMenu::RebuildHandle() {
 void TMenu::MenuChanged() { RebuildHandle(); }
 
 void TMenu::SetImages(TCustomImageList* list) {
-  if (list == images_) return;
-  if (images_ != nullptr) {
-    images_->UnRegisterChanges(&imagesLink_);
-    images_->RemoveFreeNotification(this);
-  }
-  images_ = list;
-  if (list != nullptr) {
-    imagesLink_.OnChange = [this](TObject*) { MenuChanged(); };
-    list->RegisterChanges(&imagesLink_);
-    list->FreeNotification(this);
-  }
-  MenuChanged();
+  if (LinkImageList(this, images_, imagesLink_, list)) MenuChanged();
 }
 
 void TMenu::Notification(TComponent* component, TOperation operation) {
