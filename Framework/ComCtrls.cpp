@@ -184,10 +184,6 @@ void TStatusBar::OnDrawItem(TMessage& message) {
 void TStatusBar::WndProc(TMessage& message) {
   switch (message.Msg) {
     case CN_DRAWITEM: OnDrawItem(message); return;
-    case CM_FONTCHANGED:
-      TWinControl::WndProc(message);
-      if (HandleAllocated()) SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), TRUE);
-      return;
     default: break;
   }
   TWinControl::WndProc(message);
@@ -757,11 +753,9 @@ void TToolBar::WndProc(TMessage& message) {
       return;
     }
     case CM_FONTCHANGED:
+      // The window has the new font by now.
       TWinControl::WndProc(message);
-      if (HandleAllocated()) {
-        SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), TRUE);
-        RebuildButtons();
-      }
+      if (HandleAllocated()) RebuildButtons();
       return;
     default: break;
   }
@@ -1001,11 +995,9 @@ void TPageControl::WndProc(TMessage& message) {
   switch (message.Msg) {
     case CN_NOTIFY: OnNotify(message); return;
     case CM_FONTCHANGED:
+      // The window has the new font by now.
       TWinControl::WndProc(message);
-      if (HandleAllocated()) {
-        SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), TRUE);
-        Realign();
-      }
+      if (HandleAllocated()) Realign();
       return;
     default: break;
   }
