@@ -34,10 +34,22 @@ TOwnerDrawState DrawStateOf(UINT state) {
   return result;
 }
 
-// Prepares canvas on the entry's context for its state, lets draw paint the
-// entry, then draws the focus rectangle.
+EComponentError ListIndexError(int index) {
+  return EComponentError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+// The window of a list or combo box, nullptr while it has none.
+HWND WindowIfMade(const TWinControl& control) {
+  return control.HandleAllocated() ? const_cast<TWinControl&>(control).Handle() : nullptr;
+}
+
+// Answers the CN_DRAWITEM of an owner-drawn list or combo box: prepares
+// canvas on the entry's context for its state, lets draw paint the entry
+// (one that items has), then draws the focus rectangle.
 template <class Draw>
-void DrawOwnerItem(TWinControl& control, TCanvas& canvas, const DRAWITEMSTRUCT& item, Draw draw) {
+void DrawOwnerItem(TWinControl& control, TCanvas& canvas, const TControlItems& items, TMessage& message, Draw draw) {
+  const auto& item = *reinterpret_cast<DRAWITEMSTRUCT*>(message.LParam);
+  message.Result = TRUE;
   RECT rect = item.rcItem;
   if (item.itemAction == ODA_FOCUS) {
     // Only the focus moved: its rectangle is drawn again, which takes it away.
@@ -54,12 +66,25 @@ void DrawOwnerItem(TWinControl& control, TCanvas& canvas, const DRAWITEMSTRUCT& 
     canvas.Brush().SetColor(control.Color());
   }
   if ((state & odDisabled) != 0) canvas.Font().SetColor(clGrayText);
-  if (static_cast<int>(item.itemID) >= 0) {
-    draw(static_cast<int>(item.itemID), rect, state);
+  const int index = static_cast<int>(item.itemID);
+  if (index >= 0) {
+    if (index < items.Count()) draw(index, rect, state);
   } else {
     canvas.FillRect(rect);
   }
   if ((state & odFocused) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0) DrawFocusRect(canvas.Handle(), &rect);
+}
+
+// Answers the CN_MEASUREITEM of an owner-drawn list or combo box: an entry
+// is height high; where each entry has a height of its own (variable),
+// measure may change it for an entry that items has.
+template <class Measure>
+void MeasureOwnerItem(const TControlItems& items, bool variable, int height, TMessage& message, Measure measure) {
+  auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(message.LParam);
+  const int index = static_cast<int>(item.itemID);
+  if (variable && index >= 0 && index < items.Count()) measure(index, height);
+  item.itemHeight = static_cast<UINT>(std::max(height, 1));
+  message.Result = TRUE;
 }
 
 int FontItemHeight(TFont& font) {
@@ -80,6 +105,16 @@ void DrawItemText(TCanvas& canvas, RECT rect, int left, const std::string& text)
   canvas.Brush().SetStyle(TBrushStyle::bsClear);
   rect.left = left;
   canvas.DrawText(text, rect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
+// What an entry shows: OnDrawItem paints it when set, else its text.
+void DrawEntry(TWinControl* control, const TDrawItemEvent& onDrawItem, TCanvas& canvas, const TControlItems& items,
+               int index, RECT rect, TOwnerDrawState state) {
+  if (onDrawItem) {
+    onDrawItem(control, index, rect, state);
+    return;
+  }
+  DrawItemText(canvas, rect, rect.left + 2, items.Strings(index));
 }
 
 }  // namespace
@@ -137,8 +172,21 @@ TControlItems::TControlItems(TWinControl& control, Messages messages, std::funct
     : control_(control), messages_(messages), changed_(std::move(changed)) {}
 
 void TControlItems::CheckIndex(int index) const {
-  if (index < 0 || index >= Count())
-    throw EComponentError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < 0 || index >= Count()) throw ListIndexError(index);
+}
+
+void TControlItems::FollowChange(int& kept, Change change, int index) {
+  switch (change) {
+    case Change::renamed: break;
+    case Change::cleared: kept = -1; break;
+    case Change::deleted:
+      if (kept == index) kept = -1;
+      else if (kept > index) --kept;
+      break;
+    case Change::inserted:
+      if (kept >= index) ++kept;
+      break;
+  }
 }
 
 const std::string& TControlItems::Strings(int index) const {
@@ -179,8 +227,7 @@ int TControlItems::Add(const std::string& text, TObject* object) {
 }
 
 void TControlItems::Insert(int index, const std::string& text, TObject* object) {
-  if (index < 0 || index > Count())
-    throw EComponentError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < 0 || index > Count()) throw ListIndexError(index);
   if (control_.HandleAllocated()) {
     std::wstring wide = Utf8ToWide(text);
     LRESULT at = SendMessageW(control_.Handle(), messages_.insert, static_cast<WPARAM>(index),
@@ -261,7 +308,7 @@ TCustomListBox::TCustomListBox(TComponent* owner)
 }
 
 HWND TCustomListBox::Window() const {
-  return HandleAllocated() ? const_cast<TCustomListBox*>(this)->Handle() : nullptr;
+  return WindowIfMade(*this);
 }
 
 void TCustomListBox::CreateParams(TCreateParams& params) {
@@ -317,17 +364,8 @@ void TCustomListBox::ItemsChanged(TControlItems::Change change, int index) {
     SetTopIndex(top);
     return;
   }
-  switch (change) {
-    case TControlItems::Change::renamed: break;
-    case TControlItems::Change::cleared: itemIndex_ = -1; topIndex_ = 0; break;
-    case TControlItems::Change::deleted:
-      if (itemIndex_ == index) itemIndex_ = -1;
-      else if (itemIndex_ > index) --itemIndex_;
-      break;
-    case TControlItems::Change::inserted:
-      if (itemIndex_ >= index) ++itemIndex_;
-      break;
-  }
+  TControlItems::FollowChange(itemIndex_, change, index);
+  if (change == TControlItems::Change::cleared) topIndex_ = 0;
 }
 
 int TCustomListBox::ItemIndex() const {
@@ -347,8 +385,7 @@ int TCustomListBox::ItemIndex() const {
 }
 
 void TCustomListBox::SetItemIndex(int index) {
-  if (index < -1 || index >= items_.Count())
-    throw EComponentError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < -1 || index >= items_.Count()) throw ListIndexError(index);
   if (multiSelect_) ClearSelection();
   HWND window = Window();
   if (window == nullptr) {
@@ -484,28 +521,17 @@ void TCustomListBox::WndProc(TMessage& message) {
 }
 
 void TCustomListBox::OnDrawItemMessage(TMessage& message) {
-  const auto& item = *reinterpret_cast<DRAWITEMSTRUCT*>(message.LParam);
-  DrawOwnerItem(*this, canvas_, item, [this](int index, RECT rect, TOwnerDrawState state) {
-    if (index < items_.Count()) DrawItem(index, rect, state);
-  });
-  message.Result = TRUE;
+  DrawOwnerItem(*this, canvas_, items_, message,
+                [this](int index, RECT rect, TOwnerDrawState state) { DrawItem(index, rect, state); });
 }
 
 void TCustomListBox::OnMeasureItemMessage(TMessage& message) {
-  auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(message.LParam);
-  int height = ItemHeight();
-  if (style_ == TListBoxStyle::lbOwnerDrawVariable && static_cast<int>(item.itemID) < items_.Count())
-    MeasureItem(static_cast<int>(item.itemID), height);
-  item.itemHeight = static_cast<UINT>(std::max(height, 1));
-  message.Result = TRUE;
+  MeasureOwnerItem(items_, style_ == TListBoxStyle::lbOwnerDrawVariable, ItemHeight(), message,
+                   [this](int index, int& height) { MeasureItem(index, height); });
 }
 
 void TCustomListBox::DrawItem(int index, RECT rect, TOwnerDrawState state) {
-  if (OnDrawItem) {
-    OnDrawItem(this, index, rect, state);
-    return;
-  }
-  DrawItemText(canvas_, rect, rect.left + 2, items_.Strings(index));
+  DrawEntry(this, OnDrawItem, canvas_, items_, index, rect, state);
 }
 
 void TCustomListBox::MeasureItem(int index, int& height) {
@@ -573,7 +599,7 @@ TCustomComboBox::TCustomComboBox(TComponent* owner)
 }
 
 HWND TCustomComboBox::Window() const {
-  return HandleAllocated() ? const_cast<TCustomComboBox*>(this)->Handle() : nullptr;
+  return WindowIfMade(*this);
 }
 
 bool TCustomComboBox::OwnerDrawn() const {
@@ -642,17 +668,7 @@ void TCustomComboBox::SetBounds(int left, int top, int width, int height) {
 
 void TCustomComboBox::ItemsChanged(TControlItems::Change change, int index) {
   if (!HandleAllocated()) {
-    switch (change) {
-      case TControlItems::Change::renamed: break;
-      case TControlItems::Change::cleared: itemIndex_ = -1; break;
-      case TControlItems::Change::deleted:
-        if (itemIndex_ == index) itemIndex_ = -1;
-        else if (itemIndex_ > index) --itemIndex_;
-        break;
-      case TControlItems::Change::inserted:
-        if (itemIndex_ >= index) ++itemIndex_;
-        break;
-    }
+    TControlItems::FollowChange(itemIndex_, change, index);
     return;
   }
   if (change == TControlItems::Change::renamed) {
@@ -676,8 +692,7 @@ int TCustomComboBox::ItemIndex() const {
 }
 
 void TCustomComboBox::SetItemIndex(int index) {
-  if (index < -1 || index >= items_.Count())
-    throw EComponentError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < -1 || index >= items_.Count()) throw ListIndexError(index);
   if (HWND window = Window()) {
     SendMessageW(window, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
   } else {
@@ -785,29 +800,17 @@ void TCustomComboBox::Select() {
 }
 
 void TCustomComboBox::OnDrawItemMessage(TMessage& message) {
-  const auto& item = *reinterpret_cast<DRAWITEMSTRUCT*>(message.LParam);
-  DrawOwnerItem(*this, canvas_, item, [this](int index, RECT rect, TOwnerDrawState state) {
-    if (index < items_.Count()) DrawItem(index, rect, state);
-  });
-  message.Result = TRUE;
+  DrawOwnerItem(*this, canvas_, items_, message,
+                [this](int index, RECT rect, TOwnerDrawState state) { DrawItem(index, rect, state); });
 }
 
 void TCustomComboBox::OnMeasureItemMessage(TMessage& message) {
-  auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(message.LParam);
-  int height = ItemHeight();
-  if (style_ == TComboBoxStyle::csOwnerDrawVariable && static_cast<int>(item.itemID) >= 0 &&
-      static_cast<int>(item.itemID) < items_.Count())
-    MeasureItem(static_cast<int>(item.itemID), height);
-  item.itemHeight = static_cast<UINT>(std::max(height, 1));
-  message.Result = TRUE;
+  MeasureOwnerItem(items_, style_ == TComboBoxStyle::csOwnerDrawVariable, ItemHeight(), message,
+                   [this](int index, int& height) { MeasureItem(index, height); });
 }
 
 void TCustomComboBox::DrawItem(int index, RECT rect, TOwnerDrawState state) {
-  if (OnDrawItem) {
-    OnDrawItem(this, index, rect, state);
-    return;
-  }
-  DrawItemText(canvas_, rect, rect.left + 2, items_.Strings(index));
+  DrawEntry(this, OnDrawItem, canvas_, items_, index, rect, state);
 }
 
 void TCustomComboBox::MeasureItem(int index, int& height) {

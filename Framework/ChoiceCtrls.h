@@ -79,6 +79,9 @@ private:
 
   TControlItems(TWinControl& control, Messages messages, std::function<void(Change, int)> changed);
   void CheckIndex(int index) const;
+  // Moves kept, an entry's index the control keeps while it has no window,
+  // with a change at index: -1 once that entry is deleted or all are cleared.
+  static void FollowChange(int& kept, Change change, int index);
   // Puts every entry into the control's new window.
   void Fill(HWND window) const;
 

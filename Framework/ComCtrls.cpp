@@ -184,10 +184,6 @@ void TStatusBar::OnDrawItem(TMessage& message) {
 void TStatusBar::WndProc(TMessage& message) {
   switch (message.Msg) {
     case CN_DRAWITEM: OnDrawItem(message); return;
-    case CM_FONTCHANGED:
-      TWinControl::WndProc(message);
-      if (HandleAllocated()) SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), TRUE);
-      return;
     default: break;
   }
   TWinControl::WndProc(message);
@@ -560,17 +556,7 @@ void TToolBar::SetList(bool value) {
 }
 
 void TToolBar::SetImageList(TCustomImageList*& field, TChangeLink& link, TCustomImageList* list) {
-  if (field == list) return;
-  if (field != nullptr) {
-    field->UnRegisterChanges(&link);
-    field->RemoveFreeNotification(this);
-  }
-  field = list;
-  if (list != nullptr) {
-    list->RegisterChanges(&link);
-    list->FreeNotification(this);
-  }
-  ApplyImageLists();
+  if (LinkImageList(this, field, link, list)) ApplyImageLists();
 }
 
 void TToolBar::SetImages(TCustomImageList* list) { SetImageList(images_, imagesLink_, list); }
@@ -767,11 +753,9 @@ void TToolBar::WndProc(TMessage& message) {
       return;
     }
     case CM_FONTCHANGED:
+      // The window has the new font by now.
       TWinControl::WndProc(message);
-      if (HandleAllocated()) {
-        SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), TRUE);
-        RebuildButtons();
-      }
+      if (HandleAllocated()) RebuildButtons();
       return;
     default: break;
   }
@@ -924,17 +908,7 @@ int TPageControl::TabIndex() {
 }
 
 void TPageControl::SetImages(TCustomImageList* list) {
-  if (list == images_) return;
-  if (images_ != nullptr) {
-    images_->UnRegisterChanges(&imagesLink_);
-    images_->RemoveFreeNotification(this);
-  }
-  images_ = list;
-  if (list != nullptr) {
-    list->RegisterChanges(&imagesLink_);
-    list->FreeNotification(this);
-  }
-  UpdateTabs();
+  if (LinkImageList(this, images_, imagesLink_, list)) UpdateTabs();
 }
 
 void TPageControl::Notification(TComponent* component, TOperation operation) {
@@ -1021,11 +995,9 @@ void TPageControl::WndProc(TMessage& message) {
   switch (message.Msg) {
     case CN_NOTIFY: OnNotify(message); return;
     case CM_FONTCHANGED:
+      // The window has the new font by now.
       TWinControl::WndProc(message);
-      if (HandleAllocated()) {
-        SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), TRUE);
-        Realign();
-      }
+      if (HandleAllocated()) Realign();
       return;
     default: break;
   }

@@ -346,6 +346,22 @@ private:
   HGDIOBJ oldBitmap_ = nullptr;
 };
 
+BITMAPINFO TopDownDibInfo(int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+HBITMAP CreateTopDownDib(int width, int height, void** bits) {
+  BITMAPINFO info = TopDownDibInfo(width, height);
+  return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
 TBitmap::TBitmap() = default;
 TBitmap::TBitmap(int width, int height) { SetSize(width, height); }
 TBitmap::~TBitmap() { Release(); }
@@ -362,14 +378,7 @@ void TBitmap::SetSize(int width, int height) {
   if (width == width_ && height == height_ && bitmap_ != nullptr) return;
   Release();
   if (width <= 0 || height <= 0) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+  bitmap_ = CreateTopDownDib(width, height, &bits_);
   if (bitmap_ == nullptr) throw std::runtime_error("Out of system resources: cannot make a bitmap");
   width_ = width;
   height_ = height;

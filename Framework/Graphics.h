@@ -185,6 +185,13 @@ private:
   TCanvas& canvas_;
 };
 
+// The header of a top-down 32-bit picture (BGRA rows) of this size, for
+// making a DIB section or reading a bitmap's pixels.
+BITMAPINFO TopDownDibInfo(int width, int height);
+// A top-down 32-bit DIB section, selected into no context; bits gets its
+// pixels. nullptr when the system has no room for it.
+HBITMAP CreateTopDownDib(int width, int height, void** bits);
+
 // A top-down 32-bit DIB section (BGRA) with a canvas on a memory context.
 class TBitmap : public TObject {
 public:

@@ -16,15 +16,8 @@ bool HasAlpha(const Pixels& pixels) {
 
 // A top-down 32-bit DIB section holding pixels; selected into no context.
 HBITMAP MakeDib(int width, int height, const std::uint32_t* pixels) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = CreateTopDownDib(width, height, &bits);
   if (bitmap == nullptr) throw std::runtime_error("Out of system resources: cannot make a bitmap");
   if (pixels != nullptr) std::memcpy(bits, pixels, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   return bitmap;
@@ -43,13 +36,7 @@ HBITMAP MakeMask(int width, int height, const Pixels& pixels) {
 
 // The pixels of any bitmap as 32-bit BGRA rows, top down.
 bool ReadBitmap(HBITMAP bitmap, int width, int height, Pixels& out) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = TopDownDibInfo(width, height);
   out.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
   HDC screen = GetDC(nullptr);
   int lines = GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), out.data(), &info, DIB_RGB_COLORS);
@@ -463,6 +450,20 @@ void TCustomImageList::UnRegisterChanges(TChangeLink* link) {
   if (found == links_.end()) return;
   links_.erase(found);
   link->sender_ = nullptr;
+}
+
+bool LinkImageList(TComponent* owner, TCustomImageList*& field, TChangeLink& link, TCustomImageList* list) {
+  if (field == list) return false;
+  if (field != nullptr) {
+    field->UnRegisterChanges(&link);
+    field->RemoveFreeNotification(owner);
+  }
+  field = list;
+  if (list != nullptr) {
+    list->RegisterChanges(&link);
+    list->FreeNotification(owner);
+  }
+  return true;
 }
 
 void TCustomImageList::EndUpdate() {

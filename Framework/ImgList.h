@@ -157,6 +157,11 @@ public:
   std::string ClassName() const override { return "TImageList"; }
 };
 
+// Points field, the image list a component shows, at list: the old list no
+// longer tells link of its changes nor owner of its being freed, the new one
+// does. False when field was list already.
+bool LinkImageList(TComponent* owner, TCustomImageList*& field, TChangeLink& link, TCustomImageList* list);
+
 // Blends a 32-bit image with straight alpha (BGRA rows, top down) onto dc at
 // x, y; disabled draws it grey and half transparent.
 void DrawAlphaPixels(HDC dc, int x, int y, int width, int height, const std::uint32_t* pixels, bool enabled);

@@ -48,15 +48,8 @@ constexpr KeyName kKeyNames[] = {
 HBITMAP MenuImage(TMenu* menu, int index) {
   TBitmap image;
   if (menu == nullptr || menu->Images() == nullptr || !menu->Images()->GetBitmap(index, image)) return nullptr;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = image.Width();
-  info.bmiHeader.biHeight = -image.Height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = CreateTopDownDib(image.Width(), image.Height(), &bits);
   if (bitmap == nullptr) return nullptr;
   auto* out = static_cast<std::uint32_t*>(bits);
   for (int y = 0; y < image.Height(); ++y)
@@ -306,7 +299,10 @@ void TMenuItem::AdvancedDrawItem(TCanvas& canvas, RECT rect, TOwnerDrawState sta
 
 // ---- TMenu
 
-TMenu::TMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(nullptr)) { items_->menu_ = this; }
+TMenu::TMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(nullptr)) {
+  items_->menu_ = this;
+  imagesLink_.OnChange = [this](TObject*) { MenuChanged(); };
+}
 
 TMenu::~TMenu() {
   Destroying();
@@ -340,18 +336,7 @@ void TMenu::RebuildHandle() {
 void TMenu::MenuChanged() { RebuildHandle(); }
 
 void TMenu::SetImages(TCustomImageList* list) {
-  if (list == images_) return;
-  if (images_ != nullptr) {
-    images_->UnRegisterChanges(&imagesLink_);
-    images_->RemoveFreeNotification(this);
-  }
-  images_ = list;
-  if (list != nullptr) {
-    imagesLink_.OnChange = [this](TObject*) { MenuChanged(); };
-    list->RegisterChanges(&imagesLink_);
-    list->FreeNotification(this);
-  }
-  MenuChanged();
+  if (LinkImageList(this, images_, imagesLink_, list)) MenuChanged();
 }
 
 void TMenu::Notification(TComponent* component, TOperation operation) {

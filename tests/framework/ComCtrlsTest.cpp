@@ -14,6 +14,7 @@
 #include "ActnList.h"
 #include "ComCtrls.h"
 #include "Forms.h"
+#include "FrameworkTestSupport.h"
 #include "ImgList.h"
 #include "Menus.h"
 #include "TextWin32.h"
@@ -21,18 +22,12 @@
 namespace {
 
 using namespace lv;
+using framework_test::Pump;
 
 std::vector<std::string> g_errors;
 
-class ComCtrlsEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    auto* application = new TApplication;
-    application->OnException = [](TObject*, const std::string& message) { g_errors.push_back(message); };
-  }
-  void TearDown() override { delete Application; }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ComCtrlsEnvironment);
+const auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new framework_test::ApplicationEnvironment(&g_errors));
 
 class TFormTest : public TForm {
 public:
@@ -44,13 +39,6 @@ public:
 };
 
 using Form = std::unique_ptr<TFormTest>;
-
-void Pump() {
-  for (int i = 0; i < 5; ++i) {
-    Application->ProcessMessages();
-    Sleep(10);
-  }
-}
 
 LPARAM Center(const RECT& rect) { return MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2); }
 

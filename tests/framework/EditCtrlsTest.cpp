@@ -15,26 +15,16 @@
 #include "EditCtrls.h"
 #include "FileCtrls.h"
 #include "Forms.h"
+#include "FrameworkTestSupport.h"
 #include "StdCtrls.h"
 #include "TextWin32.h"
 
 namespace {
 
 using namespace lv;
+using framework_test::Pump;
 
-class FrameworkEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override { new TApplication; }
-  void TearDown() override { delete Application; }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FrameworkEnvironment);
-
-void Pump() {
-  for (int i = 0; i < 5; ++i) {
-    Application->ProcessMessages();
-    Sleep(10);
-  }
-}
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new framework_test::ApplicationEnvironment);
 
 // A shown form to put controls on; freed at the end of the test.
 struct FormFixture {

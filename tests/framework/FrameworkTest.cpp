@@ -16,6 +16,7 @@
 
 #include "ActnList.h"
 #include "Forms.h"
+#include "FrameworkTestSupport.h"
 #include "MainThread.h"
 #include "Menus.h"
 #include "StdCtrls.h"
@@ -24,18 +25,12 @@
 namespace {
 
 using namespace lv;
+using framework_test::Pump;
 
 std::vector<std::string> g_errors;
 
-class FrameworkEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    auto* application = new TApplication;
-    application->OnException = [](TObject*, const std::string& message) { g_errors.push_back(message); };
-  }
-  void TearDown() override { delete Application; }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FrameworkEnvironment);
+const auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new framework_test::ApplicationEnvironment(&g_errors));
 
 // Records the messages a control's WindowProc sees and passes them on, the
 // way an outside component (a skin handler) hooks a control.
@@ -83,13 +78,6 @@ public:
 // Ends a form made by a test, whatever happens.
 template <class T>
 using Owned = std::unique_ptr<T>;
-
-void Pump() {
-  for (int i = 0; i < 5; ++i) {
-    Application->ProcessMessages();
-    Sleep(10);
-  }
-}
 
 TEST(Components, OwnerFreesComponentsAndTellsThemAboutInsertAndRemove) {
   struct Watcher : TComponent {

@@ -13,18 +13,15 @@
 #include <vector>
 
 #include "Forms.h"
+#include "FrameworkTestSupport.h"
 #include "VirtualTrees.h"
 
 namespace {
 
 using namespace lv;
+using framework_test::Pump;
 
-class TreeEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override { new TApplication; }
-  void TearDown() override { delete Application; }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new TreeEnvironment);
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new framework_test::ApplicationEnvironment);
 
 class TFormTree : public TForm {
 public:
@@ -76,12 +73,6 @@ struct TreeFixture {
     SendMessageW(tree->Handle(), WM_KEYDOWN, key, 0);
     state[VK_SHIFT] = 0;
     SetKeyboardState(state);
-  }
-  static void Pump() {
-    for (int i = 0; i < 5; ++i) {
-      Application->ProcessMessages();
-      Sleep(10);
-    }
   }
 };
 
@@ -375,7 +366,7 @@ TEST(VirtualTree, DeletingNodesLeavesTheFocusOnALiveRow) {
   f.tree->DeleteNode(f.Node(1));
   f.Click(2, MK_SHIFT);
   EXPECT_EQ(f.Selection(), (std::set<int>{2, 3}));
-  f.Pump();
+  Pump();
 }
 
 TEST(VirtualTree, ButtonsAndArrowKeysExpandAndCollapseBranches) {
@@ -418,7 +409,7 @@ TEST(VirtualTree, TenThousandRowsScrollSelectAndClear) {
   f.tree->OnFreeNode = [&](TVirtualStringTree*, PVirtualNode) { ++freed; };
   f.tree->SetRootNodeCount(10000);
   EXPECT_EQ(f.tree->TotalCount(), 10000u);
-  f.Pump();
+  Pump();
 
   SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
   GetScrollInfo(f.tree->Handle(), SB_VERT, &info);

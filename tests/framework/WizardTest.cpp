@@ -16,6 +16,7 @@
 #include "DesktopAlert.h"
 #include "DropTarget.h"
 #include "Forms.h"
+#include "FrameworkTestSupport.h"
 #include "SettingsTree.h"
 #include "StdCtrls.h"
 #include "TextWin32.h"
@@ -29,15 +30,8 @@ using namespace lv;
 
 std::vector<std::string> g_errors;
 
-class Environment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    auto* application = new TApplication;
-    application->OnException = [](TObject*, const std::string& message) { g_errors.push_back(message); };
-  }
-  void TearDown() override { delete Application; }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Environment);
+const auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new framework_test::ApplicationEnvironment(&g_errors));
 
 // Handles messages until done() or timeoutMs; false on timeout.
 template <class Done>
