@@ -252,6 +252,8 @@ void TConversion::OpenInputFile(int index) {
 
   AVDictionary* formatOptions = nullptr;
   converter_.SetContextOptions(&formatOptions, TAVConverter::kFormatTemplate, AV_OPT_FLAG_DECODING_PARAM);
+  // Looping an input is the picture-sequence reader's own option.
+  if (options_.LoopInput()) AV.av_dict_set(&formatOptions, "loop", "1", 0);
   AVFormatContext* context = nullptr;
   const int opened = OpenAVInput(&context, name, inputFormat_, &formatOptions);
   AV.av_dict_free(&formatOptions);

@@ -20,6 +20,16 @@ constexpr wchar_t kControlProperty[] = L"LvControl";
 // message that reaches a window without a control object binds it.
 thread_local TWinControl* t_creationControl = nullptr;
 
+// Child windows get distinct identifiers: WM_MEASUREITEM names the control
+// it is about by identifier only. Identifiers below 0x100 are left to the
+// dialog commands (IDOK, IDCANCEL, ...).
+HMENU NextChildId() {
+  static UINT next = 0x100;
+  UINT id = next;
+  next = next >= 0xFFFF ? 0x100 : next + 1;
+  return reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id));
+}
+
 }  // namespace
 
 // ---- TControl
@@ -462,7 +472,8 @@ void TWinControl::CreateWindowHandle(const TCreateParams& params) {
   t_creationControl = this;
   controlState_ |= csCreating;
   HWND window = CreateWindowExW(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(), params.Style,
-                                params.X, params.Y, params.Width, params.Height, params.WndParent, nullptr,
+                                params.X, params.Y, params.Width, params.Height, params.WndParent,
+                                (params.Style & WS_CHILD) != 0 ? NextChildId() : nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
   controlState_ &= ~static_cast<unsigned>(csCreating);
   if (t_creationControl == this) t_creationControl = outer;

@@ -43,6 +43,31 @@ constexpr KeyName kKeyNames[] = {
     {VK_UP, "Up"},      {VK_RIGHT, "Right"}, {VK_DOWN, "Down"},   {VK_INSERT, "Ins"},  {VK_DELETE, "Del"},
 };
 
+// An image of the menu's list as a bitmap with premultiplied alpha, the
+// way menus draw 32-bit item pictures; nullptr when there is none.
+HBITMAP MenuImage(TMenu* menu, int index) {
+  TBitmap image;
+  if (menu == nullptr || menu->Images() == nullptr || !menu->Images()->GetBitmap(index, image)) return nullptr;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = image.Width();
+  info.bmiHeader.biHeight = -image.Height();
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap == nullptr) return nullptr;
+  auto* out = static_cast<std::uint32_t*>(bits);
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
+      std::uint32_t p = image.ScanLine(y)[x], a = p >> 24;
+      std::uint32_t r = ((p >> 16) & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255, b = (p & 0xFF) * a / 255;
+      *out++ = a << 24 | r << 16 | g << 8 | b;
+    }
+  return bitmap;
+}
+
 }  // namespace
 
 std::string ShortCutToText(TShortCut shortCut) {
@@ -77,6 +102,7 @@ TMenuItem::~TMenuItem() {
   for (TMenuItem* item : std::vector<TMenuItem*>(items_)) delete item;
   if (parent_ != nullptr) parent_->Remove(this);
   if (handle_ != nullptr && parent_ == nullptr && menu_ == nullptr) DestroyMenu(handle_);
+  if (image_ != nullptr) DeleteObject(image_);
 }
 
 void TMenuItem::Changed() {
@@ -185,6 +211,8 @@ HMENU TMenuItem::Handle() {
 void TMenuItem::DestroyHandle() {
   for (TMenuItem* item : items_) item->DestroyHandle();
   handle_ = nullptr;  // destroyed with the menu that holds it
+  if (image_ != nullptr) DeleteObject(image_);
+  image_ = nullptr;
 }
 
 void TMenuItem::AppendTo(HMENU menu, bool topLevel) {
@@ -209,6 +237,10 @@ void TMenuItem::AppendTo(HMENU menu, bool topLevel) {
   if (default_) info.fState |= MFS_DEFAULT;
   info.wID = command_;
   info.dwItemData = reinterpret_cast<ULONG_PTR>(this);
+  if (!IsLine() && !IsOwnerDrawn() && (image_ = MenuImage(GetParentMenu(), imageIndex_)) != nullptr) {
+    info.fMask |= MIIM_BITMAP;
+    info.hbmpItem = image_;
+  }
   if (!items_.empty()) info.hSubMenu = Handle();
   InsertMenuItemW(menu, static_cast<UINT>(GetMenuItemCount(menu)), TRUE, &info);
 }
@@ -306,6 +338,26 @@ void TMenu::RebuildHandle() {
 }
 
 void TMenu::MenuChanged() { RebuildHandle(); }
+
+void TMenu::SetImages(TCustomImageList* list) {
+  if (list == images_) return;
+  if (images_ != nullptr) {
+    images_->UnRegisterChanges(&imagesLink_);
+    images_->RemoveFreeNotification(this);
+  }
+  images_ = list;
+  if (list != nullptr) {
+    imagesLink_.OnChange = [this](TObject*) { MenuChanged(); };
+    list->RegisterChanges(&imagesLink_);
+    list->FreeNotification(this);
+  }
+  MenuChanged();
+}
+
+void TMenu::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == images_) SetImages(nullptr);
+}
 
 void TMainMenu::MenuChanged() {
   HMENU old = items_->handle_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Controls.h"
+#include "ImgList.h"
 
 namespace lv {
 
@@ -100,6 +101,7 @@ private:
   TMenu* menu_ = nullptr;  // set on a menu's root item
   UINT command_;
   HMENU handle_ = nullptr;
+  HBITMAP image_ = nullptr;  // the item's picture from the menu's Images
   TBasicAction* action_ = nullptr;
 };
 
@@ -112,6 +114,9 @@ public:
   HMENU Handle();
   bool OwnerDraw() const { return ownerDraw_; }
   void SetOwnerDraw(bool value);
+  // The pictures of the items (their ImageIndex).
+  TCustomImageList* Images() const { return images_; }
+  void SetImages(TCustomImageList* list);
   // Clicks the enabled item with this short cut; true when one was found.
   bool IsShortCut(TShortCut shortCut);
   // WM_MEASUREITEM, WM_DRAWITEM of menu items, WM_INITMENUPOPUP: true when handled.
@@ -123,10 +128,13 @@ protected:
   // An item changed: the menu is built again when next asked for.
   virtual void MenuChanged();
   void RebuildHandle();
+  void Notification(TComponent* component, TOperation operation) override;
   TMenuItem* items_;
 
 private:
   bool ownerDraw_ = false;
+  TCustomImageList* images_ = nullptr;
+  TChangeLink imagesLink_;
 };
 
 class TMainMenu : public TMenu {

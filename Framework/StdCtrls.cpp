@@ -202,44 +202,48 @@ void TButton::WndProc(TMessage& message) {
   TWinControl::WndProc(message);
 }
 
-// ---- TEdit
+// ---- TCustomEdit
 
-TEdit::TEdit(TComponent* owner) : TWinControl(owner) {
+TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
   SetTabStop(true);
   SetBounds(0, 0, 121, 23);
 }
 
-void TEdit::CreateParams(TCreateParams& params) {
+void TCustomEdit::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
   params.SystemClassName = L"EDIT";
   params.Style |= ES_AUTOHSCROLL | (readOnly_ ? ES_READONLY : 0);
   params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
-void TEdit::CreateChildWindows() {
+void TCustomEdit::CreateChildWindows() {
   TWinControl::CreateChildWindows();
   SendMessageW(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
 }
 
-void TEdit::SetReadOnly(bool value) {
+void TCustomEdit::SetReadOnly(bool value) {
   readOnly_ = value;
   if (HandleAllocated()) SendMessageW(Handle(), EM_SETREADONLY, value ? TRUE : FALSE, 0);
 }
 
-void TEdit::SetMaxLength(int value) {
+void TCustomEdit::SetMaxLength(int value) {
   maxLength_ = value;
   if (HandleAllocated()) SendMessageW(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(value), 0);
 }
 
-void TEdit::WndProc(TMessage& message) {
+void TCustomEdit::WndProc(TMessage& message) {
   if (message.Msg == CN_COMMAND) {
     if (HIWORD(message.WParam) == EN_CHANGE) {
       text_ = GetText();
-      if (OnChange) OnChange(this);
+      Change();
     }
     return;
   }
   TWinControl::WndProc(message);
+}
+
+void TCustomEdit::Change() {
+  if (OnChange) OnChange(this);
 }
 
 // ---- TCheckBox

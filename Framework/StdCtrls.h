@@ -86,10 +86,12 @@ private:
   int modalResult_ = 0;
 };
 
-class TEdit : public TWinControl {
+// An edit box. The memo, the number edits and the file edits build on it;
+// Change runs for every change of the text, by the user or the program.
+class TCustomEdit : public TWinControl {
 public:
-  explicit TEdit(TComponent* owner);
-  std::string ClassName() const override { return "TEdit"; }
+  explicit TCustomEdit(TComponent* owner);
+  std::string ClassName() const override { return "TCustomEdit"; }
   std::string Text() const { return GetText(); }
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value);
@@ -101,10 +103,17 @@ public:
 protected:
   void CreateParams(TCreateParams& params) override;
   void CreateChildWindows() override;
+  virtual void Change();
 
 private:
   bool readOnly_ = false;
   int maxLength_ = 0;
+};
+
+class TEdit : public TCustomEdit {
+public:
+  explicit TEdit(TComponent* owner) : TCustomEdit(owner) {}
+  std::string ClassName() const override { return "TEdit"; }
 };
 
 enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };

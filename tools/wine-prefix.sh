@@ -24,7 +24,8 @@ lumivarta_wine_settings() {
   for key in SimSun NSimSun; do
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$key" /t REG_SZ /d "$_lv_cjk_face" /f
   done
-  for key in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
+  # Wine looks a bold face's links up under its full name.
+  for key in Tahoma "Tahoma Bold" "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
     wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
       /v "$key" /t REG_MULTI_SZ /d "$_lv_cjk_link" /f
   done

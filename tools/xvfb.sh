@@ -3,7 +3,7 @@
 # (lumivarta_stop_xvfb) when it is done.
 if [ -z "${DISPLAY:-}" ]; then
   _lv_fd_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$_lv_fd_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1920x1600x24 -nolisten tcp 3>"$_lv_fd_file" >/dev/null 2>&1 &
   _lv_xvfb_pid=$!
   for _ in $(seq 1 100); do
     [ -s "$_lv_fd_file" ] && break

@@ -263,6 +263,23 @@ TEST_F(AVConverterTest, WritesAnImageSequence) {
     EXPECT_EQ(info.Find(AVMEDIA_TYPE_VIDEO)->width, 320);
   }
   EXPECT_FALSE(Exists(TempPath("frame006.png")));
+
+  // The sequence read back, once and in a loop, up to seven pictures.
+  for (bool loop : {false, true}) {
+    SCOPED_TRACE(loop ? "looped" : "once");
+    TAVConverter again;
+    Events seen;
+    seen.Attach(again);
+    const std::string pattern = TempPath(loop ? "looped%03d.png" : "once%03d.png");
+    again.InputFiles().Add(TempPath("frame%03d.png"));
+    again.OutputFiles().Add(pattern);
+    again.ConvertOptions().SetLoopInput(loop);
+    again.ConvertOptions().VideoOptions().SetMaxFrames(7);
+    ASSERT_TRUE(ConvertAndWait(again));
+    ASSERT_EQ(seen.complete, 1) << seen.failure << seen.log;
+    EXPECT_TRUE(Exists(TempPath(loop ? "looped005.png" : "once005.png")));
+    EXPECT_EQ(Exists(TempPath(loop ? "looped007.png" : "once007.png")), loop);
+  }
 }
 
 TEST_F(AVConverterTest, ChaptersFollowTheStartOffset) {

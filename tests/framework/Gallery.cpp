@@ -14,6 +14,9 @@
 #include "WindowCapture.h"
 
 void AddWizardControls(lv::TWinControl* parent);
+void AddCommonControls(lv::TWinControl* parent);
+void AddEditControls(lv::TWinControl* parent);
+void AddTreeControls(lv::TWinControl* parent);  // GalleryTree.cpp
 
 namespace {
 
@@ -32,6 +35,9 @@ public:
     BuildSettings();
     BuildCanvasPane();
     AddWizardControls(this);
+    AddCommonControls(this);
+    AddEditControls(this);
+    AddTreeControls(this);
   }
   std::string ClassName() const override { return "TFormGallery"; }
 

@@ -4,6 +4,19 @@
 
 namespace lv {
 
+namespace {
+
+// Whether the whole window lies on the screen, where its pixels can be read
+// as the user sees them, with the system's controls, menus and frames.
+bool OnScreen(const RECT& bounds) {
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  return bounds.left >= left && bounds.top >= top &&
+         bounds.right <= left + GetSystemMetrics(SM_CXVIRTUALSCREEN) &&
+         bounds.bottom <= top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+}
+
+}  // namespace
+
 RgbaImage CaptureWindow(HWND window) {
   RgbaImage picture;
   RECT bounds;
@@ -15,18 +28,27 @@ RgbaImage CaptureWindow(HWND window) {
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
   const bool ownWindow = owner == GetCurrentProcessId();
+  // A window that lies wholly on the screen is brought to the top and read
+  // from the screen, as the user sees it (Wine's PrintWindow leaves out the
+  // system's own controls); one that does not is asked to print itself.
+  const bool fromScreen = !ownWindow || OnScreen(bounds);
+  if (fromScreen) {
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetForegroundWindow(window);
+  }
   if (ownWindow) {
     // Let pending paints land before reading the window's pixels.
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    GdiFlush();
+    if (fromScreen) Sleep(200);
   } else {
-    // Another program paints on its own time: bring its window up and give
-    // it a moment, then read the screen where it is.
-    SetForegroundWindow(window);
+    // Another program paints on its own time: give it a moment.
     SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
     Sleep(300);
   }
 
-  HDC windowDc = ownWindow ? GetWindowDC(window) : GetDC(nullptr);
+  HDC windowDc = fromScreen ? GetDC(nullptr) : GetWindowDC(window);
   HDC memoryDc = CreateCompatibleDC(windowDc);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -39,13 +61,10 @@ RgbaImage CaptureWindow(HWND window) {
   HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (bitmap != nullptr) {
     HGDIOBJ old = SelectObject(memoryDc, bitmap);
-    // Our own windows paint themselves into the picture, so they are read
-    // whole even when covered; another program's window is read from the
-    // screen, since its painting cannot reach our device context.
-    if (!ownWindow || !PrintWindow(window, memoryDc, 0)) {
-      const int x = ownWindow ? 0 : bounds.left;
-      const int y = ownWindow ? 0 : bounds.top;
-      BitBlt(memoryDc, 0, 0, width, height, windowDc, x, y, SRCCOPY);
+    if (fromScreen) {
+      BitBlt(memoryDc, 0, 0, width, height, windowDc, bounds.left, bounds.top, SRCCOPY);
+    } else if (!PrintWindow(window, memoryDc, 0)) {
+      BitBlt(memoryDc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
     }
     GdiFlush();
     picture.width = width;
@@ -62,7 +81,7 @@ RgbaImage CaptureWindow(HWND window) {
     DeleteObject(bitmap);
   }
   DeleteDC(memoryDc);
-  ReleaseDC(ownWindow ? window : nullptr, windowDc);
+  ReleaseDC(fromScreen ? nullptr : window, windowDc);
   return picture;
 }
 

@@ -11,13 +11,13 @@
 namespace {
 
 // The pixels of one character drawn black on white in a 32x32 cell.
-std::vector<COLORREF> DrawCharacter(const wchar_t* face, wchar_t character) {
+std::vector<COLORREF> DrawCharacter(const wchar_t* face, int weight, wchar_t character) {
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, 32, 32);
   ReleaseDC(nullptr, screen);
   HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-  HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+  HFONT font = CreateFontW(-16, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH, face);
   HGDIOBJ oldFont = SelectObject(dc, font);
   RECT cell = {0, 0, 32, 32};
@@ -44,11 +44,16 @@ int InkedPixels(const std::vector<COLORREF>& pixels) {
 
 TEST(ChineseText, DialogFontsDrawDistinctGlyphsForChineseCharacters) {
   // A font without the glyphs draws the same empty box for every character.
+  // Bold captions (headers, default buttons) need the glyphs as much as
+  // regular ones.
   for (const wchar_t* face : {L"Tahoma", L"MS Shell Dlg", L"SimSun"}) {
-    const std::vector<COLORREF> first = DrawCharacter(face, L'\x8F6C');   // 转
-    const std::vector<COLORREF> second = DrawCharacter(face, L'\x6362');  // 换
-    EXPECT_GT(InkedPixels(first), 20) << "nothing drawn in " << lv::WideToUtf8(face);
-    EXPECT_NE(first, second) << "the same shape for two characters in " << lv::WideToUtf8(face);
+    for (int weight : {FW_NORMAL, FW_BOLD}) {
+      const std::vector<COLORREF> first = DrawCharacter(face, weight, L'\x8F6C');   // 转
+      const std::vector<COLORREF> second = DrawCharacter(face, weight, L'\x6362');  // 换
+      EXPECT_GT(InkedPixels(first), 20) << "nothing drawn in " << lv::WideToUtf8(face) << " weight " << weight;
+      EXPECT_NE(first, second) << "the same shape for two characters in " << lv::WideToUtf8(face) << " weight "
+                               << weight;
+    }
   }
 }
 
