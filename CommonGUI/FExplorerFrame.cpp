@@ -136,9 +136,9 @@ void TFrameExplorer::vstExplorerGetImageIndex(TVirtualStringTree*, PVirtualNode 
 }
 
 void TFrameExplorer::vstExplorerFreeNode(TVirtualStringTree*, PVirtualNode node) {
-  TNodeObject* object = NodeObject(node);
+  if (node == nullptr || node->Data == nullptr) return;
+  auto* object = static_cast<TNodeObject*>(node->Data);
   node->Data = nullptr;
-  if (object == nullptr) return;
   if (object == FConvertingNode) FConvertingNode = nullptr;
   if (object == FRootCategory) FRootCategory = nullptr;
   object->SetNode(nullptr);

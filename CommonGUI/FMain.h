@@ -23,6 +23,7 @@
 #include "Forms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
+#include "VirtualTrees.h"
 
 namespace lv {
 
