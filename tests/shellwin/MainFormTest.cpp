@@ -339,13 +339,11 @@ TEST_F(MainForm, ADroppedFileOpensTheWizardOnlyForASingleFile) {
 TEST_F(MainForm, ScreenshotWithARunningTask) {
   TAVTask& task = StartConversion("clip.mp4", "shot.avi");
   ClickRow(task);
-  Pump(20);
-  task.Pause();  // holds it running on screen while the picture is taken
-  Pump(10);
+  Pump(5);
   RgbaImage picture = CaptureWindow(form_->Handle());
+  EXPECT_EQ(task.Status(), stRunning);  // still converting when the picture was taken
   ASSERT_GT(picture.width, 400);
   EXPECT_TRUE(WritePng(picture, "MainFormRunningTask.png"));
-  task.Resume();
   ASSERT_TRUE(PumpUntil([this] { return Root().Tasks().empty(); }));
 }
 
