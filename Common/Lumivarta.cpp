@@ -1,43 +1,67 @@
-// Program entry: the main window and the message loop.
+// Program entry. The program comes up in this order: the application object
+// with its title, the shell services, the configuration from "Config.Xml"
+// and the data module ("av.cfg", "Profiles.ini"), the window side of the data
+// module, the main window (which restores the unfinished tasks), and the
+// message loop. It goes down in the reverse order: running conversions are
+// stopped and their workers waited for, the main window and the task objects
+// go, the data module closes the database, the configuration is saved, and
+// the media libraries are released last.
 #include <windows.h>
 
-namespace {
+#include <memory>
+#include <string>
 
-constexpr wchar_t kMainClass[] = L"TFormMain";
-constexpr wchar_t kTitle[] = L"Lumivarta";
+#include "AVDesktopAlert.h"
+#include "AVNodes.h"
+#include "Configuration.h"
+#include "DModuleWindows.h"
+#include "DataModule.h"
+#include "FMain.h"
+#include "FNewConversion.h"
+#include "FOptions.h"
+#include "Forms.h"
+#include "MessageBoxes.h"
+#include "ShellServices.h"
+#include "Startup.h"
+#include "avlib.h"
 
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      return DefWindowProcW(window, message, wParam, lParam);
-  }
-}
+using namespace lv;
 
-}  // namespace
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  auto* application = new TApplication;
+  application->SetMainFormOnTaskBar(true);
+  application->SetTitle(TFormMain::kTitle);
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = MainWindowProc;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  windowClass.lpszClassName = kMainClass;
-  if (RegisterClassExW(&windowClass) == 0) return 1;
+  TWin32ShellServices system = MakeWin32ShellServices();
+  TMessageBoxService messages;
+  TAlertService alert;
+  SetShellServices({system.folders.get(), system.explorer.get(), system.shutdown.get(), &messages, &alert});
 
-  HWND window = CreateWindowExW(0, kMainClass, kTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                800, 600, nullptr, nullptr, instance, nullptr);
-  if (window == nullptr) return 1;
-  ShowWindow(window, showCommand);
-  UpdateWindow(window);
+  TAVConfiguration& configuration = AVConfiguration();
+  configuration.OnApplyPriority = [](uint32_t priorityClass) { SetPriorityClass(GetCurrentProcess(), priorityClass); };
+  TdmGlobal dataModule;
+  const TShellStart start = StartShell(*system.folders, configuration, dataModule);
 
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  return static_cast<int>(message.wParam);
+  auto* windows = new TdmGlobalWindows(application, dataModule);
+  auto* form = application->CreateForm<TFormMain>(*windows);
+  form->ExecuteNewConversionWizard = [&](const std::string& fileName) {
+    return ExecuteNewConversionWizard(form, fileName, dataModule.ProfileList(), configuration);
+  };
+  form->ExecuteOptionsDialog = [&] { return ExecuteOptionsDialog(form, configuration, start.configFile); };
+  application->OnIdle = [](TObject*, bool&) { FreeReleasedTasks(); };
+  // Told once the window is up, so that the boxes have their owner.
+  for (const std::string& problem : start.problems) messages.ErrorBox(problem);
+
+  application->Run();
+
+  form->StopAllTasks();
+  delete form;
+  FreeReleasedTasks(true);
+  delete windows;
+  const std::string saveProblem = EndShell(start, configuration, dataModule);
+  if (!saveProblem.empty()) messages.ErrorBox(saveProblem);
+  SetShellServices({});
+  delete application;
+  UnloadAVLibraries();
+  return 0;
 }

@@ -48,7 +48,7 @@ private:
 
 using TAVLogEvent = std::function<void(TAVConverter& sender, int level, const std::string& text)>;
 using TAVProgressEvent = std::function<void(TAVConverter& sender)>;
-using TNotifyEvent = std::function<void(TAVConverter& sender)>;
+using TAVNotifyEvent = std::function<void(TAVConverter& sender)>;
 using TAVFailedEvent = std::function<void(TAVConverter& sender, const std::string& message)>;
 
 class TAVConverter : public IConverterLog {
@@ -79,8 +79,8 @@ public:
 
   TAVLogEvent OnLog;
   TAVProgressEvent OnProgress;
-  TNotifyEvent OnComplete;
-  TNotifyEvent OnStopped;
+  TAVNotifyEvent OnComplete;
+  TAVNotifyEvent OnStopped;
   TAVFailedEvent OnFailed;
 
   // Starts a worker for the lists and options as they are now. Ignored while

@@ -172,6 +172,23 @@ TEST(VirtualTree, MouseClicksWithCtrlAndShiftSelectAndTellTheChange) {
   EXPECT_EQ(f.Selection(), (std::set<int>{6}));
 }
 
+TEST(VirtualTree, ClearSelectionUnselectsEveryRowAndTellsTheChangeOnce) {
+  TreeFixture f(6);
+  f.tree->SetSelectionOptions(toMultiSelect | toFullRowSelect);
+  f.Click(2, 0);
+  f.Click(5, MK_CONTROL);
+  std::vector<int> changes;
+  f.tree->OnChange = [&](TVirtualStringTree*, PVirtualNode node) { changes.push_back(TreeFixture::RowNumber(node)); };
+  f.tree->ClearSelection();
+  EXPECT_TRUE(f.Selection().empty());
+  EXPECT_EQ(f.tree->GetFirstSelected(), nullptr);
+  EXPECT_EQ(changes, std::vector<int>{-1});
+  f.tree->ClearSelection();
+  EXPECT_EQ(changes.size(), 1u);
+  f.Click(1, 0);
+  EXPECT_EQ(f.Selection(), std::set<int>{1});
+}
+
 TEST(VirtualTree, DraggingAHeaderDividerResizesTheColumnAndAClickIsReported) {
   TreeFixture f(3);
   TVirtualTreeColumn* first = f.tree->Header().Columns().Add();

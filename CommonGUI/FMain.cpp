@@ -1,0 +1,354 @@
+#include "FMain.h"
+
+#include <windows.h>
+
+#include <stdexcept>
+
+#include "AVNodes.h"
+#include "Configuration.h"
+#include "DModuleWindows.h"
+#include "FExplorerFrame.h"
+#include "FInfoFrame.h"
+#include "FListFrame.h"
+#include "MainThread.h"
+#include "ShellServices.h"
+
+namespace lv {
+
+TFormMain* FormMain = nullptr;
+
+namespace {
+
+constexpr int kExplorerWidth = 209;
+constexpr int kTaskListHeight = 353;
+constexpr int kToolBarHeight = 72;
+constexpr int kButtonWidth = 67, kButtonHeight = 52;
+
+bool Active(const TAVTask* task) {
+  return task != nullptr && (task->Status() == stRunning || task->Status() == stPaused);
+}
+
+}  // namespace
+
+TCaptionedToolButton::TCaptionedToolButton(TComponent* owner, std::string caption, std::string hint)
+    : TToolButton(owner), ownCaption_(std::move(caption)), ownHint_(std::move(hint)) {
+  SetCaption(ownCaption_);
+  SetHint(ownHint_);
+  SetShowHint(true);
+}
+
+void TCaptionedToolButton::ActionChanged(TAction& action) {
+  TToolButton::ActionChanged(action);
+  if (Caption() != ownCaption_) SetCaption(ownCaption_);
+  SetHint(ownHint_);
+}
+
+TFormMain::TFormMain(TComponent* owner, TdmGlobalWindows& dataModule) : TForm(owner), dataModule_(dataModule) {
+  FormMain = this;
+  SetName("FormMain");
+  SetCaption(std::string(kTitle) + " - 讨论区 " + kForumUrl);
+  Font().SetName("Tahoma");
+  Font().SetSize(8);
+  SetBounds(0, 0, 1000, 700);
+  SetPosition(TPosition::poDesigned);
+  SetWindowState(TWindowState::wsMaximized);
+  BuildActions();
+  BuildMenus();
+  BuildToolBar();
+  BuildPanes();
+  OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+  FormCreate(this);
+}
+
+TFormMain::~TFormMain() {
+  // The panes go first, while the window still answers their questions.
+  FrameList->vstTaskList->OnChange = nullptr;
+  FrameExplorer->vstExplorer->OnChange = nullptr;
+  delete FrameList;
+  FrameList = nullptr;
+  delete FrameExplorer;
+  FrameExplorer = nullptr;
+  if (FormMain == this) FormMain = nullptr;
+}
+
+void TFormMain::BuildActions() {
+  actlstMain = new TActionList(this);
+  struct Entry {
+    TAction*& action;
+    const char* name;
+    const char* caption;
+    int image;
+    void (TFormMain::*execute)(TObject*);
+    void (TFormMain::*update)(TObject*);
+  };
+  const Entry entries[] = {
+      {actNewConversion, "actNewConversion", "New Conversion", 0, &TFormMain::actNewConversionExecute, nullptr},
+      {actStartTask, "actStartTask", "Start Task", 1, &TFormMain::actStartTaskExecute, &TFormMain::actStartTaskUpdate},
+      {actPauseTask, "actPauseTask", "Pause Task", 2, &TFormMain::actPauseTaskExecute, &TFormMain::actPauseTaskUpdate},
+      {actStopTask, "actStopTask", "Stop Task", 3, &TFormMain::actStopTaskExecute, &TFormMain::actStopTaskUpdate},
+      {actExit, "actExit", "Exit", -1, &TFormMain::actExitExecute, nullptr},
+      {actOptions, "actOptions", "Options", -1, &TFormMain::actOptionsExecute, nullptr},
+      {actShutdown, "actShutdown", "Shutdown PC When Done", -1, &TFormMain::actShutdownExecute, nullptr},
+      {actHome, "actHome", "Homepage", 5, &TFormMain::actHomeExecute, nullptr},
+      {actBugreport, "actBugreport", "Bug Report", -1, &TFormMain::actBugreportExecute, nullptr},
+  };
+  for (const Entry& entry : entries) {
+    entry.action = new TAction(this);
+    entry.action->SetName(entry.name);
+    entry.action->SetCaption(entry.caption);
+    entry.action->SetImageIndex(entry.image);
+    entry.action->SetActionList(actlstMain);
+    auto execute = entry.execute;
+    entry.action->OnExecute = [this, execute](TObject* sender) { (this->*execute)(sender); };
+    if (auto update = entry.update) entry.action->OnUpdate = [this, update](TObject* sender) { (this->*update)(sender); };
+  }
+  actNewConversion->SetShortCut(ShortCut('N', scCtrl));
+}
+
+void TFormMain::BuildMenus() {
+  mmMain = new TMainMenu(this);
+  mmMain->SetName("mmMain");
+  auto submenu = [this](const char* caption) {
+    auto* item = new TMenuItem(this);
+    item->SetCaption(caption);
+    mmMain->Items().Add(item);
+    return item;
+  };
+  auto add = [this](TMenuItem* menu, const char* caption, TAction* action) {
+    auto* item = new TCaptionedMenuItem(this, caption != nullptr ? caption : "", action);
+    menu->Add(item);
+    return item;
+  };
+  auto line = [this](TMenuItem* menu) {
+    auto* item = new TMenuItem(this);
+    item->SetCaption("-");
+    menu->Add(item);
+  };
+  TMenuItem* file = submenu("文件(&F)");
+  add(file, "添加任务", actNewConversion);
+  line(file);
+  add(file, "开始转换", actStartTask);
+  add(file, "暂停", actPauseTask);
+  add(file, "停止", actStopTask);
+  line(file);
+  add(file, "退出", actExit);
+  TMenuItem* settings = submenu("设置");
+  mniShutdown = add(settings, "完成后关机", actShutdown);
+  mniShutdown->SetName("mniShutdown");
+  line(settings);
+  add(settings, "详细设置", actOptions);
+  TMenuItem* help = submenu("帮助");
+  add(help, "岚栎官网", actHome);
+  add(help, nullptr, actBugreport)->SetName("mniBugreport");
+  SetMenu(mmMain);
+}
+
+void TFormMain::BuildToolBar() {
+  sToolBar1 = new TToolBar(this);
+  sToolBar1->SetName("sToolBar1");
+  sToolBar1->SetParent(this);
+  sToolBar1->SetHeight(kToolBarHeight);
+  sToolBar1->SetImages(dataModule_.ilToolbar);
+  sToolBar1->SetShowCaptions(true);
+  sToolBar1->SetButtonWidth(kButtonWidth);
+  sToolBar1->SetButtonHeight(kButtonHeight);
+  struct Entry {
+    const char* caption;
+    const char* hint;
+    TAction* action;
+  };
+  const Entry entries[] = {
+      {"添加任务", "开始转换文件的第一步", actNewConversion},
+      {"转换", "开始转换", actStartTask},
+      {"暂停", "暂停", actPauseTask},
+      {"停止", "停止", actStopTask},
+      {"", "", nullptr},
+      {"岚栎官网", "", actHome},
+  };
+  for (const Entry& entry : entries) {
+    auto* button = new TCaptionedToolButton(this, entry.caption, entry.hint);
+    if (entry.action == nullptr) button->SetStyle(TToolButtonStyle::tbsSeparator);
+    else button->SetAction(entry.action);
+    button->SetParent(sToolBar1);
+  }
+}
+
+void TFormMain::BuildPanes() {
+  FrameExplorer = new TFrameExplorer(this);
+  FrameExplorer->SetName("FrameExplorer");
+  FrameExplorer->SetParent(this);
+  FrameExplorer->SetAlign(TAlign::alLeft);
+  FrameExplorer->SetWidth(kExplorerWidth);
+  FrameExplorer->SetCategoryMenu(dataModule_.pmConverted);
+  FrameExplorer->vstExplorer->SetImages(dataModule_.ilExplorer->Handle());
+  FrameExplorer->vstExplorer->OnChange = [this](TVirtualStringTree* sender, PVirtualNode node) {
+    FrameExplorervstExplorerChange(sender, node);
+  };
+
+  splVert = new TSplitter(this);
+  splVert->SetName("splVert");
+  splVert->SetAlign(TAlign::alLeft);
+  splVert->SetLeft(kExplorerWidth + 1);
+  splVert->SetWidth(4);
+  splVert->SetParent(this);
+
+  pnlTask = new TPanel(this);
+  pnlTask->SetName("pnlTask");
+  pnlTask->SetParent(this);
+  pnlTask->SetAlign(TAlign::alClient);
+  pnlTask->SetBevelOuter(TBevelCut::bvNone);
+
+  FrameList = new TFrameList(this);
+  FrameList->SetName("FrameList");
+  FrameList->SetParent(pnlTask);
+  FrameList->SetAlign(TAlign::alTop);
+  FrameList->SetHeight(kTaskListHeight);
+  FrameList->vstTaskList->SetImages(dataModule_.ilList->Handle());
+  FrameList->vstTaskList->SetPopupMenu(dataModule_.pmTask);
+  FrameList->vstTaskList->OnChange = [this](TVirtualStringTree* sender, PVirtualNode node) {
+    FrameListvstTaskListChange(sender, node);
+  };
+
+  splHorz = new TSplitter(this);
+  splHorz->SetName("splHorz");
+  splHorz->SetAlign(TAlign::alTop);
+  splHorz->SetTop(kTaskListHeight + 1);
+  splHorz->SetHeight(4);
+  splHorz->SetParent(pnlTask);
+
+  FrameInfo = new TFrameInfo(this);
+  FrameInfo->SetName("FrameInfo");
+  FrameInfo->SetParent(pnlTask);
+  FrameInfo->SetAlign(TAlign::alClient);
+
+  dropFile = new TDropFileTarget(this);
+  dropFile->SetName("dropFile");
+  dropFile->SetTarget(FrameList->vstTaskList);
+  dropFile->SetDragTypes(dtCopy | dtMove | dtLink);
+  dropFile->OnDragOver = [this](TObject* sender, DWORD keyState, POINT point, DWORD& effect) {
+    dropFileDragOver(sender, keyState, point, effect);
+  };
+  dropFile->OnDrop = [this](TObject* sender, const std::vector<std::string>& files, POINT point, DWORD& effect) {
+    dropFileDrop(sender, files, point, effect);
+  };
+}
+
+void TFormMain::FormCreate(TObject*) {
+  FrameExplorer->LoadTree();
+  if (TConvertingNode* root = FrameExplorer->ConvertingNode())
+    FrameExplorer->SelectNode(static_cast<PVirtualNode>(root->Node()));
+  mniShutdown->SetChecked(AVConfiguration().ShutdownWhenDone());
+}
+
+void TFormMain::FormCloseQuery(TObject*, bool& canClose) {
+  canClose = true;
+  if (!FrameList->AnyActiveTask()) return;
+  IUserMessages* messages = ShellServices().messages;
+  canClose = messages != nullptr && messages->ConfirmBox(kCloseQuestion);
+  if (!canClose) return;
+  FrameList->vstTaskList->SelectAll();
+  FrameList->StopSelectedTasks();
+}
+
+void TFormMain::NewConversionFromFile(const std::string& fileName) {
+  if (!ExecuteNewConversionWizard) return;
+  std::unique_ptr<TConversionSettings> settings = ExecuteNewConversionWizard(fileName);
+  if (!settings) return;
+  if (TConvertingNode* root = FrameExplorer->ConvertingNode()) root->NewConversion(std::move(settings));
+}
+
+void TFormMain::dropFileDragOver(TObject*, DWORD, POINT, DWORD& effect) {
+  effect = dropFile->Files().size() < 2 ? DROPEFFECT_LINK : DROPEFFECT_NONE;
+}
+
+void TFormMain::dropFileDrop(TObject*, const std::vector<std::string>& files, POINT, DWORD&) {
+  if (files.empty()) return;
+  // The wizard opens once the drop has ended, so that the program the file
+  // was dragged from is not held while the wizard is shown.
+  droppedFile_ = files.front();
+  PostMessageW(Handle(), kOpenDroppedFile, 0, 0);
+}
+
+void TFormMain::WndProc(TMessage& message) {
+  if (message.Msg == kOpenDroppedFile) {
+    const std::string file = std::move(droppedFile_);
+    droppedFile_.clear();
+    if (!file.empty()) NewConversionFromFile(file);
+    return;
+  }
+  TForm::WndProc(message);
+}
+
+void TFormMain::FrameExplorervstExplorerChange(TVirtualStringTree*, PVirtualNode node) {
+  if (node == nullptr) return;
+  TNodeObject* object = FrameExplorer->NodeObject(node);
+  if (object != nullptr) FrameList->ShowNodeTasks(object);
+}
+
+void TFormMain::FrameListvstTaskListChange(TVirtualStringTree*, PVirtualNode node) {
+  if (node == nullptr) return;
+  if (TAVTask* task = FrameList->RowTask(node)) FrameInfo->Navigate(task);
+}
+
+void TFormMain::actNewConversionExecute(TObject*) { NewConversionFromFile(""); }
+
+void TFormMain::actStartTaskExecute(TObject*) {
+  TAVTask* task = FrameList->CurrentTask();
+  if (task == nullptr) return;
+  if (task->Status() == stPaused) task->Resume();
+  else task->Start();
+}
+
+void TFormMain::actStartTaskUpdate(TObject*) {
+  TAVTask* task = FrameList->CurrentTask();
+  actStartTask->SetEnabled(task != nullptr && (task->Status() == stPaused || task->Status() == stError));
+}
+
+void TFormMain::actPauseTaskExecute(TObject*) {
+  if (TAVTask* task = FrameList->CurrentTask()) task->Pause();
+}
+
+void TFormMain::actPauseTaskUpdate(TObject*) {
+  TAVTask* task = FrameList->CurrentTask();
+  actPauseTask->SetEnabled(task != nullptr && task->Status() == stRunning);
+}
+
+void TFormMain::actStopTaskExecute(TObject*) { FrameList->StopSelectedTasks(); }
+
+void TFormMain::actStopTaskUpdate(TObject*) { actStopTask->SetEnabled(FrameList->AnySelectedActive()); }
+
+void TFormMain::actExitExecute(TObject*) { Application->Terminate(); }
+
+void TFormMain::actOptionsExecute(TObject*) {
+  if (ExecuteOptionsDialog) ExecuteOptionsDialog();
+}
+
+void TFormMain::actShutdownExecute(TObject*) {
+  TAVConfiguration& configuration = AVConfiguration();
+  configuration.SetShutdownWhenDone(!configuration.ShutdownWhenDone());
+  mniShutdown->SetChecked(configuration.ShutdownWhenDone());
+}
+
+void TFormMain::actHomeExecute(TObject*) {
+  if (IExplorerShell* explorer = ShellServices().explorer) explorer->ShellOpen(kHomePageUrl);
+}
+
+void TFormMain::actBugreportExecute(TObject*) {
+  if (IExplorerShell* explorer = ShellServices().explorer) explorer->ShellOpen(kBugReportUrl);
+}
+
+void TFormMain::StopAllTasks() {
+  TConvertingNode* root = FrameExplorer != nullptr ? FrameExplorer->ConvertingNode() : nullptr;
+  if (root == nullptr) return;
+  for (const auto& task : root->Tasks())
+    if (Active(task.get())) task->Stop();
+  for (const auto& task : root->Tasks()) {
+    if (!task->HasConverter()) continue;
+    while (task->Converter().Running()) {
+      MainThread().ProcessMessages();
+      Sleep(5);
+    }
+  }
+}
+
+}  // namespace lv

@@ -1,0 +1,134 @@
+// The main window: tool bar and menus, the category explorer on the left,
+// the task list and the information pane on the right. It owns no task logic:
+// it wires the three panes together, asks the task model to start, pause,
+// resume and stop tasks, and opens the dialogs.
+//
+// The new-conversion wizard and the options dialog are reached through
+// ExecuteNewConversionWizard and ExecuteOptionsDialog, which the program sets
+// when it makes the window (tests set their own).
+//
+// The maker's advertisement page of the original layout sits in an embedded
+// browser over the free part of the tool bar; the program has no browser
+// engine to host, so that place stays empty.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ActnList.h"
+#include "ComCtrls.h"
+#include "ConversionSettings.h"
+#include "DropTarget.h"
+#include "Forms.h"
+#include "Menus.h"
+#include "StdCtrls.h"
+#include "VirtualTrees.h"
+
+namespace lv {
+
+class TFrameExplorer;
+class TFrameList;
+class TFrameInfo;
+class TdmGlobalWindows;
+
+// Addresses of the maker's pages.
+inline constexpr char kHomePageUrl[] = "https://www.example.com/lumivarta/";
+inline constexpr char kForumUrl[] = "https://forum.example.com/lumivarta/";
+inline constexpr char kBugReportUrl[] = "mailto:support@example.com";
+
+// A tool button that keeps its own caption and hint when linked to an action.
+class TCaptionedToolButton : public TToolButton {
+public:
+  TCaptionedToolButton(TComponent* owner, std::string caption, std::string hint);
+  std::string ClassName() const override { return "TToolButton"; }
+  void ActionChanged(TAction& action) override;
+
+private:
+  std::string ownCaption_, ownHint_;
+};
+
+class TFormMain : public TForm {
+public:
+  static constexpr char kTitle[] = "Lumivarta";
+  static constexpr char kCloseQuestion[] = "正在转换，确定退出?";
+
+  TFormMain(TComponent* owner, TdmGlobalWindows& dataModule);
+  ~TFormMain() override;
+  std::string ClassName() const override { return "TFormMain"; }
+
+  // Components.
+  TToolBar* sToolBar1;
+  TFrameExplorer* FrameExplorer;
+  TSplitter* splVert;
+  TPanel* pnlTask;
+  TFrameList* FrameList;
+  TSplitter* splHorz;
+  TFrameInfo* FrameInfo;
+  TMainMenu* mmMain;
+  TMenuItem* mniShutdown;
+  TActionList* actlstMain;
+  TAction* actNewConversion;
+  TAction* actStartTask;
+  TAction* actPauseTask;
+  TAction* actStopTask;
+  TAction* actExit;
+  TAction* actOptions;
+  TAction* actShutdown;
+  TAction* actHome;
+  TAction* actBugreport;
+  TDropFileTarget* dropFile;
+
+  // The wizard: settings of a new conversion from fileName ("" for none
+  // chosen yet), or nullptr when cancelled.
+  std::function<std::unique_ptr<TConversionSettings>(const std::string& fileName)> ExecuteNewConversionWizard;
+  // The options dialog; true when the options were changed.
+  std::function<bool()> ExecuteOptionsDialog;
+
+  // Runs the wizard with fileName; a conversion it returns starts at once
+  // under the running-tasks root.
+  void NewConversionFromFile(const std::string& fileName);
+
+  // Event handlers (public for the data module and for tests).
+  void FormCreate(TObject* sender);
+  void FormCloseQuery(TObject* sender, bool& canClose);
+  void dropFileDragOver(TObject* sender, DWORD keyState, POINT point, DWORD& effect);
+  void dropFileDrop(TObject* sender, const std::vector<std::string>& files, POINT point, DWORD& effect);
+  void FrameExplorervstExplorerChange(TVirtualStringTree* sender, PVirtualNode node);
+  void FrameListvstTaskListChange(TVirtualStringTree* sender, PVirtualNode node);
+  void actNewConversionExecute(TObject* sender);
+  void actStartTaskExecute(TObject* sender);
+  void actStartTaskUpdate(TObject* sender);
+  void actPauseTaskExecute(TObject* sender);
+  void actPauseTaskUpdate(TObject* sender);
+  void actStopTaskExecute(TObject* sender);
+  void actStopTaskUpdate(TObject* sender);
+  void actExitExecute(TObject* sender);
+  void actOptionsExecute(TObject* sender);
+  void actShutdownExecute(TObject* sender);
+  void actHomeExecute(TObject* sender);
+  void actBugreportExecute(TObject* sender);
+
+  void WndProc(TMessage& message) override;
+
+  // Stops every running or paused task of the running-tasks root and waits
+  // for their workers; their rows stay unfinished in the database.
+  void StopAllTasks();
+
+private:
+  void BuildActions();
+  void BuildMenus();
+  void BuildToolBar();
+  void BuildPanes();
+
+  // Posted after a drop: opens the wizard with droppedFile_.
+  static constexpr UINT kOpenDroppedFile = WM_APP + 1;
+
+  TdmGlobalWindows& dataModule_;
+  std::string droppedFile_;
+};
+
+// The one main window while it exists.
+extern TFormMain* FormMain;
+
+}  // namespace lv

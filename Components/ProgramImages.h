@@ -1,0 +1,34 @@
+// The program's pictures, painted in code: the tool bar's commands, the
+// status of a task row, the nodes of the category tree and the picture of the
+// completion alert. Each is a 32-bit picture with alpha, square, of the size
+// asked for.
+#pragma once
+
+#include "Graphics.h"
+
+namespace lv {
+
+enum class TProgramImage {
+  // Tool bar (32 x 32), in the order of the tool bar's image list.
+  NewConversion,
+  StartTask,
+  PauseTask,
+  StopTask,
+  Blank,
+  Homepage,
+  // Task rows, by status (16 x 16): running, paused, error, finished.
+  TaskRunning,
+  TaskPaused,
+  TaskError,
+  TaskFinished,
+  // Category tree (16 x 16): the running-tasks root, a category.
+  RunningRoot,
+  Category,
+  // The completion alert (32 x 32).
+  AlertPicture,
+};
+
+// Paints image into bitmap, which is made size x size.
+void PaintProgramImage(TProgramImage image, int size, TBitmap& bitmap);
+
+}  // namespace lv

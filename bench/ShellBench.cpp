@@ -1,0 +1,170 @@
+// ShellBench: how quickly the program's windows answer a user.
+//
+//   ShellBench.exe category   showing a category that holds 10,000 finished
+//                             conversions in the main window's task list
+//                             (reading them from "av.cfg", making their
+//                             task objects, filling the list, painting it)
+//   ShellBench.exe startup    from starting Lumivarta.exe to a main window
+//                             that is shown and answers messages
+//
+// Each figure is the median of several runs, in milliseconds; the targets
+// are well under 1000 ms for the category and under 2000 ms for the start.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AVNodes.h"
+#include "DModuleWindows.h"
+#include "DataModule.h"
+#include "FExplorerFrame.h"
+#include "FListFrame.h"
+#include "FMain.h"
+#include "Forms.h"
+#include "PersistentManager.h"
+#include "TextWin32.h"
+
+using namespace lv;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kTasks = 10000;
+constexpr int kRuns = 5;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+std::string BenchFolder() {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  return WideToUtf8(temp) + "lumivarta-shellbench";
+}
+
+int BenchCategory() {
+  const std::string folder = BenchFolder();
+  std::filesystem::remove_all(Utf8ToWide(folder));
+  std::filesystem::create_directories(Utf8ToWide(folder));
+  auto* application = new TApplication;
+  TdmGlobal module;
+  module.Create(folder + "\\", folder);
+  if (!module.DatabaseOpen()) {
+    std::fprintf(stderr, "no database: %s\n", module.Problems().front().c_str());
+    return 1;
+  }
+  const auto fillStart = Clock::now();
+  module.Database().dbConfig.StartTransaction();
+  for (int i = 0; i < kTasks; ++i) {
+    TConversionSettings settings;
+    settings.SetSourceFile("C:\\Videos\\source " + std::to_string(i) + ".avi");
+    settings.SetTargetFile(folder + "\\target " + std::to_string(i) + ".mp4");
+    settings.SetProfile("MP4");
+    settings.SetSourceFileSize(1024 * 1024 + i);
+    const std::int64_t id = TPersistentManager::NewDbTask(settings);
+    TPersistentManager::FinishDbTask(id, settings, 61.0, 1, {"line one", "line two"});
+  }
+  module.Database().dbConfig.Commit();
+  std::printf("filled av.cfg with %d finished tasks in %.0f ms\n", kTasks, Ms(Clock::now() - fillStart));
+
+  auto* windows = new TdmGlobalWindows(application, module);
+  auto* form = new TFormMain(application, *windows);
+  form->Show();
+  application->ProcessMessages();
+  TFrameExplorer& explorer = *form->FrameExplorer;
+  std::vector<double> times;
+  for (int run = 0; run < kRuns; ++run) {
+    explorer.SelectNode(static_cast<PVirtualNode>(explorer.ConvertingNode()->Node()));
+    application->ProcessMessages();
+    const auto start = Clock::now();
+    explorer.SelectNodeByID(1);
+    form->FrameList->vstTaskList->Repaint();
+    application->ProcessMessages();
+    times.push_back(Ms(Clock::now() - start));
+    if (form->FrameList->vstTaskList->TotalCount() != kTasks) {
+      std::fprintf(stderr, "the list shows %u rows\n", form->FrameList->vstTaskList->TotalCount());
+      return 1;
+    }
+  }
+  std::printf("showing a category of %d finished tasks: median %.0f ms of %d runs (first %.0f ms)\n", kTasks,
+              Median(times), kRuns, times.front());
+  delete form;
+  FreeReleasedTasks(true);
+  delete windows;
+  module.Close();
+  delete application;
+  return 0;
+}
+
+BOOL CALLBACK FindMainWindow(HWND window, LPARAM found) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, 32);
+  auto* target = reinterpret_cast<std::pair<DWORD, HWND>*>(found);
+  if (process == target->first && std::wstring(name) == L"TFormMain" && IsWindowVisible(window)) {
+    target->second = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+int BenchStartup() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring program(path, length);
+  program = program.substr(0, program.find_last_of(L"\\/") + 1) + L"Lumivarta.exe";
+  std::vector<double> times;
+  for (int run = 0; run < kRuns; ++run) {
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    const auto start = Clock::now();
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process) == 0) {
+      std::fprintf(stderr, "Lumivarta.exe does not start\n");
+      return 1;
+    }
+    std::pair<DWORD, HWND> found{process.dwProcessId, nullptr};
+    DWORD_PTR answer = 0;
+    while (Clock::now() - start < std::chrono::seconds(60)) {
+      found.second = nullptr;
+      EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&found));
+      if (found.second != nullptr &&
+          SendMessageTimeoutW(found.second, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer) != 0)
+        break;
+      Sleep(2);
+    }
+    times.push_back(Ms(Clock::now() - start));
+    if (found.second != nullptr) PostMessageW(found.second, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (found.second == nullptr) {
+      std::fprintf(stderr, "no main window appeared\n");
+      return 1;
+    }
+  }
+  std::printf("start to a usable main window: median %.0f ms of %d runs (first %.0f ms)\n", Median(times), kRuns,
+              times.front());
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::wstring what = argc > 1 ? argv[1] : L"";
+  if (what == L"category") return BenchCategory();
+  if (what == L"startup") return BenchStartup();
+  std::fprintf(stderr, "ShellBench.exe category | startup\n");
+  return 2;
+}

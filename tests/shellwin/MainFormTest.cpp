@@ -1,0 +1,351 @@
+// The main window driven through its actions, its panes and its messages,
+// with a task database of the test's own, the wizard replaced by a stand-in
+// that returns prepared settings, and doubles of the shell's services (the
+// close question is answered by the double, alerts and shutdowns recorded).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "AVNodes.h"
+#include "Configuration.h"
+#include "DModuleWindows.h"
+#include "DataModule.h"
+#include "FExplorerFrame.h"
+#include "FInfoFrame.h"
+#include "FListFrame.h"
+#include "FMain.h"
+#include "Forms.h"
+#include "MainThread.h"
+#include "PersistentManager.h"
+#include "ShellDoubles.h"
+#include "TestMedia.h"
+#include "WindowCapture.h"
+
+namespace lv {
+namespace {
+
+using test::MediaPath;
+using test::TempPath;
+using test::Utf8Path;
+
+std::vector<std::string> g_errors;
+std::vector<std::string> g_engineErrors;
+
+// The application's way to the main thread, with the engine's error boxes
+// recorded instead of shown.
+class QuietMainThread : public IMainThread {
+public:
+  explicit QuietMainThread(IMainThread& application) : application_(application) {}
+  void Synchronize(const std::function<void()>& call) override { application_.Synchronize(call); }
+  void ProcessMessages() override { application_.ProcessMessages(); }
+  void ShowErrorMessage(const std::string& text) override { g_engineErrors.push_back(text); }
+
+private:
+  IMainThread& application_;
+};
+
+class WindowsEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    auto* application = new TApplication;
+    application->OnException = [](TObject*, const std::string& message) { g_errors.push_back(message); };
+    quiet_ = std::make_unique<QuietMainThread>(MainThread());
+    SetMainThread(quiet_.get());
+  }
+  void TearDown() override { delete Application; }
+
+private:
+  std::unique_ptr<QuietMainThread> quiet_;
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WindowsEnvironment);
+
+// Runs the message loop's work (messages, calls of the workers, idle action
+// updates) until done() or the timeout.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(120)) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    Application->ProcessMessages();
+    Application->DoIdle();
+    Sleep(5);
+  }
+  return true;
+}
+
+void Pump(int rounds = 10) {
+  for (int i = 0; i < rounds; ++i) {
+    Application->ProcessMessages();
+    Application->DoIdle();
+    Sleep(5);
+  }
+}
+
+class MainForm : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = TempPath(std::string("main-") + info->name());
+    std::filesystem::remove_all(Utf8Path(folder_));
+    std::filesystem::create_directories(Utf8Path(folder_));
+    shell_ = std::make_unique<test::TShellDoubles>(folder_);
+    AVConfiguration().SetShowAlert(true);
+    AVConfiguration().SetShutdownWhenDone(false);
+    g_errors.clear();
+    OpenProgram();
+  }
+  void TearDown() override {
+    CloseProgram();
+    shell_.reset();
+  }
+
+  // The program's start and end, as the entry runs them.
+  void OpenProgram() {
+    module_ = std::make_unique<TdmGlobal>();
+    module_->Create(folder_ + "\\", folder_);
+    ASSERT_TRUE(module_->DatabaseOpen());
+    windows_ = new TdmGlobalWindows(Application, *module_);
+    form_ = new TFormMain(Application, *windows_);
+    Application->SetMainForm(form_);
+    form_->ExecuteNewConversionWizard = [this](const std::string& fileName) {
+      wizardFiles_.push_back(fileName);
+      auto settings = std::make_unique<TConversionSettings>();
+      settings->SetSourceFile(MediaPath(nextSource_));
+      settings->SetTargetFile(TempPath(nextTarget_));
+      settings->SetProfile("AVI 视频");
+      return settings;
+    };
+    form_->Show();
+    Pump();
+  }
+  void CloseProgram() {
+    if (form_ == nullptr) return;
+    form_->StopAllTasks();
+    delete form_;
+    form_ = nullptr;
+    FreeReleasedTasks(true);
+    delete windows_;
+    windows_ = nullptr;
+    module_->Close();
+    module_.reset();
+  }
+
+  TConvertingNode& Root() { return *form_->FrameExplorer->ConvertingNode(); }
+  TFrameList& List() { return *form_->FrameList; }
+  // Starts a conversion from the tool bar's command, the wizard answering.
+  TAVTask& StartConversion(const std::string& source, const std::string& target) {
+    nextSource_ = source;
+    nextTarget_ = target;
+    const size_t before = Root().Tasks().size();
+    form_->actNewConversion->Execute();
+    EXPECT_EQ(Root().Tasks().size(), before + 1);
+    return *Root().Tasks().back();
+  }
+  // Focuses and selects the task's row, as a click does.
+  void ClickRow(TAVTask& task) {
+    PVirtualNode node = List().RowOf(task);
+    ASSERT_NE(node, nullptr);
+    Deselect();
+    List().vstTaskList->SetFocusedNode(node);
+    List().vstTaskList->SetSelected(node, true);
+  }
+  void UpdateActions() { TActionList::UpdateAll(); }
+  void Deselect() {
+    for (PVirtualNode node : List().vstTaskList->GetSortedSelection()) List().vstTaskList->SetSelected(node, false);
+  }
+
+  std::string folder_;
+  std::unique_ptr<test::TShellDoubles> shell_;
+  std::unique_ptr<TdmGlobal> module_;
+  TdmGlobalWindows* windows_ = nullptr;
+  TFormMain* form_ = nullptr;
+  std::string nextSource_ = "clip.avi", nextTarget_ = "out.avi";
+  std::vector<std::string> wizardFiles_;
+};
+
+TEST_F(MainForm, OpensWithTheRunningRootSelectedAndTheStoredCategories) {
+  TFrameExplorer& explorer = *form_->FrameExplorer;
+  ASSERT_NE(explorer.ConvertingNode(), nullptr);
+  ASSERT_NE(explorer.RootCategory(), nullptr);
+  EXPECT_TRUE(explorer.IsSelected(Root()));
+  EXPECT_EQ(explorer.vstExplorer->TotalCount(), 2u);
+  EXPECT_EQ(List().vstTaskList->Header().Columns().Count(), 10);
+  EXPECT_EQ(List().vstTaskList->Header().Columns()[0]->Text(), "文件");
+  EXPECT_EQ(form_->FrameInfo->pgcTaskInfo->ActivePage(), form_->FrameInfo->tsLogs);
+  EXPECT_FALSE(form_->FrameInfo->tsTaskInfo->TabVisible());
+  wchar_t className[64] = {};
+  GetClassNameW(form_->Handle(), className, 64);
+  EXPECT_STREQ(className, L"TFormMain");
+  // Tool bar: captions and hints of their own, the actions' states.
+  TToolBar& bar = *form_->sToolBar1;
+  ASSERT_EQ(bar.ButtonCount(), 6);
+  EXPECT_EQ(bar.Buttons(0)->Caption(), "添加任务");
+  EXPECT_EQ(bar.Buttons(0)->Hint(), "开始转换文件的第一步");
+  EXPECT_EQ(bar.Buttons(1)->Caption(), "转换");
+  EXPECT_EQ(bar.Buttons(5)->Caption(), "岚栎官网");
+  EXPECT_EQ(form_->actNewConversion->ShortCut(), ShortCut('N', scCtrl));
+}
+
+TEST_F(MainForm, AConversionStartedFromTheWindowRunsToItsEndAndMovesToItsCategory) {
+  TAVTask& task = StartConversion("clip.avi", "从窗口.avi");
+  EXPECT_EQ(wizardFiles_, std::vector<std::string>{""});
+  EXPECT_EQ(task.Status(), stRunning);
+  ASSERT_NE(List().RowOf(task), nullptr);
+  const std::int64_t id = task.ID();
+  EXPECT_EQ(TPersistentManager::LoadConvertingTask().size(), 1u);
+
+  ASSERT_TRUE(PumpUntil([this] { return Root().Tasks().empty(); }));
+  EXPECT_EQ(List().vstTaskList->TotalCount(), 0u);
+  ASSERT_EQ(shell_->alert.shown.size(), 1u);
+  EXPECT_EQ(shell_->alert.shown[0].header, "转换完成");
+  EXPECT_TRUE(TPersistentManager::LoadConvertingTask().empty());  // Converting = 0
+  const std::vector<TStoredTask> finished = TPersistentManager::LoadConvertedTask(1);
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].id, id);
+  EXPECT_GT(test::ReadFileBytes(TempPath("从窗口.avi")).size(), 1000u);
+
+  // Selecting the category lists it, with the category's seven columns.
+  form_->FrameExplorer->SelectNodeByID(1);
+  Pump();
+  EXPECT_EQ(List().vstTaskList->Header().Columns().Count(), 7);
+  ASSERT_EQ(List().vstTaskList->TotalCount(), 1u);
+  TAVTask* listed = List().RowTask(List().vstTaskList->GetFirst());
+  ASSERT_NE(listed, nullptr);
+  EXPECT_EQ(listed->GetCaption(2), "从窗口.avi");
+  EXPECT_EQ(listed->Status(), stFinished);
+  EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+TEST_F(MainForm, AFileThatIsNotMediaEndsAsAnErrorRowWithItsLog) {
+  TAVTask& task = StartConversion("notmedia.txt", "failed.avi");
+  ASSERT_TRUE(PumpUntil([&task] { return task.Status() == stError && !task.Converter().Running(); }));
+  ASSERT_NE(List().RowOf(task), nullptr);
+  EXPECT_EQ(task.GetImageIndex(), 2);
+  ClickRow(task);
+  Pump();
+  EXPECT_EQ(form_->FrameInfo->Data(), &task);
+  EXPECT_GT(form_->FrameInfo->lstLog->Items().Count(), 0);
+  EXPECT_TRUE(shell_->alert.shown.empty());
+  EXPECT_TRUE(TPersistentManager::LoadConvertedTask(1).empty());
+  EXPECT_EQ(TPersistentManager::LoadConvertingTask().size(), 1u);
+  // Start is offered again for the error row; Pause and Stop are not.
+  UpdateActions();
+  EXPECT_TRUE(form_->actStartTask->Enabled());
+  EXPECT_FALSE(form_->actPauseTask->Enabled());
+  EXPECT_FALSE(form_->actStopTask->Enabled());
+}
+
+TEST_F(MainForm, EnabledStatesOfStartPauseAndStopFollowTheFocusedTask) {
+  TAVTask& task = StartConversion("clip.mp4", "states.avi");
+  task.Pause();
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    bool start, pause, stop;
+  } cases[] = {
+      {"no row focused", [this] { Deselect(); List().vstTaskList->SetFocusedNode(nullptr); },
+       false, false, false},
+      {"paused", [&] { ClickRow(task); }, true, false, true},
+      {"running", [&] { task.Resume(); ClickRow(task); }, false, true, true},
+      {"stopped", [&] { task.Stop(); ClickRow(task); }, true, false, false},
+      {"finished", [&] { task.SetStatus(stFinished); ClickRow(task); }, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    UpdateActions();
+    EXPECT_EQ(form_->actStartTask->Enabled(), c.start);
+    EXPECT_EQ(form_->actPauseTask->Enabled(), c.pause);
+    EXPECT_EQ(form_->actStopTask->Enabled(), c.stop);
+  }
+  task.SetStatus(stError);
+  ASSERT_TRUE(PumpUntil([&task] { return !task.Converter().Running(); }));
+
+  // Start of a paused task resumes it: no second conversion.
+  ClickRow(task);
+  form_->actStartTask->Execute();
+  EXPECT_EQ(task.Status(), stRunning);
+  form_->actPauseTask->Execute();
+  EXPECT_EQ(task.Status(), stPaused);
+  form_->actStartTask->Execute();
+  EXPECT_EQ(task.Status(), stRunning);
+  EXPECT_EQ(task.Converter().InputFiles().Count(), 1);
+  form_->actStopTask->Execute();
+  EXPECT_EQ(task.Status(), stError);
+}
+
+TEST_F(MainForm, ClosingDuringAConversionAsksAndStopsOnlyOnYes) {
+  TAVTask& task = StartConversion("clip.mp4", "close.avi");
+  task.Pause();
+  shell_->messages.answer = false;
+  EXPECT_FALSE(form_->CloseQuery());
+  ASSERT_EQ(shell_->messages.questions.size(), 1u);
+  EXPECT_EQ(shell_->messages.questions[0], "正在转换，确定退出?");
+  EXPECT_EQ(task.Status(), stPaused);
+
+  shell_->messages.answer = true;
+  EXPECT_TRUE(form_->CloseQuery());
+  EXPECT_EQ(task.Status(), stError);
+
+  // With a category shown nothing is asked.
+  form_->FrameExplorer->SelectNodeByID(1);
+  Pump();
+  EXPECT_TRUE(form_->CloseQuery());
+  EXPECT_EQ(shell_->messages.questions.size(), 2u);
+}
+
+TEST_F(MainForm, UnfinishedTasksComeBackAfterARestart) {
+  TAVTask& task = StartConversion("clip.mp4", "restart.avi");
+  const std::int64_t id = task.ID();
+  task.Stop();
+  CloseProgram();
+  OpenProgram();
+  ASSERT_EQ(Root().Tasks().size(), 1u);
+  TAVTask& restored = *Root().Tasks()[0];
+  EXPECT_EQ(restored.ID(), id);
+  EXPECT_EQ(restored.Status(), stError);
+  ASSERT_NE(List().RowOf(restored), nullptr);
+  ClickRow(restored);
+  UpdateActions();
+  ASSERT_TRUE(form_->actStartTask->Enabled());
+  form_->actStartTask->Execute();
+  ASSERT_TRUE(PumpUntil([this] { return Root().Tasks().empty(); }));
+  EXPECT_EQ(TPersistentManager::LoadConvertedTask(1).size(), 1u);
+}
+
+TEST_F(MainForm, ShutdownWhenDoneIsMirroredByItsMenuTick) {
+  const bool before = AVConfiguration().ShutdownWhenDone();
+  for (int i = 1; i <= 2; ++i) {
+    form_->actShutdown->Execute();
+    EXPECT_EQ(AVConfiguration().ShutdownWhenDone(), i == 1 ? !before : before);
+    EXPECT_EQ(form_->mniShutdown->Checked(), AVConfiguration().ShutdownWhenDone());
+  }
+}
+
+TEST_F(MainForm, ADroppedFileOpensTheWizardOnlyForASingleFile) {
+  DWORD effect = DROPEFFECT_COPY;
+  form_->dropFileDrop(form_->dropFile, {"C:\\媒体\\a.avi"}, POINT{5, 5}, effect);
+  Pump();
+  ASSERT_EQ(wizardFiles_.size(), 1u);
+  EXPECT_EQ(wizardFiles_[0], "C:\\媒体\\a.avi");
+  ASSERT_TRUE(PumpUntil([this] { return Root().Tasks().empty() || Root().Tasks()[0]->Status() != stRunning; }));
+}
+
+TEST_F(MainForm, ScreenshotWithARunningTask) {
+  TAVTask& task = StartConversion("clip.mp4", "shot.avi");
+  ClickRow(task);
+  Pump(5);
+  RgbaImage picture = CaptureWindow(form_->Handle());
+  EXPECT_EQ(task.Status(), stRunning);  // still converting when the picture was taken
+  ASSERT_GT(picture.width, 400);
+  EXPECT_TRUE(WritePng(picture, "MainFormRunningTask.png"));
+  ASSERT_TRUE(PumpUntil([this] { return Root().Tasks().empty(); }));
+}
+
+}  // namespace
+}  // namespace lv
