@@ -21,6 +21,14 @@ RgbaImage CaptureWindow(HWND window) {
   RgbaImage picture;
   RECT bounds;
   if (!IsWindow(window) || !GetWindowRect(window, &bounds)) return picture;
+  if (IsZoomed(window)) {
+    // A maximized window's borders lie beyond the screen: what is seen of it
+    // is the screen itself.
+    const RECT screen = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                         GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                         GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    IntersectRect(&bounds, &bounds, &screen);
+  }
   const int width = bounds.right - bounds.left;
   const int height = bounds.bottom - bounds.top;
   if (width <= 0 || height <= 0) return picture;
