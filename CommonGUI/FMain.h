@@ -7,9 +7,8 @@
 // ExecuteNewConversionWizard and ExecuteOptionsDialog, which the program sets
 // when it makes the window (tests set their own).
 //
-// The maker's advertisement page of the original layout sits in an embedded
-// browser over the free part of the tool bar; the program has no browser
-// engine to host, so that place stays empty.
+// The free part of the tool bar is the place of the maker's page; the program
+// hosts no browser engine, so that place stays empty.
 #pragma once
 
 #include <functional>
