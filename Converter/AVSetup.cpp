@@ -58,9 +58,34 @@ int StrToInt(const std::string& text) {
 constexpr int kTypeOptionFlags[5] = {AV_OPT_FLAG_VIDEO_PARAM, AV_OPT_FLAG_AUDIO_PARAM, 0,
                                      AV_OPT_FLAG_SUBTITLE_PARAM, 0};
 
-bool TrySetOption(void* object, const std::string& name, const std::string& value, int flags, int& result) {
-  if (AV.av_opt_find(object, name.c_str(), nullptr, flags, 0) == nullptr) return false;
-  result = AV.av_opt_set(object, name.c_str(), value.c_str(), 0);
+// A flags value that adds or removes named flags ("+loop-mbtree") keeps only
+// the flags the libraries know: the ones that are gone are left out, as
+// options the libraries no longer have are.
+std::string KnownFlags(void* object, const AVOption& option, const std::string& value) {
+  if (option.type != AV_OPT_TYPE_FLAGS || option.unit == nullptr || value.empty() ||
+      (value[0] != '+' && value[0] != '-'))
+    return value;
+  std::string kept;
+  size_t start = 0;
+  while (start < value.size()) {
+    size_t end = value.find_first_of("+-", start + 1);
+    if (end == std::string::npos) end = value.size();
+    const std::string flag = value.substr(start + 1, end - start - 1);
+    if (!flag.empty() && AV.av_opt_find(object, flag.c_str(), option.unit, 0, 0) != nullptr)
+      kept += value.substr(start, end - start);
+    start = end;
+  }
+  return kept;
+}
+
+// Sets name on object when the object has it; kept is the value to keep
+// for the real contexts (empty: nothing of it is known).
+bool TrySetOption(void* object, const std::string& name, const std::string& value, int flags, int& result,
+                  std::string& kept) {
+  const AVOption* option = AV.av_opt_find(object, name.c_str(), nullptr, flags, 0);
+  if (option == nullptr) return false;
+  kept = KnownFlags(object, *option, value);
+  result = kept.empty() ? 0 : AV.av_opt_set(object, name.c_str(), kept.c_str(), 0);
   return true;
 }
 
@@ -75,40 +100,41 @@ bool TrySetOption(void* object, const std::string& name, const std::string& valu
 int TAVConverter::SetOption(const std::string& name, const std::string& value) {
   bool found = false;
   int result = 0;
+  std::string kept;
   AVCodecContext* scratch = AV.avcodec_alloc_context3(nullptr);
   if (scratch == nullptr) return -1;
   for (int type = 0; type < 5; ++type) {
     // "b" was the video bit rate alone (audio has "ab"); today's libraries
     // would let it set the audio bit rate too.
     if (name == "b" && type != AVMEDIA_TYPE_VIDEO) continue;
-    if (!TrySetOption(scratch, name, value, kTypeOptionFlags[type], result)) continue;
+    if (!TrySetOption(scratch, name, value, kTypeOptionFlags[type], result, kept)) continue;
     found = true;
     if (result < 0) break;
-    AV.av_dict_set(&templates_[type], name.c_str(), value.c_str(), 0);
+    if (!kept.empty()) AV.av_dict_set(&templates_[type], name.c_str(), kept.c_str(), 0);
   }
   if (!found) {
     AVFormatContext* format = AV.avformat_alloc_context();
-    if (format != nullptr && TrySetOption(format, name, value, 0, result)) {
+    if (format != nullptr && TrySetOption(format, name, value, 0, result, kept)) {
       found = true;
-      if (result >= 0) AV.av_dict_set(&templates_[kFormatTemplate], name.c_str(), value.c_str(), 0);
+      if (result >= 0 && !kept.empty()) AV.av_dict_set(&templates_[kFormatTemplate], name.c_str(), kept.c_str(), 0);
     }
     AV.avformat_free_context(format);
   }
   if (!found) {
     SwsContext* scaler = AV.sws_getContext(16, 16, AV_PIX_FMT_YUV420P, 16, 16, AV_PIX_FMT_YUV420P,
                                            options_.SwsFlags(), nullptr, nullptr, nullptr);
-    if (scaler != nullptr && TrySetOption(scaler, name, value, 0, result)) {
+    if (scaler != nullptr && TrySetOption(scaler, name, value, 0, result, kept)) {
       found = true;
-      if (result >= 0) AV.av_dict_set(&templates_[kScalerTemplate], name.c_str(), value.c_str(), 0);
+      if (result >= 0 && !kept.empty()) AV.av_dict_set(&templates_[kScalerTemplate], name.c_str(), kept.c_str(), 0);
     }
     AV.sws_freeContext(scaler);
   }
   if (!found && name.size() > 1 && (name[0] == 'a' || name[0] == 'v' || name[0] == 's')) {
     const int type = name[0] == 'a' ? AVMEDIA_TYPE_AUDIO : name[0] == 'v' ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_SUBTITLE;
     const std::string rest = name.substr(1);
-    if (TrySetOption(scratch, rest, value, 0, result)) {
+    if (TrySetOption(scratch, rest, value, 0, result, kept)) {
       found = true;
-      if (result >= 0) AV.av_dict_set(&templates_[type], rest.c_str(), value.c_str(), 0);
+      if (result >= 0 && !kept.empty()) AV.av_dict_set(&templates_[type], rest.c_str(), kept.c_str(), 0);
     }
   }
   AV.avcodec_free_context(&scratch);

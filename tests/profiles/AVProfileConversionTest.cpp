@@ -232,6 +232,9 @@ TEST(AVProfileConversionTest, EveryBuiltInProfileConverts) {
   }
   ASSERT_TRUE(running.empty()) << "conversions still running at the deadline";
   ASSERT_EQ(next, jobs.size()) << "not all conversions started before the deadline";
+  // No built-in profile makes the user click away an error box: options the
+  // libraries no longer have are left out, not refused.
+  EXPECT_EQ(Queue().ErrorMessages(), std::vector<std::string>{});
 
   for (const Job& job : jobs) {
     const std::string what = "row " + std::to_string(job.row) + " \"" + job.profile->Description() + "\"";
