@@ -56,7 +56,7 @@ lumivarta_wine_prefix() {
 # inherited a test's output would keep the test runner waiting for its end.
 lumivarta_wine_session() {
   lumivarta_wine_prefix
-  wineserver -p
+  wineserver -p 2>/dev/null || true  # one may be running already: it serves as well
   wine wineboot </dev/null >/dev/null 2>&1
 }
 
