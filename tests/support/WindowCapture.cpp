@@ -17,10 +17,8 @@ bool OnScreen(const RECT& bounds) {
 
 }  // namespace
 
-RgbaImage CaptureWindow(HWND window) {
-  RgbaImage picture;
-  RECT bounds;
-  if (!IsWindow(window) || !GetWindowRect(window, &bounds)) return picture;
+bool CapturedBounds(HWND window, RECT& bounds) {
+  if (!IsWindow(window) || !GetWindowRect(window, &bounds)) return false;
   if (IsZoomed(window)) {
     // A maximized window's borders lie beyond the screen: what is seen of it
     // is the screen itself.
@@ -29,6 +27,13 @@ RgbaImage CaptureWindow(HWND window) {
                          GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
     IntersectRect(&bounds, &bounds, &screen);
   }
+  return true;
+}
+
+RgbaImage CaptureWindow(HWND window) {
+  RgbaImage picture;
+  RECT bounds;
+  if (!CapturedBounds(window, bounds)) return picture;
   const int width = bounds.right - bounds.left;
   const int height = bounds.bottom - bounds.top;
   if (width <= 0 || height <= 0) return picture;

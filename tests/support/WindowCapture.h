@@ -10,6 +10,11 @@
 
 namespace lv {
 
+// The part of the window a capture holds, in screen coordinates: all of it,
+// but only what the screen shows of a maximized window. False when there is
+// no such window.
+bool CapturedBounds(HWND window, RECT& bounds);
+
 // The window's current picture; an empty picture when it cannot be read.
 RgbaImage CaptureWindow(HWND window);
 

@@ -69,9 +69,13 @@ TEST(MainWindow, OpensTitledLumivartaAndClosesCleanly) {
   EXPECT_GT(bounds.bottom - bounds.top, 150);
 
   // What a person would see, kept for looking at.
+  // The main window opens maximized: the capture holds what the screen
+  // shows of it.
+  RECT seen;
+  ASSERT_TRUE(lv::CapturedBounds(window, seen));
   lv::RgbaImage picture = lv::CaptureWindow(window);
-  ASSERT_EQ(picture.width, bounds.right - bounds.left);
-  ASSERT_EQ(picture.height, bounds.bottom - bounds.top);
+  ASSERT_EQ(picture.width, seen.right - seen.left);
+  ASSERT_EQ(picture.height, seen.bottom - seen.top);
   ASSERT_TRUE(lv::WritePng(picture, "MainWindow.png"));
   std::FILE* file = std::fopen("MainWindow.png", "rb");
   ASSERT_NE(file, nullptr);
