@@ -108,6 +108,9 @@ void TTaskDatabase::Open(const std::string& folder, const std::string& rootFolde
   std::error_code error;
   const std::filesystem::path file = PathFromUtf8(folder) / kFileName;
   const bool firstStart = !std::filesystem::exists(file, error);
+  // The folder is made on a first start; one that cannot be made shows up as
+  // the database that cannot be opened.
+  if (firstStart) std::filesystem::create_directories(file.parent_path(), error);
   dbConfig.SetMustExist(!firstStart);
   dbConfig.SetConnected(true);
   dbConfig.SetMustExist(true);

@@ -66,6 +66,7 @@ public:
 
   bool AtEnd() const { return at_ == text_.size(); }
   char Peek() const { return AtEnd() ? '\0' : text_[at_]; }
+  size_t Position() const { return at_; }
   bool Take(char c) {
     if (Peek() != c) return false;
     ++at_;
@@ -97,22 +98,76 @@ public:
     for (int i = digits; i < 3; ++i) milliseconds *= 10;
     return digits > 0;
   }
-  bool Has(char c) const { return text_.find(c, at_) != std::string_view::npos; }
+  // Takes word (ASCII letters compared without case) when the text goes on
+  // with it.
+  bool TakeWord(std::string_view word) {
+    if (text_.size() - at_ < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+      char c = text_[at_ + i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c != word[i]) return false;
+    }
+    at_ += word.size();
+    return true;
+  }
 
 private:
   std::string_view text_;
   size_t at_ = 0;
 };
 
+// A marker of the 12-hour clock: 0 for none, 1 before noon, 2 after.
+int TakeHalfOfDay(Scanner& in) {
+  if (in.TakeWord("AM") || in.TakeWord("\xE4\xB8\x8A\xE5\x8D\x88")) return 1;  // 上午
+  if (in.TakeWord("PM") || in.TakeWord("\xE4\xB8\x8B\xE5\x8D\x88")) return 2;  // 下午
+  return 0;
+}
+
+// A time of day, on the 24-hour clock or on the 12-hour clock with its
+// marker before or after it ("8:48:03 PM", "下午 8:48:03").
 bool ReadTime(Scanner& in, int& hour, int& minute, int& second, int& millisecond) {
   second = 0;
   millisecond = 0;
+  int half = TakeHalfOfDay(in);
+  in.SkipBlanks();
   if (!in.Number(1, 2, hour) || !in.Take(':') || !in.Number(2, 2, minute)) return false;
   if (in.Take(':')) {
     if (!in.Number(2, 2, second)) return false;
     if (in.Take('.') && !in.Fraction(millisecond)) return false;
   }
+  if (half == 0) {
+    in.SkipBlanks();
+    half = TakeHalfOfDay(in);
+  }
+  if (half != 0) {
+    if (hour < 1 || hour > 12) return false;
+    hour = hour % 12 + (half == 2 ? 12 : 0);
+  }
   return ValidTime(hour, minute, second, millisecond);
+}
+
+// A date with its year first ("2011-03-18", "2011/3/18") or last: month
+// first after slashes ("3/18/2011"), day first after dots or dashes
+// ("18.03.2011", "18-03-2011").
+bool ReadDate(Scanner& in, int& year, int& month, int& day) {
+  int first = 0, second = 0, third = 0;
+  const size_t start = in.Position();
+  if (!in.Number(1, 4, first)) return false;
+  const bool yearFirst = in.Position() - start > 2;
+  const char separator = in.Peek();
+  if ((separator != '-' && separator != '/' && separator != '.') || !in.Take(separator) ||
+      !in.Number(1, 2, second) || !in.Take(separator) || !in.Number(1, yearFirst ? 2 : 4, third))
+    return false;
+  if (yearFirst) {
+    year = first, month = second, day = third;
+    return separator != '.';
+  }
+  year = third;
+  if (separator == '/')
+    month = first, day = second;
+  else
+    day = first, month = second;
+  return true;
 }
 
 }  // namespace
@@ -170,13 +225,10 @@ std::optional<TDateTime> TextToDateTime(std::string_view text) {
   in.SkipBlanks();
   double result = 0;
   int hour = 0, minute = 0, second = 0, millisecond = 0;
-  if (in.Has('-') || in.Has('/')) {
-    int year = 0, month = 0, day = 0;
-    if (!in.Number(1, 4, year)) return std::nullopt;
-    const char separator = in.Peek();
-    if ((separator != '-' && separator != '/') || !in.Take(separator) || !in.Number(1, 2, month) ||
-        !in.Take(separator) || !in.Number(1, 2, day) || !ValidDate(year, month, day))
-      return std::nullopt;
+  int year = 0, month = 0, day = 0;
+  if (Scanner date = in; ReadDate(date, year, month, day)) {
+    in = date;
+    if (!ValidDate(year, month, day)) return std::nullopt;
     result = DateValue(year, month, day);
     if (!in.Take('T')) in.SkipBlanks();
     if (in.AtEnd()) return TDateTime(result);

@@ -53,8 +53,12 @@ std::string DateTimeToText(TDateTime value);
 // Reads a date, a date and time, or a time of day alone (which lies on day
 // 0): the date as year, month and day separated by '-' or '/', the time as
 // H:MM, H:MM:SS or H:MM:SS.fff after a blank or a 'T'. Surrounding blanks are
-// ignored. Nothing for any other text, or for a date or time that does not
-// exist.
+// ignored. Databases written elsewhere hold the dates in their locale's
+// short forms, which read too: the year last, month first after slashes
+// ("3/18/2011") and day first after dots or dashes ("18.03.2011"), and the
+// 12-hour clock with its marker before or after the time ("8:48:03 PM",
+// "下午 8:48:03"). Nothing for any other text, or for a date or time that
+// does not exist.
 std::optional<TDateTime> TextToDateTime(std::string_view text);
 
 }  // namespace lv

@@ -10,6 +10,7 @@
 
 #include "../sqlite/SQLiteTestFolder.h"
 #include "PropertyXml.h"
+#include "SQLiteError.h"
 
 namespace lv {
 namespace {
@@ -98,6 +99,25 @@ TEST_F(TaskDatabase, FirstStartCreatesTheFileWithTablesAndRootCategory) {
   ASSERT_EQ(top.size(), 1u);
   EXPECT_EQ(top[0].id, 1);
   EXPECT_EQ(top[0].folder, kRootFolder);
+}
+
+TEST_F(TaskDatabase, FirstStartMakesTheFolderThatHoldsTheFile) {
+  const std::string folder = Folder() + "/\u7528\u6237/Ombrilux";
+  tasks.Open(folder, kRootFolder);
+  EXPECT_TRUE(std::filesystem::is_regular_file(test::PathFromUtf8(folder) / "av.cfg"));
+}
+
+TEST_F(TaskDatabase, AFileThatCannotBeOpenedIsReportedAndLeftAlone) {
+  // A folder where the file should be: neither an existing database nor a
+  // place to create one.
+  std::filesystem::create_directory(test::PathFromUtf8(Folder()) / "av.cfg");
+  try {
+    tasks.Open(Folder(), kRootFolder);
+    FAIL() << "opened a folder as the database";
+  } catch (const ESQLiteError& error) {
+    EXPECT_NE(std::string(error.what()).find("Can not open Database"), std::string::npos) << error.what();
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(test::PathFromUtf8(Folder()) / "av.cfg"));
 }
 
 TEST_F(TaskDatabase, AnExistingFileIsOpenedAsItIs) {
