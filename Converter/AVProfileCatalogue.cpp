@@ -12,16 +12,18 @@
 //
 // A few rows differ from the presets they were first written as, because the
 // files those made could not be written or looked wrong:
-// - image sequences name their pictures "%d.jpg" and so on (the first one is
-//   "...1.jpg" as before): a file name without a frame number makes the
-//   image muxer stop at the second picture. GIF keeps "1.gif": that is one
-//   animated GIF, not a sequence.
+// - image sequences name their pictures "%d.jpg", "%d.bmp" and so on (the
+//   first one is "...1.jpg" as before, where the name had a "1"): a file name
+//   without a frame number makes the image muxer stop at the second picture.
+//   GIF keeps "1.gif": that is one animated GIF, not a sequence.
 // - "MP3 128 (*.mp3)" encodes MP3: an MP3 file cannot hold AAC.
 // - "IPhone MPEG4 Television Video" and "IPhone MPEG4 Wide Screen Video"
 //   cap the rate ("maxrate") at their own bit rate, not at 1000000 below it,
 //   which the native MPEG-4 encoder standing in for XviD refuses.
-// - "Gphone H.264/MPEG4 AVC Video (*.mp4)" is 320x240 like its siblings:
-//   320 wide at the source's height squashed every picture.
+// - "Gphone H.264/MPEG4 AVC Video (*.mp4)" names its width alone (320x0):
+//   the engine gives it the height that keeps the source's shape.
+// - "SWF - SWF Format (*.swf)" of the video category writes an SWF file like
+//   its twin in "Flash Video", not an FLV file under the name ".swf".
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -159,7 +161,7 @@ const Row kRows[] = {
     {"DV NTSC (*.dv)", ".dv", "DV", kDv, {}, {}, F_NONE, "ntsc"},  // 84
     {"DV  Film (*.dv)", ".dv", "DV", kDv, {}, {}, F_NONE, "film"},  // 85
     {"Gphone MPEG4 Video(*.mp4)", ".mp4", "Android Phone", kVideo, {MPEG4, 320, 240, r2397, 768, AR_NONE}, {AAC, 32000, stereo2, 128}, F_NONE, ""},  // 86
-    {"Gphone H.264/MPEG4 AVC Video (*.mp4)", ".mp4", "Android Phone", kVideo, {H264, 320, 240, r2397, 768, AR_NONE}, {AAC, 32000, stereo2, 96}, F_NONE, ""},  // 87
+    {"Gphone H.264/MPEG4 AVC Video (*.mp4)", ".mp4", "Android Phone", kVideo, {H264, 320, 0, r2397, 768, AR_NONE}, {AAC, 32000, stereo2, 96}, F_NONE, ""},  // 87
     {"Gphone WMV - Windows Media Video (*.wmv)", ".wmv", "Android Phone", kVideo, {WMV2, 640, 480, r30, 1200, AR_NONE}, {WMAV2, 48000, stereo2, 96}, F_NONE, ""},  // 88
     {"Gphone H.263 3GP Video (*.3gp)", ".3gp", "Android Phone", kVideo, {H263, 352, 288, r2397, 768, AR_NONE}, {AAC, 32000, stereo2, 128}, F_NONE, ""},  // 89
     {"PS3 H.264 HD Video(720p)(*.mp4)", ".mp4", "HD Video", kVideo, {H264, 1280, 720, r2997, 4000, AR_NONE}, {AAC, 44100, stereo2, 128}, F_MP4, ""},  // 90
@@ -218,7 +220,7 @@ const Row kRows[] = {
     {"手机3GP - 双声道Stereo (*.3g2)", ".3g2", "视频", kVideo, {MPEG4, 0, 0, r1499, 128, AR_NONE}, {AAC, 22050, stereo2, 64}, F_3GP2, ""},  // 143
     {"FLV - Flash Video Format (*.flv)", ".flv", "视频", kVideo, {FLV, 0, 0, r1499, 512, AR_NONE}, {MP3, 44100, stereo2, 64}, F_FLV, ""},  // 144
     {"Flash H264 Video (*.flv)", ".flv", "视频", kVideo, {H264, 0, 0, r1499, 512, AR_NONE}, {AAC, 44100, stereo2, 64}, F_FLV, ""},  // 145
-    {"SWF - SWF Format (*.swf)", ".swf", "视频", kVideo, {FLV, 0, 0, r1499, 512, AR_NONE}, {MP3, 44100, stereo2, 64}, F_FLV, ""},  // 146
+    {"SWF - SWF Format (*.swf)", ".swf", "视频", kVideo, {FLV, 0, 0, r1499, 512, AR_NONE}, {MP3, 44100, stereo2, 64}, F_NONE, ""},  // 146
     {"MTS-H264 Transport Stream (*.mts)", ".mts", "HD Video", kVideo, {H264, 0, 0, r25, 8000, AR_NONE}, {AC3, 48000, stereo2, 256}, F_NONE, ""},  // 147
 };
 // clang-format on

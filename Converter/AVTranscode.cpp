@@ -29,6 +29,20 @@ bool InProgram(const AVFormatContext* context, int streamIndex, int programId) {
   return false;
 }
 
+// A size that names one side only (320 wide, 0 high) keeps the picture's
+// shape: the other side follows the source's display aspect, rounded to an
+// even number of pixels as the common encoders want.
+void KeepAspectOfOneSide(int askedWidth, int askedHeight, const AVCodecContext& decoder, AVRational sar,
+                         int& width, int& height) {
+  if ((askedWidth == 0) == (askedHeight == 0) || decoder.width <= 0 || decoder.height <= 0) return;
+  const double pixelAspect = sar.num > 0 && sar.den > 0 ? static_cast<double>(sar.num) / sar.den : 1.0;
+  const double displayAspect = pixelAspect * decoder.width / decoder.height;
+  if (askedHeight == 0)
+    height = std::max(2, 2 * static_cast<int>(std::lround(askedWidth / displayAspect / 2)));
+  else
+    width = std::max(2, 2 * static_cast<int>(std::lround(askedHeight * displayAspect / 2)));
+}
+
 }  // namespace
 
 void TConversion::Transcode() {
@@ -259,10 +273,12 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
         if (!listed) format = formats[0];
       }
       encoder->pix_fmt = static_cast<AVPixelFormat>(format);
+      AVRational sar = in->sample_aspect_ratio.num != 0 ? in->sample_aspect_ratio : decoder->sample_aspect_ratio;
       encoder->width = ost.fixedWidth != 0 ? ost.fixedWidth : video.FrameWidth() != 0 ? video.FrameWidth() : decoder->width;
       encoder->height =
           ost.fixedHeight != 0 ? ost.fixedHeight : video.FrameHeight() != 0 ? video.FrameHeight() : decoder->height;
-      AVRational sar = in->sample_aspect_ratio.num != 0 ? in->sample_aspect_ratio : decoder->sample_aspect_ratio;
+      if (ost.fixedWidth == 0 && ost.fixedHeight == 0)
+        KeepAspectOfOneSide(video.FrameWidth(), video.FrameHeight(), *decoder, sar, encoder->width, encoder->height);
       ConfigureVideoFilters(ost, decoder->width, decoder->height, decoder->pix_fmt, sar);
     } else if (ost.type == AVMEDIA_TYPE_AUDIO) {
       const TAudioOptions& audio = options_.AudioOptions();

@@ -84,6 +84,9 @@ Expected ExpectedOf(const TAVProfile& profile) {
       e.videoCodec = kVideoCodecs[static_cast<int>(video->VideoEncoder())];
       e.width = video->FrameWidth() > 0 ? video->FrameWidth() : kInputWidth;
       e.height = video->FrameHeight() > 0 ? video->FrameHeight() : kInputHeight;
+      // One side named alone: the other keeps the picture's shape.
+      if (video->FrameWidth() > 0 && video->FrameHeight() == 0) e.height = e.width * kInputHeight / kInputWidth;
+      if (video->FrameHeight() > 0 && video->FrameWidth() == 0) e.width = e.height * kInputWidth / kInputHeight;
     }
     return e;
   }
@@ -156,10 +159,22 @@ bool HasEncoder(const std::string& name) {
   return AV.avcodec_find_encoder_by_name(name.c_str()) != nullptr;
 }
 
+// Encoders the libraries may lack here: the program's own build has every
+// encoder; Debian's libraries, which the host build runs on, have no AMR
+// encoder.
+bool MayLack(const std::string& encoder) {
+#ifdef _WIN32
+  (void)encoder;
+  return false;
+#else
+  return encoder == "libopencore_amrnb";
+#endif
+}
+
 struct Job {
   int row = 0;  // 1-based, as the catalogue lists them
   const TAVProfile* profile = nullptr;
-  std::string output, firstFile;
+  std::string output, firstFile, secondFile;  // the pictures of a sequence
   std::unique_ptr<TAVConverter> converter;
   int completes = 0, failures = 0, stops = 0;
   std::string failure;
@@ -179,8 +194,15 @@ TEST(AVProfileConversionTest, EveryBuiltInProfileConverts) {
     job.profile = &list.Profile(i);
     TAVConvertOptions probeOptions;
     job.profile->ApplyTo(probeOptions);
-    if (!HasEncoder(probeOptions.AudioOptions().EncoderAudioCodecName()) ||
-        !HasEncoder(probeOptions.VideoOptions().EncoderVideoCodecName())) {
+    bool lacking = false;
+    for (const std::string& encoder : {probeOptions.AudioOptions().EncoderAudioCodecName(),
+                                       probeOptions.VideoOptions().EncoderVideoCodecName()}) {
+      if (HasEncoder(encoder)) continue;
+      lacking = true;
+      if (!MayLack(encoder))
+        ADD_FAILURE() << "row " << job.row << " \"" << job.profile->Description() << "\": no encoder " << encoder;
+    }
+    if (lacking) {
       skipped.push_back(std::to_string(job.row) + " " + job.profile->Description());
       continue;
     }
@@ -189,8 +211,11 @@ TEST(AVProfileConversionTest, EveryBuiltInProfileConverts) {
     const std::string stem = "row" + std::to_string(job.row) + (extension.starts_with(".") ? "" : "-");
     job.output = test::TempPath(stem + extension);
     job.firstFile = job.output;
-    if (const size_t number = job.firstFile.find("%d"); number != std::string::npos)
+    if (const size_t number = job.firstFile.find("%d"); number != std::string::npos) {
+      job.secondFile = job.firstFile;
       job.firstFile.replace(number, 2, "1");
+      job.secondFile.replace(number, 2, "2");
+    }
     jobs.push_back(std::move(job));
   }
   for (const std::string& name : skipped)
@@ -260,6 +285,9 @@ TEST(AVProfileConversionTest, EveryBuiltInProfileConverts) {
     }
     if (e.sampleRate > 0) {
       EXPECT_EQ(f.sampleRate, e.sampleRate) << what;
+    }
+    if (!job.secondFile.empty()) {
+      EXPECT_TRUE(ReadBack(job.secondFile).opened) << what << ": the sequence stops at its first picture";
     }
   }
 }

@@ -403,7 +403,9 @@ TEST(AVProfileCatalogueTest, CategoriesCountsAndEntries) {
   // Rows mended so that their files can be written and look right.
   EXPECT_EQ(list.Profile(48).Extension(), "%d.jpg");
   EXPECT_EQ(list.Profile(5).Extension(), "%d.bmp");
-  EXPECT_EQ(dynamic_cast<const TAVCustomVideoProfile&>(list.Profile(86)).FrameHeight(), 240);
+  EXPECT_EQ(dynamic_cast<const TAVCustomVideoProfile&>(list.Profile(86)).FrameWidth(), 320);
+  EXPECT_EQ(dynamic_cast<const TAVCustomVideoProfile&>(list.Profile(86)).FrameHeight(), 0);
+  EXPECT_EQ(dynamic_cast<const TAVCustomVideoProfile&>(list.Profile(145)).Format(), TCustomAVFormat::F_NONE);
   EXPECT_EQ(dynamic_cast<const TAVCustomAudioProfile&>(list.Profile(125)).AudioEncoder(), TCustomAudioEncoder::MP3);
   EXPECT_EQ(dynamic_cast<const TAVCustomVideoProfile&>(list.Profile(33)).Options().Values("maxrate"), "1800000");
 
