@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
+
 #include "EngineLog.h"
+#include "TestMedia.h"
 
 namespace {
 
@@ -40,6 +46,31 @@ TEST(AvLib, MissingLibraryIsNamedAndALaterCallResumes) {
   EXPECT_TRUE(lv::AVLibrariesLoaded());
   EXPECT_NE(lv::AV.avformat_open_input, nullptr);
 }
+
+#ifndef _WIN32
+TEST(AvLib, ALibraryWithoutItsEntryPointsIsNamedAsMissing) {
+  // The C library stands in for the first media library: it loads, but has
+  // none of its functions, as a library of another release might lack some.
+  Dl_info info{};
+  ASSERT_NE(dladdr(dlsym(RTLD_DEFAULT, "gnu_get_libc_version"), &info), 0);
+  const std::filesystem::path folder = lv::test::Utf8Path(lv::test::TempPath("other-release"));
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_symlink(info.dli_fname, folder / lv::AVLibraryFileName(0));
+  lv::UnloadAVLibraries();
+  lv::SetAVLibraryDirectory(folder.string());
+  try {
+    lv::LoadAVLibraries();
+    FAIL() << "a library without its entry points was taken";
+  } catch (const lv::EAVError& error) {
+    EXPECT_EQ(std::string(error.what()), std::string("Can not load ") + lv::AVLibraryFileName(0));
+  }
+  EXPECT_FALSE(lv::AVLibrariesLoaded());
+  EXPECT_EQ(lv::AV.avutil_version, nullptr);
+  lv::SetAVLibraryDirectory("");
+  lv::LoadAVLibraries();
+  EXPECT_TRUE(lv::AVLibrariesLoaded());
+}
+#endif
 
 // Lines of level 24 or lower of a registered worker reach its converter.
 class RecordingConverter : public lv::IConverterLog {
