@@ -502,57 +502,66 @@ TEST_F(AVConverterTest, StopLeavesAShorterCompleteFile) {
   EXPECT_LT(info.duration, 1.5);
 }
 
+// A conversion whose input holds the worker at its third read, while it
+// still prepares, until released.
+struct HeldConversion {
+  HeldConversion(const char* input, const char* extension, const std::string& output) : stream(MediaPath(input), 3) {
+    stream.Register();
+    seen.Attach(converter);
+    converter.InputFiles().Add(stream.Name(extension));
+    converter.OutputFiles().Add(output);
+  }
+  ~HeldConversion() { stream.Unregister(); }
+  HeldConversion(const HeldConversion&) = delete;
+  HeldConversion& operator=(const HeldConversion&) = delete;
+
+  bool ConvertUntilHeld() {
+    converter.Convert();
+    return Queue().WaitFor([this] { return stream.reads >= 3; }, std::chrono::seconds(60));
+  }
+  bool WaitFor(const std::function<bool()>& done) { return Queue().WaitFor(done, std::chrono::seconds(60)); }
+
+  HeldStream stream;  // outlives the converter's worker
+  TAVConverter converter;
+  Events seen;
+};
+
 TEST_F(AVConverterTest, StopWhilePreparingInterruptsTheInputAndWritesNothing) {
   const std::string output = TempPath("early.avi");
-  HeldStream input(MediaPath("two-programs.ts"), 3);
-  input.Register();
-  TAVConverter one;
-  Events seen;
-  seen.Attach(one);
-  one.InputFiles().Add(input.Name(".ts"));
-  one.OutputFiles().Add(output);
-  one.Convert();
-  ASSERT_TRUE(Queue().WaitFor([&input] { return input.reads >= 3; }, std::chrono::seconds(60)));
+  HeldConversion held("two-programs.ts", ".ts", output);
+  TAVConverter& one = held.converter;
+  ASSERT_TRUE(held.ConvertUntilHeld());
   one.Stop();
-  const int readsAtStop = input.reads;
-  input.Release();
-  ASSERT_TRUE(Queue().WaitFor([&one] { return !one.Running(); }, std::chrono::seconds(60)));
-  input.Unregister();
-  EXPECT_EQ(seen.stopped, 1);
-  EXPECT_EQ(seen.complete + seen.failed, 0) << seen.failure;
+  const int readsAtStop = held.stream.reads;
+  held.stream.Release();
+  ASSERT_TRUE(held.WaitFor([&one] { return !one.Running(); }));
+  EXPECT_EQ(held.seen.stopped, 1);
+  EXPECT_EQ(held.seen.complete + held.seen.failed, 0) << held.seen.failure;
   // Reading the input for its parameters takes hundreds of reads.
-  EXPECT_LT(input.reads - readsAtStop, 20);
+  EXPECT_LT(held.stream.reads - readsAtStop, 20);
   EXPECT_FALSE(Exists(output));
   // The converter can convert again afterwards.
   one.InputFiles().Set(0, MediaPath("clip.mp4"));
   ASSERT_TRUE(ConvertAndWait(one));
-  EXPECT_EQ(seen.complete, 1) << seen.failure;
+  EXPECT_EQ(held.seen.complete, 1) << held.seen.failure;
 }
 
 TEST_F(AVConverterTest, PauseWhilePreparingHoldsTheConversionFromItsStart) {
   // The input is a stream object of ours, read to the end once resumed.
   const std::string output = TempPath("paused-early.avi");
-  HeldStream input(MediaPath("clip.avi"), 3);
-  input.Register();
-  TAVConverter one;
-  Events seen;
-  seen.Attach(one);
-  one.InputFiles().Add(input.Name(".avi"));
-  one.OutputFiles().Add(output);
-  one.Convert();
-  ASSERT_TRUE(Queue().WaitFor([&input] { return input.reads >= 3; }, std::chrono::seconds(60)));
+  HeldConversion held("clip.avi", ".avi", output);
+  TAVConverter& one = held.converter;
+  ASSERT_TRUE(held.ConvertUntilHeld());
   one.Pause();
-  input.Release();
-  ASSERT_TRUE(Queue().WaitFor([&one] { return one.State() == lv::csPaused || !one.Running(); },
-                              std::chrono::seconds(60)));
+  held.stream.Release();
+  ASSERT_TRUE(held.WaitFor([&one] { return one.State() == lv::csPaused || !one.Running(); }));
   EXPECT_EQ(one.State(), lv::csPaused);
   Queue().WaitFor([] { return false; }, std::chrono::milliseconds(300));
   EXPECT_EQ(one.ConvertedDuration(), 0);
-  EXPECT_EQ(seen.Endings(), 0);
+  EXPECT_EQ(held.seen.Endings(), 0);
   one.Resume();
-  ASSERT_TRUE(Queue().WaitFor([&one] { return !one.Running(); }, std::chrono::seconds(60)));
-  input.Unregister();
-  EXPECT_EQ(seen.complete, 1) << seen.failure << seen.log;
+  ASSERT_TRUE(held.WaitFor([&one] { return !one.Running(); }));
+  EXPECT_EQ(held.seen.complete, 1) << held.seen.failure << held.seen.log;
   const MediaInfo info = ReadBack(output);
   EXPECT_TRUE(info.readable);
   ASSERT_NE(info.Find(AVMEDIA_TYPE_VIDEO), nullptr);

@@ -30,20 +30,27 @@ TEST(AvLib, LoadsEveryLibraryAndBindsItsEntryPoints) {
   EXPECT_FALSE(lv::AviSynthAvailable());
 }
 
-TEST(AvLib, MissingLibraryIsNamedAndALaterCallResumes) {
-  lv::UnloadAVLibraries();
-  EXPECT_EQ(lv::AV.avcodec_version, nullptr);
-  lv::SetAVLibraryDirectory("no-such-folder-4711");
+// Loading from folder fails on the first library, naming it, and binds
+// nothing of it; loading from the usual place afterwards succeeds.
+void ExpectFirstLibraryFailsFrom(const std::string& folder) {
+  lv::SetAVLibraryDirectory(folder);
   try {
     lv::LoadAVLibraries();
-    FAIL() << "loading from a missing folder succeeded";
+    ADD_FAILURE() << "loading from " << folder << " succeeded";
   } catch (const lv::EAVError& error) {
     EXPECT_EQ(std::string(error.what()), std::string("Can not load ") + lv::AVLibraryFileName(0));
   }
   EXPECT_FALSE(lv::AVLibrariesLoaded());
+  EXPECT_EQ(lv::AV.avutil_version, nullptr);
   lv::SetAVLibraryDirectory("");
   lv::LoadAVLibraries();
   EXPECT_TRUE(lv::AVLibrariesLoaded());
+}
+
+TEST(AvLib, MissingLibraryIsNamedAndALaterCallResumes) {
+  lv::UnloadAVLibraries();
+  EXPECT_EQ(lv::AV.avcodec_version, nullptr);
+  ExpectFirstLibraryFailsFrom("no-such-folder-4711");
   EXPECT_NE(lv::AV.avformat_open_input, nullptr);
 }
 
@@ -57,18 +64,7 @@ TEST(AvLib, ALibraryWithoutItsEntryPointsIsNamedAsMissing) {
   std::filesystem::create_directories(folder);
   std::filesystem::create_symlink(info.dli_fname, folder / lv::AVLibraryFileName(0));
   lv::UnloadAVLibraries();
-  lv::SetAVLibraryDirectory(folder.string());
-  try {
-    lv::LoadAVLibraries();
-    FAIL() << "a library without its entry points was taken";
-  } catch (const lv::EAVError& error) {
-    EXPECT_EQ(std::string(error.what()), std::string("Can not load ") + lv::AVLibraryFileName(0));
-  }
-  EXPECT_FALSE(lv::AVLibrariesLoaded());
-  EXPECT_EQ(lv::AV.avutil_version, nullptr);
-  lv::SetAVLibraryDirectory("");
-  lv::LoadAVLibraries();
-  EXPECT_TRUE(lv::AVLibrariesLoaded());
+  ExpectFirstLibraryFailsFrom(folder.string());
 }
 #endif
 
