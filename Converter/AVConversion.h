@@ -131,6 +131,10 @@ public:
   void Close(bool failed);
 
   const std::string& Detail() const { return detail_; }
+  // A header went out: the target holds what this run wrote.
+  bool HeadersWritten() const { return headersWritten_; }
+  // The main loop ended through a Stop (not by the end of its inputs).
+  bool Stopped() const { return stopped_; }
   // The reason an input stopped early, or "".
   std::string ReadFailure() const;
 
@@ -183,6 +187,9 @@ private:
   void FreeFilterGraph(TVideoGraph& graph);
 
   [[noreturn]] void Fail(const std::string& message, int code = 0);
+  // Ends the run here when a Stop has come (before anything is written).
+  void CheckStop();
+  void OpenOutputTargets();
   void Log(int level, const std::string& text);
   int64_t StartOffset() const { return 0; }
 
@@ -205,6 +212,7 @@ private:
   std::vector<uint8_t> subtitleOut_;
   bool transcoding_ = false;
   bool headersWritten_ = false;
+  bool stopped_ = false;
 };
 
 // Paths of the file system from UTF-8 names.

@@ -69,24 +69,26 @@ void TAVConvertThread::Start(TAVConverter* converter) {
 void TAVConvertThread::Execute(TAVConverter* converter) {
   // For debuggers: which conversion this thread works on. The lists are not
   // changed while the worker runs.
-  if (!converter->inputFiles_.Empty()) SetCurrentThreadName("Converting " + converter->inputFiles_[0]);
+  try {
+    if (!converter->inputFiles_.Empty()) SetCurrentThreadName("Converting " + converter->inputFiles_[0]);
+  } catch (...) {
+    // A name is only a help.
+  }
   {
     ConverterThreadRegistration registration(converter);
-    try {
-      RunConversion(converter);
-      converter->FlushLog();
-    } catch (...) {
-      // Nothing may leave a thread; what failed has been reported where it could.
-    }
+    RunConversion(converter);
   }
   // Last touch of the converter: its owner may destroy it from now on.
   converter->WorkerFinished();
 }
 
+// Every way out of here raises exactly one last event: OnFailed, OnStopped or
+// OnComplete. Nothing may leave the thread.
 void TAVConvertThread::RunConversion(TAVConverter* converter) {
   std::string failure;
   std::string detail;
-  {
+  bool stopped = false;
+  try {
     TConversion conversion(*converter);
     bool failed = false;
     try {
@@ -101,30 +103,48 @@ void TAVConvertThread::RunConversion(TAVConverter* converter) {
       failure = error.what();
       detail = conversion.Detail();
       failed = true;
+    } catch (...) {
+      failure = "Unexpected error";
+      failed = true;
+    }
+    // A Stop before anything was written ends the conversion as stopped,
+    // whatever the interrupted step reported.
+    if (failed && converter->StopRequested() && !conversion.HeadersWritten()) {
+      failure.clear();
+      detail.clear();
     }
     try {
       conversion.Close(failed);
     } catch (const std::exception& error) {
-      if (failure.empty()) failure = error.what();
+      if (failure.empty() && !conversion.Stopped()) failure = error.what();
     }
+    stopped = conversion.Stopped() || (failed && failure.empty());
+  } catch (const std::exception& error) {
+    if (failure.empty()) failure = error.what();
+  } catch (...) {
+    if (failure.empty()) failure = "Unexpected error";
   }
-  const bool stopped = converter->stopRequested_.load() || converter->state_.load() == csStopped;
   converter->state_.store(csNone);
-  if (!failure.empty()) {
-    {
-      std::lock_guard<std::mutex> guard(converter->logLock_);
-      converter->errorMessage_ = failure;
-      if (converter->lastErrorMessage_.empty()) converter->lastErrorMessage_ = detail;
+  try {
+    if (!failure.empty()) {
+      {
+        std::lock_guard<std::mutex> guard(converter->logLock_);
+        converter->errorMessage_ = failure;
+        if (converter->lastErrorMessage_.empty()) converter->lastErrorMessage_ = detail;
+      }
+      converter->OnMainThread([converter, &failure] {
+        converter->DoLog(AV_LOG_ERROR, failure);
+        converter->ShowConvertError();
+        converter->DoFailed(failure);
+      });
+    } else if (stopped) {
+      converter->OnMainThread([converter] { converter->DoStopped(); });
+    } else {
+      converter->OnMainThread([converter] { converter->DoComplete(); });
     }
-    converter->OnMainThread([converter, &failure] {
-      converter->DoLog(AV_LOG_ERROR, failure);
-      converter->ShowConvertError();
-      converter->DoFailed(failure);
-    });
-  } else if (stopped) {
-    converter->OnMainThread([converter] { converter->DoStopped(); });
-  } else {
-    converter->OnMainThread([converter] { converter->DoComplete(); });
+  } catch (...) {
+    // The last event could not be handed over (the main thread refused the
+    // call): there is nobody left to tell.
   }
 }
 

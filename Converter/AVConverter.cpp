@@ -15,6 +15,13 @@ TAVConverter::TAVConverter() { LoadAVLibraries(); }
 
 TAVConverter::~TAVConverter() {
   if (running_.load()) {
+    // The owner is going away (perhaps half destroyed already): the worker's
+    // remaining calls, its last event among them, reach no handler of it.
+    OnLog = nullptr;
+    OnProgress = nullptr;
+    OnComplete = nullptr;
+    OnStopped = nullptr;
+    OnFailed = nullptr;
     Stop();
     // The worker may be waiting in a call into the main thread (a log line,
     // its last event): keep running those until it has ended.
@@ -39,6 +46,7 @@ void TAVConverter::Convert() {
     pendingLog_.clear();
   }
   stopRequested_.store(false);
+  pauseRequested_.store(false);
   state_.store(csNone);
   convertedDuration_.store(0);
   bitrate_.store(0);
@@ -47,18 +55,28 @@ void TAVConverter::Convert() {
   targetFileSize_.store(0);
   sourceFileSize_.store(0);
   running_.store(true);
-  TAVConvertThread::Start(this);
+  try {
+    TAVConvertThread::Start(this);
+  } catch (...) {
+    // No worker: nothing would ever end the run.
+    running_.store(false);
+    throw;
+  }
 }
 
 void TAVConverter::Pause() {
   std::lock_guard<std::mutex> guard(pauseLock_);
   TAVConvertState expected = csRunning;
-  state_.compare_exchange_strong(expected, csPaused);
+  if (state_.compare_exchange_strong(expected, csPaused)) return;
+  // While the worker still prepares, the pause is honoured as soon as the
+  // transcoding stage begins.
+  if (running_.load() && expected == csNone) pauseRequested_.store(true);
 }
 
 void TAVConverter::Resume() {
   {
     std::lock_guard<std::mutex> guard(pauseLock_);
+    pauseRequested_.store(false);
     TAVConvertState expected = csPaused;
     state_.compare_exchange_strong(expected, csRunning);
   }

@@ -62,7 +62,8 @@ public:
   // Loads the media libraries (EAVError "Can not load %s" when one is missing).
   TAVConverter();
   // Stops a running conversion and waits for its worker, running the calls it
-  // makes into the main thread meanwhile.
+  // makes into the main thread meanwhile; none of them reaches an event
+  // handler any more, not even the last event.
   ~TAVConverter() override;
   TAVConverter(const TAVConverter&) = delete;
   TAVConverter& operator=(const TAVConverter&) = delete;
@@ -86,6 +87,8 @@ public:
   // Starts a worker for the lists and options as they are now. Ignored while
   // a worker of this converter still runs.
   void Convert();
+  // Also while the worker still prepares: the conversion then waits as soon
+  // as the transcoding stage begins.
   void Pause();
   void Resume();
   // Honoured at the next step of the worker, also while it still prepares.
@@ -174,6 +177,7 @@ private:
   std::atomic<TAVConvertState> state_{csNone};
   std::atomic<bool> running_{false};
   std::atomic<bool> stopRequested_{false};
+  std::atomic<bool> pauseRequested_{false};  // a Pause while the worker prepared
   std::mutex pauseLock_;
   std::condition_variable pauseChanged_;
 

@@ -21,7 +21,9 @@ void TAVProbe::SetActive(bool active) {
   try {
     Open();
   } catch (...) {
+    // A file that could not be read shows nothing of what was read of it.
     Close();
+    ClearProperties();
     throw;
   }
 }
@@ -33,11 +35,11 @@ void TAVProbe::Open() {
   for (unsigned i = 0; i < context_->nb_streams; ++i) {
     AVMediaType type = context_->streams[i]->codecpar->codec_type;
     if (type == AVMEDIA_TYPE_VIDEO && !hasVideo_) {
-      hasVideo_ = true;
       ReadVideo(static_cast<int>(i));
+      hasVideo_ = true;
     } else if (type == AVMEDIA_TYPE_AUDIO && !hasAudio_) {
-      hasAudio_ = true;
       ReadAudio(static_cast<int>(i));
+      hasAudio_ = true;
     }
   }
 }

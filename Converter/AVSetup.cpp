@@ -190,11 +190,21 @@ void TConversion::Fail(const std::string& message, int code) {
   throw EAVError(message);
 }
 
+// Only lines the converter logs at all (its LogLevel or lower) reach OnLog.
 void TConversion::Log(int level, const std::string& text) {
+  if (level > converter_.LogLevel()) return;
   std::lock_guard<std::mutex> guard(converter_.logLock_);
   converter_.pendingLog_.emplace_back(level, text);
 }
 
+void TConversion::CheckStop() {
+  if (!converter_.StopRequested()) return;
+  stopped_ = true;
+  throw EAVError("Stopped");
+}
+
+// A Stop is looked at between the steps; the slow ones (opening and reading
+// an input for its parameters) are interrupted by it.
 void TConversion::Prepare() {
   CheckTargetsAreNotSources();
   ParseStreamMaps();
@@ -207,7 +217,11 @@ void TConversion::Prepare() {
     converter_.SetOption(codecOptions.Names(i), codecOptions.ValueFromIndex(i));
   ResolveFormats();
   requestedPixFormat_ = options_.VideoOptions().FramePixFormat();
-  for (int i = 0; i < converter_.inputFiles_.Count(); ++i) OpenInputFile(i);
+  for (int i = 0; i < converter_.inputFiles_.Count(); ++i) {
+    CheckStop();
+    OpenInputFile(i);
+  }
+  CheckStop();
   for (const TInputTSScale& scale : options_.InputTSScale()) {
     if (scale.fileIndex < 0 || scale.fileIndex >= static_cast<int>(inputs_.size())) continue;
     std::vector<double>& scales = inputs_[static_cast<size_t>(scale.fileIndex)].tsScale;
@@ -280,15 +294,25 @@ void TConversion::OpenInputFile(int index) {
   converter_.SetContextOptions(&formatOptions, TAVConverter::kFormatTemplate, AV_OPT_FLAG_DECODING_PARAM);
   // Looping an input is the picture-sequence reader's own option.
   if (options_.LoopInput()) AV.av_dict_set(&formatOptions, "loop", "1", 0);
-  AVFormatContext* context = nullptr;
+  // A Stop interrupts the library's reading, however slow the input is.
+  AVFormatContext* context = AV.avformat_alloc_context();
+  if (context == nullptr) throw EAVError("Out of memory");
+  context->interrupt_callback.callback = [](void* converter) {
+    return static_cast<const TAVConverter*>(converter)->stopRequested_.load() ? 1 : 0;
+  };
+  context->interrupt_callback.opaque = &converter_;
   const int opened = OpenAVInput(&context, name, inputFormat_, &formatOptions);
   AV.av_dict_free(&formatOptions);
-  if (opened < 0) Fail(Format("Could not open file:%s error(%d)!", name.c_str(), opened), opened);
+  if (opened < 0) {
+    CheckStop();
+    Fail(Format("Could not open file:%s error(%d)!", name.c_str(), opened), opened);
+  }
   TInputFile file;
   file.context = context;
   file.name = name;
   inputs_.push_back(file);
   TInputFile& input = inputs_.back();
+  CheckStop();
   if (videoDecoder != nullptr) {
     context->video_codec = videoDecoder;
     context->video_codec_id = videoDecoder->id;
@@ -325,6 +349,7 @@ void TConversion::OpenInputFile(int index) {
   if (program != 0) chooseProgram();
 
   const int info = AV.avformat_find_stream_info(context, nullptr);
+  CheckStop();
   if (info < 0) Fail(Format("Could not find codec parameters:%d!", info), info);
   if (program != 0 && !chooseProgram()) {
     std::string ids;
@@ -447,14 +472,22 @@ void TConversion::OpenOutputFile(int index) {
     detail_ = "the file name needs a frame number such as %03d: " + name;
     throw EAVError("unexpected error");
   }
-  if (!(format->flags & AVFMT_NOFILE)) {
-    CreateFolderOf(name);
-    const int result = AV.avio_open(&context->pb, name.c_str(), AVIO_FLAG_WRITE);
+  context->max_delay = static_cast<int>(std::nearbyint(options_.MuxerOptions().MuxMaxDelay() * 1e6));
+  output.limitFileSize = options_.LimitFileSize();
+}
+
+// The target files are opened (and so an existing one emptied) only when
+// the encoders have taken their parameters: a conversion that cannot start
+// leaves a file of that name as it was.
+void TConversion::OpenOutputTargets() {
+  for (TOutputFile& output : outputs_) {
+    AVFormatContext* context = output.context;
+    if ((context->oformat->flags & AVFMT_NOFILE) || context->pb != nullptr) continue;
+    CreateFolderOf(output.name);
+    const int result = AV.avio_open(&context->pb, output.name.c_str(), AVIO_FLAG_WRITE);
     if (result < 0) Fail("Could not open file", result);
     output.ownsFile = true;
   }
-  context->max_delay = static_cast<int>(std::nearbyint(options_.MuxerOptions().MuxMaxDelay() * 1e6));
-  output.limitFileSize = options_.LimitFileSize();
 }
 
 // "libfaac" is gone from the libraries: the native AAC encoder stands in.

@@ -49,8 +49,11 @@ void TConversion::Transcode() {
   converter_.timerStart_.store(0);
   converter_.lastTime_.store(0);
   {
+    // A Pause that came while preparing holds the conversion from the start.
     std::lock_guard<std::mutex> guard(converter_.pauseLock_);
-    converter_.state_.store(converter_.stopRequested_.load() ? csStopped : csRunning);
+    converter_.state_.store(converter_.stopRequested_.load()  ? csStopped
+                            : converter_.pauseRequested_.exchange(false) ? csPaused
+                                                                         : csRunning);
   }
   transcoding_ = true;
 
@@ -98,6 +101,8 @@ void TConversion::Transcode() {
     for (TOutputFile& output : outputs_)
       if (CopyChapters(input, output) < 0) throw EAVError("Copy chapters failed");
   }
+  CheckStop();
+  OpenOutputTargets();
   for (TOutputFile& output : outputs_) {
     AVDictionary* formatOptions = nullptr;
     converter_.SetContextOptions(&formatOptions, TAVConverter::kFormatTemplate, AV_OPT_FLAG_ENCODING_PARAM);
@@ -471,7 +476,10 @@ void TConversion::MainLoop() {
     } else {
       converter_.FlushLog();
     }
-    if (!converter_.WaitWhilePaused()) break;
+    if (!converter_.WaitWhilePaused()) {
+      stopped_ = true;
+      break;
+    }
 
     double optsMin = 1e100, iptsMin = 1e100;
     int fileIndex = -1;
@@ -515,6 +523,11 @@ void TConversion::MainLoop() {
       file.noPacket = true;
       ++noPacketCount;
       continue;
+    }
+    if (result == AVERROR_EXIT && converter_.StopRequested()) {
+      // A Stop interrupted the read: what was read so far is written out.
+      stopped_ = true;
+      break;
     }
     if (result < 0) {
       file.eof = true;

@@ -25,16 +25,19 @@ struct LibraryStep {
   const char* fileName;
   const char* preloadFileName;  // loaded first, unchecked; nullptr: none
   bool optional;                // a failure leaves the step unloaded and goes on
-  void (*bind)(const SharedLibrary&);
+  bool (*bind)(const SharedLibrary&);  // false: an entry point is missing
   void (*clear)();
 };
 
-#define LV_BIND_TYPED(name) AV.name = library.Function<decltype(AV.name)>(#name);
-#define LV_BIND_UNTYPED(name) AV.name = library.Function<UntypedEntry>(#name);
+#define LV_BIND_TYPED(name) complete &= (AV.name = library.Function<decltype(AV.name)>(#name)) != nullptr;
+#define LV_BIND_UNTYPED(name) complete &= (AV.name = library.Function<UntypedEntry>(#name)) != nullptr;
 #define LV_CLEAR(name) AV.name = nullptr;
 
 #define LV_BINDER(group, binder)                                             \
-  void Bind##group(const SharedLibrary& library) { group##_FUNCTIONS(binder) } \
+  bool Bind##group(const SharedLibrary& library) {                            \
+    bool complete = true;                                                      \
+    group##_FUNCTIONS(binder) return complete;                                 \
+  }                                                                            \
   void Clear##group() { group##_FUNCTIONS(LV_CLEAR) }
 
 LV_BINDER(LV_AVUTIL, LV_BIND_TYPED)
@@ -102,14 +105,18 @@ void LoadAVLibraries() {
     if (state.libraries[i].IsLoaded() || (step.optional && state.attempted[i])) continue;
     state.attempted[i] = true;
     if (step.preloadFileName != nullptr) state.preloads[i].Load(PathOf(step.preloadFileName));
-    if (!state.libraries[i].Load(PathOf(step.fileName))) {
+    // A library of another release may lack entry points: it counts as
+    // not loaded, rather than crashing at the first call.
+    const bool loaded = state.libraries[i].Load(PathOf(step.fileName));
+    if (!loaded || !step.bind(state.libraries[i])) {
+      step.clear();
+      state.libraries[i].Free();
       state.preloads[i].Free();
       if (step.optional) continue;
       char message[300];
       std::snprintf(message, sizeof message, "Can not load %s", step.fileName);
       throw EAVError(message);
     }
-    step.bind(state.libraries[i]);
   }
   RegisterOnce();
 }

@@ -10,7 +10,8 @@
 //       was stopped, 2 for a usage error.
 //
 //   LumivartaBench measure [FOLDER]
-//       Makes a 720p H.264 + AAC input (10 s) in FOLDER (default: a folder
+//       Linux host only: it runs the reference programs through a POSIX
+//       shell. Makes a 720p H.264 + AAC input (10 s) in FOLDER (default: a folder
 //       "bench-media" in the current one) with the ffmpeg command, then
 //       prints, per case, the seconds of the engine and of the reference and
 //       the ratio of the engine's throughput to the reference's (above 1:
@@ -88,9 +89,13 @@ void Apply(lv::TAVConverter& converter, const std::vector<Setting>& settings) {
   }
 }
 
+// Installed once, before any worker runs: workers read it.
 lv::CallQueueMainThread& Queue() {
-  static lv::CallQueueMainThread queue;
-  lv::SetMainThread(&queue);
+  static lv::CallQueueMainThread& queue = []() -> lv::CallQueueMainThread& {
+    static lv::CallQueueMainThread made;
+    lv::SetMainThread(&made);
+    return made;
+  }();
   return queue;
 }
 
@@ -125,6 +130,7 @@ bool ConvertAll(const std::vector<std::pair<std::string, std::string>>& files, c
   return completed == static_cast<int>(files.size());
 }
 
+#ifndef _WIN32
 double Seconds(const std::function<bool()>& run, bool& ok) {
   const auto start = Clock::now();
   ok = run() && ok;
@@ -206,6 +212,7 @@ int Measure(const std::string& folder) {
   if (!ok) std::fprintf(stderr, "some conversions failed\n");
   return ok ? 0 : 1;
 }
+#endif
 
 }  // namespace
 
@@ -217,8 +224,15 @@ int main(int argc, char** argv) {
       return ConvertAll({{argv[2], argv[3]}}, ParseSettings(argc, argv, 4), true) ? 0 : 1;
     }
     if (mode == "measure") {
+#ifdef _WIN32
+      std::fprintf(stderr,
+                   "measure runs on the Linux host only: it starts the ffmpeg command line and HandBrakeCLI "
+                   "through a POSIX shell. Use the host build (cmake --preset host).\n");
+      return 2;
+#else
       Queue();
       return Measure(argc > 2 ? argv[2] : "bench-media");
+#endif
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());

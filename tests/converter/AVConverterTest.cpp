@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +83,7 @@ struct StreamInfo {
   AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
   std::string codec;
   int width = 0, height = 0, channels = 0, sampleRate = 0;
+  uint32_t tag = 0;
   int64_t packets = 0;
 };
 
@@ -112,6 +118,7 @@ MediaInfo ReadBack(const std::string& name) {
       stream.height = parameters->height;
       stream.channels = parameters->ch_layout.nb_channels;
       stream.sampleRate = parameters->sample_rate;
+      stream.tag = parameters->codec_tag;
       info.streams.push_back(stream);
     }
     for (unsigned i = 0; i < context->nb_chapters; ++i) {
@@ -135,6 +142,58 @@ MediaInfo ReadBack(const std::string& name) {
   lv::CloseAVInput(&context);
   return info;
 }
+
+// An input read through a stream object of ours, in small pieces. It can
+// hold its reader at one read, as a stalled disc would, until released.
+class HeldStream : public lv::TAVStream {
+public:
+  HeldStream(const std::string& path, int holdAt) : bytes_(FileBytes(path)), holdAt_(holdAt) {}
+  ~HeldStream() override { Release(); }
+  HeldStream(const HeldStream&) = delete;
+  HeldStream& operator=(const HeldStream&) = delete;
+
+  int Read(uint8_t* buffer, int size) override {
+    if (++reads == holdAt_) {
+      std::unique_lock<std::mutex> lock(lock_);
+      released_.wait_for(lock, std::chrono::seconds(30), [this] { return free_; });
+    }
+    const size_t count = std::min({static_cast<size_t>(size), size_t{512}, bytes_.size() - position_});
+    std::memcpy(buffer, bytes_.data() + position_, count);
+    position_ += count;
+    return static_cast<int>(count);
+  }
+  int64_t Seek(int64_t offset, int whence) override {
+    const auto size = static_cast<int64_t>(bytes_.size());
+    if (whence == AVSEEK_SIZE) return size;
+    const int64_t target = whence == SEEK_SET ? offset : whence == SEEK_CUR ? static_cast<int64_t>(position_) + offset
+                                                                            : size + offset;
+    if (target < 0 || target > size) return -1;
+    position_ = static_cast<size_t>(target);
+    return target;
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      free_ = true;
+    }
+    released_.notify_all();
+  }
+  // The input name that reads this stream while it is registered.
+  std::string Name(const char* extension) const { return "stream:" + std::to_string(id_) + extension; }
+  void Register() { id_ = lv::RegisterAVStream(this); }
+  void Unregister() { lv::UnregisterAVStream(id_); }
+
+  std::atomic<int> reads{0};
+
+private:
+  std::string bytes_;
+  size_t position_ = 0;
+  int holdAt_;
+  int id_ = 0;
+  std::mutex lock_;
+  std::condition_variable released_;
+  bool free_ = false;
+};
 
 class AVConverterTest : public ::testing::Test {
 protected:
@@ -244,6 +303,12 @@ TEST_F(AVConverterTest, ConvertsWithEachOptionSet) {
       EXPECT_EQ(audio->channels, 2);
       EXPECT_GT(audio->packets, 10);
     }
+    if (std::string(c.output) == "xvid.avi") {
+      // The XviD tag, from the XviD encoder ("xvid") or its native stand-in ("XVID").
+      std::string tag;
+      for (int shift = 0; shift < 32; shift += 8) tag += static_cast<char>(std::toupper((video->tag >> shift) & 0xFF));
+      EXPECT_EQ(tag, "XVID");
+    }
     if (std::string(c.output) == "copy.mkv") {
       EXPECT_EQ(info.title, "Lumivarta");
       EXPECT_EQ(video->packets, ReadBack(MediaPath(c.input)).Find(AVMEDIA_TYPE_VIDEO)->packets);
@@ -329,6 +394,8 @@ TEST_F(AVConverterTest, APictureSizeChangeKeepsTheOutputSize) {
   EXPECT_EQ(video->width, 320);
   EXPECT_EQ(video->height, 240);
   EXPECT_GE(video->packets, 45);
+  // The notice of the new size is information, not a warning: no log line.
+  EXPECT_EQ(events.log.find("frame size changed"), std::string::npos) << events.log;
 }
 
 // ---- progress, times, pause and stop -----------------------------------------------
@@ -435,18 +502,123 @@ TEST_F(AVConverterTest, StopLeavesAShorterCompleteFile) {
   EXPECT_LT(info.duration, 1.5);
 }
 
-TEST_F(AVConverterTest, StopWhilePreparingIsHonoured) {
+// A conversion whose input holds the worker at its third read, while it
+// still prepares, until released.
+struct HeldConversion {
+  HeldConversion(const char* input, const char* extension, const std::string& output) : stream(MediaPath(input), 3) {
+    stream.Register();
+    seen.Attach(converter);
+    converter.InputFiles().Add(stream.Name(extension));
+    converter.OutputFiles().Add(output);
+  }
+  ~HeldConversion() { stream.Unregister(); }
+  HeldConversion(const HeldConversion&) = delete;
+  HeldConversion& operator=(const HeldConversion&) = delete;
+
+  bool ConvertUntilHeld() {
+    converter.Convert();
+    return Queue().WaitFor([this] { return stream.reads >= 3; }, std::chrono::seconds(60));
+  }
+  bool WaitFor(const std::function<bool()>& done) { return Queue().WaitFor(done, std::chrono::seconds(60)); }
+
+  HeldStream stream;  // outlives the converter's worker
+  TAVConverter converter;
+  Events seen;
+};
+
+TEST_F(AVConverterTest, StopWhilePreparingInterruptsTheInputAndWritesNothing) {
   const std::string output = TempPath("early.avi");
-  Setup("clip.mp4", output);
-  converter->Convert();
-  converter->Stop();
-  ASSERT_TRUE(Queue().WaitFor([this] { return !converter->Running(); }, std::chrono::seconds(60)));
-  EXPECT_EQ(events.stopped, 1);
-  EXPECT_EQ(events.complete + events.failed, 0) << events.failure;
-  EXPECT_LT(ReadBack(output).duration, 0.5);
+  HeldConversion held("two-programs.ts", ".ts", output);
+  TAVConverter& one = held.converter;
+  ASSERT_TRUE(held.ConvertUntilHeld());
+  one.Stop();
+  const int readsAtStop = held.stream.reads;
+  held.stream.Release();
+  ASSERT_TRUE(held.WaitFor([&one] { return !one.Running(); }));
+  EXPECT_EQ(held.seen.stopped, 1);
+  EXPECT_EQ(held.seen.complete + held.seen.failed, 0) << held.seen.failure;
+  // Reading the input for its parameters takes hundreds of reads.
+  EXPECT_LT(held.stream.reads - readsAtStop, 20);
+  EXPECT_FALSE(Exists(output));
   // The converter can convert again afterwards.
+  one.InputFiles().Set(0, MediaPath("clip.mp4"));
+  ASSERT_TRUE(ConvertAndWait(one));
+  EXPECT_EQ(held.seen.complete, 1) << held.seen.failure;
+}
+
+TEST_F(AVConverterTest, PauseWhilePreparingHoldsTheConversionFromItsStart) {
+  // The input is a stream object of ours, read to the end once resumed.
+  const std::string output = TempPath("paused-early.avi");
+  HeldConversion held("clip.avi", ".avi", output);
+  TAVConverter& one = held.converter;
+  ASSERT_TRUE(held.ConvertUntilHeld());
+  one.Pause();
+  held.stream.Release();
+  ASSERT_TRUE(held.WaitFor([&one] { return one.State() == lv::csPaused || !one.Running(); }));
+  EXPECT_EQ(one.State(), lv::csPaused);
+  Queue().WaitFor([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(one.ConvertedDuration(), 0);
+  EXPECT_EQ(held.seen.Endings(), 0);
+  one.Resume();
+  ASSERT_TRUE(held.WaitFor([&one] { return !one.Running(); }));
+  EXPECT_EQ(held.seen.complete, 1) << held.seen.failure << held.seen.log;
+  const MediaInfo info = ReadBack(output);
+  EXPECT_TRUE(info.readable);
+  ASSERT_NE(info.Find(AVMEDIA_TYPE_VIDEO), nullptr);
+  EXPECT_EQ(info.Find(AVMEDIA_TYPE_VIDEO)->packets, 50);
+}
+
+TEST_F(AVConverterTest, AStopAfterTheLastPacketLeavesTheConversionComplete) {
+  Setup("clip.avi", TempPath("late-stop.avi"));
+  // Progress goes out at the first packet and once more at the very end,
+  // after the trailer.
+  converter->SetProgressInterval(1000000);
+  events.onProgress = [this](TAVConverter& sender) {
+    if (events.progress == 2) sender.Stop();
+  };
+  ASSERT_TRUE(ConvertAndWait(*converter));
+  EXPECT_EQ(events.progress, 2);
+  EXPECT_EQ(events.complete, 1);
+  EXPECT_EQ(events.Endings(), 1);
+}
+
+TEST_F(AVConverterTest, EveryWayOutOfTheWorkerEndsWithOneEvent) {
+  // A handler that throws what is no std::exception ends the worker's run.
+  Setup("clip.avi", TempPath("thrown.avi"));
+  events.onProgress = [](TAVConverter&) { throw 42; };
+  ASSERT_TRUE(ConvertAndWait(*converter));
+  EXPECT_EQ(events.failed, 1);
+  EXPECT_EQ(events.Endings(), 1);
+}
+
+TEST_F(AVConverterTest, DestroyingARunningConverterCallsNoHandler) {
+  int calls = 0;
+  {
+    TAVConverter one;
+    one.InputFiles().Add(MediaPath("clip.avi"));
+    one.OutputFiles().Add(TempPath("destroyed.avi"));
+    const auto count = [&calls](TAVConverter&) { ++calls; };
+    one.OnProgress = count;
+    one.OnStopped = count;
+    one.OnComplete = count;
+    one.OnFailed = [&calls](TAVConverter&, const std::string&) { ++calls; };
+    one.OnLog = [&calls](TAVConverter&, int, const std::string&) { ++calls; };
+    one.Convert();
+  }
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(AVConverterTest, ABadOptionValueIsShownAndTheConversionGoesOn) {
+  const std::string output = TempPath("bad-option.avi");
+  Setup("clip.avi", output);
+  Options().SetAdvancedOption("g", "many");
+  const size_t boxes = Queue().ErrorMessages().size();
   ASSERT_TRUE(ConvertAndWait(*converter));
   EXPECT_EQ(events.complete, 1) << events.failure;
+  const std::vector<std::string> shown = Queue().ErrorMessages();
+  ASSERT_EQ(shown.size(), boxes + 1);
+  EXPECT_EQ(shown.back(), "Invalid value for Option!");
+  EXPECT_TRUE(ReadBack(output).readable);
 }
 
 // ---- failures -------------------------------------------------------------------------
@@ -457,6 +629,7 @@ struct FailureCase {
   std::string output;
   std::function<void(TAVConvertOptions&)> options;
   const char* message;  // the start of the failure message
+  bool keepsTarget = false;  // fails before writing: a file of the target's name stays as it was
 };
 
 TEST_F(AVConverterTest, FailuresAreReportedAndLeaveTheSourceAlone) {
@@ -468,7 +641,7 @@ TEST_F(AVConverterTest, FailuresAreReportedAndLeaveTheSourceAlone) {
       {"truncated", "truncated.mp4", TempPath("f3.avi"), none, "Error while reading"},
       {"unknown encoder", "clip.avi", TempPath("f4.avi"),
        [](TAVConvertOptions& o) { o.VideoOptions().SetEncoderVideoCodecName("no-such-encoder"); },
-       "Unknown Codec Name"},
+       "Unknown Codec Name", true},
       // (libx264 refuses it too, but leaks on the way out.)
       {"odd size for yuv420p", "clip.avi", TempPath("f5.avi"),
        [](TAVConvertOptions& o) {
@@ -476,14 +649,24 @@ TEST_F(AVConverterTest, FailuresAreReportedAndLeaveTheSourceAlone) {
          o.VideoOptions().SetFrameWidth(161);
          o.VideoOptions().SetFrameHeight(121);
        },
-       "Error while opening codec for output stream"},
-      {"undecodable input", "unknown-codec.avi", TempPath("f6.avi"), none, "Unsupported codec for input stream"},
+       "Error while opening codec for output stream", true},
+      {"undecodable input", "unknown-codec.avi", TempPath("f6.avi"), none, "Unsupported codec for input stream",
+       true},
       {"target is the source", "clip.avi", MediaPath("clip.avi"), none, "The target file is the source file"},
+      {"target is the source by another path", "clip.avi", MediaPath("./clip.avi"), none,
+       "The target file is the source file"},
+#ifdef _WIN32
+      {"target is the source in other letters", "clip.avi", MediaPath("CLIP.AVI"), none,
+       "The target file is the source file"},
+#endif
+      {"bad filter text", "clip.avi", TempPath("f12.avi"),
+       [](TAVConvertOptions& o) { o.FilterOptions().SetVideoFilters("no_such_filter=1"); }, "Error opening filters!",
+       true},
       {"unwritable folder", "clip.avi", TempPath("a-file") + "/sub/f7.avi", none, "Could not open file"},
       {"too few stream maps", "clip.avi", TempPath("f8.avi"), [](TAVConvertOptions& o) { o.StreamMaps().Add("0=0"); },
        "Number of stream maps must match number of output streams"},
       {"map of a missing stream", "clip.avi", TempPath("f9.avi"),
-       [](TAVConvertOptions& o) { o.StreamMaps().SetText("0=0\n0=5"); }, "Could not find input stream #0.5"},
+       [](TAVConvertOptions& o) { o.StreamMaps().SetText("0=0\n0=5"); }, "Could not find input stream #0.5", true},
       {"map of another type", "clip.avi", TempPath("f10.avi"),
        [](TAVConvertOptions& o) { o.StreamMaps().SetText("0=1\n0=0"); },
        "Codec type mismatch for mapping #0.1 -> #0.0"},
@@ -501,6 +684,8 @@ TEST_F(AVConverterTest, FailuresAreReportedAndLeaveTheSourceAlone) {
     seen.Attach(one);
     const std::string source = MediaPath(c.input);
     const std::string before = FileBytes(source);
+    const std::string earlier = "a file that was there before";
+    if (c.keepsTarget) std::ofstream(Utf8Path(c.output), std::ios::binary) << earlier;
     one.InputFiles().Add(source);
     one.OutputFiles().Add(c.output);
     c.options(one.ConvertOptions());
@@ -517,6 +702,9 @@ TEST_F(AVConverterTest, FailuresAreReportedAndLeaveTheSourceAlone) {
     EXPECT_FALSE(one.LastErrorMessage().empty());
     ++boxes;
     EXPECT_EQ(FileBytes(source), before);
+    if (c.keepsTarget) {
+      EXPECT_EQ(FileBytes(c.output), earlier);
+    }
     EXPECT_EQ(one.State(), lv::csNone);
   }
 }

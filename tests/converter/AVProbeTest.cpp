@@ -87,6 +87,9 @@ TEST_F(AVProbeTest, FailuresRaiseTheirMessageAndLeaveNothingOpen) {
       EXPECT_STREQ(error.what(), c.message);
     }
     EXPECT_FALSE(probe.Active()) << c.file;
+    // Nothing of a file that failed is shown, not even the streams read before the failure.
+    EXPECT_FALSE(probe.HasVideo()) << c.file;
+    EXPECT_FALSE(probe.HasAudio()) << c.file;
   }
 }
 

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
+
 #include "EngineLog.h"
+#include "TestMedia.h"
 
 namespace {
 
@@ -24,22 +30,43 @@ TEST(AvLib, LoadsEveryLibraryAndBindsItsEntryPoints) {
   EXPECT_FALSE(lv::AviSynthAvailable());
 }
 
-TEST(AvLib, MissingLibraryIsNamedAndALaterCallResumes) {
-  lv::UnloadAVLibraries();
-  EXPECT_EQ(lv::AV.avcodec_version, nullptr);
-  lv::SetAVLibraryDirectory("no-such-folder-4711");
+// Loading from folder fails on the first library, naming it, and binds
+// nothing of it; loading from the usual place afterwards succeeds.
+void ExpectFirstLibraryFailsFrom(const std::string& folder) {
+  lv::SetAVLibraryDirectory(folder);
   try {
     lv::LoadAVLibraries();
-    FAIL() << "loading from a missing folder succeeded";
+    ADD_FAILURE() << "loading from " << folder << " succeeded";
   } catch (const lv::EAVError& error) {
     EXPECT_EQ(std::string(error.what()), std::string("Can not load ") + lv::AVLibraryFileName(0));
   }
   EXPECT_FALSE(lv::AVLibrariesLoaded());
+  EXPECT_EQ(lv::AV.avutil_version, nullptr);
   lv::SetAVLibraryDirectory("");
   lv::LoadAVLibraries();
   EXPECT_TRUE(lv::AVLibrariesLoaded());
+}
+
+TEST(AvLib, MissingLibraryIsNamedAndALaterCallResumes) {
+  lv::UnloadAVLibraries();
+  EXPECT_EQ(lv::AV.avcodec_version, nullptr);
+  ExpectFirstLibraryFailsFrom("no-such-folder-4711");
   EXPECT_NE(lv::AV.avformat_open_input, nullptr);
 }
+
+#ifndef _WIN32
+TEST(AvLib, ALibraryWithoutItsEntryPointsIsNamedAsMissing) {
+  // The C library stands in for the first media library: it loads, but has
+  // none of its functions, as a library of another release might lack some.
+  Dl_info info{};
+  ASSERT_NE(dladdr(dlsym(RTLD_DEFAULT, "gnu_get_libc_version"), &info), 0);
+  const std::filesystem::path folder = lv::test::Utf8Path(lv::test::TempPath("other-release"));
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_symlink(info.dli_fname, folder / lv::AVLibraryFileName(0));
+  lv::UnloadAVLibraries();
+  ExpectFirstLibraryFailsFrom(folder.string());
+}
+#endif
 
 // Lines of level 24 or lower of a registered worker reach its converter.
 class RecordingConverter : public lv::IConverterLog {
