@@ -46,8 +46,12 @@ void TAVConfiguration::Save(const std::string& configFile) {
     std::filesystem::create_directories(folder, error);
     // A folder that cannot be made shows up as the file that cannot be written.
   }
-  if (OnApplyPriority) OnApplyPriority(PriorityClass(performanceOptions_.ThreadPrority()));
+  ApplyPriority();
   SaveToFile(configFile);
+}
+
+void TAVConfiguration::ApplyPriority() const {
+  if (OnApplyPriority) OnApplyPriority(PriorityClass(performanceOptions_.ThreadPrority()));
 }
 
 void TAVConfiguration::LoadFromFile(const std::string& fileName) { ReadPropertiesFromFile(*this, fileName); }

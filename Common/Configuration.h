@@ -79,6 +79,8 @@ public:
   // Creates the file's folder with all missing parents, applies the priority
   // class, and writes the file.
   void Save(const std::string& configFile);
+  // Gives OnApplyPriority the configured priority class, when it is set.
+  void ApplyPriority() const;
 
   // The XML form alone; both fail with EPropertyXmlError (PropertyXml.h).
   void LoadFromFile(const std::string& fileName);

@@ -10,6 +10,7 @@
 #include "Configuration.h"
 #include "FileCtrls.h"
 #include "SettingsTree.h"
+#include "ShellServices.h"
 #include "StdCtrls.h"
 
 namespace lv {
@@ -42,12 +43,21 @@ TLabel* AddLabel(TWinControl* parent, int left, int top, const std::string& capt
 
 }  // namespace
 
-bool ExecuteOptionsDialog(TComponent* owner, TAVConfiguration& configuration, const std::string& configFile) {
+bool ExecuteOptionsDialog(TComponent* owner, TAVConfiguration& configuration, const std::string& configFile,
+                          bool canSave) {
   std::unique_ptr<TFormOptions> form(new TFormOptions(owner));
   form->LoadFrom(configuration);
   if (form->ShowModal() != mrOk) return false;
   form->SaveTo(configuration);
-  configuration.Save(configFile);
+  if (canSave) {
+    configuration.Save(configFile);
+    return true;
+  }
+  configuration.ApplyPriority();
+  if (IUserMessages* messages = ShellServices().messages)
+    messages->ErrorBox("The settings file \"" + configFile +
+                       "\" could not be read and is kept as it is, so the changed settings are not saved: they "
+                       "hold until the program ends.");
   return true;
 }
 

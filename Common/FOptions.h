@@ -27,8 +27,12 @@ class TTrackBar;
 // Shows the dialog with configuration's values. On "确定" takes the values
 // back, saves configuration to configFile (which applies the priority) and
 // returns true; on "关闭" changes nothing and returns false. A failed save
-// throws EPropertyXmlError after the values were taken.
-bool ExecuteOptionsDialog(TComponent* owner, TAVConfiguration& configuration, const std::string& configFile);
+// throws EPropertyXmlError after the values were taken. Without canSave (a
+// damaged file that could not be put aside at start-up) the file is left as
+// it is: the values and the priority hold for this run only, and an error box
+// says so.
+bool ExecuteOptionsDialog(TComponent* owner, TAVConfiguration& configuration, const std::string& configFile,
+                          bool canSave = true);
 
 class TFormOptions : public TForm {
 public:

@@ -47,7 +47,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   form->ExecuteNewConversionWizard = [&](const std::string& fileName) {
     return ExecuteNewConversionWizard(form, fileName, dataModule.ProfileList(), configuration);
   };
-  form->ExecuteOptionsDialog = [&] { return ExecuteOptionsDialog(form, configuration, start.configFile); };
+  form->ExecuteOptionsDialog = [&] {
+    return ExecuteOptionsDialog(form, configuration, start.configFile, start.configurationCanSave);
+  };
   application->OnIdle = [](TObject*, bool&) { FreeReleasedTasks(); };
   // Told once the window is up, so that the boxes have their owner.
   for (const std::string& problem : start.problems) messages.ErrorBox(problem);

@@ -69,6 +69,31 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+namespace {
+
+// Where the frame number "%d" of an image-sequence target stands: just before
+// the extension of the file name, or at its end. npos for other targets.
+size_t FrameNumberAt(const std::string& target) {
+  const size_t nameStart = target.size() - FileNameOf(target).size();
+  size_t end = target.rfind('.');
+  if (end == std::string::npos || end < nameStart) end = target.size();
+  if (end < nameStart + 2 || target.compare(end - 2, 2, "%d") != 0) return std::string::npos;
+  return end - 2;
+}
+
+}  // namespace
+
+std::string SequencePicture(const std::string& target, int number) {
+  const size_t at = FrameNumberAt(target);
+  if (at == std::string::npos) return {};
+  return target.substr(0, at) + std::to_string(number) + target.substr(at + 2);
+}
+
+std::string FirstTargetFile(const std::string& target) {
+  if (FrameNumberAt(target) == std::string::npos || FileExists(target)) return target;
+  return SequencePicture(target, 1);
+}
+
 // ---- TNodeObject ----------------------------------------------------------------
 
 TNodeObject::~TNodeObject() {
@@ -92,6 +117,11 @@ void TNodeObject::ClearTasks() {
     tasks_.pop_back();
     ReleaseTask(std::move(task));
   }
+}
+
+void TNodeObject::LoadTaskInfo(ITaskInfoView* info) {
+  infoView_ = info;
+  if (info != nullptr) info->ShowLog(loadLog_);
 }
 
 TNodeObject* TNodeObject::GetParentObject() const {
@@ -129,7 +159,8 @@ void TConvertingNode::LoadTaskList(ITaskListView* list) {
   }
   if (!loaded_) {
     if (TPersistentManager::HasDatabase()) {
-      for (TStoredTask& stored : TPersistentManager::LoadConvertingTask()) {
+      loadLog_.clear();
+      for (TStoredTask& stored : TPersistentManager::LoadConvertingTask(KeepLoadLog())) {
         auto task = std::make_unique<TConvertingTask>(std::move(stored.settings), list);
         task->SetID(stored.id);
         task->SetLog(std::move(stored.log));
@@ -157,12 +188,17 @@ TAVTask& TConvertingNode::NewConversion(std::unique_ptr<TConversionSettings> set
   AppendTask(std::move(made));
   task.SetCategory(this);
   task.SetCategoryId(task.Settings().CategoryId());
-  if (!task.Start()) {
+  const bool started = task.Start();
+  if (!started) {
     // Listed as a task that did not start, so that it can be deleted or
     // started again.
     task.SetStatus(stError);
   }
-  if (TPersistentManager::HasDatabase()) task.SetID(TPersistentManager::NewDbTask(task.Settings()));
+  if (TPersistentManager::HasDatabase()) {
+    task.SetID(TPersistentManager::NewDbTask(task.Settings()));
+    // The reason it did not start is kept for the next run too.
+    if (!started) TPersistentManager::UpdateTaskLog(task.ID(), task.Settings(), 0, task.Log());
+  }
   return task;
 }
 
@@ -194,8 +230,9 @@ void TConvertedNode::LoadTaskList(ITaskListView* list) {
     list->SetColumns(Columns());
   }
   ClearTasks();
+  loadLog_.clear();
   if (TPersistentManager::HasDatabase()) {
-    for (TStoredTask& stored : TPersistentManager::LoadConvertedTask(categoryId_)) {
+    for (TStoredTask& stored : TPersistentManager::LoadConvertedTask(categoryId_, KeepLoadLog())) {
       auto task = std::make_unique<TConvertingTask>(std::move(stored.settings), list);
       task->SetID(stored.id);
       task->SetDate(stored.date);
@@ -230,6 +267,9 @@ TAVTask::TAVTask(std::unique_ptr<TConversionSettings> settings, ITaskListView* l
 }
 
 TAVTask::~TAVTask() {
+  // However the task goes (a category node freed with its tasks, the program's
+  // end), the information pane must not keep showing it.
+  if (infoView_ != nullptr && infoView_->Shows(*this)) infoView_->Forget(*this);
   if (converter_) {
     // A conversion still running at the end is stopped by the converter;
     // its last reports must not reach a task being destroyed.
@@ -307,8 +347,14 @@ void TAVTask::Delete(bool deleteSource, bool deleteTarget) {
   std::error_code error;
   if (deleteSource && FileExists(settings_->SourceFile()))
     std::filesystem::remove(PathOf(settings_->SourceFile()), error);
-  if (deleteTarget && FileExists(settings_->TargetFile()))
-    std::filesystem::remove(PathOf(settings_->TargetFile()), error);
+  if (deleteTarget) {
+    const std::string target = ConvertedFile();
+    if (FileExists(target)) std::filesystem::remove(PathOf(target), error);
+    // The further pictures of an image sequence.
+    if (target != settings_->TargetFile())
+      for (int number = 2; FileExists(SequencePicture(settings_->TargetFile(), number)); ++number)
+        std::filesystem::remove(PathOf(SequencePicture(settings_->TargetFile(), number)), error);
+  }
   TNodeObject* category = category_;
   std::unique_ptr<TAVTask> self = category != nullptr ? category->ExtractTask(*this) : nullptr;
   if (category != nullptr && category->ListView() != nullptr && category->IsSelected())
@@ -322,7 +368,9 @@ void TAVTask::ClearLog() {
   if (TPersistentManager::HasDatabase()) TPersistentManager::ClearLog(id_);
 }
 
-bool TAVTask::ConvertedIsValid() const { return isConverted_ && FileExists(settings_->TargetFile()); }
+std::string TAVTask::ConvertedFile() const { return FirstTargetFile(settings_->TargetFile()); }
+
+bool TAVTask::ConvertedIsValid() const { return isConverted_ && FileExists(ConvertedFile()); }
 
 bool TAVTask::CanOpenSource() const { return FileExists(settings_->SourceFile()); }
 
@@ -367,7 +415,7 @@ void TAVTask::HandleConvertComplete() {
   const TAVConfiguration& configuration = AVConfiguration();
   if (configuration.ShowAlert()) {
     if (IDesktopAlert* alert = ShellServices().alert)
-      alert->Show("转换完成", settings_->TargetFile() + " 点我打开文件目录.", settings_->TargetFile());
+      alert->Show("转换完成", settings_->TargetFile() + " 点我打开文件目录.", ConvertedFile());
   }
   if (root != nullptr && root->IsSelected()) {
     if (listView_ != nullptr) listView_->DeleteRow(*this);
@@ -428,7 +476,7 @@ std::string TConvertingTask::GetCaption(int column) {
     case 2:
       return FileNameOf(settings.TargetFile());
     case 3:
-      if (isConverted_) return Kilobytes(GetFileSize64(settings.TargetFile()));
+      if (isConverted_) return Kilobytes(GetFileSize64(ConvertedFile()));
       return Kilobytes(converter_ ? converter_->TargetFileSize() : 0);
     case 4:
       return settings.Profile();
@@ -476,6 +524,8 @@ void ReleaseTask(std::unique_ptr<TAVTask> task) {
   if (!task) return;
   task->released_ = true;
   if (task->infoView_ != nullptr && task->infoView_->Shows(*task)) task->infoView_->Forget(*task);
+  // Freed later, maybe after the pane itself.
+  task->infoView_ = nullptr;
   if (task->converter_ && task->converter_->Running()) task->converter_->Stop();
   Released().push_back(std::move(task));
 }

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -114,8 +115,9 @@ public:
   virtual int GetImageIndex() const { return -1; }
   // Fills list with the object's tasks (and remembers it).
   virtual void LoadTaskList(ITaskListView* list) { listView_ = list; }
-  // Shows the object in the information pane (and remembers it).
-  virtual void LoadTaskInfo(ITaskInfoView* info) { infoView_ = info; }
+  // Shows the object in the information pane (and remembers it): for a
+  // node, its load log.
+  virtual void LoadTaskInfo(ITaskInfoView* info);
 
   // The views last given to the object; the tree is set by whoever adds the
   // object's node, the node itself is the tree's to keep.
@@ -136,17 +138,27 @@ public:
   // first.
   void ClearTasks();
 
+  // What the last LoadTaskList could not list: a line per stored task whose
+  // settings do not read.
+  const std::vector<std::string>& LoadLog() const { return loadLog_; }
+
   // The object of the parent node (tree and node must be set).
   TNodeObject* GetParentObject() const;
   // The object's node is selected in its tree.
   bool IsSelected() const;
 
 protected:
+  // Appends the lines it is given to LoadLog().
+  std::function<void(const std::string&)> KeepLoadLog() {
+    return [this](const std::string& line) { loadLog_.push_back(line); };
+  }
+
   ITaskListView* listView_ = nullptr;
   ITaskInfoView* infoView_ = nullptr;
   ICategoryTree* treeView_ = nullptr;
   void* node_ = nullptr;
   std::vector<std::unique_ptr<TAVTask>> tasks_;
+  std::vector<std::string> loadLog_;
 };
 
 // The running-tasks root.
@@ -237,6 +249,9 @@ public:
   // Empties the log, the shown log and the stored log.
   void ClearLog();
 
+  // The file the target names on disk: the target, or for an image sequence
+  // ("movie%d.jpg") its first picture ("movie1.jpg").
+  std::string ConvertedFile() const;
   bool ConvertedIsValid() const;
   bool CanOpenSource() const;
   std::string GetTargetProfileText() const { return settings_->Profile(); }
@@ -313,6 +328,14 @@ void ReleaseTask(std::unique_ptr<TAVTask> task);
 // task, waiting for the workers (at the end of the program). The number of
 // tasks still waiting.
 int FreeReleasedTasks(bool all = false);
+
+// The file a target names on disk: target itself when it exists or has no
+// frame number; for an image sequence, whose file name ends in "%d" before
+// its extension ("movie%d.jpg"), the first picture ("movie1.jpg").
+std::string FirstTargetFile(const std::string& target);
+// For an image-sequence target, the name of picture number (from 1); "" for
+// any other target.
+std::string SequencePicture(const std::string& target, int number);
 
 // "###,###.0#": thousands grouped, one or two decimals, no leading zero.
 std::string FormatBitrate(double kbits);

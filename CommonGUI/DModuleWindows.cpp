@@ -154,12 +154,12 @@ void TdmGlobalWindows::actOpenSourceExecute(TObject*) {
 
 void TdmGlobalWindows::actOpenConvertedExecute(TObject*) {
   TAVTask* task = FormMain != nullptr ? FormMain->FrameList->CurrentTask() : nullptr;
-  if (task != nullptr && Explorer() != nullptr) Explorer()->ShellOpen(task->Settings().TargetFile());
+  if (task != nullptr && Explorer() != nullptr) Explorer()->ShellOpen(task->ConvertedFile());
 }
 
 void TdmGlobalWindows::actExploreFileExecute(TObject*) {
   TAVTask* task = FormMain != nullptr ? FormMain->FrameList->CurrentTask() : nullptr;
-  if (task != nullptr && Explorer() != nullptr) Explorer()->SelectInExplorer(task->Settings().TargetFile(), true);
+  if (task != nullptr && Explorer() != nullptr) Explorer()->SelectInExplorer(task->ConvertedFile(), true);
 }
 
 void TdmGlobalWindows::actOpenFolderExecute(TObject*) {

@@ -89,6 +89,7 @@ void TFrameInfo::Forget(const TAVTask& task) {
 
 void TFrameInfo::actClearLogExecute(TObject*) {
   if (FData != nullptr) FData->ClearLog();
+  else lstLog->Clear();  // a node's lines
 }
 
 void TFrameInfo::actClearLogUpdate(TObject*) { actClearLog->SetEnabled(lstLog->Items().Count() > 0); }

@@ -1,5 +1,6 @@
 // The information pane: the log of the task selected in the task list on its
-// "Logs" page (the "Task Info" page beside it keeps its tab hidden). The pane
+// "Logs" page (the "Task Info" page beside it keeps its tab hidden); after a
+// node of the category tree was selected, that node's load log. The pane
 // forgets a task before the task is freed.
 #pragma once
 

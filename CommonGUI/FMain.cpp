@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "AVNodes.h"
 #include "Configuration.h"
@@ -251,7 +252,7 @@ void TFormMain::FormCloseQuery(TObject*, bool& canClose) {
 }
 
 void TFormMain::NewConversionFromFile(const std::string& fileName) {
-  if (!ExecuteNewConversionWizard) return;
+  if (!ExecuteNewConversionWizard || stopping_) return;
   std::unique_ptr<TConversionSettings> settings = ExecuteNewConversionWizard(fileName);
   if (!settings) return;
   if (TConvertingNode* root = FrameExplorer->ConvertingNode()) root->NewConversion(std::move(settings));
@@ -282,7 +283,10 @@ void TFormMain::WndProc(TMessage& message) {
 void TFormMain::FrameExplorervstExplorerChange(TVirtualStringTree*, PVirtualNode node) {
   if (node == nullptr) return;
   TNodeObject* object = FrameExplorer->NodeObject(node);
-  if (object != nullptr) FrameList->ShowNodeTasks(object);
+  if (object == nullptr) return;
+  FrameList->ShowNodeTasks(object);
+  // The log page shows what could not be listed (or nothing).
+  FrameInfo->Navigate(object);
 }
 
 void TFormMain::FrameListvstTaskListChange(TVirtualStringTree*, PVirtualNode node) {
@@ -340,15 +344,26 @@ void TFormMain::actBugreportExecute(TObject*) {
 void TFormMain::StopAllTasks() {
   TConvertingNode* root = FrameExplorer != nullptr ? FrameExplorer->ConvertingNode() : nullptr;
   if (root == nullptr) return;
-  for (const auto& task : root->Tasks())
-    if (Active(task.get())) task->Stop();
-  for (const auto& task : root->Tasks()) {
-    if (!task->HasConverter()) continue;
-    while (task->Converter().Running()) {
-      MainThread().ProcessMessages();
-      Sleep(5);
+  // Messages are handled while the workers end: the window takes no input
+  // meanwhile, and a request for new work that was already on its way (a
+  // drop) is dropped. The root's tasks are looked at afresh in every round.
+  stopping_ = true;
+  const bool wasEnabled = HandleAllocated() && IsWindowEnabled(Handle());
+  if (wasEnabled) EnableWindow(Handle(), FALSE);
+  for (;;) {
+    std::vector<TAVTask*> tasks;
+    for (const auto& task : root->Tasks()) tasks.push_back(task.get());
+    bool busy = false;
+    for (TAVTask* task : tasks) {
+      if (Active(task)) task->Stop();
+      busy = busy || (task->HasConverter() && task->Converter().Running());
     }
+    if (!busy) break;
+    MainThread().ProcessMessages();
+    Sleep(5);
   }
+  if (wasEnabled) EnableWindow(Handle(), TRUE);
+  stopping_ = false;
 }
 
 }  // namespace lv

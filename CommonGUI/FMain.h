@@ -111,7 +111,8 @@ public:
   void WndProc(TMessage& message) override;
 
   // Stops every running or paused task of the running-tasks root and waits
-  // for their workers; their rows stay unfinished in the database.
+  // for their workers; their rows stay unfinished in the database. While it
+  // waits the window takes no input and starts no new conversion.
   void StopAllTasks();
 
 private:
@@ -125,6 +126,7 @@ private:
 
   TdmGlobalWindows& dataModule_;
   std::string droppedFile_;
+  bool stopping_ = false;
 };
 
 // The one main window while it exists.

@@ -55,13 +55,20 @@ bool SameText(const std::string& a, const std::string& b) {
 }
 
 // The name with the extension (from the last dot of the file name on)
-// replaced by extension; appended when the name has none.
+// replaced by extension; appended when the name has none. The frame number
+// "%d" that an image-sequence profile put before the old extension goes too
+// (the new extension brings its own when it needs one).
 std::string ChangeFileExt(const std::string& name, const std::string& extension) {
+  std::string base = name;
   for (size_t i = name.size(); i-- > 0;) {
-    if (name[i] == '.') return name.substr(0, i) + extension;
+    if (name[i] == '.') {
+      base = name.substr(0, i);
+      break;
+    }
     if (IsPathDelimiter(name[i]) || name[i] == ':') break;
   }
-  return name + extension;
+  if (base.ends_with("%d") && base.size() > 2 && !IsPathDelimiter(base[base.size() - 3])) base.resize(base.size() - 2);
+  return base + extension;
 }
 
 std::string ExtractFileName(const std::string& name) {

@@ -2,8 +2,6 @@
 
 #include <dlgs.h>
 
-#include <gtest/gtest.h>
-
 #include "ChoiceCtrls.h"
 #include "Forms.h"
 #include "TextWin32.h"
@@ -11,14 +9,6 @@
 namespace lv::test {
 
 namespace {
-
-// The program's application object, for every test.
-class Environment : public ::testing::Environment {
-public:
-  void SetUp() override { new TApplication; }
-  void TearDown() override { delete Application; }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Environment);
 
 TWindowOperator* g_operator = nullptr;
 

@@ -113,6 +113,22 @@ TEST(NewConversionWizard, ChosenSourceAndProfileGiveTheSettingsTheProfileFilled)
   EXPECT_EQ(WritePropertiesToText(options), WritePropertiesToText(expected));
 }
 
+TEST(NewConversionWizard, AnImageSequenceTargetLosesItsFrameNumberWithAnotherProfile) {
+  WizardFixture f;
+  ASSERT_TRUE(f.ChooseSource(test::MediaPath("clip.avi")));
+  const std::string base = std::string(kOutputFolder) + "\\clip";
+  f.ChooseCategory("Images");
+  for (const auto& [profile, target] : {std::pair{"JPEG Sequence", "%d.jpg"}, std::pair{"PNG Sequence", "%d.png"}}) {
+    const int index = f.form->ProfileBox()->Items().IndexOf(profile);
+    ASSERT_GE(index, 0) << profile;
+    Choose(f.form->ProfileBox(), index);
+    EXPECT_EQ(f.form->TargetFile(), base + target);
+  }
+  f.ChooseCategory("MP4");
+  EXPECT_EQ(f.form->TargetFile(), base + f.form->CurrentProfile()->Extension());
+  EXPECT_EQ(f.form->CurrentProfile()->Extension(), ".mp4");
+}
+
 TEST(NewConversionWizard, AFileThatIsNotMediaIsRefusedAndTheSourceStays) {
   WizardFixture f;
   const std::string clip = test::MediaPath("clip.avi");

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "FOptions.h"
 #include "FileCtrls.h"
 #include "SettingsTree.h"
+#include "ShellDoubles.h"
 #include "StdCtrls.h"
 #include "TestMedia.h"
 #include "TextWin32.h"
@@ -44,7 +47,7 @@ struct Operation {
 // routine's result. shownPage: the page the tree showed after choosing
 // "Performance".
 bool RunDialog(TAVConfiguration& configuration, const std::string& file, const Operation& op,
-               bool* performanceShown = nullptr) {
+               bool* performanceShown = nullptr, bool canSave = true) {
   test::TWindowOperator operate(L"TFormOptions", [&](HWND window) {
     TFormOptions* form = OptionsForm(window);
     if (form == nullptr) return;
@@ -59,7 +62,7 @@ bool RunDialog(TAVConfiguration& configuration, const std::string& file, const O
     TButton* button = op.confirm ? form->OkButton() : form->CloseButton();
     PostMessageW(button->Handle(), BM_CLICK, 0, 0);
   });
-  const bool result = ExecuteOptionsDialog(nullptr, configuration, file);
+  const bool result = ExecuteOptionsDialog(nullptr, configuration, file, canSave);
   EXPECT_TRUE(operate.Done());
   return result;
 }
@@ -98,6 +101,27 @@ TEST(OptionsDialog, ConfirmedValuesAreWrittenToConfigXmlAndClosingChangesNothing
   EXPECT_EQ(saved.PerformanceOptions().ThreadCount(), 0);
   EXPECT_EQ(saved.PerformanceOptions().ThreadPrority(), 5);
   EXPECT_EQ(saved.OutputFolder(), "D:\\转换 输出");
+}
+
+TEST(OptionsDialog, ADamagedFileThatCouldNotBePutAsideIsNotOverwritten) {
+  test::TShellDoubles shell;
+  const std::string file = test::TempPath("选项-damaged\\Config.Xml");
+  std::filesystem::create_directories(test::Utf8Path(file).parent_path());
+  const std::string damaged = "<data><TAVConfiguration><OutputFolder>D:\\mine";
+  { std::ofstream(test::Utf8Path(file), std::ios::binary) << damaged; }
+  TAVConfiguration configuration;
+  std::vector<uint32_t> priorities;
+  configuration.OnApplyPriority = [&](uint32_t priorityClass) { priorities.push_back(priorityClass); };
+
+  ASSERT_TRUE(RunDialog(configuration, file, {2, true, "D:\\本次", false, true}, nullptr, false));
+  EXPECT_EQ(test::ReadFileBytes(file), damaged);
+  // The values and the priority hold for this run, and the user is told.
+  EXPECT_EQ(configuration.OutputFolder(), "D:\\本次");
+  EXPECT_EQ(configuration.PerformanceOptions().ThreadCount(), 2);
+  EXPECT_EQ(priorities, std::vector<uint32_t>{REALTIME_PRIORITY_CLASS});
+  ASSERT_EQ(shell.messages.errors.size(), 1u);
+  EXPECT_NE(shell.messages.errors[0].find(file), std::string::npos) << shell.messages.errors[0];
+  EXPECT_NE(shell.messages.errors[0].find("not saved"), std::string::npos) << shell.messages.errors[0];
 }
 
 TEST(OptionsDialog, ShowsTheValuesAndWhatAHandMadeFileHoldsOutsideTheChoices) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@
 #include "Configuration.h"
 #include "DataModule.h"
 #include "MainThread.h"
+#include "PersistentManager.h"
 #include "ShellDoubles.h"
 #include "TestMedia.h"
 
@@ -64,7 +66,9 @@ public:
   void SetColumns(const std::vector<TListColumn>& value) override { columns = value; }
   void ShowLog(const std::vector<std::string>& lines) override { log = lines; }
   bool Shows(const TAVTask& task) const override { return shown == &task; }
-  void Forget(const TAVTask&) override { shown = nullptr; }
+  void Forget(const TAVTask& task) override {
+    if (shown == &task) shown = nullptr;
+  }
 
   const TAVTask* shown = nullptr;
   std::vector<TListColumn> columns;
@@ -215,9 +219,7 @@ TEST_F(TaskModel, AConversionThatFailsEndsAsAnErrorRowWithItsMessage) {
     const std::vector<TStoredTask> unfinished = TPersistentManager::LoadConvertingTask();
     ASSERT_EQ(unfinished.size(), static_cast<size_t>(n));
     EXPECT_EQ(unfinished.back().id, task.ID());
-    if (c.change == nullptr) {
-      EXPECT_TRUE(Contains(unfinished.back().log, c.message));
-    }
+    EXPECT_TRUE(Contains(unfinished.back().log, c.message));  // also when the start was refused
   }
   EXPECT_EQ(root_->Tasks().size(), 3u);
   EXPECT_TRUE(TPersistentManager::LoadConvertedTask(1).empty());
@@ -336,6 +338,82 @@ TEST_F(TaskModel, ATaskFinishingWhileItsCategoryIsShownJoinsThatList) {
   EXPECT_TRUE(TPersistentManager::LoadConvertedTask(id).empty());
   EXPECT_TRUE(std::filesystem::exists(Utf8Path(TempPath("music.wav"))));
   music.ClearTasks();
+}
+
+TEST_F(TaskModel, ATaskShownInTheInformationPaneLeavesItWhenItsCategoryIsFreed) {
+  const int id = TPersistentManager::NewCategory("X", folder_, 1);
+  TConversionSettings settings;
+  settings.SetSourceFile(MediaPath("clip.avi"));
+  TPersistentManager::FinishDbTask(TPersistentManager::NewDbTask(settings), settings, 1, id, {"a line"});
+  auto category = std::make_unique<TConvertedNode>(id, "X", folder_);
+  ListDouble list;
+  category->LoadTaskList(&list);
+  ASSERT_EQ(category->Tasks().size(), 1u);
+  TAVTask& task = *category->Tasks()[0];
+  info_.shown = &task;
+  task.LoadTaskInfo(&info_);
+  EXPECT_EQ(info_.log, std::vector<std::string>{"a line"});
+  category.reset();  // the tree frees a deleted category's node with its tasks
+  EXPECT_EQ(info_.shown, nullptr);
+}
+
+TEST_F(TaskModel, StoredTasksWhoseSettingsDoNotReadAreToldInTheLoadLog) {
+  const int id = TPersistentManager::NewCategory("坏", folder_, 1);
+  TASQLite3DB& db = module_.Database().dbConfig;
+  db.ExecuteSQL("insert into conversions(Converting, ConvertSettings) values(1, 'not xml')");
+  db.ExecuteSQL("insert into conversions(Converting, ConvertSettings, CategoryId, ConvertedDate) values(0, 'not xml', " +
+                std::to_string(id) + ", '2024-01-03 00:00:00')");
+  CloseProgram();
+  OpenProgram();
+  TConvertedNode category(id, "坏", folder_);
+  ListDouble categoryList;
+  category.LoadTaskList(&categoryList);
+  for (TNodeObject* node : {static_cast<TNodeObject*>(root_.get()), static_cast<TNodeObject*>(&category)}) {
+    EXPECT_TRUE(node->Tasks().empty());
+    ASSERT_EQ(node->LoadLog().size(), 1u);
+    EXPECT_NE(node->LoadLog()[0].find("is left out"), std::string::npos) << node->LoadLog()[0];
+    // The log page shows it when the node is shown there.
+    node->LoadTaskInfo(&info_);
+    EXPECT_EQ(info_.log, node->LoadLog());
+  }
+  // Listed again: told again, not twice.
+  category.LoadTaskList(&categoryList);
+  EXPECT_EQ(category.LoadLog().size(), 1u);
+}
+
+// ---- image sequences --------------------------------------------------------------
+
+TEST_F(TaskModel, AnImageSequenceTargetIsFoundByItsFirstPicture) {
+  const std::pair<const char*, const char*> names[] = {
+      {"C:\\out\\movie%d.jpg", "C:\\out\\movie1.jpg"},
+      {"C:\\out\\%d.png", "C:\\out\\1.png"},
+      {"C:\\out\\movie%d", "C:\\out\\movie1"},
+      {"C:\\out\\movie.avi", "C:\\out\\movie.avi"},
+      {"C:\\100%done.avi", "C:\\100%done.avi"},
+      {"C:\\a%d\\movie.avi", "C:\\a%d\\movie.avi"},
+  };
+  for (const auto& [target, first] : names) EXPECT_EQ(FirstTargetFile(target), first) << target;
+
+  const std::string pattern = folder_ + "seq%d.jpg";
+  for (int number = 1; number <= 3; ++number) {
+    std::ofstream picture(Utf8Path(folder_ + "seq" + std::to_string(number) + ".jpg"), std::ios::binary);
+    picture << std::string(number == 1 ? 3000 : 10, 'x');
+  }
+  auto settings = std::make_unique<TConversionSettings>();
+  settings->SetSourceFile(MediaPath("clip.avi"));
+  settings->SetTargetFile(pattern);
+  TConvertingTask task(std::move(settings), &list_);
+  task.SetIsConverted(true);
+  EXPECT_EQ(task.ConvertedFile(), folder_ + "seq1.jpg");
+  EXPECT_TRUE(task.ConvertedIsValid());
+  EXPECT_EQ(task.GetCaption(3), "2KB");
+  // Deleting with the target deletes every picture, and nothing else.
+  std::ofstream(Utf8Path(folder_ + "seq5.jpg")) << "x";
+  task.Delete(false, true);
+  for (int number = 1; number <= 3; ++number)
+    EXPECT_FALSE(std::filesystem::exists(Utf8Path(folder_ + "seq" + std::to_string(number) + ".jpg"))) << number;
+  EXPECT_TRUE(std::filesystem::exists(Utf8Path(folder_ + "seq5.jpg")));
+  EXPECT_TRUE(std::filesystem::exists(Utf8Path(MediaPath("clip.avi"))));
 }
 
 // ---- what a row shows -------------------------------------------------------------

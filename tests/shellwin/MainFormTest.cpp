@@ -1,31 +1,42 @@
 // The main window driven through its actions, its panes and its messages,
 // with a task database of the test's own, the wizard replaced by a stand-in
-// that returns prepared settings, and doubles of the shell's services (the
-// close question is answered by the double, alerts and shutdowns recorded).
+// that returns prepared settings (one test operates the real wizard), and
+// doubles of the shell's services (the close question is answered by the
+// double, alerts and shutdowns recorded). The program's own dialogs are
+// operated through their windows.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "AVNodes.h"
+#include "CCategoryDlg.h"
+#include "CDeleteDlg.h"
+#include "ChoiceCtrls.h"
 #include "Configuration.h"
 #include "DModuleWindows.h"
 #include "DataModule.h"
+#include "DialogTestSupport.h"
 #include "FExplorerFrame.h"
 #include "FInfoFrame.h"
 #include "FListFrame.h"
 #include "FMain.h"
+#include "FNewConversion.h"
+#include "FileCtrls.h"
 #include "Forms.h"
 #include "MainThread.h"
 #include "PersistentManager.h"
 #include "ShellDoubles.h"
 #include "TestMedia.h"
+#include "TextWin32.h"
 #include "WindowCapture.h"
+#include "Wizard.h"
 
 namespace lv {
 namespace {
@@ -288,15 +299,238 @@ TEST_F(MainForm, ClosingDuringAConversionAsksAndStopsOnlyOnYes) {
   EXPECT_EQ(shell_->messages.questions[0], "正在转换，确定退出?");
   EXPECT_EQ(task.Status(), stPaused);
 
+  // On Yes the window goes on to close (held at its last step here, so that
+  // the application object lives on for the next tests).
   shell_->messages.answer = true;
-  EXPECT_TRUE(form_->CloseQuery());
+  bool closing = false;
+  form_->OnClose = [&closing](TObject*, TCloseAction& action) {
+    closing = true;
+    action = TCloseAction::caNone;
+  };
+  SendMessageW(form_->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(closing);
+  EXPECT_EQ(shell_->messages.questions.size(), 2u);
   EXPECT_EQ(task.Status(), stError);
+  form_->OnClose = nullptr;
 
   // With a category shown nothing is asked.
   form_->FrameExplorer->SelectNodeByID(1);
   Pump();
   EXPECT_TRUE(form_->CloseQuery());
   EXPECT_EQ(shell_->messages.questions.size(), 2u);
+}
+
+TEST_F(MainForm, WaitingForTheStoppedTasksTakesNoNewWork) {
+  TAVTask& task = StartConversion("clip.mp4", "stopall.avi");
+  // A drop whose wizard would open while the window waits.
+  DWORD effect = DROPEFFECT_COPY;
+  form_->dropFileDrop(form_->dropFile, {MediaPath("clip.avi")}, POINT{5, 5}, effect);
+  form_->StopAllTasks();
+  EXPECT_EQ(wizardFiles_, std::vector<std::string>{""});
+  ASSERT_EQ(Root().Tasks().size(), 1u);
+  EXPECT_EQ(task.Status(), stError);
+  EXPECT_FALSE(task.Converter().Running());
+  EXPECT_TRUE(IsWindowEnabled(form_->Handle()));
+}
+
+TEST_F(MainForm, StoredTasksThatCannotBeReadAreToldOnTheLogPage) {
+  const int id = TPersistentManager::NewCategory("坏", folder_, 1);
+  TASQLite3DB& db = module_->Database().dbConfig;
+  db.ExecuteSQL("insert into conversions(Converting, ConvertSettings) values(1, 'not xml')");
+  db.ExecuteSQL("insert into conversions(Converting, ConvertSettings, CategoryId, ConvertedDate) values(0, 'x', " +
+                std::to_string(id) + ", '2024-01-03 00:00:00')");
+  CloseProgram();
+  OpenProgram();
+  TListBox& log = *form_->FrameInfo->lstLog;
+  // At the start, for the running list; then for the category when it is shown.
+  for (int shown : {0, id}) {
+    SCOPED_TRACE(shown);
+    if (shown != 0) form_->FrameExplorer->SelectNodeByID(shown);
+    Pump();
+    EXPECT_EQ(List().vstTaskList->TotalCount(), 0u);
+    ASSERT_EQ(log.Items().Count(), 1);
+    EXPECT_NE(log.Items().Strings(0).find("is left out"), std::string::npos) << log.Items().Strings(0);
+  }
+  EXPECT_TRUE(shell_->messages.errors.empty());
+  // The page can be cleared.
+  form_->FrameInfo->actClearLog->Execute();
+  EXPECT_EQ(log.Items().Count(), 0);
+}
+
+TEST_F(MainForm, TheRealWizardStartsAConversionThatEndsInItsCategory) {
+  AVConfiguration().SetOutputFolder(folder_);
+  form_->ExecuteNewConversionWizard = [this](const std::string& fileName) {
+    return lv::ExecuteNewConversionWizard(form_, fileName, module_->ProfileList(), AVConfiguration());
+  };
+  bool chosen = false;
+  std::string profile;
+  test::TWindowOperator operate(L"TFormNewConversion", [&](HWND window) {
+    auto* wizard = dynamic_cast<TFormNewConversion*>(TWinControl::FindControl(window));
+    if (wizard == nullptr) return;
+    chosen = test::ChooseInDialog(wizard->SourceEdit()->Button()->Handle(), MediaPath("clip.avi"));
+    test::Choose(wizard->CategoryBox(), wizard->CategoryBox()->Items().IndexOf("MP4"));
+    test::Choose(wizard->ProfileBox(), 1);
+    if (wizard->CurrentProfile() != nullptr) profile = wizard->CurrentProfile()->Description();
+    test::Pump(TFormNewConversion::kUpdateInterval + 100);
+    PostMessageW(wizard->Wizard()->ButtonFinish()->Handle(), BM_CLICK, 0, 0);
+  });
+  form_->actNewConversion->Execute();
+  ASSERT_TRUE(chosen);
+  ASSERT_EQ(Root().Tasks().size(), 1u);
+  const std::string target = folder_ + "\\clip.mp4";
+  EXPECT_EQ(Root().Tasks()[0]->Settings().TargetFile(), target);
+  EXPECT_EQ(Root().Tasks()[0]->Settings().Profile(), profile);
+  ASSERT_TRUE(PumpUntil([this] { return Root().Tasks().empty(); }));
+  const std::vector<TStoredTask> finished = TPersistentManager::LoadConvertedTask(1);
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].settings->TargetFile(), target);
+  EXPECT_GT(test::ReadFileBytes(target).size(), 1000u);
+  EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+TEST_F(MainForm, CategoryCommandsWithTheirDialogAndQuestion) {
+  TFrameExplorer& explorer = *form_->FrameExplorer;
+  const std::string folder = folder_ + "\\新分类";
+  auto categories = [] {
+    std::vector<TCategoryRow> rows;
+    TPersistentManager::LoadConvertedNodes(1, rows);
+    return rows;
+  };
+  int created = 0;
+  // Fills the dialog ("" leaves a box) and answers it.
+  auto answer = [](std::string name, std::string path, bool ok, std::string* shownName = nullptr) {
+    return [=](TFormCategory& dialog) {
+      if (shownName != nullptr) *shownName = dialog.edtName->Text();
+      if (!name.empty()) SetWindowTextW(dialog.edtName->Handle(), Utf8ToWide(name).c_str());
+      if (!path.empty()) SetWindowTextW(dialog.edtPath->Handle(), Utf8ToWide(path).c_str());
+      TActionList::UpdateAll();
+      PostMessageW((ok ? dialog.btnOk : dialog.btnCancel)->Handle(), BM_CLICK, 0, 0);
+    };
+  };
+  std::string shownName;
+  struct Step {
+    const char* name;
+    std::function<int()> focus;  // the category the command is given on
+    std::function<void(TFormCategory&)> dialog;
+    TAction* action;
+    std::function<void()> check;
+  } steps[] = {
+      {"new, cancelled", [] { return 1; }, answer("白费", folder, false), windows_->actNewCategory,
+       [&] { EXPECT_TRUE(categories().empty()); }},
+      {"new", [] { return 1; }, answer("新分类", folder, true), windows_->actNewCategory,
+       [&] {
+         const std::vector<TCategoryRow> rows = categories();
+         ASSERT_EQ(rows.size(), 1u);
+         EXPECT_EQ(rows[0].name, "新分类");
+         EXPECT_EQ(rows[0].folder, folder);
+         created = rows[0].id;
+         EXPECT_EQ(explorer.vstExplorer->TotalCount(), 3u);
+       }},
+      {"properties", [&] { return created; }, answer("改名", "", true, &shownName), windows_->actCategoryProp,
+       [&] {
+         EXPECT_EQ(shownName, "新分类");
+         ASSERT_EQ(categories().size(), 1u);
+         EXPECT_EQ(categories()[0].name, "改名");
+         EXPECT_EQ(explorer.FocusedObject()->GetCaption(0), "改名");
+       }},
+      {"delete, answered No", [&] { return created; }, nullptr, windows_->actDelCategory,
+       [&] { EXPECT_EQ(categories().size(), 1u); }},
+      {"delete, answered Yes", [&] { return created; }, nullptr, windows_->actDelCategory,
+       [&] {
+         EXPECT_TRUE(categories().empty());
+         EXPECT_EQ(explorer.vstExplorer->TotalCount(), 2u);
+         EXPECT_TRUE(explorer.IsSelected(*explorer.RootCategory()));
+         EXPECT_EQ(form_->FrameInfo->Data(), nullptr);
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    explorer.SelectNodeByID(1);
+    Pump();
+    shell_->messages.answer = std::string(step.name) != "delete, answered No";
+    if (step.action == windows_->actDelCategory) {
+      // A finished task of the category, shown in the information pane.
+      TConversionSettings settings;
+      settings.SetSourceFile(MediaPath("clip.avi"));
+      TPersistentManager::FinishDbTask(TPersistentManager::NewDbTask(settings), settings, 1, created, {"一行"});
+    }
+    explorer.SelectNodeByID(step.focus());
+    Pump();
+    if (step.action == windows_->actDelCategory) {
+      ASSERT_GT(List().vstTaskList->TotalCount(), 0u);
+      ClickRow(*List().RowTask(List().vstTaskList->GetFirst()));
+      ASSERT_NE(form_->FrameInfo->Data(), nullptr);
+    }
+    bool dialogShown = false;
+    test::TWindowOperator operate(L"TFormCategory", [&](HWND window) {
+      auto* dialog = dynamic_cast<TFormCategory*>(TWinControl::FindControl(window));
+      if (dialog == nullptr || !step.dialog) return;
+      dialogShown = true;
+      step.dialog(*dialog);
+    });
+    const size_t questions = shell_->messages.questions.size();
+    step.action->Execute();
+    Pump();
+    EXPECT_EQ(dialogShown, static_cast<bool>(step.dialog));
+    if (step.action == windows_->actDelCategory) {
+      ASSERT_EQ(shell_->messages.questions.size(), questions + 1);
+      EXPECT_EQ(shell_->messages.questions.back(), "Do you want to delete the selected category?");
+    }
+    step.check();
+  }
+}
+
+TEST_F(MainForm, TheDeleteDialogStopsActiveTasksDeletesTheOthersOrCancels) {
+  // Tasks of the running list in the two states, without a conversion.
+  auto add = [this](TAVTaskStatus status, const std::string& target) -> TAVTask& {
+    auto settings = std::make_unique<TConversionSettings>();
+    settings->SetSourceFile(MediaPath("clip.avi"));
+    settings->SetTargetFile(TempPath(target));
+    std::ofstream(Utf8Path(settings->TargetFile())) << "partial";
+    auto made = std::make_unique<TConvertingTask>(std::move(settings), &List());
+    TAVTask& task = *made;
+    task.SetID(TPersistentManager::NewDbTask(task.Settings()));
+    task.SetStatus(status);
+    task.SetCategory(&Root());
+    Root().AppendTask(std::move(made));
+    List().AddRow(task);
+    return task;
+  };
+  TAVTask& active = add(stPaused, "del-active.avi");
+  const std::string endedTarget = add(stError, "del-ended.avi").Settings().TargetFile();
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "yes" : "cancel");
+    List().vstTaskList->SelectAll();
+    bool source = true, target = false;
+    test::TWindowOperator operate(L"TFormDelete", [&](HWND window) {
+      auto* dialog = dynamic_cast<TFormDelete*>(TWinControl::FindControl(window));
+      if (dialog == nullptr) return;
+      source = dialog->chkSource->Checked();
+      target = dialog->chkTarget->Checked();
+      PostMessageW((yes ? dialog->btnYes : dialog->btnNo)->Handle(), BM_CLICK, 0, 0);
+    });
+    windows_->actDelTask->Execute();
+    EXPECT_TRUE(operate.Done());
+    EXPECT_FALSE(source);
+    EXPECT_TRUE(target);
+    if (!yes) {
+      EXPECT_EQ(Root().Tasks().size(), 2u);
+      EXPECT_EQ(active.Status(), stPaused);
+      EXPECT_TRUE(std::filesystem::exists(Utf8Path(endedTarget)));
+    }
+  }
+  // The paused task was stopped and stays; the stopped one is gone with its
+  // target, not its source.
+  ASSERT_EQ(Root().Tasks().size(), 1u);
+  EXPECT_EQ(Root().Tasks()[0].get(), &active);
+  EXPECT_EQ(active.Status(), stError);
+  EXPECT_EQ(List().vstTaskList->TotalCount(), 1u);
+  const std::vector<TStoredTask> unfinished = TPersistentManager::LoadConvertingTask();
+  ASSERT_EQ(unfinished.size(), 1u);
+  EXPECT_EQ(unfinished[0].id, active.ID());
+  EXPECT_FALSE(std::filesystem::exists(Utf8Path(endedTarget)));
+  EXPECT_TRUE(std::filesystem::exists(Utf8Path(active.Settings().TargetFile())));
+  EXPECT_TRUE(std::filesystem::exists(Utf8Path(MediaPath("clip.avi"))));
 }
 
 TEST_F(MainForm, UnfinishedTasksComeBackAfterARestart) {
