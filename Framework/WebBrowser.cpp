@@ -194,7 +194,10 @@ public:
 #pragma GCC diagnostic pop
 
 TWebBrowser::TWebBrowser(TComponent* owner)
-    : TWinControl(owner), site_(new Site(this)), events_(new Events(this)) {}
+    : TWinControl(owner), site_(new Site(this)), events_(new Events(this)) {
+  // Empty, the control shows as part of what it lies on.
+  SetParentColor(true);
+}
 
 TWebBrowser::~TWebBrowser() {
   Destroying();
