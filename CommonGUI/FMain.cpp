@@ -24,8 +24,8 @@ constexpr int kExplorerWidth = 209;
 constexpr int kTaskListHeight = 353;
 constexpr int kToolBarHeight = 72;
 constexpr int kButtonWidth = 67, kButtonHeight = 52;
-// The advertisement page, over the free part of the tool bar.
-constexpr RECT kWebBrowserBounds = {377, 0, 377 + 468, 60};
+// The advertisement page, at the top over the free part of the tool bar.
+constexpr int kWebBrowserLeft = 377, kWebBrowserWidth = 468, kWebBrowserHeight = 60;
 
 bool Active(const TAVTask* task) {
   return task != nullptr && (task->Status() == stRunning || task->Status() == stPaused);
@@ -189,8 +189,7 @@ void TFormMain::BuildToolBar() {
 void TFormMain::BuildWebBrowser() {
   WebBrowser1 = new TWebBrowser(this);
   WebBrowser1->SetName("WebBrowser1");
-  WebBrowser1->SetBounds(kWebBrowserBounds.left, kWebBrowserBounds.top, kWebBrowserBounds.right - kWebBrowserBounds.left,
-                         kWebBrowserBounds.bottom - kWebBrowserBounds.top);
+  WebBrowser1->SetBounds(kWebBrowserLeft, 0, kWebBrowserWidth, kWebBrowserHeight);
   WebBrowser1->SetParent(this);
   WebBrowser1->BringToFront();
   WebBrowser1->OnDocumentComplete = [this](TObject* sender, IDispatch* browser, const std::wstring& url) {
