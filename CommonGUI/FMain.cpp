@@ -13,6 +13,7 @@
 #include "FListFrame.h"
 #include "MainThread.h"
 #include "ShellServices.h"
+#include "TextWin32.h"
 
 namespace lv {
 
@@ -24,9 +25,20 @@ constexpr int kExplorerWidth = 209;
 constexpr int kTaskListHeight = 353;
 constexpr int kToolBarHeight = 72;
 constexpr int kButtonWidth = 67, kButtonHeight = 52;
+// The advertisement page, at the top over the free part of the tool bar.
+constexpr int kWebBrowserLeft = 377, kWebBrowserWidth = 468, kWebBrowserHeight = 60;
 
 bool Active(const TAVTask* task) {
   return task != nullptr && (task->Status() == stRunning || task->Status() == stPaused);
+}
+
+// Sets a text property of a COM object through its put_ method.
+template <class Put>
+void PutText(const wchar_t* text, Put put) {
+  BSTR value = SysAllocString(text);
+  if (value == nullptr) return;
+  put(value);
+  SysFreeString(value);
 }
 
 }  // namespace
@@ -56,6 +68,7 @@ TFormMain::TFormMain(TComponent* owner, TdmGlobalWindows& dataModule) : TForm(ow
   BuildActions();
   BuildMenus();
   BuildToolBar();
+  BuildWebBrowser();
   BuildPanes();
   OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
   FormCreate(this);
@@ -174,6 +187,17 @@ void TFormMain::BuildToolBar() {
   }
 }
 
+void TFormMain::BuildWebBrowser() {
+  WebBrowser1 = new TWebBrowser(this);
+  WebBrowser1->SetName("WebBrowser1");
+  WebBrowser1->SetBounds(kWebBrowserLeft, 0, kWebBrowserWidth, kWebBrowserHeight);
+  WebBrowser1->SetParent(this);
+  WebBrowser1->BringToFront();
+  WebBrowser1->OnDocumentComplete = [this](TObject* sender, IDispatch* browser, const std::wstring& url) {
+    WebBrowser1DocumentComplete(sender, browser, url);
+  };
+}
+
 void TFormMain::BuildPanes() {
   FrameExplorer = new TFrameExplorer(this);
   FrameExplorer->SetName("FrameExplorer");
@@ -235,6 +259,7 @@ void TFormMain::BuildPanes() {
 }
 
 void TFormMain::FormCreate(TObject*) {
+  WebBrowser1->Navigate(Utf8ToWide(kAdPageUrl));
   FrameExplorer->LoadTree();
   if (TConvertingNode* root = FrameExplorer->ConvertingNode())
     FrameExplorer->SelectNode(static_cast<PVirtualNode>(root->Node()));
@@ -268,6 +293,19 @@ void TFormMain::dropFileDrop(TObject*, const std::vector<std::string>& files, PO
   // was dragged from is not held while the wizard is shown.
   droppedFile_ = files.front();
   PostMessageW(Handle(), kOpenDroppedFile, 0, 0);
+}
+
+void TFormMain::WebBrowser1DocumentComplete(TObject*, IDispatch*, const std::wstring&) {
+  // The page shows without scroll bars, border or margin.
+  Microsoft::WRL::ComPtr<IHTMLDocument2> document = WebBrowser1->Document();
+  Microsoft::WRL::ComPtr<IHTMLElement> body;
+  if (!document || FAILED(document->get_body(&body)) || !body) return;
+  Microsoft::WRL::ComPtr<IHTMLBodyElement> bodyElement;
+  if (SUCCEEDED(body.As(&bodyElement))) PutText(L"no", [&](BSTR value) { return bodyElement->put_scroll(value); });
+  Microsoft::WRL::ComPtr<IHTMLStyle> style;
+  if (FAILED(body->get_style(&style)) || !style) return;
+  PutText(L"none", [&](BSTR value) { return style->put_border(value); });
+  PutText(L"0px", [&](BSTR value) { return style->put_margin(value); });
 }
 
 void TFormMain::WndProc(TMessage& message) {

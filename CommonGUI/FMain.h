@@ -7,8 +7,9 @@
 // ExecuteNewConversionWizard and ExecuteOptionsDialog, which the program sets
 // when it makes the window (tests set their own).
 //
-// The free part of the tool bar is the place of the maker's page; the program
-// hosts no browser engine, so that place stays empty.
+// The free part of the tool bar shows the maker's advertisement page in an
+// embedded web browser; where the system has no browser engine (Wine), that
+// place stays empty.
 #pragma once
 
 #include <functional>
@@ -23,6 +24,7 @@
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "VirtualTrees.h"
+#include "WebBrowser.h"
 
 namespace lv {
 
@@ -35,6 +37,7 @@ class TdmGlobalWindows;
 inline constexpr char kHomePageUrl[] = "https://www.example.com/lumivarta/";
 inline constexpr char kForumUrl[] = "https://forum.example.com/lumivarta/";
 inline constexpr char kBugReportUrl[] = "mailto:support@example.com";
+inline constexpr char kAdPageUrl[] = "https://www.example.com/lumivarta/ad.html";
 
 // A tool button that keeps its own caption and hint when linked to an action.
 class TCaptionedToolButton : public TToolButton {
@@ -77,6 +80,7 @@ public:
   TAction* actHome;
   TAction* actBugreport;
   TDropFileTarget* dropFile;
+  TWebBrowser* WebBrowser1;
 
   // The wizard: settings of a new conversion from fileName ("" for none
   // chosen yet), or nullptr when cancelled.
@@ -93,6 +97,7 @@ public:
   void FormCloseQuery(TObject* sender, bool& canClose);
   void dropFileDragOver(TObject* sender, DWORD keyState, POINT point, DWORD& effect);
   void dropFileDrop(TObject* sender, const std::vector<std::string>& files, POINT point, DWORD& effect);
+  void WebBrowser1DocumentComplete(TObject* sender, IDispatch* browser, const std::wstring& url);
   void FrameExplorervstExplorerChange(TVirtualStringTree* sender, PVirtualNode node);
   void FrameListvstTaskListChange(TVirtualStringTree* sender, PVirtualNode node);
   void actNewConversionExecute(TObject* sender);
@@ -119,6 +124,7 @@ private:
   void BuildActions();
   void BuildMenus();
   void BuildToolBar();
+  void BuildWebBrowser();
   void BuildPanes();
 
   // Posted after a drop: opens the wizard with droppedFile_.

@@ -400,7 +400,26 @@ void TWinControl::HandleNeeded() {
 void TWinControl::CreateHandle() {
   if (handle_ != nullptr) return;
   CreateWnd();
+  TakeZOrderPlace();
   CreateChildWindows();
+}
+
+void TWinControl::TakeZOrderPlace() {
+  // Windows puts a new child window at the bottom; it goes below the window
+  // of the nearest sibling that lies above it in the parent's list.
+  if (Parent() == nullptr || (GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD) == 0) return;
+  const std::vector<TControl*>& siblings = Parent()->controls_;
+  auto self = std::find(siblings.begin(), siblings.end(), this);
+  if (self == siblings.end()) return;
+  HWND insertAfter = HWND_TOP;
+  for (auto above = std::next(self); above != siblings.end(); ++above) {
+    auto* sibling = dynamic_cast<TWinControl*>(*above);
+    if (sibling != nullptr && sibling->handle_ != nullptr && GetParent(sibling->handle_) == GetParent(handle_)) {
+      insertAfter = sibling->handle_;
+      break;
+    }
+  }
+  SetWindowPos(handle_, insertAfter, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TWinControl::CreateParams(TCreateParams& params) {

@@ -347,6 +347,8 @@ protected:
 private:
   void Bind(HWND window);
   void Unbind();
+  // Puts the new window at its control's place in the parent's z-order.
+  void TakeZOrderPlace();
   void RegisterWindowClass(TCreateParams& params);
 
   HWND handle_ = nullptr;

@@ -341,6 +341,29 @@ TEST(Handles, RecreateWndMakesNewWindowsForTheControlAndItsChildren) {
   EXPECT_TRUE(IsWindowVisible(edit->Handle()));
 }
 
+TEST(Handles, NewWindowsTakeTheirControlsPlaceInTheZOrder) {
+  // Three panels over the same place, the first brought to front before any
+  // window exists; one made again later keeps its place.
+  Owned<TFormMain> form(new TFormMain(nullptr));
+  form->SetBounds(0, 0, 300, 200);
+  std::vector<TPanel*> panels;
+  for (int i = 0; i < 3; ++i) {
+    panels.push_back(new TPanel(form.get()));
+    panels.back()->SetParent(form.get());
+    panels.back()->SetBounds(10, 10, 100, 50);
+  }
+  panels[0]->BringToFront();
+  form->Show();
+  auto topmost = [&form] { return ChildWindowFromPointEx(form->Handle(), {20, 20}, CWP_SKIPINVISIBLE); };
+  EXPECT_EQ(topmost(), panels[0]->Handle());
+  EXPECT_EQ(GetWindow(panels[0]->Handle(), GW_HWNDNEXT), panels[2]->Handle());
+  panels[2]->RecreateWnd();
+  EXPECT_EQ(GetWindow(panels[0]->Handle(), GW_HWNDNEXT), panels[2]->Handle());
+  EXPECT_EQ(GetWindow(panels[2]->Handle(), GW_HWNDNEXT), panels[1]->Handle());
+  panels[1]->BringToFront();
+  EXPECT_EQ(topmost(), panels[1]->Handle());
+}
+
 TEST(Layout, AlignedChildrenFillTheClientAreaAndAnchorsFollowResizing) {
   Owned<TFormMain> form(new TFormMain(nullptr));
   form->SetClientSize(400, 300);

@@ -202,6 +202,39 @@ TEST_F(MainForm, OpensWithTheRunningRootSelectedAndTheStoredCategories) {
   EXPECT_EQ(form_->actNewConversion->ShortCut(), ShortCut('N', scCtrl));
 }
 
+// Wine has no browser engine: the page's place over the free part of the
+// tool bar stays empty, and nothing offers to install an engine.
+TEST_F(MainForm, AdvertisementPlaceLiesOverTheToolBarAndStaysEmptyWithoutAnEngine) {
+  TWebBrowser& browser = *form_->WebBrowser1;
+  EXPECT_EQ(browser.Url(), Utf8ToWide(kAdPageUrl));
+  ASSERT_TRUE(browser.HandleAllocated());
+  EXPECT_TRUE(IsWindowVisible(browser.Handle()));
+  RECT place{};
+  GetWindowRect(browser.Handle(), &place);
+  MapWindowPoints(nullptr, form_->Handle(), reinterpret_cast<POINT*>(&place), 2);
+  EXPECT_EQ(place.left, 377);
+  EXPECT_EQ(place.top, 0);
+  EXPECT_EQ(place.right - place.left, 468);
+  EXPECT_EQ(place.bottom - place.top, 60);
+  EXPECT_EQ(ChildWindowFromPointEx(form_->Handle(), {place.left + 10, 30}, CWP_SKIPINVISIBLE), browser.Handle());
+  if (browser.Browser() == nullptr) {
+    EXPECT_EQ(GetWindow(browser.Handle(), GW_CHILD), nullptr);
+  }
+  // Without a document the handler has nothing to change.
+  form_->WebBrowser1DocumentComplete(&browser, nullptr, browser.Url());
+
+  std::vector<HWND> shown;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM found) -> BOOL {
+        if (IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&shown));
+  EXPECT_EQ(shown, std::vector<HWND>{form_->Handle()});
+  EXPECT_TRUE(g_errors.empty());
+}
+
 TEST_F(MainForm, AConversionStartedFromTheWindowRunsToItsEndAndMovesToItsCategory) {
   TAVTask& task = StartConversion("clip.avi", "从窗口.avi");
   EXPECT_EQ(wizardFiles_, std::vector<std::string>{""});
