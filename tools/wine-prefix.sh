@@ -3,6 +3,9 @@
 #   LUMIVARTA_WINEPREFIX  where the prefix lives (default: ~/.cache/lumivarta-wine)
 # The prefix gets:
 #   - no window frames from the X11 driver (the program draws its own frames),
+#   - windows placed and sized by Wine itself, not left to a window manager:
+#     a virtual display has none, and without one a maximized window would
+#     keep the size it was created with on the screen,
 #   - Wine's own fonts, which this Wine build does not find by itself,
 #   - CJK glyphs for Tahoma and the dialog fonts through FontLink, as Windows
 #     links them, and SimSun replaced by the installed CJK font.
@@ -21,6 +24,7 @@ _lv_cjk_face="WenQuanYi Micro Hei"
 lumivarta_wine_settings() {
   local key
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f
   for key in SimSun NSimSun; do
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$key" /t REG_SZ /d "$_lv_cjk_face" /f
   done
