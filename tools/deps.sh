@@ -20,7 +20,7 @@ as_root() {
 # ---------------------------------------------------------------- packages
 packages=(
   # toolchains and build tools
-  build-essential cmake ninja-build nasm pkg-config dpkg-dev autoconf automake libtool tcl
+  build-essential locales cmake ninja-build nasm pkg-config dpkg-dev autoconf automake libtool tcl
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   # running and looking at the Windows program
   wine wine64 fonts-wine xvfb xauth x11-apps x11-utils imagemagick fonts-wqy-microhei
@@ -51,5 +51,16 @@ install_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
 }
 
+# A locale with a decimal comma, so that the tests can show that numbers in
+# stored settings keep their decimal point whatever the user's locale.
+comma_locale() {
+  locale -a 2>/dev/null | grep -qix 'de_DE.utf8' && return 0
+  log "generating the de_DE.UTF-8 locale"
+  grep -qx 'de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null ||
+    echo 'de_DE.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+  as_root locale-gen >/dev/null
+}
+
 install_packages
+comma_locale
 exec bash "$here/build-deps.sh"
