@@ -114,6 +114,12 @@ void TTaskDatabase::Open(const std::string& folder, const std::string& rootFolde
   dbConfig.SetMustExist(!firstStart);
   dbConfig.SetConnected(true);
   dbConfig.SetMustExist(true);
+  // Listing a category of thousands of tasks reads most of the file and
+  // sorts it: the file's pages are read through a mapping rather than one
+  // read call each, and the sort is kept in memory rather than spilled to a
+  // temporary file (under Wine every file call is costly).
+  dbConfig.ExecuteSQL("PRAGMA mmap_size=268435456");
+  dbConfig.ExecuteSQL("PRAGMA temp_store=MEMORY");
   if (firstStart) {
     try {
       dbConfig.StartTransaction();

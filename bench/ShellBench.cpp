@@ -69,11 +69,28 @@ int BenchCategory() {
     settings.SetTargetFile(folder + "\\target " + std::to_string(i) + ".mp4");
     settings.SetProfile("MP4");
     settings.SetSourceFileSize(1024 * 1024 + i);
-    const std::int64_t id = TPersistentManager::NewDbTask(settings);
-    TPersistentManager::FinishDbTask(id, settings, 61.0, 1, {"line one", "line two"});
+    if (i == 0) {
+      // One task the program's way; the rest as rows like it (a task start
+      // reads back the table's first rows, which would make filling it the
+      // longest part of the run).
+      const std::int64_t id = TPersistentManager::NewDbTask(settings);
+      TPersistentManager::FinishDbTask(id, settings, 61.0, 1, {"line one", "line two"});
+      continue;
+    }
+    settings.SetDuration(61.0);
+    TParams row;
+    row.Add(TParam("", ftWideString, TPersistentManager::GetConvertSettings(settings)));
+    row.Add(TParam("", ftDateTime, TPersistentManager::LocalNow()));
+    module.Database().dbConfig.ExecuteSQL(
+        "insert into conversions(Converting, ConvertSettings, ConvertedDate, CategoryId, Log)"
+        " select 0, :0, :1, CategoryId, Log from conversions where ID=1",
+        &row);
   }
   module.Database().dbConfig.Commit();
   std::printf("filled av.cfg with %d finished tasks in %.0f ms\n", kTasks, Ms(Clock::now() - fillStart));
+  // Measured as the program finds the file when it starts.
+  module.Close();
+  module.Create(folder + "\\", folder);
 
   auto* windows = new TdmGlobalWindows(application, module);
   auto* form = new TFormMain(application, *windows);
