@@ -10,12 +10,20 @@
 //
 // The root "data" holds one element named after the object's class, which
 // holds one element per written property. Values equal to their declared
-// default, zero numbers and empty texts are left out; on reading, a property
-// that is absent gets its declared default (Integer, Boolean, enumeration),
-// 0 (floating point), an empty text (string, string list), or keeps its
-// value (64-bit integer, integer without a declared default, object).
+// default, zero numbers and date-times and empty texts are left out; on
+// reading, a property that is absent gets its declared default (integer,
+// Boolean, enumeration, set, character), 0 (floating point, date-time), an
+// empty text (string, string list), no items (collection), or keeps its
+// value (64-bit integer, one of the first kinds without a declared default,
+// object).
+//
+// Texts of the kinds that are not plain numbers: an enumeration by its
+// identifier, a set as "[a,b]", a character as itself, a date-time as
+// "2011-03-18T20:48:03.000" ("2011-03-18" at midnight, "20:48:03.000" on day
+// 0). A collection's items are "o" elements holding each item's properties.
 // The writer writes the "node" form only; the reader also accepts "attr"
-// (values as attributes of the object's element).
+// (values as attributes of the object's element, string list entries as
+// attributes of the list's element, objects and items still as elements).
 //
 // Reading fills an existing object and stops at the first bad value with
 // EPropertyXmlError; what was read before stays in the object.

@@ -23,38 +23,62 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Strings.h"
 
 namespace lv {
 
-enum class TPropertyKind { Integer, Boolean, Enumeration, Int64, Float, String, StringList, Object };
+enum class TPropertyKind {
+  Integer,
+  Boolean,
+  Enumeration,
+  Set,
+  Char,
+  WideChar,
+  Int64,
+  Float,
+  DateTime,
+  String,
+  StringList,
+  Object,
+  Collection
+};
 
 class TPublishedClass;
 
 struct TPublishedProperty {
   std::string name;
   TPropertyKind kind = TPropertyKind::Integer;
-  // Integer, Boolean (0 or 1) and enumeration (ordinal) properties: the
-  // declared default. Without one the value is always written.
+  // Integer, Boolean (0 or 1), enumeration (ordinal), set (members as bits)
+  // and character (code) properties: the declared default. Without one the
+  // value is always written.
   std::optional<int64_t> declaredDefault;
-  // Enumeration: the identifiers of the values, by ordinal.
+  // Enumeration and set: the identifiers of the values, by ordinal.
   std::span<const char* const> identifiers;
 
-  // Integer, Boolean, enumeration and 64-bit integer values.
+  // Integer, Boolean, enumeration, set, character and 64-bit integer values.
   std::function<int64_t(const void*)> getOrdinal;
   std::function<void(void*, int64_t)> setOrdinal;
+  // Floating point and date-time values.
   std::function<double(const void*)> getFloat;
   std::function<void(void*, double)> setFloat;
   std::function<std::string(const void*)> getString;
   std::function<void(void*, std::string)> setString;
   std::function<const TStrings&(const void*)> getList;
   std::function<void(void*, const TStrings&)> setList;
-  // Object: the owned object, read and written in place.
+  // Object and collection: the owned object, read and written in place. A
+  // collection without properties of its own has no objectClass.
   std::function<const void*(const void*)> getObject;
   std::function<void*(void*)> getMutableObject;
   const TPublishedClass& (*objectClass)() = nullptr;
+  // Collection: its items, given the collection object.
+  std::function<int(const void*)> itemCount;
+  std::function<const void*(const void*, int)> getItem;
+  std::function<void(void*)> clearItems;
+  std::function<void*(void*)> addItem;
+  const TPublishedClass& (*itemClass)() = nullptr;
 };
 
 class TPublishedClass {
@@ -114,6 +138,34 @@ TPublishedProperty EnumProperty(std::string name, E (T::*get)() const, void (T::
   return p;
 }
 
+// S: an unsigned integer whose bit i stands for the member of ordinal i;
+// identifiers: the members' identifiers by ordinal, from 0.
+template <class T, class S>
+TPublishedProperty SetProperty(std::string name, S (T::*get)() const, void (T::*set)(S),
+                               std::span<const char* const> identifiers, std::optional<S> declaredDefault = std::nullopt) {
+  static_assert(std::is_unsigned_v<S> && sizeof(S) <= sizeof(int64_t));
+  TPublishedProperty p = NewProperty(std::move(name), TPropertyKind::Set);
+  p.identifiers = identifiers;
+  if (declaredDefault) p.declaredDefault = static_cast<int64_t>(*declaredDefault);
+  p.getOrdinal = [get](const void* o) { return static_cast<int64_t>((static_cast<const T*>(o)->*get)()); };
+  p.setOrdinal = [set](void* o, int64_t v) { (static_cast<T*>(o)->*set)(static_cast<S>(v)); };
+  return p;
+}
+
+// C: char (an 8-bit character, Latin-1 in the XML text) or char16_t (a
+// UTF-16 code unit).
+template <class T, class C>
+TPublishedProperty CharProperty(std::string name, C (T::*get)() const, void (T::*set)(C),
+                                std::optional<C> declaredDefault = std::nullopt) {
+  static_assert(std::is_same_v<C, char> || std::is_same_v<C, char16_t>);
+  using Code = std::conditional_t<sizeof(C) == 1, unsigned char, char16_t>;
+  TPublishedProperty p = NewProperty(std::move(name), sizeof(C) == 1 ? TPropertyKind::Char : TPropertyKind::WideChar);
+  if (declaredDefault) p.declaredDefault = static_cast<Code>(*declaredDefault);
+  p.getOrdinal = [get](const void* o) -> int64_t { return static_cast<Code>((static_cast<const T*>(o)->*get)()); };
+  p.setOrdinal = [set](void* o, int64_t v) { (static_cast<T*>(o)->*set)(static_cast<C>(v)); };
+  return p;
+}
+
 template <class T>
 TPublishedProperty Int64Property(std::string name, int64_t (T::*get)() const, void (T::*set)(int64_t)) {
   TPublishedProperty p = NewProperty(std::move(name), TPropertyKind::Int64);
@@ -128,6 +180,22 @@ TPublishedProperty FloatProperty(std::string name, F (T::*get)() const, void (T:
   TPublishedProperty p = NewProperty(std::move(name), TPropertyKind::Float);
   p.getFloat = [get](const void* o) -> double { return (static_cast<const T*>(o)->*get)(); };
   p.setFloat = [set](void* o, double v) { (static_cast<T*>(o)->*set)(static_cast<F>(v)); };
+  return p;
+}
+
+// A point in time as days since 1899-12-30 00:00, the time of day being the
+// fraction. D: double, or a type holding that double as its member "value"
+// and made from it (the data sets' TDateTime). A date alone has no fraction;
+// a time alone lies on day 0.
+template <class T, class D>
+TPublishedProperty DateTimeProperty(std::string name, D (T::*get)() const, void (T::*set)(D)) {
+  TPublishedProperty p = NewProperty(std::move(name), TPropertyKind::DateTime);
+  p.getFloat = [get](const void* o) -> double {
+    const D value = (static_cast<const T*>(o)->*get)();
+    if constexpr (std::is_floating_point_v<D>) return value;
+    else return value.value;
+  };
+  p.setFloat = [set](void* o, double v) { (static_cast<T*>(o)->*set)(D(v)); };
   return p;
 }
 
@@ -157,6 +225,23 @@ TPublishedProperty ObjectProperty(std::string name, G& (T::*get)()) {
   p.getObject = [get](const void* o) -> const void* { return &(const_cast<T*>(static_cast<const T*>(o))->*get)(); };
   p.getMutableObject = [get](void* o) -> void* { return &(static_cast<T*>(o)->*get)(); };
   p.objectClass = &Published<G>;
+  return p;
+}
+
+// An owned collection G of items of class G::value_type, each written and
+// read through its own table. G keeps its items like a std::vector: size(),
+// operator[], clear() and emplace_back() of a default item.
+template <class T, class G>
+TPublishedProperty CollectionProperty(std::string name, G& (T::*get)()) {
+  using Item = typename G::value_type;
+  TPublishedProperty p = NewProperty(std::move(name), TPropertyKind::Collection);
+  p.getObject = [get](const void* o) -> const void* { return &(const_cast<T*>(static_cast<const T*>(o))->*get)(); };
+  p.getMutableObject = [get](void* o) -> void* { return &(static_cast<T*>(o)->*get)(); };
+  p.itemCount = [](const void* c) { return static_cast<int>(static_cast<const G*>(c)->size()); };
+  p.getItem = [](const void* c, int i) -> const void* { return &(*static_cast<const G*>(c))[static_cast<size_t>(i)]; };
+  p.clearItems = [](void* c) { static_cast<G*>(c)->clear(); };
+  p.addItem = [](void* c) -> void* { return &static_cast<G*>(c)->emplace_back(); };
+  p.itemClass = &Published<Item>;
   return p;
 }
 
