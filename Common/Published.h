@@ -142,7 +142,8 @@ TPublishedProperty EnumProperty(std::string name, E (T::*get)() const, void (T::
 // identifiers: the members' identifiers by ordinal, from 0.
 template <class T, class S>
 TPublishedProperty SetProperty(std::string name, S (T::*get)() const, void (T::*set)(S),
-                               std::span<const char* const> identifiers, std::optional<S> declaredDefault = std::nullopt) {
+                               std::span<const char* const> identifiers,
+                               std::type_identity_t<std::optional<S>> declaredDefault = std::nullopt) {
   static_assert(std::is_unsigned_v<S> && sizeof(S) <= sizeof(int64_t));
   TPublishedProperty p = NewProperty(std::move(name), TPropertyKind::Set);
   p.identifiers = identifiers;
@@ -156,7 +157,7 @@ TPublishedProperty SetProperty(std::string name, S (T::*get)() const, void (T::*
 // UTF-16 code unit).
 template <class T, class C>
 TPublishedProperty CharProperty(std::string name, C (T::*get)() const, void (T::*set)(C),
-                                std::optional<C> declaredDefault = std::nullopt) {
+                                std::type_identity_t<std::optional<C>> declaredDefault = std::nullopt) {
   static_assert(std::is_same_v<C, char> || std::is_same_v<C, char16_t>);
   using Code = std::conditional_t<sizeof(C) == 1, unsigned char, char16_t>;
   TPublishedProperty p = NewProperty(std::move(name), sizeof(C) == 1 ? TPropertyKind::Char : TPropertyKind::WideChar);

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "AVConvertOptions.h"
 
@@ -77,6 +78,56 @@ class TEmpty {};
 template <>
 const TPublishedClass& Published<TEmpty>() {
   static const TPublishedClass table{"TEmpty", {}};
+  return table;
+}
+
+// The kinds the settings classes do not use: a set, characters of both
+// widths, date-times (as a double and as a type holding one) and a
+// collection.
+struct TStamp {
+  double value = 0;
+  TStamp() = default;
+  explicit TStamp(double days) : value(days) {}
+};
+
+class TKinds {
+public:
+  uint8_t Options() const { return options_; }
+  void SetOptions(uint8_t value) { options_ = value; }
+  char Mark() const { return mark_; }
+  void SetMark(char value) { mark_ = value; }
+  char16_t Letter() const { return letter_; }
+  void SetLetter(char16_t value) { letter_ = value; }
+  double Started() const { return started_; }
+  void SetStarted(double value) { started_ = value; }
+  TStamp Finished() const { return finished_; }
+  void SetFinished(TStamp value) { finished_ = value; }
+  std::vector<TRational>& Rates() { return rates_; }
+
+private:
+  uint8_t options_ = 0;
+  char mark_ = '-';
+  char16_t letter_ = u'?';
+  double started_ = 0;
+  TStamp finished_;
+  std::vector<TRational> rates_;
+};
+
+namespace {
+constexpr const char* kOptionNames[] = {"a", "b", "c"};
+}  // namespace
+
+template <>
+const TPublishedClass& Published<TKinds>() {
+  using C = TKinds;
+  static const TPublishedClass table{"TKinds", {
+      SetProperty("Options", &C::Options, &C::SetOptions, kOptionNames, uint8_t{0}),
+      CharProperty("Mark", &C::Mark, &C::SetMark, '-'),
+      CharProperty("Letter", &C::Letter, &C::SetLetter, u'?'),
+      DateTimeProperty("Started", &C::Started, &C::SetStarted),
+      DateTimeProperty("Finished", &C::Finished, &C::SetFinished),
+      CollectionProperty("Rates", &C::Rates),
+  }};
   return table;
 }
 
@@ -276,6 +327,110 @@ TEST(PropertyXml, FloatsUseAPointWhateverTheLocale) {
   EXPECT_NE(text.find("<Ratio>1.5</Ratio>"), std::string::npos) << text;
   EXPECT_EQ(back.Ratio(), 1.5);
   if (!commaLocale) GTEST_SKIP() << "no locale with a decimal comma here";
+}
+
+// 2011-03-18, days since 1899-12-30, and 20:48:03 as a fraction of a day.
+constexpr double kMarch18 = 40620;
+constexpr double k204803 = (20 * 3600 + 48 * 60 + 3) / 86400.0;
+
+std::string KindsDocument(const std::string& body, const char* format = "node") {
+  return std::string("<data PropFormat=\"") + format + "\"><TKinds>" + body + "</TKinds></data>";
+}
+
+TEST(PropertyXml, OtherKindsWriteTheirTextsAndReadBack) {
+  struct Case {
+    void (*set)(TKinds&);
+    const char* written;
+  } cases[] = {
+      {[](TKinds& k) { k.SetStarted(kMarch18 + k204803); }, "<Started>2011-03-18T20:48:03.000</Started>"},
+      {[](TKinds& k) { k.SetStarted(kMarch18); }, "<Started>2011-03-18</Started>"},
+      {[](TKinds& k) { k.SetStarted(k204803 + 0.123 / 86400); }, "<Started>20:48:03.123</Started>"},
+      // Before 1899-12-30 the time still counts forward from midnight.
+      {[](TKinds& k) { k.SetStarted(-1.25); }, "<Started>1899-12-28T18:00:00.000</Started>"},
+      {[](TKinds& k) { k.SetFinished(TStamp(1.5)); }, "<Finished>1899-12-31T12:00:00.000</Finished>"},
+      {[](TKinds& k) { k.SetOptions(0b011); }, "<Options>[a,b]</Options>"},
+      {[](TKinds& k) { k.SetOptions(0b100); }, "<Options>[c]</Options>"},
+      {[](TKinds& k) { k.SetMark('x'); }, "<Mark>x</Mark>"},
+      {[](TKinds& k) { k.SetMark('\xE9'); }, "<Mark>\xC3\xA9</Mark>"},
+      {[](TKinds& k) { k.SetLetter(u'\x4E2D'); }, "<Letter>\xE4\xB8\xAD</Letter>"},
+      {[](TKinds& k) { k.SetLetter(u'\0'); }, "<Letter></Letter>"},
+  };
+  // Declared defaults and zero date-times are left out.
+  EXPECT_EQ(WritePropertiesToText(TKinds{}), "<data PropFormat=\"node\"/>");
+  for (const Case& c : cases) {
+    TKinds kinds;
+    c.set(kinds);
+    const std::string text = WritePropertiesToText(kinds);
+    EXPECT_EQ(text, KindsDocument(c.written)) << c.written;
+    TKinds back;
+    back.SetStarted(7);
+    ReadPropertiesFromText(back, text);
+    EXPECT_EQ(WritePropertiesToText(back), text) << c.written;
+  }
+}
+
+TEST(PropertyXml, CollectionItemsAreWrittenAsOAndReplacedOnReading) {
+  TKinds kinds;
+  kinds.Rates().resize(2);
+  kinds.Rates()[0].SetNum(30000);
+  kinds.Rates()[0].SetDen(1001);
+  const std::string text = WritePropertiesToText(kinds);
+  // The second item holds only defaults and is still written.
+  EXPECT_EQ(text, KindsDocument("<Rates><o><num>30000</num><den>1001</den></o><o/></Rates>"));
+
+  TKinds back;
+  back.Rates().resize(3);
+  back.Rates()[0].SetNum(1);
+  ReadPropertiesFromText(back, text);
+  ASSERT_EQ(back.Rates().size(), 2u);
+  EXPECT_EQ(back.Rates()[0].num(), 30000);
+  EXPECT_EQ(back.Rates()[0].den(), 1001);
+  EXPECT_EQ(back.Rates()[1].num(), TRational::kDefaultNum);
+
+  // Only elements named exactly "o" are items; without the element the
+  // collection is emptied.
+  ReadPropertiesFromText(back, KindsDocument("<rates><O><num>5</num></O><o><num>6</num></o></rates>"));
+  ASSERT_EQ(back.Rates().size(), 1u);
+  EXPECT_EQ(back.Rates()[0].num(), 6);
+  ReadPropertiesFromText(back, KindsDocument("<Mark>m</Mark>"));
+  EXPECT_TRUE(back.Rates().empty());
+}
+
+TEST(PropertyXml, AttrFormReadsTheOtherKinds) {
+  TKinds kinds;
+  ReadPropertiesFromText(kinds, "<data PropFormat=\"attr\"><TKinds options=\" [ C , a ] \" Mark=\"qr\" "
+                                "Letter=\"\xF0\x9F\x98\x80\" Started=\"2011-03-18\" Finished=\"20:48:03.000\">"
+                                "<Rates><o num=\"30\"/><o den=\"2\"/></Rates></TKinds></data>");
+  EXPECT_EQ(kinds.Options(), 0b101);
+  EXPECT_EQ(kinds.Mark(), 'q');  // the first character
+  EXPECT_EQ(kinds.Letter(), u'\xD83D');  // the first UTF-16 unit
+  EXPECT_EQ(kinds.Started(), kMarch18);
+  EXPECT_NEAR(kinds.Finished().value, k204803, 1e-9);
+  ASSERT_EQ(kinds.Rates().size(), 2u);
+  EXPECT_EQ(kinds.Rates()[0].num(), 30);
+  EXPECT_EQ(kinds.Rates()[1].den(), 2);
+}
+
+TEST(PropertyXml, BadDateTimesAndSetMembersFailWithTheirTexts) {
+  struct Case {
+    const char* body;
+    const char* message;
+  } cases[] = {
+      {"<Started>2011-02-30</Started>", "Error in datetime property Started"},
+      {"<Started>2011-03-18T24:00:00.000</Started>", "Error in datetime property Started"},
+      {"<Finished>yesterday</Finished>", "Error in datetime property Finished"},
+      {"<Finished></Finished>", "Error in datetime property Finished"},
+      {"<Options>[a,z]</Options>", "Invalid property element: z"},
+  };
+  for (const Case& c : cases) {
+    TKinds kinds;
+    try {
+      ReadPropertiesFromText(kinds, KindsDocument(c.body));
+      ADD_FAILURE() << "no error for " << c.body;
+    } catch (const EPropertyXmlError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
 }
 
 }  // namespace
