@@ -120,22 +120,11 @@ int64_t ParseSet(const std::string& text, std::span<const char* const> identifie
 // A code point as UTF-8. A lone UTF-16 surrogate is written in the same
 // three-byte form, so that a 16-bit character comes back as it was.
 std::string Utf8Of(char32_t code) {
-  std::string text;
-  if (code < 0x80) {
-    text += static_cast<char>(code);
-  } else if (code < 0x800) {
-    text += static_cast<char>(0xC0 | (code >> 6));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    text += static_cast<char>(0xE0 | (code >> 12));
-    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (code >> 18));
-    text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  }
+  if (code < 0x80) return std::string(1, static_cast<char>(code));
+  const int extra = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+  // The lead byte: extra + 1 high bits set, then the code's top bits.
+  std::string text(1, static_cast<char>(((0xFF00u >> (extra + 1)) & 0xFF) | (code >> (6 * extra))));
+  for (int i = extra - 1; i >= 0; --i) text += static_cast<char>(0x80 | ((code >> (6 * i)) & 0x3F));
   return text;
 }
 

@@ -137,6 +137,18 @@ std::string Document(const std::string& sampleBody) {
   return "<data PropFormat=\"node\"><TSample>" + sampleBody + "</TSample></data>";
 }
 
+// Reading text into a new T fails with message.
+template <class T>
+void ExpectReadError(const std::string& text, const char* message) {
+  T object;
+  try {
+    ReadPropertiesFromText(object, text);
+    ADD_FAILURE() << "no error for " << text;
+  } catch (const EPropertyXmlError& error) {
+    EXPECT_STREQ(error.what(), message);
+  }
+}
+
 TEST(PropertyXml, WritesTheNodeFormLeavingDefaultsOut) {
   TSample sample;
   sample.SetCount(3);
@@ -267,15 +279,7 @@ TEST(PropertyXml, BadValuesFailWithTheirTexts) {
       {"<Size>9223372036854775808</Size>", "Invalid int64 value (9223372036854775808)."},
       {"<Lines Count=\"2000000000\"/>", "Invalid list count (2000000000)."},
   };
-  for (const Case& c : cases) {
-    TSample sample;
-    try {
-      ReadPropertiesFromText(sample, Document(c.body));
-      ADD_FAILURE() << "no error for " << c.body;
-    } catch (const EPropertyXmlError& error) {
-      EXPECT_STREQ(error.what(), c.message);
-    }
-  }
+  for (const Case& c : cases) ExpectReadError<TSample>(Document(c.body), c.message);
 }
 
 TEST(PropertyXml, ReadingStopsAtTheFirstBadValue) {
@@ -422,15 +426,7 @@ TEST(PropertyXml, BadDateTimesAndSetMembersFailWithTheirTexts) {
       {"<Finished></Finished>", "Error in datetime property Finished"},
       {"<Options>[a,z]</Options>", "Invalid property element: z"},
   };
-  for (const Case& c : cases) {
-    TKinds kinds;
-    try {
-      ReadPropertiesFromText(kinds, KindsDocument(c.body));
-      ADD_FAILURE() << "no error for " << c.body;
-    } catch (const EPropertyXmlError& error) {
-      EXPECT_STREQ(error.what(), c.message);
-    }
-  }
+  for (const Case& c : cases) ExpectReadError<TKinds>(KindsDocument(c.body), c.message);
 }
 
 }  // namespace
