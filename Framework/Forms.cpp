@@ -413,8 +413,14 @@ TModalResult TCustomForm::ShowModal() {
       }
       if (modalResult_ != mrNone) {
         TCloseAction action = TCloseAction::caHide;
-        if (!CloseQuery()) action = TCloseAction::caNone;
-        else DoClose(action);
+        try {
+          if (!CloseQuery()) action = TCloseAction::caNone;
+          else DoClose(action);
+        } catch (...) {
+          // A failing close handler is reported; the dialog stays open.
+          Application->HandleException(this);
+          action = TCloseAction::caNone;
+        }
         if (action == TCloseAction::caNone) {
           modalResult_ = mrNone;
           continue;
@@ -424,6 +430,13 @@ TModalResult TCustomForm::ShowModal() {
     }
     Hide();
   } catch (...) {
+    // Showing or hiding failed: the form does not stay on screen without
+    // the windows it disabled.
+    try {
+      if (Visible()) Hide();
+    } catch (...) {
+    }
+    if (HandleAllocated() && IsWindowVisible(Handle())) ShowWindow(Handle(), SW_HIDE);
     restore();
     throw;
   }
@@ -644,23 +657,33 @@ bool TApplication::ProcessMessage(MSG& msg) {
     terminated_ = true;
     return true;
   }
+  // Shortcuts, keys given to controls and the handlers they run are the
+  // loop's own work: what they throw is reported, and the loop goes on.
+  try {
+    DispatchLoopMessage(msg);
+  } catch (...) {
+    HandleException(this);
+  }
+  return true;
+}
+
+void TApplication::DispatchLoopMessage(MSG& msg) {
   HintMouseMessage(msg);
-  if (IsShortCut(msg)) return true;
+  if (IsShortCut(msg)) return;
   // Keys go to the focused control first, reflected as CN_KEYDOWN etc.
   if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
     if (TWinControl* control = TWinControl::FindControl(msg.hwnd)) {
-      if (control->Perform(CN_BASE + msg.message, msg.wParam, msg.lParam) != 0) return true;
+      if (control->Perform(CN_BASE + msg.message, msg.wParam, msg.lParam) != 0) return;
     }
     // Tab and arrow navigation between controls of a form.
     HWND root = GetAncestor(msg.hwnd, GA_ROOT);
     if (root != nullptr && msg.message == WM_KEYDOWN && msg.wParam == VK_TAB &&
         TWinControl::FindControl(root) != nullptr) {
-      if (IsDialogMessageW(root, &msg) != 0) return true;
+      if (IsDialogMessageW(root, &msg) != 0) return;
     }
   }
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
-  return true;
 }
 
 bool TApplication::IsShortCut(const MSG& msg) {

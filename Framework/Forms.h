@@ -269,6 +269,7 @@ public:
 
 private:
   bool ProcessMessage(MSG& msg);
+  void DispatchLoopMessage(MSG& msg);
   bool IsShortCut(const MSG& msg);
   static LRESULT CALLBACK AppWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
   void HintMouseMessage(const MSG& msg);
