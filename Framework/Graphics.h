@@ -38,13 +38,17 @@ COLORREF ColorToRGB(TColor color);
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = unsigned;
 
-// A graphics object whose change is announced through OnChange.
+// A graphics object whose change is announced through OnChange. OnChanging
+// comes before the object's GDI handle is deleted, so that a context it is
+// selected into lets go of it in time.
 class TGraphicsObject : public TObject {
 public:
+  TNotifyEvent OnChanging;
   TNotifyEvent OnChange;
   std::string ClassName() const override { return "TGraphicsObject"; }
 
 protected:
+  void Changing();
   void Changed();
 };
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -453,6 +454,47 @@ TEST(Application, AnExceptionInAHandlerIsReportedAndTheProgramGoesOn) {
   EXPECT_TRUE(IsWindow(form->Handle()));
 }
 
+TEST(Application, AnExceptionInTheMessageLoopIsReportedAndAModalDialogStaysUsable) {
+  // A shortcut runs its action from the message loop itself, outside any
+  // window procedure.
+  auto* dialog = new TFormMain(nullptr);
+  Owned<TFormMain> owned(dialog);
+  auto* list = new TActionList(dialog);
+  auto* action = new TAction(dialog);
+  action->SetActionList(list);
+  action->SetShortCut(VK_F5);
+  action->OnExecute = [](TObject*) { throw std::runtime_error("快捷键失败"); };
+  int closeQueries = 0;
+  dialog->OnCloseQuery = [&closeQueries](TObject*, bool&) {
+    if (++closeQueries == 1) throw std::runtime_error("not yet");
+  };
+  dialog->OnShow = [dialog](TObject*) {
+    PostMessageW(dialog->Handle(), WM_KEYDOWN, VK_F5, 0);
+    PostMessageW(dialog->Handle(), WM_KEYDOWN, VK_F5, 0);
+    dialog->SetModalResult(mrOk);
+  };
+  g_errors.clear();
+  bool timerSet = false;
+  // The first close fails; a second try, a moment later, closes the dialog.
+  auto* timer = new TTimer(dialog);
+  timer->SetInterval(50);
+  timer->OnTimer = [&](TObject*) {
+    if (closeQueries == 1 && !timerSet) {
+      timerSet = true;
+      dialog->SetModalResult(mrOk);
+    }
+  };
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  EXPECT_EQ(closeQueries, 2);
+  EXPECT_FALSE(IsWindowVisible(dialog->Handle()));
+  EXPECT_EQ(dialog->FormState() & fsModal, 0u);
+  Pump();
+  std::vector<std::string> expected = {"not yet", "快捷键失败", "快捷键失败"};
+  std::sort(expected.begin(), expected.end());
+  std::sort(g_errors.begin(), g_errors.end());
+  EXPECT_EQ(g_errors, expected);
+}
+
 TEST(Actions, IdleRunsUpdatesThatReachLinkedButtonsAndMenuItems) {
   Owned<TFormMain> form(new TFormMain(nullptr));
   auto* list = new TActionList(form.get());
@@ -747,6 +789,42 @@ TEST(Graphics, BitmapIsA32BitPictureThatTheCanvasDrawsOn) {
   font.SetSize(12);
   EXPECT_EQ(font.Size(), 12);
   EXPECT_NE(font.Handle(), nullptr);
+}
+
+TEST(Graphics, ACanvasLetsGoOfAToolBeforeTheToolDeletesItsOldHandle) {
+  // Windows refuses to delete an object selected into a context: it would
+  // leak at every paint that changes a tool.
+  TBitmap bitmap(10, 10);
+  TCanvas& canvas = bitmap.Canvas();
+  struct Tool {
+    TGraphicsObject* object;
+    UINT type;
+    std::function<void()> change;
+  };
+  const Tool tools[] = {
+      {&canvas.Font(), OBJ_FONT, [&canvas] { canvas.Font().SetSize(canvas.Font().Size() + 3); }},
+      {&canvas.Pen(), OBJ_PEN, [&canvas] { canvas.Pen().SetWidth(3); }},
+      {&canvas.Brush(), OBJ_BRUSH, [&canvas] { canvas.Brush().SetColor(clRed); }},
+  };
+  for (const Tool& tool : tools) {
+    canvas.TextOut(0, 0, "x");  // selects every tool
+    HDC dc = canvas.Handle();
+    HGDIOBJ old = GetCurrentObject(dc, tool.type);
+    bool checked = false;
+    TNotifyEvent previous = tool.object->OnChanging;
+    tool.object->OnChanging = [&](TObject* sender) {
+      if (previous) previous(sender);
+      checked = true;
+      EXPECT_NE(GetCurrentObject(dc, tool.type), old) << tool.type;
+      EXPECT_NE(GetObjectType(old), 0u) << tool.type;
+    };
+    tool.change();
+    tool.object->OnChanging = previous;
+    EXPECT_TRUE(checked) << tool.type;
+    EXPECT_EQ(GetObjectType(old), 0u) << tool.type;  // deleted, not kept for later
+    canvas.TextOut(0, 0, "x");
+    EXPECT_NE(GetCurrentObject(dc, tool.type), old) << tool.type;
+  }
 }
 
 }  // namespace
