@@ -20,6 +20,11 @@ constexpr wchar_t kControlProperty[] = L"LvControl";
 // message that reaches a window without a control object binds it.
 thread_local TWinControl* t_creationControl = nullptr;
 
+// The control whose object is going and whose window is being destroyed on
+// this thread: its window no longer names it, but the end of the window
+// still reaches a WindowProc that someone put in place.
+thread_local TWinControl* t_destroyingControl = nullptr;
+
 // Child windows get distinct identifiers: WM_MEASUREITEM names the control
 // it is about by identifier only. Identifiers below 0x100 are left to the
 // dialog commands (IDOK, IDCANCEL, ...).
@@ -342,6 +347,15 @@ LRESULT CALLBACK StdWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     t_creationControl = nullptr;
     control->Bind(window);
   }
+  if (control == nullptr && t_destroyingControl != nullptr && t_destroyingControl->handle_ == window) {
+    // Only WM_DESTROY and WM_NCDESTROY, and only to a replaced WindowProc
+    // (whoever replaced it must learn that the window is gone); the rest of
+    // the destruction is the default procedure's.
+    control = t_destroyingControl;
+    bool replaced = control->WindowProc != TWndMethod::Of<TControl>(control, &TControl::WndProc);
+    if (!replaced || (msg != WM_DESTROY && msg != WM_NCDESTROY))
+      return CallWindowProcW(control->defWndProc_, window, msg, wParam, lParam);
+  }
   if (control == nullptr) return DefWindowProcW(window, msg, wParam, lParam);
   TMessage message{msg, wParam, lParam, 0};
   try {
@@ -506,11 +520,16 @@ void TWinControl::DestroyWnd() {
   mouseControl_ = nullptr;
   if ((ComponentState() & csDestroying) != 0) {
     // The object is going: the window forgets it before it is destroyed, so
-    // no message of the destruction reaches what is left of the object.
-    Unbind();
-    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(defWndProc_));
+    // that only WM_DESTROY and WM_NCDESTROY reach what is left of it, and
+    // only through a replaced WindowProc (see StdWndProc).
+    RemovePropW(window, kControlProperty);
+    TWinControl* outer = t_destroyingControl;
+    t_destroyingControl = this;
+    DestroyWindow(window);
+    t_destroyingControl = outer;
+  } else {
+    DestroyWindow(window);
   }
-  DestroyWindow(window);
   // WM_NCDESTROY has unbound it; a window that was never ours is let go.
   Unbind();
   controlState_ &= ~static_cast<unsigned>(csDestroyingHandle);

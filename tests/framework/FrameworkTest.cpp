@@ -163,6 +163,32 @@ TEST(WindowProc, ReplacedProcedureSeesMessagesAndIsRestoredOnlyWhileCurrent) {
   EXPECT_TRUE(log.empty());
 }
 
+TEST(WindowProc, AReplacedProcedureIsToldWhenTheControlsWindowGoesWithTheObject) {
+  // A skin handler hooked into the control learns that the window is gone
+  // and stops touching the control; nothing else of the destruction reaches it.
+  struct Handler : TObject {
+    TWndMethod previous;
+    std::vector<UINT> seen;
+    void Handle(TMessage& message) {
+      seen.push_back(message.Msg);
+      previous(message);
+    }
+  };
+  Owned<TFormMain> form(new TFormMain(nullptr));
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  form->Show();
+  HWND window = edit->Handle();
+  Handler handler;
+  handler.previous = edit->WindowProc;
+  edit->WindowProc = TWndMethod::Of(&handler, &Handler::Handle);
+  delete edit;
+  EXPECT_FALSE(IsWindow(window));
+  const std::vector<UINT> expected = {WM_DESTROY, WM_NCDESTROY};
+  EXPECT_EQ(handler.seen, expected);
+  EXPECT_EQ(TWinControl::FindControl(window), nullptr);
+}
+
 TEST(Perform, ReachesAGraphicControlWithoutAnyWindow) {
   TLabel label(nullptr);
   label.SetName("Label");
