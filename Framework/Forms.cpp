@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "ActnList.h"
 #include "MainThread.h"
@@ -713,7 +714,19 @@ TControl* TApplication::ControlAt(HWND window, POINT screen) {
 
 void TApplication::SetShowHint(bool value) {
   showHint_ = value;
-  if (!value) CancelHint();
+  if (!value) FreeHintWindow();
+}
+
+void TApplication::FreeHintWindow() {
+  CancelHint();
+  delete hintWindow_;
+  hintWindow_ = nullptr;
+}
+
+THintWindowClass& THintWindowClass::operator=(Maker maker) {
+  maker_ = std::move(maker);
+  application_.FreeHintWindow();
+  return *this;
 }
 
 void TApplication::StartHintTimer(unsigned ms, bool toShow) {

@@ -195,6 +195,26 @@ protected:
   void Paint() override;
 };
 
+class TApplication;
+
+// The kind of window the application shows hints in: a maker of hint
+// windows. Assigning another kind frees the hint window made by the
+// previous one, so that the next hint shows in the new kind.
+class THintWindowClass {
+public:
+  using Maker = std::function<THintWindow*(TComponent* owner)>;
+  explicit THintWindowClass(TApplication& application) : application_(application) {}
+  THintWindowClass(const THintWindowClass&) = delete;
+  THintWindowClass& operator=(const THintWindowClass&) = delete;
+  THintWindowClass& operator=(Maker maker);
+  const Maker& Get() const { return maker_; }
+  THintWindow* operator()(TComponent* owner) const { return maker_(owner); }
+
+private:
+  TApplication& application_;
+  Maker maker_;
+};
+
 using TExceptionEvent = std::function<void(TObject* sender, const std::string& message)>;
 using TIdleEvent = std::function<void(TObject* sender, bool& done)>;
 
@@ -252,7 +272,7 @@ public:
   // Hints.
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool value);
-  std::function<THintWindow*(TComponent* owner)> HintWindowClass;
+  THintWindowClass HintWindowClass{*this};
   std::function<void(std::string& hintStr, bool& canShow, THintInfo& info)> OnShowHint;
   // Shows at once the hint of the control under cursor (screen coordinates).
   void ActivateHint(POINT cursor);
@@ -268,6 +288,9 @@ public:
   bool DoIdle();
 
 private:
+  friend class THintWindowClass;
+  // Frees the hint window; the next hint makes a new one.
+  void FreeHintWindow();
   bool ProcessMessage(MSG& msg);
   void DispatchLoopMessage(MSG& msg);
   bool IsShortCut(const MSG& msg);

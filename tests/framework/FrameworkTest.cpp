@@ -634,7 +634,7 @@ TEST(Hints, ControlHintShowsInTheReplaceableHintWindowAfterThePause) {
   button->SetShowHint(true);
   form->Show();
   RecordingHintWindow* window = nullptr;
-  auto oldClass = Application->HintWindowClass;
+  THintWindowClass::Maker oldClass = Application->HintWindowClass.Get();
   Application->HintWindowClass = [&window](TComponent* owner) { return window = new RecordingHintWindow(owner); };
   Application->OnShowHint = [](std::string& text, bool&, THintInfo& info) {
     EXPECT_NE(info.HintControl, nullptr);
@@ -670,8 +670,21 @@ TEST(Hints, ControlHintShowsInTheReplaceableHintWindowAfterThePause) {
   POINT screen = button->ClientToScreen(inButton);
   Application->ActivateHint(screen);
   EXPECT_EQ(window->shown.size(), 1u);
-  Application->OnShowHint = nullptr;
+  spy.Swallow(0);
+
+  // Another kind of hint window replaces the one made already, and hints
+  // switched off keep none.
+  HWND recorded = window->Handle();
   Application->HintWindowClass = oldClass;
+  EXPECT_EQ(Application->HintWindow(), nullptr);
+  EXPECT_FALSE(IsWindow(recorded));
+  Application->ActivateHint(screen);
+  ASSERT_NE(Application->HintWindow(), nullptr);
+  EXPECT_EQ(Application->HintWindow()->ClassName(), "THintWindow");
+  Application->SetShowHint(false);
+  EXPECT_EQ(Application->HintWindow(), nullptr);
+  Application->SetShowHint(true);
+  Application->OnShowHint = nullptr;
 }
 
 // A worker that calls the main thread while the main thread waits for it.
