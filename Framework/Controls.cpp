@@ -407,6 +407,9 @@ HWND TWinControl::Handle() {
 
 void TWinControl::HandleNeeded() {
   if (handle_ != nullptr) return;
+  // The window is being made and has had no message yet (a creation hook
+  // asks): there is no handle to give, and making another would recurse.
+  if ((controlState_ & csCreating) != 0) return;
   if (Parent() != nullptr) Parent()->HandleNeeded();
   CreateHandle();
 }
@@ -490,7 +493,9 @@ void TWinControl::CreateWindowHandle(const TCreateParams& params) {
                                 (params.Style & WS_CHILD) != 0 ? NextChildId() : nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
   controlState_ &= ~static_cast<unsigned>(csCreating);
-  if (t_creationControl == this) t_creationControl = outer;
+  // A window made meanwhile (by a creation hook, say) took its own turn;
+  // the outer one, if still waiting for its first message, gets it back.
+  t_creationControl = outer;
   if (window == nullptr) {
     Unbind();
     return;

@@ -346,6 +346,52 @@ TEST(CreationHook, FindsTheFormByHandleAndClassNameWhileItsWindowIsCreated) {
   EXPECT_EQ(log.front().second, kQueryMessage);  // it reached the form's WindowProc
 }
 
+// A creation hook that, before the new form's window has had any message,
+// reads the handles of the screen's forms; one of them has none yet, so its
+// window is made inside the hook.
+HHOOK g_nestingHook = nullptr;
+HWND g_handleWhileCreating = nullptr;
+
+LRESULT CALLBACK NestingCreationHook(int code, WPARAM wParam, LPARAM lParam) {
+  static bool busy = false;
+  LRESULT result = CallNextHookEx(g_nestingHook, code, wParam, lParam);
+  if (code != HCBT_CREATEWND || busy) return result;
+  wchar_t name[64] = {};
+  GetClassNameW(reinterpret_cast<HWND>(wParam), name, 64);
+  if (std::wstring(name) != L"TFormMain") return result;
+  busy = true;
+  for (int i = 0; i < Screen->CustomFormCount(); ++i) {
+    TCustomForm* form = Screen->CustomForms(i);
+    HWND handle = form->Handle();
+    if (form->ClassName() == "TFormMain") g_handleWhileCreating = handle;
+  }
+  busy = false;
+  return result;
+}
+
+TEST(CreationHook, HandlesReadDuringCreationNeitherRecurseNorLoseTheOuterWindow) {
+  Owned<TFormMain> outer(new TFormMain(nullptr));
+  Owned<TForm> inner(new TForm(nullptr));
+  std::vector<std::pair<std::string, UINT>> log;
+  outer->SetName("Outer");
+  inner->SetName("Inner");
+  MessageSpy outerSpy(*outer, log), innerSpy(*inner, log);
+  g_handleWhileCreating = reinterpret_cast<HWND>(1);
+  g_nestingHook = SetWindowsHookExW(WH_CBT, NestingCreationHook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(g_nestingHook, nullptr);
+  outer->HandleNeeded();
+  UnhookWindowsHookEx(g_nestingHook);
+  EXPECT_EQ(g_handleWhileCreating, nullptr);  // not there yet, and not made twice
+  ASSERT_TRUE(inner->HandleAllocated());
+  EXPECT_EQ(TWinControl::FindControl(inner->Handle()), inner.get());
+  EXPECT_EQ(TWinControl::FindControl(outer->Handle()), outer.get());
+  // Both windows' creation messages reached their own objects.
+  EXPECT_TRUE(Logged(log, "Inner", WM_CREATE));
+  EXPECT_TRUE(Logged(log, "Outer", WM_NCCREATE));
+  EXPECT_TRUE(Logged(log, "Outer", WM_CREATE));
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const auto& entry) { return entry.second == WM_CREATE; }), 2);
+}
+
 TEST(Handles, RecreateWndMakesNewWindowsForTheControlAndItsChildren) {
   Owned<TFormMain> form(new TFormMain(nullptr));
   auto* panel = new TPanel(form.get());
