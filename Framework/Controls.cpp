@@ -1087,7 +1087,7 @@ void TWinControl::DefaultHandler(TMessage& message) {
     TControl::DefaultHandler(message);
     return;
   }
-  if (message.Msg >= CM_BASE && message.Msg < CM_BASE + 0x1000) return;  // framework messages stop here
+  if (message.Msg >= CM_BASE && message.Msg < CN_BASE) return;  // framework messages stop here
   if (message.Msg >= CN_BASE && message.Msg < CN_BASE + 0x400) {
     // A reflected message nobody handled: what the parent would have answered.
     if (message.Msg >= CN_CTLCOLORMSGBOX && message.Msg <= CN_CTLCOLORSTATIC)

@@ -189,6 +189,18 @@ TEST(WindowProc, AReplacedProcedureIsToldWhenTheControlsWindowGoesWithTheObject)
   EXPECT_EQ(TWinControl::FindControl(window), nullptr);
 }
 
+TEST(WindowProc, AReflectedMessageNobodyHandlesGetsWhatTheParentWouldHaveAnswered) {
+  Owned<TFormMain> form(new TFormMain(nullptr));
+  auto* panel = new TPanel(form.get());
+  panel->SetParent(form.get());
+  form->Show();
+  HDC dc = GetDC(panel->Handle());
+  // The default colouring of a scroll bar: a brush, not 0.
+  EXPECT_NE(panel->Perform(CN_CTLCOLORSCROLLBAR, reinterpret_cast<WPARAM>(dc),
+                           reinterpret_cast<LPARAM>(panel->Handle())), 0);
+  ReleaseDC(panel->Handle(), dc);
+}
+
 TEST(Perform, ReachesAGraphicControlWithoutAnyWindow) {
   TLabel label(nullptr);
   label.SetName("Label");
