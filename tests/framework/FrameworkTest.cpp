@@ -623,6 +623,26 @@ TEST(Actions, IdleRunsUpdatesThatReachLinkedButtonsAndMenuItems) {
   EXPECT_EQ(item->Action(), nullptr);
 }
 
+TEST(Menus, ARemovedItemKeepsNoSubMenuHandleTheMenuDestroyed) {
+  TMainMenu menu(nullptr);
+  auto* file = new TMenuItem(nullptr);
+  file->SetCaption("File");
+  file->Add(new TMenuItem(nullptr));
+  menu.Items().Add(file);
+  ASSERT_NE(menu.Handle(), nullptr);  // builds the sub-menu into the bar
+  ASSERT_TRUE(IsMenu(file->Handle()));
+  menu.Items().Remove(file);
+  HMENU own = file->Handle();
+  EXPECT_TRUE(IsMenu(own));  // a new one, not the one destroyed with the old bar
+  menu.Items().Add(file);
+  EXPECT_TRUE(IsMenu(menu.Handle()));
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_SUBMENU;
+  ASSERT_TRUE(GetMenuItemInfoW(menu.Handle(), 0, TRUE, &info));
+  EXPECT_TRUE(IsMenu(info.hSubMenu));
+}
+
 TEST(Menus, OwnerDrawnMenuBarIsMeasuredAndDrawnThroughTheItemsEvents) {
   Owned<TFormMain> form(new TFormMain(nullptr));
   auto* menu = new TMainMenu(form.get());
