@@ -609,7 +609,9 @@ TApplication::~TApplication() {
   Destroying();
   CancelHint();
   DestroyComponents();
-  for (TCustomForm* form : std::vector<TCustomForm*>(Screen->forms_)) delete form;
+  // A form may own other forms and free them with itself: each round frees
+  // the last form still there.
+  while (!Screen->forms_.empty()) delete Screen->forms_.back();
   SetMainThread(nullptr);
   TThread::SetWakeMainThread(nullptr);
   DestroyWindow(handle_);

@@ -189,6 +189,23 @@ private:
   TCanvas& canvas_;
 };
 
+// The device context of a whole window (GetWindowDC), given back when the
+// scope ends, also when painting throws.
+class TWindowDCScope {
+public:
+  explicit TWindowDCScope(HWND window) : window_(window), dc_(GetWindowDC(window)) {}
+  ~TWindowDCScope() {
+    if (dc_ != nullptr) ReleaseDC(window_, dc_);
+  }
+  TWindowDCScope(const TWindowDCScope&) = delete;
+  TWindowDCScope& operator=(const TWindowDCScope&) = delete;
+  HDC Handle() const { return dc_; }
+
+private:
+  HWND window_;
+  HDC dc_;
+};
+
 // The header of a top-down 32-bit picture (BGRA rows) of this size, for
 // making a DIB section or reading a bitmap's pixels.
 BITMAPINFO TopDownDibInfo(int width, int height);

@@ -579,6 +579,28 @@ TEST(Application, AnExceptionInTheMessageLoopIsReportedAndAModalDialogStaysUsabl
   EXPECT_EQ(g_errors, expected);
 }
 
+TEST(Application, FreesAFormThatAnotherFormOwnsOnce) {
+  // The application is made again around the test; the tests after it use
+  // the new one.
+  TExceptionEvent onException = Application->OnException;
+  auto restart = [&onException] {
+    delete Application;
+    new TApplication;
+    Application->OnException = onException;
+  };
+  restart();
+  static int freed = 0;
+  struct Counted : TForm {
+    explicit Counted(TComponent* owner) : TForm(owner) {}
+    ~Counted() override { ++freed; }
+  };
+  auto* outer = new TForm(nullptr);
+  new Counted(outer);
+  outer->Show();
+  restart();
+  EXPECT_EQ(freed, 1);
+}
+
 TEST(Actions, IdleRunsUpdatesThatReachLinkedButtonsAndMenuItems) {
   Owned<TFormMain> form(new TFormMain(nullptr));
   auto* list = new TActionList(form.get());
