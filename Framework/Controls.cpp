@@ -3,6 +3,9 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <new>
 
 #include "ActnList.h"
 #include "Forms.h"
@@ -1106,6 +1109,105 @@ void TCustomControl::PaintWindow(HDC dc) {
   canvas_.Brush().SetColor(Color());
   TCanvasDCScope scope(canvas_, dc);
   Paint();
+}
+
+// ---- Object instances: a few bytes of code per instance that put the
+// instance in place of the window handle and jump to InstanceWndProc.
+
+namespace {
+
+struct ObjectInstance {
+  unsigned char code[24];
+  TWndMethod method;
+  ObjectInstance* nextFree;
+};
+
+LRESULT CALLBACK InstanceWndProc(ObjectInstance* instance, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TMessage message{msg, wParam, lParam, 0};
+  try {
+    instance->method(message);
+  } catch (...) {
+    if (Application != nullptr) Application->HandleException(instance->method.Data);
+  }
+  return message.Result;
+}
+
+struct InstancePool {
+  std::mutex lock;
+  ObjectInstance* free = nullptr;
+};
+
+InstancePool& Instances() {
+  static InstancePool* pool = new InstancePool;  // instances may be freed late in the process's end
+  return *pool;
+}
+
+void WriteInstanceCode(ObjectInstance& instance) {
+  unsigned char* code = instance.code;
+  auto put = [&code](const void* bytes, size_t size) {
+    std::memcpy(code, bytes, size);
+    code += size;
+  };
+  const void* self = &instance;
+  LRESULT(CALLBACK * target)(ObjectInstance*, UINT, WPARAM, LPARAM) = &InstanceWndProc;
+#if defined(_M_X64) || defined(__x86_64__)
+  // mov rcx, instance; mov rax, InstanceWndProc; jmp rax
+  put("\x48\xB9", 2);
+  put(&self, 8);
+  put("\x48\xB8", 2);
+  put(&target, sizeof(target));
+  put("\xFF\xE0", 2);
+#elif defined(_M_IX86) || defined(__i386__)
+  // mov dword ptr [esp+4], instance; mov eax, InstanceWndProc; jmp eax
+  put("\xC7\x44\x24\x04", 4);
+  put(&self, 4);
+  put("\xB8", 1);
+  put(&target, sizeof(target));
+  put("\xFF\xE0", 2);
+#else
+#error "Object instances are written for x86 and x86-64"
+#endif
+}
+
+}  // namespace
+
+WNDPROC MakeObjectInstance(TWndMethod method) {
+  InstancePool& pool = Instances();
+  std::lock_guard<std::mutex> guard(pool.lock);
+  if (pool.free == nullptr) {
+    // A page of instances at a time, never given back.
+    constexpr size_t kPage = 4096;
+    void* page = VirtualAlloc(nullptr, kPage, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE);
+    if (page == nullptr) throw std::runtime_error("Out of memory for window procedures");
+    auto* first = static_cast<ObjectInstance*>(page);
+    const size_t count = kPage / sizeof(ObjectInstance);
+    for (size_t i = 0; i < count; ++i) {
+      new (&first[i]) ObjectInstance{};
+      first[i].nextFree = pool.free;
+      pool.free = &first[i];
+    }
+  }
+  ObjectInstance* instance = pool.free;
+  pool.free = instance->nextFree;
+  instance->method = method;
+  instance->nextFree = nullptr;
+  WriteInstanceCode(*instance);
+  FlushInstructionCache(GetCurrentProcess(), instance->code, sizeof(instance->code));
+  WNDPROC procedure = nullptr;
+  const void* code = instance->code;
+  std::memcpy(&procedure, &code, sizeof(procedure));
+  return procedure;
+}
+
+void FreeObjectInstance(WNDPROC procedure) {
+  if (procedure == nullptr) return;
+  ObjectInstance* instance = nullptr;  // its code comes first
+  std::memcpy(&instance, &procedure, sizeof(instance));
+  InstancePool& pool = Instances();
+  std::lock_guard<std::mutex> guard(pool.lock);
+  instance->method = {};
+  instance->nextFree = pool.free;
+  pool.free = instance;
 }
 
 TCustomForm* GetParentForm(TControl* control) {

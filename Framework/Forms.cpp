@@ -472,9 +472,25 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
   return TRUE;
 }
 
+void AssignLogFont(TFont& font, const LOGFONTW& from) {
+  font.SetName(WideToUtf8(from.lfFaceName));
+  if (from.lfHeight != 0) font.SetHeight(from.lfHeight);
+  font.SetStyle((from.lfWeight >= FW_BOLD ? fsBold : 0u) | (from.lfItalic != 0 ? fsItalic : 0u) |
+                (from.lfUnderline != 0 ? fsUnderline : 0u) | (from.lfStrikeOut != 0 ? fsStrikeOut : 0u));
+}
+
 }  // namespace
 
-TScreen::TScreen() : TComponent(nullptr) {}
+TScreen::TScreen() : TComponent(nullptr) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0) != 0) {
+    AssignLogFont(menuFont_, metrics.lfMenuFont);
+    AssignLogFont(hintFont_, metrics.lfStatusFont);  // what tool tips are written in
+  }
+  hintFont_.SetColor(clInfoText);
+  menuFont_.SetColor(clMenuText);
+}
 
 TCustomForm* TScreen::ActiveForm() const {
   HWND active = GetActiveWindow();

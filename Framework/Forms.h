@@ -156,6 +156,9 @@ public:
   std::vector<std::string> Fonts() const;
   std::vector<TMonitorInfo> Monitors() const;
   RECT WorkAreaRect() const;
+  // The fonts the system gives menus and tool tips.
+  TFont& MenuFont() { return menuFont_; }
+  TFont& HintFont() { return hintFont_; }
   int Width() const { return GetSystemMetrics(SM_CXSCREEN); }
   int Height() const { return GetSystemMetrics(SM_CYSCREEN); }
 
@@ -163,6 +166,8 @@ private:
   friend class TCustomForm;
   friend class TApplication;
   std::vector<TCustomForm*> forms_;
+  TFont menuFont_;
+  TFont hintFont_;
 };
 
 // What a hint about to be shown is about; OnShowHint and CM_HINTSHOW may

@@ -881,6 +881,62 @@ TEST(Screen, KnowsTheFormsFontsAndMonitorWorkAreas) {
   for (const TMonitorInfo& monitor : monitors)
     if (monitor.Primary) primaryMatches = EqualRect(&monitor.WorkareaRect, &work) != 0;
   EXPECT_TRUE(primaryMatches);
+  // The menu and hint fonts are the system's.
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
+  LOGFONTW menu{}, hint{};
+  ASSERT_NE(GetObjectW(Screen->MenuFont().Handle(), sizeof(menu), &menu), 0);
+  ASSERT_NE(GetObjectW(Screen->HintFont().Handle(), sizeof(hint), &hint), 0);
+  EXPECT_STREQ(menu.lfFaceName, metrics.lfMenuFont.lfFaceName);
+  EXPECT_EQ(menu.lfHeight, metrics.lfMenuFont.lfHeight);
+  EXPECT_STREQ(hint.lfFaceName, metrics.lfStatusFont.lfFaceName);
+  EXPECT_EQ(hint.lfHeight, metrics.lfStatusFont.lfHeight);
+}
+
+TEST(ObjectInstance, GivesABareWindowAnObjectsMethodAsItsProcedure) {
+  // Two handlers hook a window the framework did not make, one over the
+  // other, the way the skinning engine hooks a dialog's child windows.
+  static const UINT kPing = WM_APP + 7, kFail = WM_APP + 8;
+  struct Handler : TObject {
+    HWND window = nullptr;
+    WNDPROC own = nullptr, previous = nullptr;
+    LRESULT add = 0;
+    void Handle(TMessage& message) {
+      if (message.Msg == kFail) throw std::runtime_error("handler failed");
+      message.Result = CallWindowProcW(previous, window, message.Msg, message.WParam, message.LParam);
+      if (message.Msg == kPing) message.Result = message.Result * 10 + add;
+    }
+  };
+  HWND window = CreateWindowExW(0, L"STATIC", L"bare", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  Handler first, second;
+  first.add = 1;
+  second.add = 2;
+  for (Handler* handler : {&first, &second}) {
+    handler->window = window;
+    handler->own = MakeObjectInstance(TWndMethod::Of(handler, &Handler::Handle));
+    handler->previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(handler->own)));
+  }
+  EXPECT_NE(first.own, second.own);
+  EXPECT_EQ(first.previous, reinterpret_cast<WNDPROC>(GetClassLongPtrW(window, GCLP_WNDPROC)));
+  EXPECT_EQ(second.previous, first.own);
+  EXPECT_EQ(SendMessageW(window, kPing, 0, 0), 12);  // the second handler, then the first
+  wchar_t text[16] = {};
+  GetWindowTextW(window, text, 16);
+  EXPECT_STREQ(text, L"bare");
+  g_errors.clear();
+  EXPECT_EQ(SendMessageW(window, kFail, 0, 0), 0);
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0], "handler failed");
+  // Taken off in reverse order, then freed.
+  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(second.previous));
+  FreeObjectInstance(second.own);
+  EXPECT_EQ(SendMessageW(window, kPing, 0, 0), 1);
+  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(first.previous));
+  FreeObjectInstance(first.own);
+  DestroyWindow(window);
 }
 
 TEST(Graphics, PaintToDrawsChildWindowsAndGraphicControlsIntoABitmap) {
