@@ -726,7 +726,8 @@ void TToolBar::WndProc(TMessage& message) {
     }
     case WM_NCPAINT: {
       TWinControl::WndProc(message);
-      HDC dc = GetWindowDC(Handle());
+      TWindowDCScope windowDC(Handle());
+      HDC dc = windowDC.Handle();
       RECT rect;
       GetWindowRect(Handle(), &rect);
       OffsetRect(&rect, -rect.left, -rect.top);
@@ -748,7 +749,6 @@ void TToolBar::WndProc(TMessage& message) {
       UINT sides = ((edgeBorders_ & ebLeft) != 0 ? BF_LEFT : 0) | ((edgeBorders_ & ebTop) != 0 ? BF_TOP : 0) |
                    ((edgeBorders_ & ebRight) != 0 ? BF_RIGHT : 0) | ((edgeBorders_ & ebBottom) != 0 ? BF_BOTTOM : 0);
       if (edge != 0 && sides != 0) DrawEdge(dc, &rect, edge, sides);
-      ReleaseDC(Handle(), dc);
       message.Result = 0;
       return;
     }

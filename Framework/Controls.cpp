@@ -3,6 +3,9 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <new>
 
 #include "ActnList.h"
 #include "Forms.h"
@@ -19,6 +22,11 @@ constexpr wchar_t kControlProperty[] = L"LvControl";
 // The control whose window is being created on this thread: the first
 // message that reaches a window without a control object binds it.
 thread_local TWinControl* t_creationControl = nullptr;
+
+// The control whose object is going and whose window is being destroyed on
+// this thread: its window no longer names it, but the end of the window
+// still reaches a WindowProc that someone put in place.
+thread_local TWinControl* t_destroyingControl = nullptr;
 
 // Child windows get distinct identifiers: WM_MEASUREITEM names the control
 // it is about by identifier only. Identifiers below 0x100 are left to the
@@ -342,6 +350,15 @@ LRESULT CALLBACK StdWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     t_creationControl = nullptr;
     control->Bind(window);
   }
+  if (control == nullptr && t_destroyingControl != nullptr && t_destroyingControl->handle_ == window) {
+    // Only WM_DESTROY and WM_NCDESTROY, and only to a replaced WindowProc
+    // (whoever replaced it must learn that the window is gone); the rest of
+    // the destruction is the default procedure's.
+    control = t_destroyingControl;
+    bool replaced = control->WindowProc != TWndMethod::Of<TControl>(control, &TControl::WndProc);
+    if (!replaced || (msg != WM_DESTROY && msg != WM_NCDESTROY))
+      return CallWindowProcW(control->defWndProc_, window, msg, wParam, lParam);
+  }
   if (control == nullptr) return DefWindowProcW(window, msg, wParam, lParam);
   TMessage message{msg, wParam, lParam, 0};
   try {
@@ -393,6 +410,9 @@ HWND TWinControl::Handle() {
 
 void TWinControl::HandleNeeded() {
   if (handle_ != nullptr) return;
+  // The window is being made and has had no message yet (a creation hook
+  // asks): there is no handle to give, and making another would recurse.
+  if ((controlState_ & csCreating) != 0) return;
   if (Parent() != nullptr) Parent()->HandleNeeded();
   CreateHandle();
 }
@@ -495,7 +515,9 @@ void TWinControl::CreateWindowHandle(const TCreateParams& params) {
                                 (params.Style & WS_CHILD) != 0 ? NextChildId() : nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
   controlState_ &= ~static_cast<unsigned>(csCreating);
-  if (t_creationControl == this) t_creationControl = outer;
+  // A window made meanwhile (by a creation hook, say) took its own turn;
+  // the outer one, if still waiting for its first message, gets it back.
+  t_creationControl = outer;
   if (window == nullptr) {
     Unbind();
     return;
@@ -525,11 +547,16 @@ void TWinControl::DestroyWnd() {
   mouseControl_ = nullptr;
   if ((ComponentState() & csDestroying) != 0) {
     // The object is going: the window forgets it before it is destroyed, so
-    // no message of the destruction reaches what is left of the object.
-    Unbind();
-    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(defWndProc_));
+    // that only WM_DESTROY and WM_NCDESTROY reach what is left of it, and
+    // only through a replaced WindowProc (see StdWndProc).
+    RemovePropW(window, kControlProperty);
+    TWinControl* outer = t_destroyingControl;
+    t_destroyingControl = this;
+    DestroyWindow(window);
+    t_destroyingControl = outer;
+  } else {
+    DestroyWindow(window);
   }
-  DestroyWindow(window);
   // WM_NCDESTROY has unbound it; a window that was never ours is let go.
   Unbind();
   controlState_ &= ~static_cast<unsigned>(csDestroyingHandle);
@@ -1082,7 +1109,7 @@ void TWinControl::DefaultHandler(TMessage& message) {
     TControl::DefaultHandler(message);
     return;
   }
-  if (message.Msg >= CM_BASE && message.Msg < CM_BASE + 0x1000) return;  // framework messages stop here
+  if (message.Msg >= CM_BASE && message.Msg < CN_BASE) return;  // framework messages stop here
   if (message.Msg >= CN_BASE && message.Msg < CN_BASE + 0x400) {
     // A reflected message nobody handled: what the parent would have answered.
     if (message.Msg >= CN_CTLCOLORMSGBOX && message.Msg <= CN_CTLCOLORSTATIC)
@@ -1101,6 +1128,105 @@ void TCustomControl::PaintWindow(HDC dc) {
   canvas_.Brush().SetColor(Color());
   TCanvasDCScope scope(canvas_, dc);
   Paint();
+}
+
+// ---- Object instances: a few bytes of code per instance that put the
+// instance in place of the window handle and jump to InstanceWndProc.
+
+namespace {
+
+struct ObjectInstance {
+  unsigned char code[24];
+  TWndMethod method;
+  ObjectInstance* nextFree;
+};
+
+LRESULT CALLBACK InstanceWndProc(ObjectInstance* instance, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TMessage message{msg, wParam, lParam, 0};
+  try {
+    instance->method(message);
+  } catch (...) {
+    if (Application != nullptr) Application->HandleException(instance->method.Data);
+  }
+  return message.Result;
+}
+
+struct InstancePool {
+  std::mutex lock;
+  ObjectInstance* free = nullptr;
+};
+
+InstancePool& Instances() {
+  static InstancePool* pool = new InstancePool;  // instances may be freed late in the process's end
+  return *pool;
+}
+
+void WriteInstanceCode(ObjectInstance& instance) {
+  unsigned char* code = instance.code;
+  auto put = [&code](const void* bytes, size_t size) {
+    std::memcpy(code, bytes, size);
+    code += size;
+  };
+  const void* self = &instance;
+  LRESULT(CALLBACK * target)(ObjectInstance*, UINT, WPARAM, LPARAM) = &InstanceWndProc;
+#if defined(_M_X64) || defined(__x86_64__)
+  // mov rcx, instance; mov rax, InstanceWndProc; jmp rax
+  put("\x48\xB9", 2);
+  put(&self, 8);
+  put("\x48\xB8", 2);
+  put(&target, sizeof(target));
+  put("\xFF\xE0", 2);
+#elif defined(_M_IX86) || defined(__i386__)
+  // mov dword ptr [esp+4], instance; mov eax, InstanceWndProc; jmp eax
+  put("\xC7\x44\x24\x04", 4);
+  put(&self, 4);
+  put("\xB8", 1);
+  put(&target, sizeof(target));
+  put("\xFF\xE0", 2);
+#else
+#error "Object instances are written for x86 and x86-64"
+#endif
+}
+
+}  // namespace
+
+WNDPROC MakeObjectInstance(TWndMethod method) {
+  InstancePool& pool = Instances();
+  std::lock_guard<std::mutex> guard(pool.lock);
+  if (pool.free == nullptr) {
+    // A page of instances at a time, never given back.
+    constexpr size_t kPage = 4096;
+    void* page = VirtualAlloc(nullptr, kPage, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE);
+    if (page == nullptr) throw std::runtime_error("Out of memory for window procedures");
+    auto* first = static_cast<ObjectInstance*>(page);
+    const size_t count = kPage / sizeof(ObjectInstance);
+    for (size_t i = 0; i < count; ++i) {
+      new (&first[i]) ObjectInstance{};
+      first[i].nextFree = pool.free;
+      pool.free = &first[i];
+    }
+  }
+  ObjectInstance* instance = pool.free;
+  pool.free = instance->nextFree;
+  instance->method = method;
+  instance->nextFree = nullptr;
+  WriteInstanceCode(*instance);
+  FlushInstructionCache(GetCurrentProcess(), instance->code, sizeof(instance->code));
+  WNDPROC procedure = nullptr;
+  const void* code = instance->code;
+  std::memcpy(&procedure, &code, sizeof(procedure));
+  return procedure;
+}
+
+void FreeObjectInstance(WNDPROC procedure) {
+  if (procedure == nullptr) return;
+  ObjectInstance* instance = nullptr;  // its code comes first
+  std::memcpy(&instance, &procedure, sizeof(instance));
+  InstancePool& pool = Instances();
+  std::lock_guard<std::mutex> guard(pool.lock);
+  instance->method = {};
+  instance->nextFree = pool.free;
+  pool.free = instance;
 }
 
 TCustomForm* GetParentForm(TControl* control) {

@@ -384,4 +384,13 @@ private:
 // The form a control sits on, or nullptr.
 TCustomForm* GetParentForm(TControl* control);
 
+// A window procedure of its own that calls method with the message: for
+// giving a window the framework did not make (a dialog's child, a menu's
+// popup window) a method of an object as its procedure. Every call makes a
+// distinct procedure, so that whoever installed one can tell whether it is
+// still the window's; FreeObjectInstance frees it once no window uses it.
+// What method throws is reported by the application.
+WNDPROC MakeObjectInstance(TWndMethod method);
+void FreeObjectInstance(WNDPROC instance);
+
 }  // namespace lv

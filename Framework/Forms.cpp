@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "ActnList.h"
 #include "MainThread.h"
@@ -413,8 +414,14 @@ TModalResult TCustomForm::ShowModal() {
       }
       if (modalResult_ != mrNone) {
         TCloseAction action = TCloseAction::caHide;
-        if (!CloseQuery()) action = TCloseAction::caNone;
-        else DoClose(action);
+        try {
+          if (!CloseQuery()) action = TCloseAction::caNone;
+          else DoClose(action);
+        } catch (...) {
+          // A failing close handler is reported; the dialog stays open.
+          Application->HandleException(this);
+          action = TCloseAction::caNone;
+        }
         if (action == TCloseAction::caNone) {
           modalResult_ = mrNone;
           continue;
@@ -424,6 +431,13 @@ TModalResult TCustomForm::ShowModal() {
     }
     Hide();
   } catch (...) {
+    // Showing or hiding failed: the form does not stay on screen without
+    // the windows it disabled.
+    try {
+      if (Visible()) Hide();
+    } catch (...) {
+    }
+    if (HandleAllocated() && IsWindowVisible(Handle())) ShowWindow(Handle(), SW_HIDE);
     restore();
     throw;
   }
@@ -458,9 +472,25 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
   return TRUE;
 }
 
+void AssignLogFont(TFont& font, const LOGFONTW& from) {
+  font.SetName(WideToUtf8(from.lfFaceName));
+  if (from.lfHeight != 0) font.SetHeight(from.lfHeight);
+  font.SetStyle((from.lfWeight >= FW_BOLD ? fsBold : 0u) | (from.lfItalic != 0 ? fsItalic : 0u) |
+                (from.lfUnderline != 0 ? fsUnderline : 0u) | (from.lfStrikeOut != 0 ? fsStrikeOut : 0u));
+}
+
 }  // namespace
 
-TScreen::TScreen() : TComponent(nullptr) {}
+TScreen::TScreen() : TComponent(nullptr) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0) != 0) {
+    AssignLogFont(menuFont_, metrics.lfMenuFont);
+    AssignLogFont(hintFont_, metrics.lfStatusFont);  // what tool tips are written in
+  }
+  hintFont_.SetColor(clInfoText);
+  menuFont_.SetColor(clMenuText);
+}
 
 TCustomForm* TScreen::ActiveForm() const {
   HWND active = GetActiveWindow();
@@ -595,7 +625,9 @@ TApplication::~TApplication() {
   Destroying();
   CancelHint();
   DestroyComponents();
-  for (TCustomForm* form : std::vector<TCustomForm*>(Screen->forms_)) delete form;
+  // A form may own other forms and free them with itself: each round frees
+  // the last form still there.
+  while (!Screen->forms_.empty()) delete Screen->forms_.back();
   SetMainThread(nullptr);
   TThread::SetWakeMainThread(nullptr);
   DestroyWindow(handle_);
@@ -644,23 +676,33 @@ bool TApplication::ProcessMessage(MSG& msg) {
     terminated_ = true;
     return true;
   }
+  // Shortcuts, keys given to controls and the handlers they run are the
+  // loop's own work: what they throw is reported, and the loop goes on.
+  try {
+    DispatchLoopMessage(msg);
+  } catch (...) {
+    HandleException(this);
+  }
+  return true;
+}
+
+void TApplication::DispatchLoopMessage(MSG& msg) {
   HintMouseMessage(msg);
-  if (IsShortCut(msg)) return true;
+  if (IsShortCut(msg)) return;
   // Keys go to the focused control first, reflected as CN_KEYDOWN etc.
   if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
     if (TWinControl* control = TWinControl::FindControl(msg.hwnd)) {
-      if (control->Perform(CN_BASE + msg.message, msg.wParam, msg.lParam) != 0) return true;
+      if (control->Perform(CN_BASE + msg.message, msg.wParam, msg.lParam) != 0) return;
     }
     // Tab and arrow navigation between controls of a form.
     HWND root = GetAncestor(msg.hwnd, GA_ROOT);
     if (root != nullptr && msg.message == WM_KEYDOWN && msg.wParam == VK_TAB &&
         TWinControl::FindControl(root) != nullptr) {
-      if (IsDialogMessageW(root, &msg) != 0) return true;
+      if (IsDialogMessageW(root, &msg) != 0) return;
     }
   }
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
-  return true;
 }
 
 bool TApplication::IsShortCut(const MSG& msg) {
@@ -690,7 +732,19 @@ TControl* TApplication::ControlAt(HWND window, POINT screen) {
 
 void TApplication::SetShowHint(bool value) {
   showHint_ = value;
-  if (!value) CancelHint();
+  if (!value) FreeHintWindow();
+}
+
+void TApplication::FreeHintWindow() {
+  CancelHint();
+  delete hintWindow_;
+  hintWindow_ = nullptr;
+}
+
+THintWindowClass& THintWindowClass::operator=(Maker maker) {
+  maker_ = std::move(maker);
+  application_.FreeHintWindow();
+  return *this;
 }
 
 void TApplication::StartHintTimer(unsigned ms, bool toShow) {

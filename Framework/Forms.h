@@ -156,6 +156,9 @@ public:
   std::vector<std::string> Fonts() const;
   std::vector<TMonitorInfo> Monitors() const;
   RECT WorkAreaRect() const;
+  // The fonts the system gives menus and tool tips.
+  TFont& MenuFont() { return menuFont_; }
+  TFont& HintFont() { return hintFont_; }
   int Width() const { return GetSystemMetrics(SM_CXSCREEN); }
   int Height() const { return GetSystemMetrics(SM_CYSCREEN); }
 
@@ -163,6 +166,8 @@ private:
   friend class TCustomForm;
   friend class TApplication;
   std::vector<TCustomForm*> forms_;
+  TFont menuFont_;
+  TFont hintFont_;
 };
 
 // What a hint about to be shown is about; OnShowHint and CM_HINTSHOW may
@@ -193,6 +198,26 @@ public:
 protected:
   void CreateParams(TCreateParams& params) override;
   void Paint() override;
+};
+
+class TApplication;
+
+// The kind of window the application shows hints in: a maker of hint
+// windows. Assigning another kind frees the hint window made by the
+// previous one, so that the next hint shows in the new kind.
+class THintWindowClass {
+public:
+  using Maker = std::function<THintWindow*(TComponent* owner)>;
+  explicit THintWindowClass(TApplication& application) : application_(application) {}
+  THintWindowClass(const THintWindowClass&) = delete;
+  THintWindowClass& operator=(const THintWindowClass&) = delete;
+  THintWindowClass& operator=(Maker maker);
+  const Maker& Get() const { return maker_; }
+  THintWindow* operator()(TComponent* owner) const { return maker_(owner); }
+
+private:
+  TApplication& application_;
+  Maker maker_;
 };
 
 using TExceptionEvent = std::function<void(TObject* sender, const std::string& message)>;
@@ -252,7 +277,7 @@ public:
   // Hints.
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool value);
-  std::function<THintWindow*(TComponent* owner)> HintWindowClass;
+  THintWindowClass HintWindowClass{*this};
   std::function<void(std::string& hintStr, bool& canShow, THintInfo& info)> OnShowHint;
   // Shows at once the hint of the control under cursor (screen coordinates).
   void ActivateHint(POINT cursor);
@@ -268,7 +293,11 @@ public:
   bool DoIdle();
 
 private:
+  friend class THintWindowClass;
+  // Frees the hint window; the next hint makes a new one.
+  void FreeHintWindow();
   bool ProcessMessage(MSG& msg);
+  void DispatchLoopMessage(MSG& msg);
   bool IsShortCut(const MSG& msg);
   static LRESULT CALLBACK AppWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
   void HintMouseMessage(const MSG& msg);

@@ -12,6 +12,10 @@ COLORREF ColorToRGB(TColor color) {
   return static_cast<COLORREF>(color) & 0xFFFFFF;
 }
 
+void TGraphicsObject::Changing() {
+  if (OnChanging) OnChanging(this);
+}
+
 void TGraphicsObject::Changed() {
   if (OnChange) OnChange(this);
 }
@@ -51,10 +55,14 @@ TFont::TFont() {
   if (font.lfHeight != 0) height_ = font.lfHeight;
 }
 
-TFont::~TFont() { Release(); }
+TFont::~TFont() {
+  if (handle_ != nullptr) DeleteObject(handle_);
+}
 
 void TFont::Release() {
-  if (handle_ != nullptr) DeleteObject(handle_);
+  if (handle_ == nullptr) return;
+  Changing();  // whoever selected the handle lets go of it first
+  DeleteObject(handle_);
   handle_ = nullptr;
 }
 
@@ -121,9 +129,13 @@ HFONT TFont::Handle() {
 
 // ---- TPen and TBrush
 
-TPen::~TPen() { Release(); }
-void TPen::Release() {
+TPen::~TPen() {
   if (handle_ != nullptr) DeleteObject(handle_);
+}
+void TPen::Release() {
+  if (handle_ == nullptr) return;
+  Changing();  // whoever selected the handle lets go of it first
+  DeleteObject(handle_);
   handle_ = nullptr;
 }
 void TPen::SetColor(TColor color) {
@@ -152,9 +164,13 @@ HPEN TPen::Handle() {
   return handle_;
 }
 
-TBrush::~TBrush() { Release(); }
-void TBrush::Release() {
+TBrush::~TBrush() {
   if (handle_ != nullptr) DeleteObject(handle_);
+}
+void TBrush::Release() {
+  if (handle_ == nullptr) return;
+  Changing();  // whoever selected the handle lets go of it first
+  DeleteObject(handle_);
   handle_ = nullptr;
 }
 void TBrush::SetColor(TColor color) {
@@ -186,7 +202,12 @@ HBRUSH TBrush::Handle() {
 
 TCanvas::TCanvas() {
   // A changed tool is selected again at the next drawing.
+  // A tool about to drop its handle is deselected first: Windows does not
+  // delete an object selected into a context.
   auto reselect = [this](TObject*) { Deselect(); };
+  pen_.OnChanging = reselect;
+  brush_.OnChanging = reselect;
+  font_.OnChanging = reselect;
   pen_.OnChange = reselect;
   brush_.OnChange = reselect;
   font_.OnChange = reselect;

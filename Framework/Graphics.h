@@ -38,13 +38,17 @@ COLORREF ColorToRGB(TColor color);
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = unsigned;
 
-// A graphics object whose change is announced through OnChange.
+// A graphics object whose change is announced through OnChange. OnChanging
+// comes before the object's GDI handle is deleted, so that a context it is
+// selected into lets go of it in time.
 class TGraphicsObject : public TObject {
 public:
+  TNotifyEvent OnChanging;
   TNotifyEvent OnChange;
   std::string ClassName() const override { return "TGraphicsObject"; }
 
 protected:
+  void Changing();
   void Changed();
 };
 
@@ -183,6 +187,23 @@ public:
 
 private:
   TCanvas& canvas_;
+};
+
+// The device context of a whole window (GetWindowDC), given back when the
+// scope ends, also when painting throws.
+class TWindowDCScope {
+public:
+  explicit TWindowDCScope(HWND window) : window_(window), dc_(GetWindowDC(window)) {}
+  ~TWindowDCScope() {
+    if (dc_ != nullptr) ReleaseDC(window_, dc_);
+  }
+  TWindowDCScope(const TWindowDCScope&) = delete;
+  TWindowDCScope& operator=(const TWindowDCScope&) = delete;
+  HDC Handle() const { return dc_; }
+
+private:
+  HWND window_;
+  HDC dc_;
 };
 
 // The header of a top-down 32-bit picture (BGRA rows) of this size, for

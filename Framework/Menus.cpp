@@ -159,6 +159,7 @@ void TMenuItem::Add(TMenuItem* item) { Insert(Count(), item); }
 void TMenuItem::Insert(int index, TMenuItem* item) {
   if (item->parent_ != nullptr) throw EComponentError("Menu item is already in a menu");
   index = std::clamp(index, 0, Count());
+  item->DestroyOwnHandle();  // it is made again inside this menu's handle
   items_.insert(items_.begin() + index, item);
   item->parent_ = this;
   Changed();
@@ -168,6 +169,10 @@ void TMenuItem::Remove(TMenuItem* item) {
   auto found = std::find(items_.begin(), items_.end(), item);
   if (found == items_.end()) return;
   items_.erase(found);
+  // The item's sub-menu sits in this menu's handle and goes with it; one of
+  // its own is destroyed here. Either way the item keeps no handle.
+  if (handle_ == nullptr) item->DestroyOwnHandle();
+  else item->DestroyHandle();
   item->parent_ = nullptr;
   Changed();
 }
@@ -206,6 +211,11 @@ void TMenuItem::DestroyHandle() {
   handle_ = nullptr;  // destroyed with the menu that holds it
   if (image_ != nullptr) DeleteObject(image_);
   image_ = nullptr;
+}
+
+void TMenuItem::DestroyOwnHandle() {
+  if (handle_ != nullptr) DestroyMenu(handle_);
+  DestroyHandle();
 }
 
 void TMenuItem::AppendTo(HMENU menu, bool topLevel) {

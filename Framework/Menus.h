@@ -90,7 +90,11 @@ private:
   void Changed();
   void AppendTo(HMENU menu, bool topLevel);
   void RebuildHandle();
+  // Forgets the handles of the item and its sub-items (destroyed with the
+  // menu that holds them).
   void DestroyHandle();
+  // Destroys the handle of an item that is in no menu's handle, and forgets it.
+  void DestroyOwnHandle();
 
   std::string caption_, hint_;
   TShortCut shortCut_ = 0;

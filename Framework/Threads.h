@@ -26,7 +26,10 @@ public:
   // The thread starts when Start is called: the derived object must be
   // complete before Execute can run.
   TThread();
-  // Waits for a running thread after asking it to stop.
+  // Waits for a running thread after asking it to stop. By then the derived
+  // object is already gone while Execute may still use it: a derived class
+  // whose Execute can outlive it calls Terminate and WaitFor in its own
+  // destructor.
   ~TThread() override;
   std::string ClassName() const override { return "TThread"; }
 

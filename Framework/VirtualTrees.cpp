@@ -1029,9 +1029,8 @@ void TVirtualStringTree::OnNcCalcSize(TMessage& message) {
 void TVirtualStringTree::OnNcPaint(TMessage& message) {
   DefaultHandler(message);
   if ((header_.Options() & hoVisible) == 0) return;
-  HDC dc = GetWindowDC(Handle());
-  PaintHeader(dc, HeaderRectInWindow());
-  ReleaseDC(Handle(), dc);
+  TWindowDCScope dc(Handle());
+  PaintHeader(dc.Handle(), HeaderRectInWindow());
 }
 
 void TVirtualStringTree::OnNcHitTest(TMessage& message) {

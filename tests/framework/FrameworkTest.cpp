@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -160,6 +161,44 @@ TEST(WindowProc, ReplacedProcedureSeesMessagesAndIsRestoredOnlyWhileCurrent) {
   log.clear();
   EXPECT_EQ(button->Perform(CM_MOUSEENTER), 0);
   EXPECT_TRUE(log.empty());
+}
+
+TEST(WindowProc, AReplacedProcedureIsToldWhenTheControlsWindowGoesWithTheObject) {
+  // A skin handler hooked into the control learns that the window is gone
+  // and stops touching the control; nothing else of the destruction reaches it.
+  struct Handler : TObject {
+    TWndMethod previous;
+    std::vector<UINT> seen;
+    void Handle(TMessage& message) {
+      seen.push_back(message.Msg);
+      previous(message);
+    }
+  };
+  Owned<TFormMain> form(new TFormMain(nullptr));
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  form->Show();
+  HWND window = edit->Handle();
+  Handler handler;
+  handler.previous = edit->WindowProc;
+  edit->WindowProc = TWndMethod::Of(&handler, &Handler::Handle);
+  delete edit;
+  EXPECT_FALSE(IsWindow(window));
+  const std::vector<UINT> expected = {WM_DESTROY, WM_NCDESTROY};
+  EXPECT_EQ(handler.seen, expected);
+  EXPECT_EQ(TWinControl::FindControl(window), nullptr);
+}
+
+TEST(WindowProc, AReflectedMessageNobodyHandlesGetsWhatTheParentWouldHaveAnswered) {
+  Owned<TFormMain> form(new TFormMain(nullptr));
+  auto* panel = new TPanel(form.get());
+  panel->SetParent(form.get());
+  form->Show();
+  HDC dc = GetDC(panel->Handle());
+  // The default colouring of a scroll bar: a brush, not 0.
+  EXPECT_NE(panel->Perform(CN_CTLCOLORSCROLLBAR, reinterpret_cast<WPARAM>(dc),
+                           reinterpret_cast<LPARAM>(panel->Handle())), 0);
+  ReleaseDC(panel->Handle(), dc);
 }
 
 TEST(Perform, ReachesAGraphicControlWithoutAnyWindow) {
@@ -319,6 +358,52 @@ TEST(CreationHook, FindsTheFormByHandleAndClassNameWhileItsWindowIsCreated) {
   EXPECT_EQ(log.front().second, kQueryMessage);  // it reached the form's WindowProc
 }
 
+// A creation hook that, before the new form's window has had any message,
+// reads the handles of the screen's forms; one of them has none yet, so its
+// window is made inside the hook.
+HHOOK g_nestingHook = nullptr;
+HWND g_handleWhileCreating = nullptr;
+
+LRESULT CALLBACK NestingCreationHook(int code, WPARAM wParam, LPARAM lParam) {
+  static bool busy = false;
+  LRESULT result = CallNextHookEx(g_nestingHook, code, wParam, lParam);
+  if (code != HCBT_CREATEWND || busy) return result;
+  wchar_t name[64] = {};
+  GetClassNameW(reinterpret_cast<HWND>(wParam), name, 64);
+  if (std::wstring(name) != L"TFormMain") return result;
+  busy = true;
+  for (int i = 0; i < Screen->CustomFormCount(); ++i) {
+    TCustomForm* form = Screen->CustomForms(i);
+    HWND handle = form->Handle();
+    if (form->ClassName() == "TFormMain") g_handleWhileCreating = handle;
+  }
+  busy = false;
+  return result;
+}
+
+TEST(CreationHook, HandlesReadDuringCreationNeitherRecurseNorLoseTheOuterWindow) {
+  Owned<TFormMain> outer(new TFormMain(nullptr));
+  Owned<TForm> inner(new TForm(nullptr));
+  std::vector<std::pair<std::string, UINT>> log;
+  outer->SetName("Outer");
+  inner->SetName("Inner");
+  MessageSpy outerSpy(*outer, log), innerSpy(*inner, log);
+  g_handleWhileCreating = reinterpret_cast<HWND>(1);
+  g_nestingHook = SetWindowsHookExW(WH_CBT, NestingCreationHook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(g_nestingHook, nullptr);
+  outer->HandleNeeded();
+  UnhookWindowsHookEx(g_nestingHook);
+  EXPECT_EQ(g_handleWhileCreating, nullptr);  // not there yet, and not made twice
+  ASSERT_TRUE(inner->HandleAllocated());
+  EXPECT_EQ(TWinControl::FindControl(inner->Handle()), inner.get());
+  EXPECT_EQ(TWinControl::FindControl(outer->Handle()), outer.get());
+  // Both windows' creation messages reached their own objects.
+  EXPECT_TRUE(Logged(log, "Inner", WM_CREATE));
+  EXPECT_TRUE(Logged(log, "Outer", WM_NCCREATE));
+  EXPECT_TRUE(Logged(log, "Outer", WM_CREATE));
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const auto& entry) { return entry.second == WM_CREATE; }), 2);
+}
+
 TEST(Handles, RecreateWndMakesNewWindowsForTheControlAndItsChildren) {
   Owned<TFormMain> form(new TFormMain(nullptr));
   auto* panel = new TPanel(form.get());
@@ -476,6 +561,69 @@ TEST(Application, AnExceptionInAHandlerIsReportedAndTheProgramGoesOn) {
   EXPECT_TRUE(IsWindow(form->Handle()));
 }
 
+TEST(Application, AnExceptionInTheMessageLoopIsReportedAndAModalDialogStaysUsable) {
+  // A shortcut runs its action from the message loop itself, outside any
+  // window procedure.
+  auto* dialog = new TFormMain(nullptr);
+  Owned<TFormMain> owned(dialog);
+  auto* list = new TActionList(dialog);
+  auto* action = new TAction(dialog);
+  action->SetActionList(list);
+  action->SetShortCut(VK_F5);
+  action->OnExecute = [](TObject*) { throw std::runtime_error("快捷键失败"); };
+  int closeQueries = 0;
+  dialog->OnCloseQuery = [&closeQueries](TObject*, bool&) {
+    if (++closeQueries == 1) throw std::runtime_error("not yet");
+  };
+  dialog->OnShow = [dialog](TObject*) {
+    PostMessageW(dialog->Handle(), WM_KEYDOWN, VK_F5, 0);
+    PostMessageW(dialog->Handle(), WM_KEYDOWN, VK_F5, 0);
+    dialog->SetModalResult(mrOk);
+  };
+  g_errors.clear();
+  bool timerSet = false;
+  // The first close fails; a second try, a moment later, closes the dialog.
+  auto* timer = new TTimer(dialog);
+  timer->SetInterval(50);
+  timer->OnTimer = [&](TObject*) {
+    if (closeQueries == 1 && !timerSet) {
+      timerSet = true;
+      dialog->SetModalResult(mrOk);
+    }
+  };
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  EXPECT_EQ(closeQueries, 2);
+  EXPECT_FALSE(IsWindowVisible(dialog->Handle()));
+  EXPECT_EQ(dialog->FormState() & fsModal, 0u);
+  Pump();
+  std::vector<std::string> expected = {"not yet", "快捷键失败", "快捷键失败"};
+  std::sort(expected.begin(), expected.end());
+  std::sort(g_errors.begin(), g_errors.end());
+  EXPECT_EQ(g_errors, expected);
+}
+
+TEST(Application, FreesAFormThatAnotherFormOwnsOnce) {
+  // The application is made again around the test; the tests after it use
+  // the new one.
+  TExceptionEvent onException = Application->OnException;
+  auto restart = [&onException] {
+    delete Application;
+    new TApplication;
+    Application->OnException = onException;
+  };
+  restart();
+  static int freed = 0;
+  struct Counted : TForm {
+    explicit Counted(TComponent* owner) : TForm(owner) {}
+    ~Counted() override { ++freed; }
+  };
+  auto* outer = new TForm(nullptr);
+  new Counted(outer);
+  outer->Show();
+  restart();
+  EXPECT_EQ(freed, 1);
+}
+
 TEST(Actions, IdleRunsUpdatesThatReachLinkedButtonsAndMenuItems) {
   Owned<TFormMain> form(new TFormMain(nullptr));
   auto* list = new TActionList(form.get());
@@ -518,6 +666,26 @@ TEST(Actions, IdleRunsUpdatesThatReachLinkedButtonsAndMenuItems) {
   delete action;  // the clients forget it
   EXPECT_EQ(button->Action(), nullptr);
   EXPECT_EQ(item->Action(), nullptr);
+}
+
+TEST(Menus, ARemovedItemKeepsNoSubMenuHandleTheMenuDestroyed) {
+  TMainMenu menu(nullptr);
+  auto* file = new TMenuItem(nullptr);
+  file->SetCaption("File");
+  file->Add(new TMenuItem(nullptr));
+  menu.Items().Add(file);
+  ASSERT_NE(menu.Handle(), nullptr);  // builds the sub-menu into the bar
+  ASSERT_TRUE(IsMenu(file->Handle()));
+  menu.Items().Remove(file);
+  HMENU own = file->Handle();
+  EXPECT_TRUE(IsMenu(own));  // a new one, not the one destroyed with the old bar
+  menu.Items().Add(file);
+  EXPECT_TRUE(IsMenu(menu.Handle()));
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_SUBMENU;
+  ASSERT_TRUE(GetMenuItemInfoW(menu.Handle(), 0, TRUE, &info));
+  EXPECT_TRUE(IsMenu(info.hSubMenu));
 }
 
 TEST(Menus, OwnerDrawnMenuBarIsMeasuredAndDrawnThroughTheItemsEvents) {
@@ -589,7 +757,7 @@ TEST(Hints, ControlHintShowsInTheReplaceableHintWindowAfterThePause) {
   button->SetShowHint(true);
   form->Show();
   RecordingHintWindow* window = nullptr;
-  auto oldClass = Application->HintWindowClass;
+  THintWindowClass::Maker oldClass = Application->HintWindowClass.Get();
   Application->HintWindowClass = [&window](TComponent* owner) { return window = new RecordingHintWindow(owner); };
   Application->OnShowHint = [](std::string& text, bool&, THintInfo& info) {
     EXPECT_NE(info.HintControl, nullptr);
@@ -625,8 +793,21 @@ TEST(Hints, ControlHintShowsInTheReplaceableHintWindowAfterThePause) {
   POINT screen = button->ClientToScreen(inButton);
   Application->ActivateHint(screen);
   EXPECT_EQ(window->shown.size(), 1u);
-  Application->OnShowHint = nullptr;
+  spy.Swallow(0);
+
+  // Another kind of hint window replaces the one made already, and hints
+  // switched off keep none.
+  HWND recorded = window->Handle();
   Application->HintWindowClass = oldClass;
+  EXPECT_EQ(Application->HintWindow(), nullptr);
+  EXPECT_FALSE(IsWindow(recorded));
+  Application->ActivateHint(screen);
+  ASSERT_NE(Application->HintWindow(), nullptr);
+  EXPECT_EQ(Application->HintWindow()->ClassName(), "THintWindow");
+  Application->SetShowHint(false);
+  EXPECT_EQ(Application->HintWindow(), nullptr);
+  Application->SetShowHint(true);
+  Application->OnShowHint = nullptr;
 }
 
 // A worker that calls the main thread while the main thread waits for it.
@@ -723,6 +904,62 @@ TEST(Screen, KnowsTheFormsFontsAndMonitorWorkAreas) {
   for (const TMonitorInfo& monitor : monitors)
     if (monitor.Primary) primaryMatches = EqualRect(&monitor.WorkareaRect, &work) != 0;
   EXPECT_TRUE(primaryMatches);
+  // The menu and hint fonts are the system's.
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
+  LOGFONTW menu{}, hint{};
+  ASSERT_NE(GetObjectW(Screen->MenuFont().Handle(), sizeof(menu), &menu), 0);
+  ASSERT_NE(GetObjectW(Screen->HintFont().Handle(), sizeof(hint), &hint), 0);
+  EXPECT_STREQ(menu.lfFaceName, metrics.lfMenuFont.lfFaceName);
+  EXPECT_EQ(menu.lfHeight, metrics.lfMenuFont.lfHeight);
+  EXPECT_STREQ(hint.lfFaceName, metrics.lfStatusFont.lfFaceName);
+  EXPECT_EQ(hint.lfHeight, metrics.lfStatusFont.lfHeight);
+}
+
+TEST(ObjectInstance, GivesABareWindowAnObjectsMethodAsItsProcedure) {
+  // Two handlers hook a window the framework did not make, one over the
+  // other, the way the skinning engine hooks a dialog's child windows.
+  static const UINT kPing = WM_APP + 7, kFail = WM_APP + 8;
+  struct Handler : TObject {
+    HWND window = nullptr;
+    WNDPROC own = nullptr, previous = nullptr;
+    LRESULT add = 0;
+    void Handle(TMessage& message) {
+      if (message.Msg == kFail) throw std::runtime_error("handler failed");
+      message.Result = CallWindowProcW(previous, window, message.Msg, message.WParam, message.LParam);
+      if (message.Msg == kPing) message.Result = message.Result * 10 + add;
+    }
+  };
+  HWND window = CreateWindowExW(0, L"STATIC", L"bare", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  Handler first, second;
+  first.add = 1;
+  second.add = 2;
+  for (Handler* handler : {&first, &second}) {
+    handler->window = window;
+    handler->own = MakeObjectInstance(TWndMethod::Of(handler, &Handler::Handle));
+    handler->previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(handler->own)));
+  }
+  EXPECT_NE(first.own, second.own);
+  EXPECT_EQ(first.previous, reinterpret_cast<WNDPROC>(GetClassLongPtrW(window, GCLP_WNDPROC)));
+  EXPECT_EQ(second.previous, first.own);
+  EXPECT_EQ(SendMessageW(window, kPing, 0, 0), 12);  // the second handler, then the first
+  wchar_t text[16] = {};
+  GetWindowTextW(window, text, 16);
+  EXPECT_STREQ(text, L"bare");
+  g_errors.clear();
+  EXPECT_EQ(SendMessageW(window, kFail, 0, 0), 0);
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0], "handler failed");
+  // Taken off in reverse order, then freed.
+  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(second.previous));
+  FreeObjectInstance(second.own);
+  EXPECT_EQ(SendMessageW(window, kPing, 0, 0), 1);
+  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(first.previous));
+  FreeObjectInstance(first.own);
+  DestroyWindow(window);
 }
 
 TEST(Graphics, PaintToDrawsChildWindowsAndGraphicControlsIntoABitmap) {
@@ -770,6 +1007,42 @@ TEST(Graphics, BitmapIsA32BitPictureThatTheCanvasDrawsOn) {
   font.SetSize(12);
   EXPECT_EQ(font.Size(), 12);
   EXPECT_NE(font.Handle(), nullptr);
+}
+
+TEST(Graphics, ACanvasLetsGoOfAToolBeforeTheToolDeletesItsOldHandle) {
+  // Windows refuses to delete an object selected into a context: it would
+  // leak at every paint that changes a tool.
+  TBitmap bitmap(10, 10);
+  TCanvas& canvas = bitmap.Canvas();
+  struct Tool {
+    TGraphicsObject* object;
+    UINT type;
+    std::function<void()> change;
+  };
+  const Tool tools[] = {
+      {&canvas.Font(), OBJ_FONT, [&canvas] { canvas.Font().SetSize(canvas.Font().Size() + 3); }},
+      {&canvas.Pen(), OBJ_PEN, [&canvas] { canvas.Pen().SetWidth(3); }},
+      {&canvas.Brush(), OBJ_BRUSH, [&canvas] { canvas.Brush().SetColor(clRed); }},
+  };
+  for (const Tool& tool : tools) {
+    canvas.TextOut(0, 0, "x");  // selects every tool
+    HDC dc = canvas.Handle();
+    HGDIOBJ old = GetCurrentObject(dc, tool.type);
+    bool checked = false;
+    TNotifyEvent previous = tool.object->OnChanging;
+    tool.object->OnChanging = [&](TObject* sender) {
+      if (previous) previous(sender);
+      checked = true;
+      EXPECT_NE(GetCurrentObject(dc, tool.type), old) << tool.type;
+      EXPECT_NE(GetObjectType(old), 0u) << tool.type;
+    };
+    tool.change();
+    tool.object->OnChanging = previous;
+    EXPECT_TRUE(checked) << tool.type;
+    EXPECT_EQ(GetObjectType(old), 0u) << tool.type;  // deleted, not kept for later
+    canvas.TextOut(0, 0, "x");
+    EXPECT_NE(GetCurrentObject(dc, tool.type), old) << tool.type;
+  }
 }
 
 }  // namespace
