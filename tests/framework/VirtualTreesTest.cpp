@@ -330,6 +330,8 @@ TEST(VirtualTree, RightClickSelectsTheRowTheMenuIsFor) {
 }
 
 TEST(VirtualTree, DeletingNodesLeavesTheFocusOnALiveRow) {
+  // Made before the tree, whose handlers fill them until it is freed.
+  std::vector<int> focusChanges, freed;
   // Rows 0..4; row 1 has the children 10 and 11.
   TreeFixture f(5);
   PVirtualNode parent = f.Node(1);
@@ -337,7 +339,6 @@ TEST(VirtualTree, DeletingNodesLeavesTheFocusOnALiveRow) {
   f.tree->AddChild(parent, TreeFixture::Data(11));
   f.tree->FullExpand();
   f.tree->SetSelectionOptions(toMultiSelect);
-  std::vector<int> focusChanges, freed;
   f.tree->OnFocusChanged = [&](TVirtualStringTree*, PVirtualNode node, TColumnIndex) {
     focusChanges.push_back(TreeFixture::RowNumber(node));
   };
@@ -420,9 +421,9 @@ TEST(VirtualTree, ButtonsAndArrowKeysExpandAndCollapseBranches) {
 }
 
 TEST(VirtualTree, TenThousandRowsScrollSelectAndClear) {
+  int freed = 0;  // counted until the tree is freed
   TreeFixture f(0);
   f.tree->SetSelectionOptions(toMultiSelect | toFullRowSelect);
-  int freed = 0;
   f.tree->OnFreeNode = [&](TVirtualStringTree*, PVirtualNode) { ++freed; };
   f.tree->SetRootNodeCount(10000);
   EXPECT_EQ(f.tree->TotalCount(), 10000u);
