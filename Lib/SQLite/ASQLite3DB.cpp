@@ -76,9 +76,30 @@ int DeclaredNumber(const std::string& text) {
   return value;
 }
 
+// An SQL string literal of text: quotes doubled, so the text stays one value.
+std::string QuoteText(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    quoted += c;
+    if (c == '\'') quoted += '\'';
+  }
+  return quoted + "'";
+}
+
 }  // namespace
 
+std::vector<TProfileListener*>& TProfileListeners::List() {
+  static std::vector<TProfileListener*> listeners;
+  return listeners;
+}
+
+void TProfileListeners::Add(TProfileListener* listener) { List().push_back(listener); }
+
+void TProfileListeners::Remove(TProfileListener* listener) { std::erase(List(), listener); }
+
 TASQLite3DB::~TASQLite3DB() {
+  // What the events would reach may be gone already.
+  BeforeDisconnect = AfterDisconnect = nullptr;
   Disconnect();
   for (TSQLite3CustomDataset* dataset : datasets_) dataset->ConnectionGone();
 }
@@ -137,6 +158,7 @@ void TASQLite3DB::Connect() {
     throw ESQLiteError("Database " + path + " does not exist", ESQLiteError::kLayerError);
   if (!api_.IsBound()) LoadSQLiteLibrary();
   version_ = api_.sqlite3_libversion();
+  if (BeforeConnect) BeforeConnect(*this);
 
   // SQLite takes only the lower-case name as the in-memory database.
   sqlite3* handle = nullptr;
@@ -146,10 +168,41 @@ void TASQLite3DB::Connect() {
     throw ESQLiteError("Can not open Database " + path, ESQLiteError::kLayerError);
   }
   handle_ = handle;
+  try {
+    if (AfterConnect) AfterConnect(*this);
+    if (!password_.empty()) ExecuteSQL((hexPassword_ ? "Pragma hexkey=" : "Pragma key=") + QuoteText(password_));
+    static constexpr const char* kEncodingNames[] = {"", "UTF-8", "UTF-16", "UTF-16le", "UTF-16be"};
+    if (encoding_ != ecAnsi) ExecuteSQL(std::string("PRAGMA encoding = \"") + kEncodingNames[encoding_] + "\"");
+  } catch (...) {
+    api_.sqlite3_close(handle_);
+    handle_ = nullptr;
+    throw;
+  }
+  api_.sqlite3_progress_handler(
+      handle_, kProgressSteps,
+      [](void* connection) {
+        auto& db = *static_cast<TASQLite3DB*>(connection);
+        int abort = 0;
+        if (db.OnProgress) db.OnProgress(db, abort);
+        return abort;
+      },
+      this);
+  api_.sqlite3_profile(
+      handle_,
+      [](void* connection, const char* sql, sqlite3_uint64 nanoseconds) {
+        auto& db = *static_cast<TASQLite3DB*>(connection);
+        // A copy: a listener may register or remove listeners.
+        const std::vector<TProfileListener*> listeners = TProfileListeners::List();
+        for (TProfileListener* listener : listeners) {
+          if (listener->OnProfile) listener->OnProfile(db, sql != nullptr ? sql : "", nanoseconds);
+        }
+      },
+      this);
 }
 
 void TASQLite3DB::Disconnect() {
   if (!Connected()) return;
+  if (BeforeDisconnect) BeforeDisconnect(*this);
   // Statements still prepared would keep the database open and point into
   // the library released below.
   for (TSQLite3CustomDataset* dataset : datasets_) dataset->ConnectionClosing();
@@ -157,6 +210,7 @@ void TASQLite3DB::Disconnect() {
   handle_ = nullptr;
   api_.Clear();
   library_.Free();
+  if (AfterDisconnect) AfterDisconnect(*this);
 }
 
 void TASQLite3DB::Attach(TSQLite3CustomDataset* dataset) { datasets_.push_back(dataset); }
