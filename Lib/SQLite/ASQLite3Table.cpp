@@ -39,12 +39,28 @@ void TASQLite3Table::SetOrderBy(const std::string& value) {
 void TASQLite3Table::PrepareStatement() {
   if (tableName_.empty()) Fail("no table specified");
   std::string sql = "select *, rowid as _sqlite_rowid from " + tableName_;
+  if (MasterLinkActive()) {
+    // The master's values are bound as parameters (BindParameters).
+    std::string condition;
+    for (const std::string& name : MasterFields())
+      condition += (condition.empty() ? "" : " and ") + QuoteFieldName(name) + "=?";
+    sql += " where " + condition;
+  } else if (!Filter().empty()) {
+    sql += " where " + Filter();
+  }
   if (!orderBy_.empty()) sql += " order by " + orderBy_;
   if (recordLimit_ != 0) {
     sql += " limit " + std::to_string(recordLimit_);
     if (recordOffset_ != 0) sql += " offset " + std::to_string(recordOffset_);
   }
   PrepareAndDescribe(sql);
+}
+
+void TASQLite3Table::BindParameters(const TSQLiteStatement& statement) {
+  if (!MasterLinkActive()) return;
+  int position = 0;
+  for (const TField* field : MasterLinkFields())
+    Connection().BindValue(statement, ++position, field->DataType(), field->Value(), field->FieldName());
 }
 
 void TASQLite3Table::Insert() {
@@ -67,6 +83,10 @@ void TASQLite3Table::Cancel() { CancelEdit(); }
 void TASQLite3Table::Post() {
   if (State() != dsEdit && State() != dsInsert) return;
   if (readOnly_) Fail("Cannot post into a read-only dataset");
+  for (int i = 0; i < FieldCount(); ++i) {
+    if (Fields(i).Required() && Fields(i).IsNull())
+      throw ESQLiteError(Fields(i).FieldName() + " is required.", ESQLiteError::kLayerError);
+  }
   TASQLite3DB& db = Connection();
   db.CheckConnected();
   // A transaction of its own, unless the caller has one open: beginning a
@@ -101,7 +121,17 @@ void TASQLite3Table::Post() {
   const std::int64_t rowId = editing ? CurrentRowId() : db.LastInsertRowId();
   if (autoKey) StoreValue(0, rowId);
   if (transaction) transaction->Commit();
+  // A row whose link fields no longer hold the master's values has left
+  // the detail.
+  bool leftMaster = false;
+  if (editing && MasterLinkActive() && MasterHasCurrentRow()) {
+    for (const TField* masterField : MasterLinkFields()) {
+      const TField* field = FindField(masterField->FieldName());
+      if (field != nullptr && field->Value() != masterField->Value()) leftMaster = true;
+    }
+  }
   FinishPost(rowId);
+  if (leftMaster) Reopen();
 }
 
 void TASQLite3Table::Delete() {

@@ -1,8 +1,10 @@
 // A data set of one table, whose inserts, edits and deletes are written back
 // to the table by row id.
 //
-// Opening reads "select *, rowid as _sqlite_rowid from <TableName>", ordered
-// by OrderBy and limited to RecordLimit rows (1000 unless set; 0 reads all).
+// Opening reads "select *, rowid as _sqlite_rowid from <TableName>", with
+// the rows that Filter selects (or, as a detail, those of the master's row),
+// ordered by OrderBy and limited to RecordLimit rows (1000 unless set; 0
+// reads all).
 // Post writes the record being inserted or edited with every field's value
 // bound as a parameter; Delete removes the current row. Each runs in a
 // transaction of its own when AutoCommit is on and no transaction is open on
@@ -67,6 +69,7 @@ public:
 
 protected:
   void PrepareStatement() override;
+  void BindParameters(const TSQLiteStatement& statement) override;
 
 private:
   std::string tableName_;
