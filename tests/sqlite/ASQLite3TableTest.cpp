@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ASQLite3Query.h"
+#include "SQLiteBlobStream.h"
 #include "SQLiteError.h"
 #include "SQLiteTestFolder.h"
 
@@ -340,6 +341,70 @@ TEST_F(ASQLite3Table, ADetailShowsTheRowsOfItsMastersCurrentRow) {
   }
   table.SetMasterSource(nullptr);
   EXPECT_EQ(table.RecordCount(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ASQLite3Table, BlobStreamsReadAndWriteTheFieldsBytes) {
+  mapper.AddMapping("widememo", lv::ftWideMemo);
+  db.ExecuteSQL("create table notes(ID integer primary key, Data blob, Wide widememo)");
+  lv::TASQLite3Table notes(db);
+  notes.SetTableName("notes");
+  notes.SetPrimaryAutoInc(true);
+  notes.Open();
+  notes.Insert();
+  const lv::TBytes data{0x00, 0xFF, 0x10, 0x00, 0x7F};
+  {
+    lv::TSQLiteBlobStream stream(notes.FieldByName("Data"), lv::bmWrite);
+    stream.Write(data.data(), 3);
+    stream.Write(data.data() + 3, 2);
+    // A wide memo's stream holds UTF-16: "é设".
+    lv::TSQLiteBlobStream wide(notes.FieldByName("Wide"), lv::bmWrite);
+    const lv::TBytes utf16{0xE9, 0x00, 0xBE, 0x8B};
+    wide.Write(utf16.data(), utf16.size());
+  }
+  notes.Post();
+  EXPECT_EQ(Value("select hex(Data) || ',' || Wide from notes"), "00FF10007F,é设");
+
+  notes.Refresh();
+  lv::TSQLiteBlobStream reading(notes.FieldByName("Data"), lv::bmRead);
+  EXPECT_EQ(reading.Bytes(), data);
+  std::uint8_t last[4] = {};
+  reading.Seek(-2, lv::soEnd);
+  EXPECT_EQ(reading.Read(last, sizeof last), 2u);
+  EXPECT_EQ(last[1], 0x7F);
+  EXPECT_EQ(lv::TSQLiteBlobStream(notes.FieldByName("Wide"), lv::bmRead).Bytes(), (lv::TBytes{0xE9, 0x00, 0xBE, 0x8B}));
+
+  // Writing needs an edit, and a field that may be changed.
+  struct Case {
+    bool edit;
+    bool readOnly;
+    const char* message;
+  };
+  for (const Case& c : {Case{false, false, "Dataset not in edit or insert mode"},
+                        Case{true, true, "Field 'Data' cannot be modified"}}) {
+    SCOPED_TRACE(c.message);
+    if (c.edit) notes.Edit();
+    notes.FieldByName("Data").SetReadOnly(c.readOnly);
+    try {
+      lv::TSQLiteBlobStream stream(notes.FieldByName("Data"), lv::bmReadWrite);
+      FAIL() << "opened for writing";
+    } catch (const ESQLiteError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+  notes.FieldByName("Data").SetReadOnly(false);
+  {
+    lv::TSQLiteBlobStream stream(notes.FieldByName("Data"), lv::bmReadWrite);
+    stream.Seek(1, lv::soBeginning);
+    const std::uint8_t byte = 0xAB;
+    stream.Write(&byte, 1);
+    stream.Flush();
+  }
+  notes.Post();
+  EXPECT_EQ(Value("select hex(Data) from notes"), "00AB10007F");
 }
 
 }  // namespace
