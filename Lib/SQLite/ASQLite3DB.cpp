@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "CodePage.h"
 #include "SQLite3CustomDataset.h"
 #include "SQLiteError.h"
 
@@ -229,16 +230,37 @@ void TASQLite3DB::RaiseError(int result) const {
   throw ESQLiteError(message, code);
 }
 
+bool TASQLite3DB::Ansi() { return Mapper().Encoding() == emAnsi; }
+
+std::string TASQLite3DB::ColumnText(const std::string& text) { return Ansi() ? AnsiToUtf8(text) : text; }
+
 TSQLiteStatement TASQLite3DB::PrepareSQL(const std::string& sql, size_t& offset) {
   CheckConnected();
-  const char* start = sql.c_str() + offset;
+  const bool ansi = Ansi();
+  const std::string rest = ansi ? Utf8ToAnsi(sql.substr(offset)) : std::string();
+  const char* start = ansi ? rest.c_str() : sql.c_str() + offset;
+  const int length = static_cast<int>(ansi ? rest.size() : sql.size() - offset);
   const char* tail = nullptr;
   sqlite3_stmt* handle = nullptr;
-  const int result =
-      api_.sqlite3_prepare_v2(handle_, start, static_cast<int>(sql.size() - offset), &handle, &tail);
+  const int result = api_.sqlite3_prepare_v2(handle_, start, length, &handle, &tail);
   if (result != SQLITE_OK) RaiseError(result);
-  offset = handle != nullptr && tail != nullptr ? static_cast<size_t>(tail - sql.c_str()) : sql.size();
-  return TSQLiteStatement(api_, handle);
+  if (handle == nullptr || tail == nullptr) {
+    offset = sql.size();
+  } else if (!ansi) {
+    offset += static_cast<size_t>(tail - start);
+  } else {
+    // The statement's length in the code page, counted back in UTF-8
+    // characters, each converted on its own.
+    const auto used = static_cast<size_t>(tail - start);
+    size_t converted = 0;
+    while (offset < sql.size() && converted < used) {
+      size_t next = offset + 1;
+      while (next < sql.size() && (static_cast<unsigned char>(sql[next]) & 0xC0) == 0x80) ++next;
+      converted += Utf8ToAnsi(sql.substr(offset, next - offset)).size();
+      offset = next;
+    }
+  }
+  return TSQLiteStatement(api_, handle, ansi);
 }
 
 int TASQLite3DB::ExecuteSQL(const std::string& sql, const TParams* values) {
@@ -297,8 +319,8 @@ std::string TASQLite3DB::QueryFirstValue(const std::string& sql, const TParams* 
   if (result != SQLITE_ROW) RaiseError(result);
   const auto* text = api_.sqlite3_column_text(statement.Handle(), 0);
   if (text == nullptr) return {};
-  return std::string(reinterpret_cast<const char*>(text),
-                     static_cast<size_t>(api_.sqlite3_column_bytes(statement.Handle(), 0)));
+  return ColumnText(std::string(reinterpret_cast<const char*>(text),
+                                static_cast<size_t>(api_.sqlite3_column_bytes(statement.Handle(), 0))));
 }
 
 std::int64_t TASQLite3DB::LastInsertRowId() const {
@@ -309,7 +331,8 @@ std::int64_t TASQLite3DB::LastInsertRowId() const {
 void TASQLite3DB::BindValue(const TSQLiteStatement& statement, int position, TFieldType type,
                             const TFieldValue& value, const std::string& name) {
   sqlite3_stmt* handle = statement.Handle();
-  auto bindText = [&](const std::string& text) {
+  auto bindText = [&](const std::string& utf8) {
+    const std::string text = Ansi() ? Utf8ToAnsi(utf8) : utf8;
     return api_.sqlite3_bind_text(handle, position, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
   };
   int result = SQLITE_OK;

@@ -169,6 +169,10 @@ public:
 
   std::int64_t LastInsertRowId() const;
 
+  // A text read from SQLite as UTF-8: as it is, or from the system code
+  // page (CodePage.h) when the mapper's Encoding is emAnsi.
+  std::string ColumnText(const std::string& text);
+
   // Prepares the statement that starts at offset in sql and moves offset to
   // the text after it. The statement is empty when only blanks or comments
   // are left.
@@ -212,6 +216,9 @@ private:
 
   void Connect();
   void Disconnect();
+  // The mapper's Encoding is emAnsi: statements, texts bound and read, and
+  // names are in the system code page.
+  bool Ansi();
   void LoadSQLiteLibrary();
   // The path Database stands for; adds the separator to DefaultDir.
   std::string DatabasePath();

@@ -227,7 +227,7 @@ TSQLite3CustomDataset::Row TSQLite3CustomDataset::ReadRow(const TSQLiteStatement
       case ftGuid:
       case ftWideString:
       case ftWideMemo:
-        value = LimitCharacters(text(), field.Size());
+        value = LimitCharacters(db.ColumnText(text()), field.Size());
         break;
       case ftSmallint:
         value = std::int64_t{static_cast<std::int16_t>(api.sqlite3_column_int(handle, column))};

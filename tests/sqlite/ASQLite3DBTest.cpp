@@ -8,6 +8,7 @@
 
 #include "ASQLite3Query.h"
 #include "ASQLite3Table.h"
+#include "CodePage.h"
 #include "SQLiteError.h"
 #include "SQLiteTestFolder.h"
 #include "SQLiteTransaction.h"
@@ -309,6 +310,36 @@ TEST_F(ASQLite3DBHooks, PasswordAndEncodingAreSentAfterOpening) {
     EXPECT_EQ(Value("select count(*) from sqlite_master where name = 'injected'"), "0");
     db.SetConnected(false);
   }
+}
+
+}  // namespace
+
+namespace {
+
+class ASQLite3DBAnsi : public lv::test::SQLiteTestFolder {};
+
+TEST_F(ASQLite3DBAnsi, AnsiEncodingKeepsTextsInTheSystemCodePage) {
+  mapper.SetEncoding(lv::emAnsi);
+  Connect();
+  // Two statements with non-ASCII text before the ";": both run.
+  db.ExecuteSQL("create table [été](nom varchar(20)); insert into [été] values ('café')");
+  lv::TASQLite3Query query(db);
+  query.SetSQL("select nom as [prénom], count(*) as n from [été] where nom = ?");
+  query.Params()[0].SetAsString("café");
+  query.Open();
+  EXPECT_EQ(query.FieldByName("prénom").DataType(), lv::ftString);
+  EXPECT_EQ(query.FieldByName("prénom").AsString(), "café");
+  EXPECT_EQ(query.FieldByName("n").AsInteger(), 1);
+  EXPECT_EQ(Value("select nom from [été]"), "café");
+
+  // SQLite holds the code page's bytes.
+  std::string hex;
+  for (unsigned char c : lv::Utf8ToAnsi("café")) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  EXPECT_EQ(Value("select hex(nom) from [été]"), hex);
 }
 
 }  // namespace
