@@ -77,16 +77,6 @@ int DeclaredNumber(const std::string& text) {
   return value;
 }
 
-// An SQL string literal of text: quotes doubled, so the text stays one value.
-std::string QuoteText(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    quoted += c;
-    if (c == '\'') quoted += '\'';
-  }
-  return quoted + "'";
-}
-
 }  // namespace
 
 std::vector<TProfileListener*>& TProfileListeners::List() {
@@ -171,7 +161,8 @@ void TASQLite3DB::Connect() {
   handle_ = handle;
   try {
     if (AfterConnect) AfterConnect(*this);
-    if (!password_.empty()) ExecuteSQL((hexPassword_ ? "Pragma hexkey=" : "Pragma key=") + QuoteText(password_));
+    if (!password_.empty())
+      ExecuteSQL((hexPassword_ ? "Pragma hexkey=" : "Pragma key=") + QuoteSQL(password_, '\''));
     static constexpr const char* kEncodingNames[] = {"", "UTF-8", "UTF-16", "UTF-16le", "UTF-16be"};
     if (encoding_ != ecAnsi) ExecuteSQL(std::string("PRAGMA encoding = \"") + kEncodingNames[encoding_] + "\"");
   } catch (...) {

@@ -11,14 +11,7 @@ namespace lv {
 namespace {
 
 // A column name as an SQL identifier, whatever characters it holds.
-std::string QuoteFieldName(const std::string& name) {
-  std::string quoted = "\"";
-  for (char c : name) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  return quoted + "\"";
-}
+std::string QuoteFieldName(const std::string& name) { return QuoteSQL(name, '"'); }
 
 [[noreturn]] void Fail(const char* message) { throw ESQLiteError(message, ESQLiteError::kLayerError); }
 

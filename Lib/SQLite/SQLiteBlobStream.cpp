@@ -93,7 +93,8 @@ std::size_t TSQLiteBlobStream::Seek(std::int64_t offset, TSeekOrigin origin) {
   const std::int64_t base = origin == soBeginning ? 0
                             : origin == soCurrent ? static_cast<std::int64_t>(position_)
                                                   : static_cast<std::int64_t>(bytes_.size());
-  position_ = static_cast<std::size_t>(std::clamp<std::int64_t>(base + offset, 0, static_cast<std::int64_t>(bytes_.size())));
+  const auto size = static_cast<std::int64_t>(bytes_.size());
+  position_ = static_cast<std::size_t>(std::clamp<std::int64_t>(base + offset, 0, size));
   return position_;
 }
 

@@ -6,6 +6,15 @@
 
 namespace lv {
 
+std::string QuoteSQL(const std::string& text, char quote) {
+  std::string quoted(1, quote);
+  for (char c : text) {
+    quoted += c;
+    if (c == quote) quoted += quote;
+  }
+  return quoted + quote;
+}
+
 TSQLiteStatement::TSQLiteStatement(TSQLiteStatement&& other) noexcept
     : api_(other.api_), handle_(std::exchange(other.handle_, nullptr)), ansi_(other.ansi_) {}
 

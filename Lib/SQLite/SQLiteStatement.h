@@ -7,6 +7,10 @@
 
 namespace lv {
 
+// text between two quote characters, each quote inside doubled, so that
+// SQL reads it whole as one string ('\'') or one identifier ('"').
+std::string QuoteSQL(const std::string& text, char quote);
+
 class TSQLiteStatement {
 public:
   TSQLiteStatement() = default;
