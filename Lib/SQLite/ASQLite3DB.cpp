@@ -425,11 +425,8 @@ std::string TASQLite3DB::FormatSQLiteDateTime(TOutputDateFormat format, TDateTim
       return hms;
     case dof10:
       return hmsz;
-    case dof12: {
-      TParams params;
-      params.Add(TParam("", ftWideString, std::string(date) + " " + hmsz));
-      return QueryFirstValue("select julianday(?)", &params);
-    }
+    case dof12:
+      return SQLiteJulianDay(std::string(date) + " " + hmsz);
     case dof11:
       break;
   }
@@ -448,14 +445,16 @@ std::string TASQLite3DB::DateToSQL(TFieldType type, TDateTime value) {
   return DateTimeToText(value);
 }
 
+std::string TASQLite3DB::DateFunction(const char* function, const std::string& text) {
+  TParams params;
+  params.Add(TParam("", ftWideString, text));
+  return QueryFirstValue(std::string("select ") + function + "(?)", &params);
+}
+
 TDateTime TASQLite3DB::DateFromSQL(TFieldType type, const std::string& text) {
   std::string normal = text;
-  if (Mapper().SQLiteDateFormat() == sdfSQLite) {
-    TParams params;
-    params.Add(TParam("", ftWideString, text));
-    const char* query = type == ftDate ? "select date(?)" : type == ftTime ? "select time(?)" : "select datetime(?)";
-    normal = QueryFirstValue(query, &params);
-  }
+  if (Mapper().SQLiteDateFormat() == sdfSQLite)
+    normal = type == ftDate ? SQLiteDate(text) : type == ftTime ? SQLiteTime(text) : SQLiteDateTime(text);
   return TextToDateTime(normal).value_or(TDateTime());
 }
 

@@ -196,6 +196,12 @@ public:
   // value in one of the texts of TOutputDateFormat; dof11 fails with
   // std::invalid_argument, dof12 asks SQLite for the Julian day number.
   std::string FormatSQLiteDateTime(TOutputDateFormat format, TDateTime value);
+  // SQLite's own forms of a date text: the answers of its date(), time(),
+  // datetime() and julianday() for text, "" when SQLite cannot read it.
+  std::string SQLiteDate(const std::string& text) { return DateFunction("date", text); }
+  std::string SQLiteTime(const std::string& text) { return DateFunction("time", text); }
+  std::string SQLiteDateTime(const std::string& text) { return DateFunction("datetime", text); }
+  std::string SQLiteJulianDay(const std::string& text) { return DateFunction("julianday", text); }
   // The text a value of a date type is stored as, and the value such a
   // text reads as (0 when it does not read), under the mapper's SQLiteDateFormat.
   std::string DateToSQL(TFieldType type, TDateTime value);
@@ -220,6 +226,8 @@ private:
   // names are in the system code page.
   bool Ansi();
   void LoadSQLiteLibrary();
+  // "select <function>(?)" with text bound.
+  std::string DateFunction(const char* function, const std::string& text);
   // The path Database stands for; adds the separator to DefaultDir.
   std::string DatabasePath();
 
