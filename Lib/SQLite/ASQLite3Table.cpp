@@ -56,11 +56,26 @@ void TASQLite3Table::BindParameters(const TSQLiteStatement& statement) {
     Connection().BindValue(statement, ++position, field->DataType(), field->Value(), field->FieldName());
 }
 
-void TASQLite3Table::Insert() {
+void TASQLite3Table::BeginInsertPostingEdit(bool append) {
   CheckActive();
   if (State() == dsEdit || State() == dsInsert) Post();
-  BeginInsert();
+  BeginInsert(append);
 }
+
+void TASQLite3Table::Insert() { BeginInsertPostingEdit(false); }
+
+void TASQLite3Table::Append() { BeginInsertPostingEdit(true); }
+
+void TASQLite3Table::PostRecord(bool append, const std::vector<TFieldValue>& values) {
+  BeginInsertPostingEdit(append);
+  for (size_t i = 0; i < values.size() && i < static_cast<size_t>(FieldCount()); ++i)
+    Fields(static_cast<int>(i)).SetValue(values[i]);
+  Post();
+}
+
+void TASQLite3Table::InsertRecord(const std::vector<TFieldValue>& values) { PostRecord(false, values); }
+
+void TASQLite3Table::AppendRecord(const std::vector<TFieldValue>& values) { PostRecord(true, values); }
 
 void TASQLite3Table::Edit() {
   CheckActive();

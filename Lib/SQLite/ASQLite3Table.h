@@ -18,6 +18,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "SQLite3CustomDataset.h"
 
@@ -55,8 +56,14 @@ public:
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value) { readOnly_ = value; }
 
-  // A new record before the current row (a pending edit is posted first).
+  // A new record before the current row, or after the last one (a pending
+  // edit is posted first).
   void Insert();
+  void Append();
+  // Insert or Append, the fields in order set from values (Null for those
+  // left out), then Post.
+  void InsertRecord(const std::vector<TFieldValue>& values);
+  void AppendRecord(const std::vector<TFieldValue>& values);
   // Edits the current row; on an empty table, inserts.
   void Edit();
   // Writes the record being inserted or edited; does nothing while browsing.
@@ -72,6 +79,9 @@ protected:
   void BindParameters(const TSQLiteStatement& statement) override;
 
 private:
+  void BeginInsertPostingEdit(bool append);
+  void PostRecord(bool append, const std::vector<TFieldValue>& values);
+
   std::string tableName_;
   bool primaryAutoInc_ = false;
   std::string orderBy_;

@@ -384,9 +384,9 @@ void TSQLite3CustomDataset::CheckActive() const {
   if (!Active()) Fail("Cannot perform this operation on a closed dataset");
 }
 
-void TSQLite3CustomDataset::BeginInsert() {
+void TSQLite3CustomDataset::BeginInsert(bool append) {
   record_.assign(fields_.size(), TFieldValue());
-  insertAt_ = rows_.empty() ? 0 : current_;
+  insertAt_ = append || rows_.empty() ? RecordCount() : current_;
   state_ = dsInsert;
   if (MasterLinkActive() && MasterHasCurrentRow()) {
     for (const TField* masterField : MasterLinkFields()) {

@@ -129,9 +129,10 @@ protected:
 
   // For data sets that write rows back.
   void CheckActive() const;
-  // A new record (every value Null) before the current row, or an edit of
-  // the current row; both leave the rows alone until FinishPost.
-  void BeginInsert();
+  // A new record (every value Null) before the current row (after the last
+  // one when appending), or an edit of the current row; both leave the rows
+  // alone until FinishPost.
+  void BeginInsert(bool append = false);
   void BeginEdit();
   // Stores the record into the rows: a new row with rowId, or the current
   // row's new values; back to browsing.

@@ -408,3 +408,26 @@ TEST_F(ASQLite3Table, BlobStreamsReadAndWriteTheFieldsBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ASQLite3Table, WholeRecordsAreInsertedAtTheCurrentRowOrAppended) {
+  using Values = std::vector<lv::TFieldValue>;
+  const lv::TFieldValue null;
+  table.Open();
+  table.AppendRecord(Values{null, true, std::string("a")});
+  table.AppendRecord(Values{null, true, std::string("b")});
+  table.First();
+  table.InsertRecord(Values{null, false, std::string("x")});
+  EXPECT_EQ(table.RecNo(), 0);
+  table.AppendRecord(Values{null, true, std::string("c")});
+  EXPECT_EQ(table.RecNo(), 3);
+  EXPECT_EQ(table.FieldByName("ID").AsInteger(), db.LastInsertRowId());
+
+  std::string seen;
+  for (table.First(); !table.Eof(); table.Next()) seen += table.FieldByName("ConvertSettings").AsString();
+  EXPECT_EQ(seen, "xabc");
+  EXPECT_EQ(Value("select group_concat(ConvertSettings || Converting) from conversions order by ID"), "a1,b1,x0,c1");
+}
+
+}  // namespace
