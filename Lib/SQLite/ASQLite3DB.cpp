@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "CodePage.h"
 #include "SQLite3CustomDataset.h"
 #include "SQLiteError.h"
 
@@ -78,7 +79,18 @@ int DeclaredNumber(const std::string& text) {
 
 }  // namespace
 
+std::vector<TProfileListener*>& TProfileListeners::List() {
+  static std::vector<TProfileListener*> listeners;
+  return listeners;
+}
+
+void TProfileListeners::Add(TProfileListener* listener) { List().push_back(listener); }
+
+void TProfileListeners::Remove(TProfileListener* listener) { std::erase(List(), listener); }
+
 TASQLite3DB::~TASQLite3DB() {
+  // What the events would reach may be gone already.
+  BeforeDisconnect = AfterDisconnect = nullptr;
   Disconnect();
   for (TSQLite3CustomDataset* dataset : datasets_) dataset->ConnectionGone();
 }
@@ -137,6 +149,7 @@ void TASQLite3DB::Connect() {
     throw ESQLiteError("Database " + path + " does not exist", ESQLiteError::kLayerError);
   if (!api_.IsBound()) LoadSQLiteLibrary();
   version_ = api_.sqlite3_libversion();
+  if (BeforeConnect) BeforeConnect(*this);
 
   // SQLite takes only the lower-case name as the in-memory database.
   sqlite3* handle = nullptr;
@@ -146,10 +159,42 @@ void TASQLite3DB::Connect() {
     throw ESQLiteError("Can not open Database " + path, ESQLiteError::kLayerError);
   }
   handle_ = handle;
+  try {
+    if (AfterConnect) AfterConnect(*this);
+    if (!password_.empty())
+      ExecuteSQL((hexPassword_ ? "Pragma hexkey=" : "Pragma key=") + QuoteSQL(password_, '\''));
+    static constexpr const char* kEncodingNames[] = {"", "UTF-8", "UTF-16", "UTF-16le", "UTF-16be"};
+    if (encoding_ != ecAnsi) ExecuteSQL(std::string("PRAGMA encoding = \"") + kEncodingNames[encoding_] + "\"");
+  } catch (...) {
+    api_.sqlite3_close(handle_);
+    handle_ = nullptr;
+    throw;
+  }
+  api_.sqlite3_progress_handler(
+      handle_, kProgressSteps,
+      [](void* connection) {
+        auto& db = *static_cast<TASQLite3DB*>(connection);
+        int abort = 0;
+        if (db.OnProgress) db.OnProgress(db, abort);
+        return abort;
+      },
+      this);
+  api_.sqlite3_profile(
+      handle_,
+      [](void* connection, const char* sql, sqlite3_uint64 nanoseconds) {
+        auto& db = *static_cast<TASQLite3DB*>(connection);
+        // A copy: a listener may register or remove listeners.
+        const std::vector<TProfileListener*> listeners = TProfileListeners::List();
+        for (TProfileListener* listener : listeners) {
+          if (listener->OnProfile) listener->OnProfile(db, sql != nullptr ? sql : "", nanoseconds);
+        }
+      },
+      this);
 }
 
 void TASQLite3DB::Disconnect() {
   if (!Connected()) return;
+  if (BeforeDisconnect) BeforeDisconnect(*this);
   // Statements still prepared would keep the database open and point into
   // the library released below.
   for (TSQLite3CustomDataset* dataset : datasets_) dataset->ConnectionClosing();
@@ -157,6 +202,7 @@ void TASQLite3DB::Disconnect() {
   handle_ = nullptr;
   api_.Clear();
   library_.Free();
+  if (AfterDisconnect) AfterDisconnect(*this);
 }
 
 void TASQLite3DB::Attach(TSQLite3CustomDataset* dataset) { datasets_.push_back(dataset); }
@@ -175,16 +221,37 @@ void TASQLite3DB::RaiseError(int result) const {
   throw ESQLiteError(message, code);
 }
 
+bool TASQLite3DB::Ansi() { return Mapper().Encoding() == emAnsi; }
+
+std::string TASQLite3DB::ColumnText(const std::string& text) { return Ansi() ? AnsiToUtf8(text) : text; }
+
 TSQLiteStatement TASQLite3DB::PrepareSQL(const std::string& sql, size_t& offset) {
   CheckConnected();
-  const char* start = sql.c_str() + offset;
+  const bool ansi = Ansi();
+  const std::string rest = ansi ? Utf8ToAnsi(sql.substr(offset)) : std::string();
+  const char* start = ansi ? rest.c_str() : sql.c_str() + offset;
+  const int length = static_cast<int>(ansi ? rest.size() : sql.size() - offset);
   const char* tail = nullptr;
   sqlite3_stmt* handle = nullptr;
-  const int result =
-      api_.sqlite3_prepare_v2(handle_, start, static_cast<int>(sql.size() - offset), &handle, &tail);
+  const int result = api_.sqlite3_prepare_v2(handle_, start, length, &handle, &tail);
   if (result != SQLITE_OK) RaiseError(result);
-  offset = handle != nullptr && tail != nullptr ? static_cast<size_t>(tail - sql.c_str()) : sql.size();
-  return TSQLiteStatement(api_, handle);
+  if (handle == nullptr || tail == nullptr) {
+    offset = sql.size();
+  } else if (!ansi) {
+    offset += static_cast<size_t>(tail - start);
+  } else {
+    // The statement's length in the code page, counted back in UTF-8
+    // characters, each converted on its own.
+    const auto used = static_cast<size_t>(tail - start);
+    size_t converted = 0;
+    while (offset < sql.size() && converted < used) {
+      size_t next = offset + 1;
+      while (next < sql.size() && (static_cast<unsigned char>(sql[next]) & 0xC0) == 0x80) ++next;
+      converted += Utf8ToAnsi(sql.substr(offset, next - offset)).size();
+      offset = next;
+    }
+  }
+  return TSQLiteStatement(api_, handle, ansi);
 }
 
 int TASQLite3DB::ExecuteSQL(const std::string& sql, const TParams* values) {
@@ -243,8 +310,8 @@ std::string TASQLite3DB::QueryFirstValue(const std::string& sql, const TParams* 
   if (result != SQLITE_ROW) RaiseError(result);
   const auto* text = api_.sqlite3_column_text(statement.Handle(), 0);
   if (text == nullptr) return {};
-  return std::string(reinterpret_cast<const char*>(text),
-                     static_cast<size_t>(api_.sqlite3_column_bytes(statement.Handle(), 0)));
+  return ColumnText(std::string(reinterpret_cast<const char*>(text),
+                                static_cast<size_t>(api_.sqlite3_column_bytes(statement.Handle(), 0))));
 }
 
 std::int64_t TASQLite3DB::LastInsertRowId() const {
@@ -255,7 +322,8 @@ std::int64_t TASQLite3DB::LastInsertRowId() const {
 void TASQLite3DB::BindValue(const TSQLiteStatement& statement, int position, TFieldType type,
                             const TFieldValue& value, const std::string& name) {
   sqlite3_stmt* handle = statement.Handle();
-  auto bindText = [&](const std::string& text) {
+  auto bindText = [&](const std::string& utf8) {
+    const std::string text = Ansi() ? Utf8ToAnsi(utf8) : utf8;
     return api_.sqlite3_bind_text(handle, position, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
   };
   int result = SQLITE_OK;
@@ -357,11 +425,8 @@ std::string TASQLite3DB::FormatSQLiteDateTime(TOutputDateFormat format, TDateTim
       return hms;
     case dof10:
       return hmsz;
-    case dof12: {
-      TParams params;
-      params.Add(TParam("", ftWideString, std::string(date) + " " + hmsz));
-      return QueryFirstValue("select julianday(?)", &params);
-    }
+    case dof12:
+      return SQLiteJulianDay(std::string(date) + " " + hmsz);
     case dof11:
       break;
   }
@@ -380,14 +445,16 @@ std::string TASQLite3DB::DateToSQL(TFieldType type, TDateTime value) {
   return DateTimeToText(value);
 }
 
+std::string TASQLite3DB::DateFunction(const char* function, const std::string& text) {
+  TParams params;
+  params.Add(TParam("", ftWideString, text));
+  return QueryFirstValue(std::string("select ") + function + "(?)", &params);
+}
+
 TDateTime TASQLite3DB::DateFromSQL(TFieldType type, const std::string& text) {
   std::string normal = text;
-  if (Mapper().SQLiteDateFormat() == sdfSQLite) {
-    TParams params;
-    params.Add(TParam("", ftWideString, text));
-    const char* query = type == ftDate ? "select date(?)" : type == ftTime ? "select time(?)" : "select datetime(?)";
-    normal = QueryFirstValue(query, &params);
-  }
+  if (Mapper().SQLiteDateFormat() == sdfSQLite)
+    normal = type == ftDate ? SQLiteDate(text) : type == ftTime ? SQLiteTime(text) : SQLiteDateTime(text);
   return TextToDateTime(normal).value_or(TDateTime());
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,37 @@ struct TDeclType {
   int precision = 0;
   bool operator==(const TDeclType&) const = default;
 };
+
+class TASQLite3DB;
+
+// Notifications of a connection: Sender is the connection.
+using TASQLite3NotifyEvent = std::function<void(TASQLite3DB& sender)>;
+// Called while SQLite works on a statement; leaving abort non-zero
+// interrupts the statement, which then fails with SQLITE_INTERRUPT.
+using TASQLite3ProgressEvent = std::function<void(TASQLite3DB& sender, int& abort)>;
+
+// A listener for every statement that finishes on any connection of the
+// process: the connection, the statement's text and the time it took in
+// nanoseconds. Listeners register with TProfileListeners::Add and are told
+// in the order they registered; one that goes must Remove itself.
+struct TProfileListener {
+  std::function<void(TASQLite3DB& sender, const std::string& sql, std::uint64_t nanoseconds)> OnProfile;
+};
+
+class TProfileListeners {
+public:
+  static void Add(TProfileListener* listener);
+  static void Remove(TProfileListener* listener);
+
+private:
+  friend class TASQLite3DB;
+  static std::vector<TProfileListener*>& List();
+};
+
+// The text encoding a connection asks SQLite for right after opening a
+// database (PRAGMA encoding); ecAnsi asks for none. SQLite takes it only
+// for a new database.
+enum TDatabaseEncoding { ecAnsi, ecUtf8, ecUtf16, ecUtf16le, ecUtf16be };
 
 class TASQLite3DB {
 public:
@@ -87,6 +119,29 @@ public:
   int MaxStringSize() const { return maxStringSize_; }
   void SetMaxStringSize(int value) { maxStringSize_ = value; }
 
+  // Sent to SQLite right after opening as "Pragma key='...'" (or "Pragma
+  // hexkey='...'" with HexPassword), the text quoted as an SQL string, for
+  // libraries that encrypt; SQLite itself ignores both. Empty: none is sent.
+  const std::string& Password() const { return password_; }
+  void SetPassword(const std::string& value) { password_ = value; }
+  bool HexPassword() const { return hexPassword_; }
+  void SetHexPassword(bool value) { hexPassword_ = value; }
+
+  TDatabaseEncoding Encoding() const { return encoding_; }
+  void SetEncoding(TDatabaseEncoding value) { encoding_ = value; }
+
+  // Called around opening and closing: BeforeConnect once the library is
+  // loaded, AfterConnect once the database is open (before the password and
+  // encoding are sent); BeforeDisconnect before the data sets close,
+  // AfterDisconnect once the library is released.
+  TASQLite3NotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
+  // Called every kProgressSteps virtual-machine steps of a statement.
+  TASQLite3ProgressEvent OnProgress;
+  static constexpr int kProgressSteps = 5;
+  // Stored only: the progress event always comes every kProgressSteps steps.
+  int ProgressCallbackSteps() const { return progressCallbackSteps_; }
+  void SetProgressCallbackSteps(int value) { progressCallbackSteps_ = value; }
+
   // SQLite's version text, read on every connect.
   const std::string& Version() const { return version_; }
   // True while a transaction is open on the database.
@@ -114,6 +169,10 @@ public:
 
   std::int64_t LastInsertRowId() const;
 
+  // A text read from SQLite as UTF-8: as it is, or from the system code
+  // page (CodePage.h) when the mapper's Encoding is emAnsi.
+  std::string ColumnText(const std::string& text);
+
   // Prepares the statement that starts at offset in sql and moves offset to
   // the text after it. The statement is empty when only blanks or comments
   // are left.
@@ -137,6 +196,12 @@ public:
   // value in one of the texts of TOutputDateFormat; dof11 fails with
   // std::invalid_argument, dof12 asks SQLite for the Julian day number.
   std::string FormatSQLiteDateTime(TOutputDateFormat format, TDateTime value);
+  // SQLite's own forms of a date text: the answers of its date(), time(),
+  // datetime() and julianday() for text, "" when SQLite cannot read it.
+  std::string SQLiteDate(const std::string& text) { return DateFunction("date", text); }
+  std::string SQLiteTime(const std::string& text) { return DateFunction("time", text); }
+  std::string SQLiteDateTime(const std::string& text) { return DateFunction("datetime", text); }
+  std::string SQLiteJulianDay(const std::string& text) { return DateFunction("julianday", text); }
   // The text a value of a date type is stored as, and the value such a
   // text reads as (0 when it does not read), under the mapper's SQLiteDateFormat.
   std::string DateToSQL(TFieldType type, TDateTime value);
@@ -157,7 +222,12 @@ private:
 
   void Connect();
   void Disconnect();
+  // The mapper's Encoding is emAnsi: statements, texts bound and read, and
+  // names are in the system code page.
+  bool Ansi();
   void LoadSQLiteLibrary();
+  // "select <function>(?)" with text bound.
+  std::string DateFunction(const char* function, const std::string& text);
   // The path Database stands for; adds the separator to DefaultDir.
   std::string DatabasePath();
 
@@ -170,6 +240,10 @@ private:
   TSpSqliteMapper ownMapper_;
   TSpSqliteMapper* mapper_ = nullptr;
   int maxStringSize_ = kDefaultMaxStringSize;
+  std::string password_;
+  bool hexPassword_ = false;
+  TDatabaseEncoding encoding_ = ecAnsi;
+  int progressCallbackSteps_ = 100;
   std::string version_;
 
   SharedLibrary library_;

@@ -25,7 +25,17 @@ void TASQLite3Query::PrepareStatement() {
 void TASQLite3Query::BindParameters(const TSQLiteStatement& statement) {
   for (int i = 0; i < params_.Count(); ++i) {
     const TParam& param = params_[i];
-    if (!param.IsNull()) Connection().BindValue(statement, i + 1, param.DataType(), param.Value(), param.Name());
+    // A detail's parameter named like a link field takes the master's value.
+    const TField* masterField = nullptr;
+    if (MasterLinkActive() && MasterHasCurrentRow()) {
+      for (const TField* field : MasterLinkFields()) {
+        if (!param.Name().empty() && field->FieldName() == param.Name()) masterField = field;
+      }
+    }
+    if (masterField != nullptr)
+      Connection().BindValue(statement, i + 1, masterField->DataType(), masterField->Value(), param.Name());
+    else if (!param.IsNull())
+      Connection().BindValue(statement, i + 1, param.DataType(), param.Value(), param.Name());
   }
 }
 

@@ -4,6 +4,8 @@
 // statement at once and makes one parameter per SQL parameter ("?", ":name",
 // ...), in order, all Null. Opening prepares again and binds the parameters
 // by position, keeping the values set since; a Null parameter binds NULL.
+// As a detail (SetMasterSource), a parameter named like one of the master
+// fields takes the master row's value instead.
 // A select fills the data set with its rows; any other statement runs once
 // and leaves the query open with no rows. ExecSQL runs the statement and
 // leaves the query closed.

@@ -11,14 +11,7 @@ namespace lv {
 namespace {
 
 // A column name as an SQL identifier, whatever characters it holds.
-std::string QuoteFieldName(const std::string& name) {
-  std::string quoted = "\"";
-  for (char c : name) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  return quoted + "\"";
-}
+std::string QuoteFieldName(const std::string& name) { return QuoteSQL(name, '"'); }
 
 [[noreturn]] void Fail(const char* message) { throw ESQLiteError(message, ESQLiteError::kLayerError); }
 
@@ -39,6 +32,15 @@ void TASQLite3Table::SetOrderBy(const std::string& value) {
 void TASQLite3Table::PrepareStatement() {
   if (tableName_.empty()) Fail("no table specified");
   std::string sql = "select *, rowid as _sqlite_rowid from " + tableName_;
+  if (MasterLinkActive()) {
+    // The master's values are bound as parameters (BindParameters).
+    std::string condition;
+    for (const std::string& name : MasterFields())
+      condition += (condition.empty() ? "" : " and ") + QuoteFieldName(name) + "=?";
+    sql += " where " + condition;
+  } else if (!Filter().empty()) {
+    sql += " where " + Filter();
+  }
   if (!orderBy_.empty()) sql += " order by " + orderBy_;
   if (recordLimit_ != 0) {
     sql += " limit " + std::to_string(recordLimit_);
@@ -47,11 +49,33 @@ void TASQLite3Table::PrepareStatement() {
   PrepareAndDescribe(sql);
 }
 
-void TASQLite3Table::Insert() {
+void TASQLite3Table::BindParameters(const TSQLiteStatement& statement) {
+  if (!MasterLinkActive()) return;
+  int position = 0;
+  for (const TField* field : MasterLinkFields())
+    Connection().BindValue(statement, ++position, field->DataType(), field->Value(), field->FieldName());
+}
+
+void TASQLite3Table::BeginInsertPostingEdit(bool append) {
   CheckActive();
   if (State() == dsEdit || State() == dsInsert) Post();
-  BeginInsert();
+  BeginInsert(append);
 }
+
+void TASQLite3Table::Insert() { BeginInsertPostingEdit(false); }
+
+void TASQLite3Table::Append() { BeginInsertPostingEdit(true); }
+
+void TASQLite3Table::PostRecord(bool append, const std::vector<TFieldValue>& values) {
+  BeginInsertPostingEdit(append);
+  for (size_t i = 0; i < values.size() && i < static_cast<size_t>(FieldCount()); ++i)
+    Fields(static_cast<int>(i)).SetValue(values[i]);
+  Post();
+}
+
+void TASQLite3Table::InsertRecord(const std::vector<TFieldValue>& values) { PostRecord(false, values); }
+
+void TASQLite3Table::AppendRecord(const std::vector<TFieldValue>& values) { PostRecord(true, values); }
 
 void TASQLite3Table::Edit() {
   CheckActive();
@@ -67,6 +91,10 @@ void TASQLite3Table::Cancel() { CancelEdit(); }
 void TASQLite3Table::Post() {
   if (State() != dsEdit && State() != dsInsert) return;
   if (readOnly_) Fail("Cannot post into a read-only dataset");
+  for (int i = 0; i < FieldCount(); ++i) {
+    if (Fields(i).Required() && Fields(i).IsNull())
+      throw ESQLiteError(Fields(i).FieldName() + " is required.", ESQLiteError::kLayerError);
+  }
   TASQLite3DB& db = Connection();
   db.CheckConnected();
   // A transaction of its own, unless the caller has one open: beginning a
@@ -101,7 +129,17 @@ void TASQLite3Table::Post() {
   const std::int64_t rowId = editing ? CurrentRowId() : db.LastInsertRowId();
   if (autoKey) StoreValue(0, rowId);
   if (transaction) transaction->Commit();
+  // A row whose link fields no longer hold the master's values has left
+  // the detail.
+  bool leftMaster = false;
+  if (editing && MasterLinkActive() && MasterHasCurrentRow()) {
+    for (const TField* masterField : MasterLinkFields()) {
+      const TField* field = FindField(masterField->FieldName());
+      if (field != nullptr && field->Value() != masterField->Value()) leftMaster = true;
+    }
+  }
   FinishPost(rowId);
+  if (leftMaster) Reopen();
 }
 
 void TASQLite3Table::Delete() {

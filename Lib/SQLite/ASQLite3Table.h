@@ -1,8 +1,10 @@
 // A data set of one table, whose inserts, edits and deletes are written back
 // to the table by row id.
 //
-// Opening reads "select *, rowid as _sqlite_rowid from <TableName>", ordered
-// by OrderBy and limited to RecordLimit rows (1000 unless set; 0 reads all).
+// Opening reads "select *, rowid as _sqlite_rowid from <TableName>", with
+// the rows that Filter selects (or, as a detail, those of the master's row),
+// ordered by OrderBy and limited to RecordLimit rows (1000 unless set; 0
+// reads all).
 // Post writes the record being inserted or edited with every field's value
 // bound as a parameter; Delete removes the current row. Each runs in a
 // transaction of its own when AutoCommit is on and no transaction is open on
@@ -16,6 +18,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "SQLite3CustomDataset.h"
 
@@ -53,8 +56,14 @@ public:
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value) { readOnly_ = value; }
 
-  // A new record before the current row (a pending edit is posted first).
+  // A new record before the current row, or after the last one (a pending
+  // edit is posted first).
   void Insert();
+  void Append();
+  // Insert or Append, the fields in order set from values (Null for those
+  // left out), then Post.
+  void InsertRecord(const std::vector<TFieldValue>& values);
+  void AppendRecord(const std::vector<TFieldValue>& values);
   // Edits the current row; on an empty table, inserts.
   void Edit();
   // Writes the record being inserted or edited; does nothing while browsing.
@@ -67,8 +76,12 @@ public:
 
 protected:
   void PrepareStatement() override;
+  void BindParameters(const TSQLiteStatement& statement) override;
 
 private:
+  void BeginInsertPostingEdit(bool append);
+  void PostRecord(bool append, const std::vector<TFieldValue>& values);
+
   std::string tableName_;
   bool primaryAutoInc_ = false;
   std::string orderBy_;

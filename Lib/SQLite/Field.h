@@ -31,6 +31,16 @@ public:
   // The position in the data set's field list.
   int Index() const { return index_; }
 
+  // A required field must not be Null when a table posts: ESQLiteError
+  // "<name> is required." (code -1). A read-only field opens no blob stream
+  // for writing.
+  bool Required() const { return required_; }
+  void SetRequired(bool value) { required_ = value; }
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool value) { readOnly_ = value; }
+
+  TSQLite3CustomDataset& DataSet() const { return dataset_; }
+
   const TFieldValue& Value() const;
   bool IsNull() const { return IsNullValue(Value()); }
   std::string AsString() const { return ValueAsString(Value(), type_); }
@@ -60,6 +70,8 @@ private:
   TFieldType type_;
   int size_;
   int precision_;
+  bool required_ = false;
+  bool readOnly_ = false;
 };
 
 }  // namespace lv

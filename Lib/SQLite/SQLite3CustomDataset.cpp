@@ -29,6 +29,62 @@ TSQLite3CustomDataset::TSQLite3CustomDataset(TASQLite3DB& connection) : connecti
 TSQLite3CustomDataset::~TSQLite3CustomDataset() {
   statement_.Finalize();
   if (connection_ != nullptr) connection_->Detach(this);
+  if (master_ != nullptr) std::erase(master_->details_, this);
+  for (TSQLite3CustomDataset* detail : details_) detail->master_ = nullptr;
+}
+
+void TSQLite3CustomDataset::SetMasterSource(TSQLite3CustomDataset* master, const std::string& masterFields) {
+  for (const TSQLite3CustomDataset* link = master; link != nullptr; link = link->master_) {
+    if (link == this) Fail("Circular datalinks are not allowed");
+  }
+  std::vector<std::string> names;
+  for (size_t start = 0; start <= masterFields.size();) {
+    size_t end = masterFields.find(';', start);
+    if (end == std::string::npos) end = masterFields.size();
+    const std::string name = masterFields.substr(start, end - start);
+    const size_t first = name.find_first_not_of(' ');
+    if (first != std::string::npos) names.push_back(name.substr(first, name.find_last_not_of(' ') - first + 1));
+    start = end + 1;
+  }
+  if (master_ != nullptr) std::erase(master_->details_, this);
+  master_ = master;
+  masterFields_ = std::move(names);
+  if (master_ != nullptr) master_->details_.push_back(this);
+  Reopen();
+}
+
+bool TSQLite3CustomDataset::MasterHasCurrentRow() const {
+  return master_ != nullptr && master_->state_ != dsInactive && master_->state_ != dsInsert && !master_->rows_.empty();
+}
+
+std::vector<const TField*> TSQLite3CustomDataset::MasterLinkFields() const {
+  std::vector<const TField*> fields;
+  for (const std::string& name : masterFields_) fields.push_back(&master_->FieldByName(name));
+  return fields;
+}
+
+void TSQLite3CustomDataset::Reopen() {
+  if (!Active()) return;
+  Close();
+  if (connection_ != nullptr && connection_->Connected()) Open();
+}
+
+void TSQLite3CustomDataset::NotifyDetails() {
+  // A copy: a detail reopening may link or unlink others.
+  const std::vector<TSQLite3CustomDataset*> details = details_;
+  for (TSQLite3CustomDataset* detail : details) detail->Reopen();
+}
+
+void TSQLite3CustomDataset::Refresh() { Reopen(); }
+
+void TSQLite3CustomDataset::SetFilter(const std::string& filter) {
+  if (!Active()) {
+    filter_ = filter;
+    return;
+  }
+  Close();
+  filter_ = filter;
+  Open();
 }
 
 TASQLite3DB& TSQLite3CustomDataset::Connection() const {
@@ -117,9 +173,11 @@ void TSQLite3CustomDataset::Open() {
 void TSQLite3CustomDataset::Close() {
   rows_.clear();
   record_.clear();
+  const bool wasActive = Active();
   state_ = dsInactive;
   current_ = 0;
   eof_ = bof_ = true;
+  if (wasActive) NotifyDetails();
 }
 
 void TSQLite3CustomDataset::FetchAllRows() {
@@ -128,6 +186,8 @@ void TSQLite3CustomDataset::FetchAllRows() {
   const TSQLiteStatement statement = TakeStatement();
   rows_.clear();
   if (!statement) return;
+  // A detail shows nothing while its master has no row to belong to.
+  if (MasterLinkActive() && !MasterHasCurrentRow()) return;
   BindParameters(statement);
   std::vector<Row> rows;
   for (;;) {
@@ -135,6 +195,7 @@ void TSQLite3CustomDataset::FetchAllRows() {
     if (result == SQLITE_DONE) break;
     if (result != SQLITE_ROW) db.RaiseError(result);
     rows.push_back(ReadRow(statement));
+    rows.back().bookmark = ++lastBookmark_;
   }
   rows_ = std::move(rows);
 }
@@ -166,7 +227,7 @@ TSQLite3CustomDataset::Row TSQLite3CustomDataset::ReadRow(const TSQLiteStatement
       case ftGuid:
       case ftWideString:
       case ftWideMemo:
-        value = LimitCharacters(text(), field.Size());
+        value = LimitCharacters(db.ColumnText(text()), field.Size());
         break;
       case ftSmallint:
         value = std::int64_t{static_cast<std::int16_t>(api.sqlite3_column_int(handle, column))};
@@ -214,27 +275,63 @@ int TSQLite3CustomDataset::RecNo() const {
   return current_;
 }
 
+void TSQLite3CustomDataset::SetRecNo(int recNo) {
+  if (state_ != dsBrowse || recNo < 0 || recNo >= RecordCount() || recNo == current_) return;
+  current_ = recNo;
+  eof_ = bof_ = false;
+  NotifyDetails();
+}
+
+TBookmark TSQLite3CustomDataset::GetBookmark() const {
+  if (state_ == dsInactive || state_ == dsInsert || rows_.empty()) return kNoBookmark;
+  return rows_[static_cast<size_t>(current_)].bookmark;
+}
+
+bool TSQLite3CustomDataset::BookmarkValid(TBookmark bookmark) const {
+  return bookmark != kNoBookmark &&
+         std::any_of(rows_.begin(), rows_.end(), [&](const Row& row) { return row.bookmark == bookmark; });
+}
+
+void TSQLite3CustomDataset::GotoBookmark(TBookmark bookmark) {
+  const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.bookmark == bookmark; });
+  if (bookmark == kNoBookmark || row == rows_.end()) Fail("Bookmark not found");
+  CancelEdit();
+  current_ = static_cast<int>(row - rows_.begin());
+  eof_ = bof_ = false;
+  NotifyDetails();
+}
+
+int TSQLite3CustomDataset::CompareBookmarks(TBookmark a, TBookmark b) {
+  if (a == b) return 0;
+  return a < b ? -1 : 1;  // kNoBookmark is the smallest
+}
+
 void TSQLite3CustomDataset::First() {
   current_ = 0;
   bof_ = true;
   eof_ = rows_.empty();
+  NotifyDetails();
 }
 
 void TSQLite3CustomDataset::Next() {
   if (eof_) return;
-  if (current_ + 1 < RecordCount())
+  if (current_ + 1 < RecordCount()) {
     ++current_;
-  else
+    NotifyDetails();
+  } else {
     eof_ = true;
+  }
   bof_ = false;
 }
 
 void TSQLite3CustomDataset::Prior() {
   if (bof_) return;
-  if (current_ > 0)
+  if (current_ > 0) {
     --current_;
-  else
+    NotifyDetails();
+  } else {
     bof_ = true;
+  }
   eof_ = rows_.empty();
 }
 
@@ -242,6 +339,7 @@ void TSQLite3CustomDataset::Last() {
   current_ = std::max(RecordCount() - 1, 0);
   eof_ = true;
   bof_ = rows_.empty();
+  NotifyDetails();
 }
 
 TField& TSQLite3CustomDataset::Fields(int index) const {
@@ -286,10 +384,16 @@ void TSQLite3CustomDataset::CheckActive() const {
   if (!Active()) Fail("Cannot perform this operation on a closed dataset");
 }
 
-void TSQLite3CustomDataset::BeginInsert() {
+void TSQLite3CustomDataset::BeginInsert(bool append) {
   record_.assign(fields_.size(), TFieldValue());
-  insertAt_ = rows_.empty() ? 0 : current_;
+  insertAt_ = append || rows_.empty() ? RecordCount() : current_;
   state_ = dsInsert;
+  if (MasterLinkActive() && MasterHasCurrentRow()) {
+    for (const TField* masterField : MasterLinkFields()) {
+      if (const TField* field = FindField(masterField->FieldName())) StoreValue(field->Index(), masterField->Value());
+    }
+  }
+  NotifyDetails();
 }
 
 void TSQLite3CustomDataset::BeginEdit() {
@@ -299,18 +403,22 @@ void TSQLite3CustomDataset::BeginEdit() {
 
 void TSQLite3CustomDataset::FinishPost(std::int64_t rowId) {
   if (state_ == dsInsert) {
-    rows_.insert(rows_.begin() + insertAt_, Row{rowId, std::move(record_)});
+    rows_.insert(rows_.begin() + insertAt_, Row{++lastBookmark_, rowId, std::move(record_)});
     current_ = insertAt_;
     eof_ = bof_ = false;
   } else if (state_ == dsEdit) {
     rows_[static_cast<size_t>(current_)].values = std::move(record_);
+    state_ = dsBrowse;
+    NotifyDetails();
   }
   CancelEdit();
 }
 
 void TSQLite3CustomDataset::CancelEdit() {
   record_.clear();
+  const bool inserting = state_ == dsInsert;
   if (state_ == dsEdit || state_ == dsInsert) state_ = dsBrowse;
+  if (inserting) NotifyDetails();
 }
 
 void TSQLite3CustomDataset::RemoveCurrentRow() {
@@ -320,6 +428,7 @@ void TSQLite3CustomDataset::RemoveCurrentRow() {
   if (current_ >= RecordCount()) current_ = std::max(RecordCount() - 1, 0);
   eof_ = rows_.empty();
   bof_ = rows_.empty();
+  NotifyDetails();
 }
 
 std::int64_t TSQLite3CustomDataset::CurrentRowId() const {

@@ -17,6 +17,10 @@
 //
 // A data set belongs to one connection, which must outlive its use; when the
 // connection closes, it closes the data set.
+//
+// A data set can be the detail of another one, its master: it then shows
+// only the rows that belong to the master's current row, and opens again
+// whenever the master moves to another row (see SetMasterSource).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +36,11 @@ namespace lv {
 class TASQLite3DB;
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+// Names a row of an open data set for as long as the row is in it, wherever
+// it moves; kNoBookmark names none.
+using TBookmark = std::uint64_t;
+inline constexpr TBookmark kNoBookmark = 0;
 
 class TSQLite3CustomDataset {
 public:
@@ -52,10 +61,45 @@ public:
   bool Active() const { return state_ != dsInactive; }
   TDataSetState State() const { return state_; }
 
+  // Closes and opens again, reading the rows anew; does nothing while closed.
+  void Refresh();
+
   int RecordCount() const { return static_cast<int>(rows_.size()); }
   // The current row's position, 0-based; -1 when there is none or a new
   // record is being inserted.
   int RecNo() const;
+  // Makes row recNo current while browsing; other numbers are ignored.
+  void SetRecNo(int recNo);
+
+  // The current row's bookmark; kNoBookmark when there is none or a new
+  // record is being inserted.
+  TBookmark GetBookmark() const;
+  // Makes the row of bookmark current: ESQLiteError "Bookmark not found"
+  // (code -1) when the row is not in the data set.
+  void GotoBookmark(TBookmark bookmark);
+  bool BookmarkValid(TBookmark bookmark) const;
+  // 0 for the same row; a missing bookmark orders before a present one;
+  // otherwise the order is fixed but says nothing of the rows' positions.
+  static int CompareBookmarks(TBookmark a, TBookmark b);
+
+  // A condition in SQL for the rows of a table's select ("CategoryId = 3");
+  // the other data sets ignore it. Changing it opens an open data set again.
+  const std::string& Filter() const { return filter_; }
+  void SetFilter(const std::string& filter);
+
+  // Makes this data set a detail of master (nullptr: of none). masterFields
+  // names fields of master, separated by ';': a table then reads the rows
+  // whose same-named columns hold the master row's values (in place of its
+  // Filter), a query binds its parameters of the same names from them. A
+  // detail has no rows while its master has no current row or is inserting,
+  // and opens again when the master moves; a new record of the detail starts
+  // with the master's values in those fields. ESQLiteError "Circular
+  // datalinks are not allowed" (code -1) when master is this data set or one
+  // of its details. The master must not be destroyed before its details
+  // stop naming it, or it tells them itself when it goes.
+  virtual void SetMasterSource(TSQLite3CustomDataset* master, const std::string& masterFields = "");
+  TSQLite3CustomDataset* MasterSource() const { return master_; }
+  const std::vector<std::string>& MasterFields() const { return masterFields_; }
   bool IsEmpty() const { return rows_.empty(); }
   bool Eof() const { return eof_; }
   bool Bof() const { return bof_; }
@@ -85,9 +129,10 @@ protected:
 
   // For data sets that write rows back.
   void CheckActive() const;
-  // A new record (every value Null) before the current row, or an edit of
-  // the current row; both leave the rows alone until FinishPost.
-  void BeginInsert();
+  // A new record (every value Null) before the current row (after the last
+  // one when appending), or an edit of the current row; both leave the rows
+  // alone until FinishPost.
+  void BeginInsert(bool append = false);
   void BeginEdit();
   // Stores the record into the rows: a new row with rowId, or the current
   // row's new values; back to browsing.
@@ -95,6 +140,16 @@ protected:
   void CancelEdit();
   // Removes the current row; the next row, or the new last one, is current.
   void RemoveCurrentRow();
+
+  // True when a master is set and named fields: the detail's rows depend on
+  // the master's current row.
+  bool MasterLinkActive() const { return master_ != nullptr && !masterFields_.empty(); }
+  // The master has a row that the detail's rows belong to.
+  bool MasterHasCurrentRow() const;
+  // The master's field of each of MasterFields, in order.
+  std::vector<const TField*> MasterLinkFields() const;
+  // Opens again when open: the master moved, or a link field changed.
+  virtual void Reopen();
   std::int64_t CurrentRowId() const;
   // Sets a value of the record being edited or inserted, as the field's type.
   void StoreValue(int index, const TFieldValue& value);
@@ -104,6 +159,7 @@ private:
   friend class TASQLite3DB;
 
   struct Row {
+    TBookmark bookmark = kNoBookmark;
     std::int64_t rowId = 0;
     std::vector<TFieldValue> values;
   };
@@ -114,6 +170,8 @@ private:
   Row ReadRow(const TSQLiteStatement& statement) const;
   void ConnectionClosing();
   void ConnectionGone();
+  // Tells the details that the current row changed.
+  void NotifyDetails();
 
   TASQLite3DB* connection_;
   TSQLiteStatement statement_;
@@ -128,6 +186,11 @@ private:
   TDataSetState state_ = dsInactive;
   std::vector<TFieldValue> record_;  // the record being edited or inserted
   int insertAt_ = 0;
+  TBookmark lastBookmark_ = kNoBookmark;
+  std::string filter_;
+  TSQLite3CustomDataset* master_ = nullptr;
+  std::vector<std::string> masterFields_;
+  std::vector<TSQLite3CustomDataset*> details_;
 };
 
 }  // namespace lv

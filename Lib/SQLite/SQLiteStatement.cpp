@@ -2,16 +2,28 @@
 
 #include <utility>
 
+#include "CodePage.h"
+
 namespace lv {
 
+std::string QuoteSQL(const std::string& text, char quote) {
+  std::string quoted(1, quote);
+  for (char c : text) {
+    quoted += c;
+    if (c == quote) quoted += quote;
+  }
+  return quoted + quote;
+}
+
 TSQLiteStatement::TSQLiteStatement(TSQLiteStatement&& other) noexcept
-    : api_(other.api_), handle_(std::exchange(other.handle_, nullptr)) {}
+    : api_(other.api_), handle_(std::exchange(other.handle_, nullptr)), ansi_(other.ansi_) {}
 
 TSQLiteStatement& TSQLiteStatement::operator=(TSQLiteStatement&& other) noexcept {
   if (this != &other) {
     Finalize();
     api_ = other.api_;
     handle_ = std::exchange(other.handle_, nullptr);
+    ansi_ = other.ansi_;
   }
   return *this;
 }
@@ -24,11 +36,14 @@ int TSQLiteStatement::Finalize() {
 
 std::string TSQLiteStatement::ParameterName(int position) const {
   const char* name = api_->sqlite3_bind_parameter_name(handle_, position);
-  return name != nullptr && name[0] != '\0' ? std::string(name + 1) : std::string();
+  if (name == nullptr || name[0] == '\0') return {};
+  return ansi_ ? AnsiToUtf8(name + 1) : std::string(name + 1);
 }
 
 std::string TSQLiteStatement::ColumnName(int column) const {
-  return Utf16ToUtf8(api_->sqlite3_column_name16(handle_, column));
+  if (!ansi_) return Utf16ToUtf8(api_->sqlite3_column_name16(handle_, column));
+  const char* name = api_->sqlite3_column_name(handle_, column);
+  return name != nullptr ? AnsiToUtf8(name) : std::string();
 }
 
 std::string TSQLiteStatement::ColumnDeclType(int column) const {

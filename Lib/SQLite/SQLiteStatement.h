@@ -7,11 +7,17 @@
 
 namespace lv {
 
+// text between two quote characters, each quote inside doubled, so that
+// SQL reads it whole as one string ('\'') or one identifier ('"').
+std::string QuoteSQL(const std::string& text, char quote);
+
 class TSQLiteStatement {
 public:
   TSQLiteStatement() = default;
-  // Takes over handle (which may be nullptr), finalized through api.
-  TSQLiteStatement(const TSQLiteApi& api, sqlite3_stmt* handle) : api_(&api), handle_(handle) {}
+  // Takes over handle (which may be nullptr), finalized through api. ansi:
+  // the statement's names are in the system code page (CodePage.h).
+  TSQLiteStatement(const TSQLiteApi& api, sqlite3_stmt* handle, bool ansi = false)
+      : api_(&api), handle_(handle), ansi_(ansi) {}
   ~TSQLiteStatement() { Finalize(); }
   TSQLiteStatement(TSQLiteStatement&& other) noexcept;
   TSQLiteStatement& operator=(TSQLiteStatement&& other) noexcept;
@@ -38,6 +44,7 @@ public:
 private:
   const TSQLiteApi* api_ = nullptr;
   sqlite3_stmt* handle_ = nullptr;
+  bool ansi_ = false;
 };
 
 }  // namespace lv

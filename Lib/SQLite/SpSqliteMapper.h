@@ -14,9 +14,11 @@
 
 namespace lv {
 
-// emUnicode: text fields are Unicode strings (ftWideString, ftWideMemo);
-// emAnsi: the same mappings give ftString and ftMemo. Texts reach SQLite as
-// UTF-8 either way.
+// emUnicode: text fields are Unicode strings (ftWideString, ftWideMemo),
+// and every text reaches SQLite as UTF-8. emAnsi: the same mappings give
+// ftString and ftMemo, and statements, the texts bound and read, and the
+// names of columns and parameters are in the system code page (CodePage.h),
+// as databases written by programs of that code page hold them.
 enum TEncodingMap { emUnicode, emAnsi };
 
 // sdfStandard: dates and times are written and read in the fixed forms of

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "ASQLite3Query.h"
 #include "ASQLite3Table.h"
+#include "CodePage.h"
 #include "SQLiteError.h"
 #include "SQLiteTestFolder.h"
 #include "SQLiteTransaction.h"
@@ -228,6 +231,115 @@ TEST_F(ASQLite3DB, ClosingTheConnectionClosesItsDataSets) {
   } catch (const ESQLiteError& error) {
     EXPECT_EQ(std::string(error.what()), "Dataset has no connection");
   }
+}
+
+}  // namespace
+
+namespace {
+
+class ASQLite3DBHooks : public lv::test::SQLiteTestFolder {};
+
+TEST_F(ASQLite3DBHooks, EventsComeAroundOpeningAndClosing) {
+  std::string seen;
+  auto note = [&](const char* what) {
+    return [&seen, what](lv::TASQLite3DB& sender) { seen += std::string(what) + (sender.Connected() ? "+ " : "- "); };
+  };
+  db.BeforeConnect = note("BC");
+  db.AfterConnect = note("AC");
+  db.BeforeDisconnect = note("BD");
+  db.AfterDisconnect = note("AD");
+  Connect();
+  db.SetConnected(false);
+  EXPECT_EQ(seen, "BC- AC+ BD+ AD- ");
+}
+
+TEST_F(ASQLite3DBHooks, ProgressEventCanInterruptAStatement) {
+  Connect();
+  const char* kLongQuery =
+      "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000000) select count(*) from n";
+  int calls = 0;
+  db.OnProgress = [&](lv::TASQLite3DB& sender, int& abort) {
+    EXPECT_EQ(&sender, &db);
+    abort = ++calls >= 10 ? 1 : 0;
+  };
+  try {
+    db.QueryFirstValue(kLongQuery);
+    FAIL() << "not interrupted";
+  } catch (const ESQLiteError& error) {
+    EXPECT_EQ(error.ErrorCode(), SQLITE_INTERRUPT);
+  }
+  EXPECT_EQ(calls, 10);
+  db.OnProgress = nullptr;
+  EXPECT_EQ(db.QueryFirstValue(kLongQuery), "1000000");
+}
+
+TEST_F(ASQLite3DBHooks, ProfileListenersHearEveryFinishedStatement) {
+  std::vector<std::string> heard;
+  lv::TProfileListener listener{[&](lv::TASQLite3DB& sender, const std::string& sql, std::uint64_t) {
+    EXPECT_EQ(&sender, &db);
+    heard.push_back(sql);
+  }};
+  lv::TProfileListener silent;  // no event: skipped
+  lv::TProfileListeners::Add(&silent);
+  lv::TProfileListeners::Add(&listener);
+  Connect();
+  db.ExecuteSQL("create table t(a); insert into t values (1)");
+  lv::TProfileListeners::Remove(&listener);
+  lv::TProfileListeners::Remove(&silent);
+  db.ExecuteSQL("insert into t values (2)");
+  EXPECT_EQ(heard, (std::vector<std::string>{"create table t(a);", " insert into t values (1)"}));
+}
+
+TEST_F(ASQLite3DBHooks, PasswordAndEncodingAreSentAfterOpening) {
+  // SQLite ignores the key pragmas; a quote in the password stays inside
+  // the text instead of ending the statement.
+  struct Case {
+    bool hex;
+    lv::TDatabaseEncoding encoding;
+    const char* expected;
+  };
+  int file = 0;
+  for (const Case& c : {Case{false, lv::ecAnsi, "UTF-8"}, Case{true, lv::ecUtf16le, "UTF-16le"},
+                        Case{false, lv::ecUtf16be, "UTF-16be"}}) {
+    SCOPED_TRACE(c.expected);
+    db.SetPassword("x'; create table injected(a); --");
+    db.SetHexPassword(c.hex);
+    db.SetEncoding(c.encoding);
+    Connect("file" + std::to_string(++file) + ".db");
+    EXPECT_EQ(Value("pragma encoding"), c.expected);
+    EXPECT_EQ(Value("select count(*) from sqlite_master where name = 'injected'"), "0");
+    db.SetConnected(false);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class ASQLite3DBAnsi : public lv::test::SQLiteTestFolder {};
+
+TEST_F(ASQLite3DBAnsi, AnsiEncodingKeepsTextsInTheSystemCodePage) {
+  mapper.SetEncoding(lv::emAnsi);
+  Connect();
+  // Two statements with non-ASCII text before the ";": both run.
+  db.ExecuteSQL("create table [été](nom varchar(20)); insert into [été] values ('café')");
+  lv::TASQLite3Query query(db);
+  query.SetSQL("select nom as [prénom], count(*) as n from [été] where nom = ?");
+  query.Params()[0].SetAsString("café");
+  query.Open();
+  EXPECT_EQ(query.FieldByName("prénom").DataType(), lv::ftString);
+  EXPECT_EQ(query.FieldByName("prénom").AsString(), "café");
+  EXPECT_EQ(query.FieldByName("n").AsInteger(), 1);
+  EXPECT_EQ(Value("select nom from [été]"), "café");
+
+  // SQLite holds the code page's bytes.
+  std::string hex;
+  for (unsigned char c : lv::Utf8ToAnsi("café")) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  EXPECT_EQ(Value("select hex(nom) from [été]"), hex);
 }
 
 }  // namespace

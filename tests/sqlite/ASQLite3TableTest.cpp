@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ASQLite3Query.h"
+#include "SQLiteBlobStream.h"
 #include "SQLiteError.h"
 #include "SQLiteTestFolder.h"
 
@@ -212,6 +213,221 @@ TEST_F(ASQLite3Table, ReadsRowsInOrderUpToTheLimit) {
   std::string seen;
   for (; !table.Eof(); table.Next()) seen += table.FieldByName("ConvertSettings").AsString();
   EXPECT_EQ(seen, "cb");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ASQLite3Table, RequiredFieldsMustHaveAValueToBePosted) {
+  table.Open();
+  const std::int64_t id = InsertTask("kept");
+  table.FieldByName("ConvertSettings").SetRequired(true);
+  struct Case {
+    const char* name;
+    void (lv::TASQLite3Table::*begin)();
+  };
+  for (const Case& c : {Case{"insert", &lv::TASQLite3Table::Insert}, Case{"edit", &lv::TASQLite3Table::Edit}}) {
+    SCOPED_TRACE(c.name);
+    (table.*c.begin)();
+    table.FieldByName("ConvertSettings").Clear();
+    table.FieldByName("CategoryId").SetAsInteger(5);
+    try {
+      table.Post();
+      FAIL() << "posted";
+    } catch (const ESQLiteError& error) {
+      EXPECT_EQ(std::string(error.what()), "ConvertSettings is required.");
+    }
+    EXPECT_FALSE(db.InTransaction());
+    table.Cancel();
+  }
+  EXPECT_EQ(Value("select count(*) from conversions"), "1");
+  EXPECT_EQ(Row(id), "1,'kept',NULL,NULL");
+}
+
+TEST_F(ASQLite3Table, FilterSelectsTheRowsAndBookmarksFollowThem) {
+  table.SetOrderBy("ID");
+  table.Open();
+  for (const char* settings : {"a", "b", "c", "d"}) InsertTask(settings);
+  table.Refresh();
+  ASSERT_EQ(table.RecordCount(), 4);
+
+  table.SetRecNo(2);
+  const lv::TBookmark c = table.GetBookmark();
+  table.First();
+  const lv::TBookmark a = table.GetBookmark();
+  EXPECT_EQ(lv::TSQLite3CustomDataset::CompareBookmarks(c, c), 0);
+  EXPECT_LT(lv::TSQLite3CustomDataset::CompareBookmarks(lv::kNoBookmark, c), 0);
+  EXPECT_GT(lv::TSQLite3CustomDataset::CompareBookmarks(c, lv::kNoBookmark), 0);
+  table.Delete();  // "a": the rows after it move up, "c"'s bookmark still finds it
+  EXPECT_FALSE(table.BookmarkValid(a));
+  EXPECT_TRUE(table.BookmarkValid(c));
+  table.GotoBookmark(c);
+  EXPECT_EQ(table.FieldByName("ConvertSettings").AsString(), "c");
+  EXPECT_EQ(table.RecNo(), 1);
+  try {
+    table.GotoBookmark(a);
+    FAIL() << "found";
+  } catch (const ESQLiteError& error) {
+    EXPECT_EQ(std::string(error.what()), "Bookmark not found");
+  }
+
+  // The filter is part of the select; changing it reads the rows again.
+  table.SetFilter("ConvertSettings > 'b'");
+  std::string seen;
+  for (table.First(); !table.Eof(); table.Next()) seen += table.FieldByName("ConvertSettings").AsString();
+  EXPECT_EQ(seen, "cd");
+  EXPECT_FALSE(table.BookmarkValid(c));  // a new reading gives new bookmarks
+  table.SetFilter("");
+  EXPECT_EQ(table.RecordCount(), 3);
+}
+
+TEST_F(ASQLite3Table, ADetailShowsTheRowsOfItsMastersCurrentRow) {
+  db.ExecuteSQL(
+      "create table categories(CategoryId integer primary key, Name text);"
+      "insert into categories values (1, 'one'), (2, 'two'), (3, 'empty');"
+      "insert into conversions(ConvertSettings, CategoryId) values ('1a', 1), ('2a', 2), ('1b', 1), ('2b', 2)");
+  lv::TASQLite3Table master(db);
+  master.SetTableName("categories");
+  master.SetOrderBy("CategoryId");
+  master.Open();
+  table.SetOrderBy("ID");
+  table.Open();
+  table.SetMasterSource(&master, "CategoryId");
+  lv::TASQLite3Query count(db);
+  count.SetSQL("select count(*) as n, :CategoryId as asked from conversions where CategoryId = :CategoryId");
+  count.SetMasterSource(&master, "CategoryId");
+  count.Open();
+
+  const auto settings = [&] {
+    std::string seen;
+    for (table.First(); !table.Eof(); table.Next()) seen += table.FieldByName("ConvertSettings").AsString() + " ";
+    return seen;
+  };
+  EXPECT_EQ(settings(), "1a 1b ");
+  EXPECT_EQ(count.FieldByName("n").AsInteger(), 2);
+  master.Next();
+  EXPECT_EQ(settings(), "2a 2b ");
+  master.Last();
+  EXPECT_EQ(settings(), "");
+  EXPECT_EQ(count.FieldByName("n").AsInteger(), 0);
+  EXPECT_EQ(count.FieldByName("asked").AsInteger(), 3);
+
+  // A new detail record takes the master's value; none while the master inserts.
+  InsertTask("3a");
+  EXPECT_EQ(Value("select CategoryId from conversions where ConvertSettings = '3a'"), "3");
+  master.Insert();
+  EXPECT_TRUE(table.Eof());
+  EXPECT_TRUE(count.IsEmpty());
+  master.Cancel();
+  EXPECT_EQ(settings(), "3a ");
+
+  // A row moved to another master leaves the detail.
+  table.Edit();
+  table.FieldByName("CategoryId").SetAsInteger(1);
+  table.Post();
+  EXPECT_TRUE(table.IsEmpty());
+  master.First();
+  EXPECT_EQ(settings(), "1a 1b 3a ");
+
+  for (lv::TSQLite3CustomDataset* circular : {static_cast<lv::TSQLite3CustomDataset*>(&table),
+                                              static_cast<lv::TSQLite3CustomDataset*>(&master)}) {
+    try {
+      circular == &table ? table.SetMasterSource(&table, "CategoryId") : master.SetMasterSource(&table, "CategoryId");
+      FAIL() << "linked";
+    } catch (const ESQLiteError& error) {
+      EXPECT_EQ(std::string(error.what()), "Circular datalinks are not allowed");
+    }
+  }
+  table.SetMasterSource(nullptr);
+  EXPECT_EQ(table.RecordCount(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ASQLite3Table, BlobStreamsReadAndWriteTheFieldsBytes) {
+  mapper.AddMapping("widememo", lv::ftWideMemo);
+  db.ExecuteSQL("create table notes(ID integer primary key, Data blob, Wide widememo)");
+  lv::TASQLite3Table notes(db);
+  notes.SetTableName("notes");
+  notes.SetPrimaryAutoInc(true);
+  notes.Open();
+  notes.Insert();
+  const lv::TBytes data{0x00, 0xFF, 0x10, 0x00, 0x7F};
+  {
+    lv::TSQLiteBlobStream stream(notes.FieldByName("Data"), lv::bmWrite);
+    stream.Write(data.data(), 3);
+    stream.Write(data.data() + 3, 2);
+    // A wide memo's stream holds UTF-16: "é设".
+    lv::TSQLiteBlobStream wide(notes.FieldByName("Wide"), lv::bmWrite);
+    const lv::TBytes utf16{0xE9, 0x00, 0xBE, 0x8B};
+    wide.Write(utf16.data(), utf16.size());
+  }
+  notes.Post();
+  EXPECT_EQ(Value("select hex(Data) || ',' || Wide from notes"), "00FF10007F,é设");
+
+  notes.Refresh();
+  lv::TSQLiteBlobStream reading(notes.FieldByName("Data"), lv::bmRead);
+  EXPECT_EQ(reading.Bytes(), data);
+  std::uint8_t last[4] = {};
+  reading.Seek(-2, lv::soEnd);
+  EXPECT_EQ(reading.Read(last, sizeof last), 2u);
+  EXPECT_EQ(last[1], 0x7F);
+  EXPECT_EQ(lv::TSQLiteBlobStream(notes.FieldByName("Wide"), lv::bmRead).Bytes(), (lv::TBytes{0xE9, 0x00, 0xBE, 0x8B}));
+
+  // Writing needs an edit, and a field that may be changed.
+  struct Case {
+    bool edit;
+    bool readOnly;
+    const char* message;
+  };
+  for (const Case& c : {Case{false, false, "Dataset not in edit or insert mode"},
+                        Case{true, true, "Field 'Data' cannot be modified"}}) {
+    SCOPED_TRACE(c.message);
+    if (c.edit) notes.Edit();
+    notes.FieldByName("Data").SetReadOnly(c.readOnly);
+    try {
+      lv::TSQLiteBlobStream stream(notes.FieldByName("Data"), lv::bmReadWrite);
+      FAIL() << "opened for writing";
+    } catch (const ESQLiteError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+  notes.FieldByName("Data").SetReadOnly(false);
+  {
+    lv::TSQLiteBlobStream stream(notes.FieldByName("Data"), lv::bmReadWrite);
+    stream.Seek(1, lv::soBeginning);
+    const std::uint8_t byte = 0xAB;
+    stream.Write(&byte, 1);
+    stream.Flush();
+  }
+  notes.Post();
+  EXPECT_EQ(Value("select hex(Data) from notes"), "00AB10007F");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ASQLite3Table, WholeRecordsAreInsertedAtTheCurrentRowOrAppended) {
+  using Values = std::vector<lv::TFieldValue>;
+  const lv::TFieldValue null;
+  table.Open();
+  table.AppendRecord(Values{null, true, std::string("a")});
+  table.AppendRecord(Values{null, true, std::string("b")});
+  table.First();
+  table.InsertRecord(Values{null, false, std::string("x")});
+  EXPECT_EQ(table.RecNo(), 0);
+  table.AppendRecord(Values{null, true, std::string("c")});
+  EXPECT_EQ(table.RecNo(), 3);
+  EXPECT_EQ(table.FieldByName("ID").AsInteger(), db.LastInsertRowId());
+
+  std::string seen;
+  for (table.First(); !table.Eof(); table.Next()) seen += table.FieldByName("ConvertSettings").AsString();
+  EXPECT_EQ(seen, "xabc");
+  EXPECT_EQ(Value("select group_concat(ConvertSettings || Converting) from conversions order by ID"), "a1,b1,x0,c1");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <tuple>
 
 #include "ASQLite3Table.h"
 #include "SQLiteTestFolder.h"
@@ -83,6 +85,18 @@ TEST_F(DateTimeInDatabase, FormatsTheSQLiteDateTexts) {
   };
   for (const auto& [format, text] : cases) EXPECT_EQ(db.FormatSQLiteDateTime(format, value), text) << format;
   EXPECT_THROW(db.FormatSQLiteDateTime(lv::dof11, value), std::invalid_argument);
+}
+
+TEST_F(DateTimeInDatabase, SQLiteGivesItsOwnFormsOfDateTexts) {
+  using Operation = std::string (lv::TASQLite3DB::*)(const std::string&);
+  const std::tuple<Operation, const char*, const char*> cases[] = {
+      {&lv::TASQLite3DB::SQLiteDate, "2010-11-12T13:14:15", "2010-11-12"},
+      {&lv::TASQLite3DB::SQLiteTime, "2010-11-12 13:14:15.250", "13:14:15"},
+      {&lv::TASQLite3DB::SQLiteDateTime, "2010-11-12T13:14", "2010-11-12 13:14:00"},
+      {&lv::TASQLite3DB::SQLiteJulianDay, "2000-01-01 12:00", "2451545.0"},
+      {&lv::TASQLite3DB::SQLiteDate, "'); drop table x; --", ""},
+  };
+  for (const auto& [operation, text, expected] : cases) EXPECT_EQ((db.*operation)(text), expected) << text;
 }
 
 TEST_F(DateTimeInDatabase, DateColumnsAreWrittenAndReadInTheMappersForm) {
