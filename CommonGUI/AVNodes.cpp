@@ -124,6 +124,21 @@ void TNodeObject::LoadTaskInfo(ITaskInfoView* info) {
   if (info != nullptr) info->ShowLog(loadLog_);
 }
 
+void TNodeObject::StartTaskList(ITaskListView* list, const std::vector<TListColumn>& columns) {
+  TNodeObject::LoadTaskList(list);
+  if (list == nullptr) return;
+  list->Clear();
+  list->SetColumns(columns);
+}
+
+void TNodeObject::ListTasks(ITaskListView* list) {
+  if (list == nullptr) return;
+  for (const auto& task : tasks_) {
+    task->SetListView(list);
+    list->AddRow(*task);
+  }
+}
+
 TNodeObject* TNodeObject::GetParentObject() const {
   Check(treeView_ != nullptr && node_ != nullptr);
   return treeView_->ParentObject(*this);
@@ -152,11 +167,7 @@ const std::vector<TListColumn>& TConvertingNode::Columns() {
 std::string TConvertingNode::GetCaption(int) { return kCaption; }
 
 void TConvertingNode::LoadTaskList(ITaskListView* list) {
-  TNodeObject::LoadTaskList(list);
-  if (list != nullptr) {
-    list->Clear();
-    list->SetColumns(Columns());
-  }
+  StartTaskList(list, Columns());
   if (!loaded_) {
     if (TPersistentManager::HasDatabase()) {
       loadLog_.clear();
@@ -173,12 +184,7 @@ void TConvertingNode::LoadTaskList(ITaskListView* list) {
     }
     loaded_ = true;
   }
-  if (list != nullptr) {
-    for (const auto& task : tasks_) {
-      task->SetListView(list);
-      list->AddRow(*task);
-    }
-  }
+  ListTasks(list);
 }
 
 TAVTask& TConvertingNode::NewConversion(std::unique_ptr<TConversionSettings> settings) {
@@ -224,11 +230,7 @@ const std::vector<TListColumn>& TConvertedNode::Columns() {
 std::string TConvertedNode::GetCaption(int) { return category_; }
 
 void TConvertedNode::LoadTaskList(ITaskListView* list) {
-  TNodeObject::LoadTaskList(list);
-  if (list != nullptr) {
-    list->Clear();
-    list->SetColumns(Columns());
-  }
+  StartTaskList(list, Columns());
   ClearTasks();
   loadLog_.clear();
   if (TPersistentManager::HasDatabase()) {
@@ -244,12 +246,7 @@ void TConvertedNode::LoadTaskList(ITaskListView* list) {
       AppendTask(std::move(task));
     }
   }
-  if (list != nullptr) {
-    for (const auto& task : tasks_) {
-      task->SetListView(list);
-      list->AddRow(*task);
-    }
-  }
+  ListTasks(list);
 }
 
 void TConvertedNode::DeleteChildrens() {

@@ -148,6 +148,12 @@ public:
   bool IsSelected() const;
 
 protected:
+  // The two ends of filling a list: remembering it, emptied, with the
+  // columns given; and listing the object's tasks in it. Either does
+  // nothing more than remember when list is nullptr.
+  void StartTaskList(ITaskListView* list, const std::vector<TListColumn>& columns);
+  void ListTasks(ITaskListView* list);
+
   // Appends the lines it is given to LoadLog().
   std::function<void(const std::string&)> KeepLoadLog() {
     return [this](const std::string& line) { loadLog_.push_back(line); };
