@@ -52,15 +52,7 @@ void TdmGlobal::LoadProfiles() {
   const TIniFile ini(ProfilesFile());
   std::vector<std::unique_ptr<TAVProfile>> loaded;
   const int count = ini.ReadInteger(kProfileSection, kProfileCountKey, 0);
-  for (int i = 0; i < count; ++i) {
-    std::unique_ptr<TAVProfile> profile;
-    if (ini.ReadBool(kProfileSection, "IsVideo" + std::to_string(i), false))
-      profile = std::make_unique<TAVCustomVideoProfile>();
-    else
-      profile = std::make_unique<TAVCustomAudioProfile>();
-    profile->LoadFromIni(ini, i);
-    loaded.push_back(std::move(profile));
-  }
+  for (int i = 0; i < count; ++i) loaded.push_back(ReadCustomProfile(ini, i));
   // Only a file read whole replaces what the list holds.
   profileList_.ClearCustomProfiles();
   for (std::unique_ptr<TAVProfile>& profile : loaded) profileList_.Add(std::move(profile));

@@ -543,4 +543,14 @@ double FrameRateValue(const TAVCustomVideoProfile& profile) {
   return ordinal >= 0 && ordinal < 8 ? kValues[ordinal] : 0;
 }
 
+std::unique_ptr<TAVProfile> ReadCustomProfile(const TIniFile& ini, int index) {
+  std::unique_ptr<TAVProfile> profile;
+  if (ini.ReadBool(kProfileSection, Key("IsVideo", index), false))
+    profile = std::make_unique<TAVCustomVideoProfile>();
+  else
+    profile = std::make_unique<TAVCustomAudioProfile>();
+  profile->LoadFromIni(ini, index);
+  return profile;
+}
+
 }  // namespace lv

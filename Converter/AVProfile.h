@@ -324,6 +324,10 @@ double FrameRateValue(const TAVCustomVideoProfile& profile);
 inline constexpr const char* kProfileSection = "Profile";
 inline constexpr const char* kProfileCountKey = "ProfileCount";
 
+// The custom profile saved in ini under index: a video profile when its
+// "IsVideo" key says so, else an audio profile.
+std::unique_ptr<TAVProfile> ReadCustomProfile(const TIniFile& ini, int index);
+
 // Adds the built-in categories and the 147 built-in profiles to list, after
 // what it holds (AVProfileCatalogue.cpp).
 void LoadBuiltInProfiles(TAVProfileList& list);

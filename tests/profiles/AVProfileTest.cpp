@@ -26,15 +26,7 @@ void SaveCustomProfiles(const TAVProfileList& list, TIniFile& ini) {
 
 void LoadCustomProfiles(TAVProfileList& list, const TIniFile& ini) {
   const int count = ini.ReadInteger(kProfileSection, kProfileCountKey, 0);
-  for (int i = 0; i < count; ++i) {
-    std::unique_ptr<TAVProfile> profile;
-    if (ini.ReadBool(kProfileSection, "IsVideo" + std::to_string(i), false))
-      profile = std::make_unique<TAVCustomVideoProfile>();
-    else
-      profile = std::make_unique<TAVCustomAudioProfile>();
-    profile->LoadFromIni(ini, i);
-    list.Add(std::move(profile));
-  }
+  for (int i = 0; i < count; ++i) list.Add(ReadCustomProfile(ini, i));
 }
 
 TEST(AVProfileIniTest, SavesCustomProfilesWithIndexSuffixesAndReadsThemBack) {
