@@ -21,6 +21,7 @@
 
 #include "AVInput.h"
 #include "MainThread.h"
+#include "QuietMainThread.h"
 #include "TestMedia.h"
 #include "ThreadName.h"
 #include "avlib.h"
@@ -32,15 +33,7 @@ using lv::TAVConvertOptions;
 using lv::test::MediaPath;
 using lv::test::TempPath;
 
-lv::CallQueueMainThread& Queue() {
-  static lv::CallQueueMainThread* queue = [] {
-    auto* made = new lv::CallQueueMainThread;
-    made->SetQuiet(true);
-    lv::SetMainThread(made);
-    return made;
-  }();
-  return *queue;
-}
+lv::CallQueueMainThread& Queue() { return lv::test::QuietMainThread(); }
 
 using lv::test::Utf8Path;
 std::string FileBytes(const std::string& name) { return lv::test::ReadFileBytes(name); }

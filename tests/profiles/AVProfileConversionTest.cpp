@@ -15,6 +15,7 @@
 #include "AVProbe.h"
 #include "AVProfile.h"
 #include "MainThread.h"
+#include "QuietMainThread.h"
 #include "TestMedia.h"
 #include "avlib.h"
 
@@ -22,15 +23,7 @@ namespace {
 
 using namespace lv;
 
-CallQueueMainThread& Queue() {
-  static CallQueueMainThread* queue = [] {
-    auto* made = new CallQueueMainThread;
-    made->SetQuiet(true);
-    SetMainThread(made);
-    return made;
-  }();
-  return *queue;
-}
+lv::CallQueueMainThread& Queue() { return lv::test::QuietMainThread(); }
 
 // The input: 640x360, 25 fps, H.264 and AAC stereo 44100 Hz, 2 s.
 constexpr int kInputWidth = 640, kInputHeight = 360, kInputSampleRate = 44100;

@@ -17,6 +17,7 @@
 #include "Configuration.h"
 #include "DataModule.h"
 #include "MainThread.h"
+#include "QuietMainThread.h"
 #include "PersistentManager.h"
 #include "ShellDoubles.h"
 #include "TestMedia.h"
@@ -28,15 +29,7 @@ using test::MediaPath;
 using test::TempPath;
 using test::Utf8Path;
 
-CallQueueMainThread& Queue() {
-  static CallQueueMainThread* queue = [] {
-    auto* made = new CallQueueMainThread;
-    made->SetQuiet(true);
-    SetMainThread(made);
-    return made;
-  }();
-  return *queue;
-}
+lv::CallQueueMainThread& Queue() { return lv::test::QuietMainThread(); }
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(120)) {
   return Queue().WaitFor(done, timeout);
