@@ -32,15 +32,6 @@ protected:
   }
 };
 
-TLabel* AddLabel(TWinControl* parent, int left, int top, const std::string& caption) {
-  auto* label = new TLabel(parent);
-  label->SetParent(parent);
-  label->SetLeft(left);
-  label->SetTop(top);
-  label->SetCaption(caption);
-  return label;
-}
-
 }  // namespace
 
 bool ExecuteOptionsDialog(TComponent* owner, TAVConfiguration& configuration, const std::string& configFile,

@@ -7,6 +7,15 @@ namespace lv {
 
 // ---- TLabel
 
+TLabel* AddLabel(TWinControl* parent, int left, int top, const std::string& caption) {
+  auto* label = new TLabel(parent);
+  label->SetParent(parent);
+  label->SetLeft(left);
+  label->SetTop(top);
+  label->SetCaption(caption);
+  return label;
+}
+
 TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
   controlStyle_ |= csReplicatable;
   SetParentColor(true);

@@ -37,6 +37,9 @@ private:
   TAlignment alignment_ = TAlignment::taLeftJustify;
 };
 
+// A label with caption at left, top of parent, which owns it.
+TLabel* AddLabel(TWinControl* parent, int left, int top, const std::string& caption);
+
 // A flat tool button without a window; buttons of one GroupIndex stay down
 // one at a time.
 class TSpeedButton : public TGraphicControl {

@@ -93,13 +93,9 @@ void ErrorBox(const std::string& text) {
   if (IUserMessages* messages = ShellServices().messages) messages->ErrorBox(text);
 }
 
-TLabel* AddLabel(TWinControl* parent, int left, int top, const std::string& caption) {
-  auto* label = new TLabel(parent);
-  label->SetParent(parent);
-  label->SetLeft(left);
-  label->SetTop(top + 4);
-  label->SetCaption(caption);
-  return label;
+// The caption of a row of controls whose top is top, level with their text.
+TLabel* AddRowLabel(TWinControl* parent, int left, int top, const std::string& caption) {
+  return AddLabel(parent, left, top + 4, caption);
 }
 
 }  // namespace
@@ -163,7 +159,7 @@ void TFormNewConversion::CreateControls() {
   tsVideo_->SetPageControl(pgcSource_);
   tsVideo_->SetCaption("视频文件");
   pgcSource_->SetActivePage(tsVideo_);
-  AddLabel(tsVideo_, kMargin, 6, "输入文件:");
+  AddRowLabel(tsVideo_, kMargin, 6, "输入文件:");
   edtSource_ = new TFileNameEdit(this);
   edtSource_->SetParent(tsVideo_);
   edtSource_->SetBounds(kFieldLeft - 4, 6, width - kFieldLeft - 4, kRowHeight);
@@ -175,7 +171,7 @@ void TFormNewConversion::CreateControls() {
   edtSource_->OnChange = [this](TObject* sender) { SourceChange(sender); };
 
   int top = kMargin + 64 + 12;
-  AddLabel(pgSettings_, kMargin, top, "输出配置:");
+  AddRowLabel(pgSettings_, kMargin, top, "输出配置:");
   cbbCategory_ = new TComboBox(this);
   cbbCategory_->SetParent(pgSettings_);
   cbbCategory_->SetStyle(TComboBoxStyle::csDropDownList);
@@ -191,7 +187,7 @@ void TFormNewConversion::CreateControls() {
   cbbProfile_->OnChange = [this](TObject* sender) { ProfileChange(sender); };
 
   top += kRowHeight + 10;
-  AddLabel(pgSettings_, kMargin, top, "保存路径:");
+  AddRowLabel(pgSettings_, kMargin, top, "保存路径:");
   edtSavePath_ = new TFileNameEdit(this);
   edtSavePath_->SetParent(pgSettings_);
   edtSavePath_->SetBounds(kFieldLeft + 4, top, width - kFieldLeft + 4, kRowHeight);

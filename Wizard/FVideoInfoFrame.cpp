@@ -14,15 +14,6 @@ constexpr int kRowHeight = 22;
 constexpr int kCaptionLeft = 10;
 constexpr int kValueLeft = 110;
 
-TLabel* AddLabel(TWinControl* parent, int left, int top, const std::string& caption) {
-  auto* label = new TLabel(parent);
-  label->SetParent(parent);
-  label->SetLeft(left);
-  label->SetTop(top);
-  label->SetCaption(caption);
-  return label;
-}
-
 // One group: a caption and a value label a row, the value labels returned.
 TGroupBox* AddGroup(TFrameVideoInfo* frame, const std::string& caption, const char* const (&captions)[4],
                     TLabel** values[4]) {

@@ -13,15 +13,6 @@ using namespace lv;
 
 namespace {
 
-TLabel* AddLabel(TWinControl* parent, int x, int y, const std::string& caption) {
-  auto* label = new TLabel(parent);
-  label->SetParent(parent);
-  label->SetLeft(x);
-  label->SetTop(y);
-  label->SetCaption(caption);
-  return label;
-}
-
 void AddWizard(TWinControl* strip) {
   auto* wizard = new TWizard(strip);
   wizard->SetParent(strip);
