@@ -496,7 +496,12 @@ void TConversion::OpenOutputTargets() {
       throw EAVError("Could not open file");
     }
     output.writtenName = beside ? TemporaryNameFor(output.name) : output.name;
-    const int result = AV.avio_open(&context->pb, output.writtenName.c_str(), AVIO_FLAG_WRITE);
+    int result = AV.avio_open(&context->pb, output.writtenName.c_str(), AVIO_FLAG_WRITE);
+    // A folder that takes no new file may still let its files be written.
+    if (result < 0 && beside) {
+      output.writtenName = output.name;
+      result = AV.avio_open(&context->pb, output.writtenName.c_str(), AVIO_FLAG_WRITE);
+    }
     if (result < 0) Fail("Could not open file", result);
     output.ownsFile = true;
     // Muxers that read back what they wrote (MP4's "faststart") open the
