@@ -107,7 +107,7 @@ void TTaskDatabase::Open(const std::string& folder, const std::string& rootFolde
   dbConfig.SetDefaultDir(folder);
   std::error_code error;
   const std::filesystem::path file = PathFromUtf8(folder) / kFileName;
-  const bool firstStart = !std::filesystem::exists(file, error);
+  const bool firstStart = FileExists ? !FileExists(folder + "/" + kFileName) : !std::filesystem::exists(file, error);
   // The folder is made on a first start; one that cannot be made shows up as
   // the database that cannot be opened.
   if (firstStart) std::filesystem::create_directories(file.parent_path(), error);

@@ -54,6 +54,10 @@ public:
   void Open(const std::string& folder, const std::string& rootFolder);
   void Close();
 
+  // Tells Open whether the file (a UTF-8 path) is there: the file system's
+  // answer unless a test puts another check in its place.
+  std::function<bool(const std::string& fileName)> FileExists;
+
   TSpSqliteMapper mapSqlite;
   TASQLite3DB dbConfig;
   TASQLite3Table tblConfig{dbConfig};
@@ -78,6 +82,10 @@ struct TStoredTask {
   int categoryId = 0;
   TAVTaskStatus status = stError;
   bool isConverted = false;
+  // Why the stored settings cannot be read; "" when they can. Such a task
+  // has empty settings (its source is unknown), status stError and the
+  // reason as the first line of its log: it can only be deleted.
+  std::string settingsProblem;
 };
 
 // Receives the lines the loading writes to the program's log.

@@ -283,6 +283,10 @@ public:
   // The object whose Tasks() holds the task.
   TNodeObject* Category() const { return category_; }
   void SetCategory(TNodeObject* value) { category_ = value; }
+  // Why the stored settings could not be read; "" when they could. Such a
+  // task cannot be started, only deleted.
+  const std::string& SettingsProblem() const { return settingsProblem_; }
+  void SetSettingsProblem(std::string value) { settingsProblem_ = std::move(value); }
   // Read back from the database's unfinished tasks.
   bool Restored() const { return restored_; }
   void SetRestored(bool value) { restored_ = value; }
@@ -312,6 +316,7 @@ protected:
   TNodeObject* category_ = nullptr;
   bool restored_ = false;
   bool released_ = false;
+  std::string settingsProblem_;
 
   friend void ReleaseTask(std::unique_ptr<TAVTask> task);
 };

@@ -239,4 +239,8 @@ std::optional<TDateTime> TextToDateTime(std::string_view text) {
   return TDateTime(result + TimeValue(hour, minute, second, millisecond));
 }
 
+std::optional<TDateTime> TextToDateTime(std::string_view text, const TLocaleDateFormats&) {
+  return TextToDateTime(text);
+}
+
 }  // namespace lv

@@ -61,4 +61,24 @@ std::string DateTimeToText(TDateTime value);
 // does not exist.
 std::optional<TDateTime> TextToDateTime(std::string_view text);
 
+// A locale's short forms of dates and times, in the pictures of the
+// platform's locale settings: d and dd the day, M and MM the month, y, yy and
+// yyyy the year (two digits read as 1950 to 2049), H and HH the hour of the
+// 24-hour clock, h and hh of the 12-hour clock, m and mm the minutes, s and ss
+// the seconds, t and tt the marker of the 12-hour clock (am or pm, or their
+// first character); text in single quotes, and any other character, stands
+// for itself ("dd/MM/yyyy", "yyyy'年'M'月'd'日'", "tt h:mm:ss"). A picture
+// holding anything else (names of days or months, eras) reads nothing.
+struct TLocaleDateFormats {
+  std::string shortDate;
+  std::string time;
+  std::string am = "AM";
+  std::string pm = "PM";
+};
+
+// Reads text in the locale's forms first (its date, its date and time, or its
+// time alone), then as the fixed and common forms above; a day or month of one
+// or two digits, whatever the picture asks for.
+std::optional<TDateTime> TextToDateTime(std::string_view text, const TLocaleDateFormats& locale);
+
 }  // namespace lv

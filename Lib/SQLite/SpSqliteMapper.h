@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DateTime.h"
 #include "FieldValue.h"
 
 namespace lv {
@@ -57,6 +58,11 @@ public:
   TOutputDateFormat OutputTimeFormat() const { return outputTime_; }
   void SetOutputTimeFormat(TOutputDateFormat value) { outputTime_ = value; }
 
+  // The forms of the user's locale in which dates and times are read
+  // first: taken when the mapper is made (LocaleDates.h).
+  const TLocaleDateFormats& LocaleFormats() const { return localeFormats_; }
+  void SetLocaleFormats(TLocaleDateFormats value) { localeFormats_ = std::move(value); }
+
   // ftWideString under emUnicode, ftString under emAnsi.
   TFieldType DefaultFieldType() const;
   // The field type of a declared type name (see above).
@@ -69,6 +75,7 @@ private:
   TOutputDateFormat outputDateTime_ = dof1;
   TOutputDateFormat outputDate_ = dof1;
   TOutputDateFormat outputTime_ = dof1;
+  TLocaleDateFormats localeFormats_;
 };
 
 // The program's mappings, in this order: "Boolean" Boolean, "integer"
