@@ -22,8 +22,9 @@ namespace lv {
 // as databases written by programs of that code page hold them.
 enum TEncodingMap { emUnicode, emAnsi };
 
-// sdfStandard: dates and times are written and read in the fixed forms of
-// DateTime.h. sdfSQLite: they are written in the Output*Format forms below
+// sdfStandard: dates and times are written in the fixed forms of DateTime.h
+// and read in the user's locale forms first (LocaleFormats), then in those
+// fixed forms. sdfSQLite: they are written in the Output*Format forms below
 // and read after SQLite has normalised them (date(), time(), datetime()).
 enum TSQLiteDateFormat { sdfStandard, sdfSQLite };
 
@@ -43,6 +44,9 @@ struct TMapItem {
 
 class TSpSqliteMapper {
 public:
+  // Takes the forms of the user's locale (LocaleDates.h).
+  TSpSqliteMapper();
+
   const std::vector<TMapItem>& Mappings() const { return mappings_; }
   void SetMappings(std::vector<TMapItem> mappings) { mappings_ = std::move(mappings); }
   void AddMapping(const std::string& dataType, TFieldType fieldType, bool enabled = true);

@@ -7,7 +7,14 @@
 #include <tuple>
 
 #include "ASQLite3Table.h"
+#include "LocaleDates.h"
 #include "SQLiteTestFolder.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "TextWin32.h"
+#endif
 
 namespace {
 
@@ -104,6 +111,36 @@ TEST(DateTime, TextsReadInTheUsersLocaleFormsFirst) {
   for (const Case& c : cases)
     EXPECT_EQ(lv::TextToDateTime(c.text, c.locale), c.value) << c.text << " in " << c.locale.shortDate;
 }
+
+#ifdef _WIN32
+// What Windows writes for a date and time in a locale's short forms reads
+// back with the forms that locale's settings give, day and month in their
+// order.
+TEST(DateTime, TextsOfWindowsLocalesReadBackWithTheirSettings) {
+  const TDateTime value = EncodeDateTime({2011, 4, 3, 20, 48, 3});
+  SYSTEMTIME time{};
+  time.wYear = 2011;
+  time.wMonth = 4;
+  time.wDay = 3;
+  time.wHour = 20;
+  time.wMinute = 48;
+  time.wSecond = 3;
+  auto written = [&time](const std::wstring& locale) {
+    wchar_t date[128] = {}, clock[128] = {};
+    GetDateFormatEx(locale.c_str(), DATE_SHORTDATE, &time, nullptr, date, 128, nullptr);
+    GetTimeFormatEx(locale.c_str(), 0, &time, nullptr, clock, 128);
+    return lv::WideToUtf8(date) + " " + lv::WideToUtf8(clock);
+  };
+  for (const char* name : {"en-US", "en-GB", "de-DE", "fr-FR", "nl-NL", "ru-RU", "zh-CN", "zh-TW", "ja-JP", "ko-KR"}) {
+    const std::string text = written(lv::Utf8ToWide(name));
+    EXPECT_EQ(lv::TextToDateTime(text, lv::LocaleDateFormats(name)), value) << name << ": " << text;
+  }
+  const std::string users = written(LOCALE_NAME_USER_DEFAULT);
+  EXPECT_EQ(lv::TextToDateTime(users, lv::UserLocaleDateFormats()), value) << users;
+  EXPECT_EQ(lv::TSpSqliteMapper().LocaleFormats().shortDate, lv::UserLocaleDateFormats().shortDate);
+  EXPECT_FALSE(lv::UserLocaleDateFormats().shortDate.empty());
+}
+#endif
 
 class DateTimeInDatabase : public lv::test::SQLiteTestFolder {
 protected:
