@@ -396,6 +396,9 @@ TEST_F(MainForm, StoredTasksThatCannotBeReadAreErrorRowsThatCanBeDeleted) {
     Pump();
     ASSERT_GT(log.Items().Count(), 0);
     EXPECT_NE(log.Items().Strings(0).find("cannot be read"), std::string::npos) << log.Items().Strings(0);
+    if (shown == 0) {
+      EXPECT_TRUE(CaptureWindowToPng(form_->Handle(), "MainFormUnreadableTask.png"));
+    }
     UpdateActions();
     EXPECT_FALSE(form_->actStartTask->Enabled());
     ASSERT_TRUE(windows_->actDelTask->Enabled());

@@ -125,14 +125,15 @@ TEST(DateTime, TextsOfWindowsLocalesReadBackWithTheirSettings) {
   time.wHour = 20;
   time.wMinute = 48;
   time.wSecond = 3;
-  auto written = [&time](const std::wstring& locale) {
+  // locale: nullptr for the user's.
+  auto written = [&time](const wchar_t* locale) {
     wchar_t date[128] = {}, clock[128] = {};
-    GetDateFormatEx(locale.c_str(), DATE_SHORTDATE, &time, nullptr, date, 128, nullptr);
-    GetTimeFormatEx(locale.c_str(), 0, &time, nullptr, clock, 128);
+    GetDateFormatEx(locale, DATE_SHORTDATE, &time, nullptr, date, 128, nullptr);
+    GetTimeFormatEx(locale, 0, &time, nullptr, clock, 128);
     return lv::WideToUtf8(date) + " " + lv::WideToUtf8(clock);
   };
   for (const char* name : {"en-US", "en-GB", "de-DE", "fr-FR", "nl-NL", "ru-RU", "zh-CN", "zh-TW", "ja-JP", "ko-KR"}) {
-    const std::string text = written(lv::Utf8ToWide(name));
+    const std::string text = written(lv::Utf8ToWide(name).c_str());
     EXPECT_EQ(lv::TextToDateTime(text, lv::LocaleDateFormats(name)), value) << name << ": " << text;
   }
   const std::string users = written(LOCALE_NAME_USER_DEFAULT);

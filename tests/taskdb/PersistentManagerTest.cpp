@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,8 +149,10 @@ TEST_F(TaskDatabase, AnExistingFileIsOpenedAsItIs) {
 TEST_F(TaskDatabase, AFileThatIsThereIsKeptWhenItsCheckFails) {
   const std::filesystem::path file = test::PathFromUtf8(Folder()) / "av.cfg";
   auto readFile = [&file] {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::error_code error;
+    std::string bytes(static_cast<size_t>(std::filesystem::file_size(file, error)), '\0');
+    std::ifstream(file, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return error ? std::string() : bytes;
   };
   struct Case {
     const char* name;
