@@ -13,7 +13,7 @@ SystemColorResolver g_resolver = nullptr;
 
 void SetSystemColorResolver(SystemColorResolver resolver) { g_resolver = resolver; }
 
-TColor ColorToRGB(TColor color) {
+TColor ResolveColor(TColor color) {
   if (color < 0 && g_resolver != nullptr) return g_resolver(color) & 0xFFFFFF;
   return color & 0xFFFFFF;
 }
@@ -97,7 +97,7 @@ void TintRectPercent(Bitmap32& bitmap, const PixelRect& rect, std::uint8_t perce
   const PixelRect r{std::max(rect.Left, 0), std::max(rect.Top, 0), std::min(rect.Right, bitmap.Width() - 1) + 1,
                     std::min(rect.Bottom, bitmap.Height() - 1) + 1};
   if (r.IsEmpty()) return;
-  const std::uint32_t c = ColorToPixel(ColorToRGB(color));
+  const std::uint32_t c = ColorToPixel(ResolveColor(color));
   const double e = percent / 100.0, f = 1.0 - e;
   const auto mix = [e, f](unsigned p, unsigned k) {
     return static_cast<unsigned>(std::clamp(std::nearbyint(e * p + f * k), 0.0, 255.0));

@@ -23,7 +23,7 @@ struct TParentCacheRef {
 // colour, the low 24 bits.
 using SystemColorResolver = TColor (*)(TColor);
 void SetSystemColorResolver(SystemColorResolver resolver);
-TColor ColorToRGB(TColor color);
+TColor ResolveColor(TColor color);
 
 // An accessor of one 32-bit bitmap, attached per use. Every access is clipped
 // to the bitmap: reads outside give 0, writes outside are dropped.

@@ -191,7 +191,7 @@ void BlendImageStretch(const PixelRect& targetRect, const PixelRect& sourceRect,
   if (!ClipPair(targetRect, sourceRect, target, source, x, y, s)) return;
   const int opacity = 100 - std::clamp(transparency, 0, 100);
   const bool tinted = tint != NoColor;
-  const std::uint32_t t = ColorToPixel(ColorToRGB(tinted ? tint : 0));
+  const std::uint32_t t = ColorToPixel(ResolveColor(tinted ? tint : 0));
   const auto colourOf = [&](std::uint32_t p) {
     if (!tinted) return p;
     const unsigned grey = (PixelB(p) + PixelG(p) + PixelR(p)) / 3;
@@ -239,7 +239,7 @@ void BlendRectExceptKey(Bitmap32& target, int x, int y, std::uint32_t keyPixel, 
 }
 
 void MixColorExceptKey(Bitmap32& bitmap, TColor color, double factor) {
-  const std::uint32_t c = ColorToPixel(ColorToRGB(color));
+  const std::uint32_t c = ColorToPixel(ResolveColor(color));
   const auto mix = [factor](double p, double k) { return RoundByte(factor * (p - k) + k); };
   std::uint32_t* p = bitmap.Data();
   for (std::size_t i = 0, n = bitmap.PixelCount(); i < n; ++i) {
@@ -251,7 +251,7 @@ void MixColorExceptKey(Bitmap32& bitmap, TColor color, double factor) {
 
 void BlendColorByMask(Bitmap32& bitmap, const Bitmap32& mask, TColor color) {
   if (bitmap.Width() != mask.Width() || bitmap.Height() != mask.Height()) return;
-  const std::uint32_t c = ColorToPixel(ColorToRGB(color));
+  const std::uint32_t c = ColorToPixel(ResolveColor(color));
   std::uint32_t* p = bitmap.Data();
   const std::uint32_t* m = mask.Data();
   for (std::size_t i = 0, n = bitmap.PixelCount(); i < n; ++i) {
@@ -323,7 +323,7 @@ void CopyMaskPart(Bitmap32& target, const Bitmap32& source, int x, bool fromCach
   if (!ClipCopy(x, y, s, target, source)) return;
   const std::uint32_t k = ColorToPixel(key) & 0xFFFFFFu;
   const bool intoCache = cache.Bitmap == &target;
-  const std::uint32_t fill = ColorToPixel(ColorToRGB(cache.FillColor)) | 0xFF000000u;
+  const std::uint32_t fill = ColorToPixel(ResolveColor(cache.FillColor)) | 0xFF000000u;
   for (int row = 0; row < s.Height(); ++row) {
     const std::uint32_t* src = source.Row(s.Top + row) + s.Left;
     std::uint32_t* dst = target.Row(y + row) + x;
@@ -442,6 +442,16 @@ void SmoothResample(const Bitmap32& source, Bitmap32& target, int newWidth, int 
       [&](int x, int y, std::uint32_t p) { result.Row(y)[x] = p; });
   result.PixelFormat = alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit;
   target = std::move(result);
+}
+
+void FixMissingAlpha(Bitmap32& bitmap) {
+  std::uint32_t* p = bitmap.Data();
+  const std::size_t n = bitmap.PixelCount();
+  if (n == 0 || std::any_of(p, p + n, [](std::uint32_t v) { return PixelA(v) != 0; })) return;
+  const std::uint32_t transparent = bitmap.Pixel(0, bitmap.Height() - 1) & 0xFFFFFFu;
+  for (std::size_t i = 0; i < n; ++i) {
+    if ((p[i] & 0xFFFFFFu) != transparent) p[i] |= 0xFF000000u;
+  }
 }
 
 std::vector<PixelRect> KeyColorRuns(const Bitmap32& bitmap, TColor key) {

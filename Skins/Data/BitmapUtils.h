@@ -75,6 +75,11 @@ enum TResampleFilter : int { rfBox = 0, rfTriangle = 1, rfHermite = 2, rfBell = 
 // throws PictureError "Source bitmap is too small".
 void SmoothResample(const Bitmap32& source, Bitmap32& target, int newWidth, int filter, int newHeight);
 
+// A picture without any alpha gets it: alpha 255 on every pixel whose colour
+// differs from the bottom-left pixel's, 0 on the others. A picture with alpha
+// somewhere is left alone.
+void FixMissingAlpha(Bitmap32& bitmap);
+
 // The one-row runs of key-colour pixels (low 24 bits), row by row: what a
 // window region leaves out of the bitmap's rectangle.
 std::vector<PixelRect> KeyColorRuns(const Bitmap32& bitmap, TColor key);

@@ -250,4 +250,20 @@ TEST(BitmapUtils, KeyColourRunsRowByRow) {
   EXPECT_EQ(runs[1], (PixelRect{3, 1, 4, 2}));
 }
 
+TEST(BitmapUtils, MissingAlphaIsCompletedFromTheBottomLeftColour) {
+  Bitmap32 b(2, 2);
+  b.Fill(0x00112233);
+  b.SetPixel(1, 0, 0x00FFFFFF);
+  b.SetPixel(0, 1, 0x00FFFFFF);  // bottom left: the transparent colour
+  lv::FixMissingAlpha(b);
+  EXPECT_EQ(b.Pixel(0, 0), 0xFF112233u);
+  EXPECT_EQ(b.Pixel(1, 0), 0x00FFFFFFu);
+  EXPECT_EQ(b.Pixel(0, 1), 0x00FFFFFFu);
+  b.SetPixel(1, 1, 0x01000000);  // some alpha already: left alone
+  lv::FixMissingAlpha(b);
+  EXPECT_EQ(b.Pixel(1, 0), 0x00FFFFFFu);
+  Bitmap32 empty;
+  lv::FixMissingAlpha(empty);
+}
+
 }  // namespace
