@@ -47,11 +47,17 @@ unsigned Lerp256(int s, int d, unsigned a) {  // ((s - d) * a + d * 256) >> 8
   return static_cast<unsigned>(((s - d) * int(a) + d * 256) >> 8);
 }
 
-std::uint32_t BlendPixel(std::uint32_t s, std::uint32_t d, unsigned a) {
-  const unsigned da = PixelA(d);
-  const unsigned alpha = a != 0 ? da + a * (255 - da) / 255 : da;
-  return MakePixel(Lerp256(PixelB(s), PixelB(d), a), Lerp256(PixelG(s), PixelG(d), a),
-                   Lerp256(PixelR(s), PixelR(d), a), alpha);
+// x / 255 for 0 <= x <= 255 * 255, without a division.
+constexpr std::uint32_t Div255(std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+// Each colour byte ((s - d) * a + d * 256) >> 8, that is (s * a + d * (256 - a))
+// >> 8, two bytes at a time; the alpha grows by a * (255 - alpha) / 255.
+inline std::uint32_t BlendPixel(std::uint32_t s, std::uint32_t d, std::uint32_t a) {
+  const std::uint32_t keep = 256 - a;
+  const std::uint32_t rb = (((s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * keep) >> 8) & 0x00FF00FFu;
+  const std::uint32_t g = (((s & 0x0000FF00u) * a + (d & 0x0000FF00u) * keep) >> 8) & 0x0000FF00u;
+  const std::uint32_t da = d >> 24;
+  return rb | g | ((da + Div255(a * (255 - da))) << 24);
 }
 
 // The shared loop of BlendAlphaBitmap and BlendImageStretch; effect turns a
@@ -177,6 +183,17 @@ void BlendAlphaBitmap(const PixelRect& targetRect, const PixelRect& sourceRect, 
   int x, y;
   PixelRect s;
   if (!ClipPair(targetRect, sourceRect, target, source, x, y, s)) return;
+  if (!cache.Ready) {
+    for (int row = 0; row < s.Height(); ++row) {
+      const std::uint32_t* src = source.Row(s.Top + row) + s.Left;
+      std::uint32_t* dst = target.Row(y + row) + x;
+      for (int col = 0, n = s.Width(); col < n; ++col) {
+        const std::uint32_t p = src[col];
+        dst[col] = BlendPixel(p, dst[col], p >> 24);
+      }
+    }
+    return;
+  }
   BlendLoop(target, x, y, s, fromCache, cache, source, [](std::uint32_t p, unsigned& a) {
     a = PixelA(p);
     return p;
