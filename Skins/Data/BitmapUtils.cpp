@@ -461,6 +461,19 @@ void SmoothResample(const Bitmap32& source, Bitmap32& target, int newWidth, int 
   target = std::move(result);
 }
 
+void ApplyBackgroundEffect(Bitmap32& bitmap, std::uint8_t flags, TColor parentColor, int offsetX, int offsetY,
+                           const TParentCacheRef& cache) {
+  if ((flags & 2) != 0) GrayscaleBitmap(bitmap);
+  if ((flags & 1) == 0) return;
+  if (cache.Ready && cache.Bitmap != nullptr) {
+    const PixelRect under = bitmap.Bounds().Offset(cache.X + offsetX, cache.Y + offsetY);
+    BlendRectExceptKey(bitmap, 0, 0, KeyPixel, 0.4, under, *cache.Bitmap);
+  } else {
+    const TColor colour = cache.FillColor == KeyColor ? parentColor : cache.FillColor;
+    TintRectPercent(bitmap, bitmap.Bounds(), 50, colour);
+  }
+}
+
 void FixMissingAlpha(Bitmap32& bitmap) {
   std::uint32_t* p = bitmap.Data();
   const std::size_t n = bitmap.PixelCount();

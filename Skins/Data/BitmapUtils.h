@@ -75,6 +75,14 @@ enum TResampleFilter : int { rfBox = 0, rfTriangle = 1, rfHermite = 2, rfBell = 
 // throws PictureError "Source bitmap is too small".
 void SmoothResample(const Bitmap32& source, Bitmap32& target, int newWidth, int filter, int newHeight);
 
+// The disabled and semi-transparent looks of a control's cache bitmap: flag 2
+// turns it grey; flag 1 shows the parent through it: with a ready cache, 60
+// per cent of the cache at (cache X and Y + offset) over it (the cache's key
+// pixels left out), otherwise a 50 per cent tint with the cache's fill colour,
+// or with parentColor (the parent's background) when that is the key colour.
+void ApplyBackgroundEffect(Bitmap32& bitmap, std::uint8_t flags, TColor parentColor, int offsetX, int offsetY,
+                           const TParentCacheRef& cache);
+
 // A picture without any alpha gets it: alpha 255 on every pixel whose colour
 // differs from the bottom-left pixel's, 0 on the others. A picture with alpha
 // somewhere is left alone.

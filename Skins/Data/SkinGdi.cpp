@@ -39,6 +39,28 @@ void DrawToDC(HDC dc, int x, int y, const Bitmap32& bitmap) {
                     bitmap.Data(), &info, DIB_RGB_COLORS);
 }
 
+void DrawPicture(HDC dc, const RECT& rect, const Bitmap32& picture) {
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  if (picture.Empty() || width <= 0 || height <= 0) return;
+  if (picture.PixelFormat != TPixelFormat::pf32bit) {
+    BITMAPINFO info = TopDownDibInfo(picture.Width(), picture.Height());
+    const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, rect.left, rect.top, width, height, 0, 0, picture.Width(), picture.Height(), picture.Data(),
+                  &info, DIB_RGB_COLORS, SRCCOPY);
+    SetStretchBltMode(dc, oldMode);
+    return;
+  }
+  Bitmap32 under = CopyFromDC(dc, rect.left, rect.top, width, height);
+  const bool sameSize = picture.Width() == width && picture.Height() == height;
+  Bitmap32 scaled;
+  if (!sameSize && picture.Width() >= 2 && picture.Height() >= 2) {
+    SmoothResample(picture, scaled, width, rfTriangle, height);
+  }
+  const Bitmap32& image = scaled.Empty() ? picture : scaled;
+  BlendImageStretch(under.Bounds(), image.Bounds(), under, false, 0, NoColor, false, {}, image);
+  DrawToDC(dc, rect.left, rect.top, under);
+}
+
 HRGN CreateRegionFromKeyColor(const Bitmap32& bitmap, TColor key) {
   HRGN region = CreateRectRgn(0, 0, bitmap.Width(), bitmap.Height());
   for (const PixelRect& run : KeyColorRuns(bitmap, key)) {

@@ -18,6 +18,11 @@ Bitmap32 CopyFromDC(HDC dc, int x, int y, int width, int height);
 // Copies the bitmap's colours onto the device context at (x, y), opaque.
 void DrawToDC(HDC dc, int x, int y, const Bitmap32& bitmap);
 
+// Draws a picture into a rectangle of a device context: a 32-bit picture is
+// blended with its alpha over what is there (resampled first when the sizes
+// differ), any other picture is copied, stretched to the rectangle.
+void DrawPicture(HDC dc, const RECT& rect, const Bitmap32& picture);
+
 // The bitmap's rectangle without its key-colour pixels; the caller owns it.
 HRGN CreateRegionFromKeyColor(const Bitmap32& bitmap, TColor key);
 

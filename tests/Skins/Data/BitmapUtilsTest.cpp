@@ -266,4 +266,32 @@ TEST(BitmapUtils, MissingAlphaIsCompletedFromTheBottomLeftColour) {
   lv::FixMissingAlpha(empty);
 }
 
+TEST(BitmapUtils, BackgroundEffects) {
+  Bitmap32 cacheBitmap(4, 4);
+  cacheBitmap.Fill(0x00000000);
+  cacheBitmap.SetPixel(3, 3, lv::KeyPixel);
+  struct Case {
+    const char* what;
+    std::uint8_t flags;
+    lv::TParentCacheRef cache;
+    std::uint32_t first, last;  // pixels (0, 0) and (1, 1) of a 2 x 2 bitmap
+  } cases[] = {
+      {"none", 0, {}, 0x800A1464, 0x80C8C8C8},
+      {"grey", 2, {}, 0x802B2B2B, 0x80C8C8C8},
+      {"semi-transparent over the cache", 1, {&cacheBitmap, 1, 1, 0, true}, 0x80040828, 0x80C8C8C8},
+      {"semi-transparent over the fill colour", 1, {nullptr, 0, 0, 0xFFFFFF, false}, 0x80848AB2, 0x80E4E4E4},
+      {"semi-transparent over the parent", 1, {nullptr, 0, 0, lv::KeyColor, false}, 0x80050A32, 0x80646464},
+      {"both", 3, {nullptr, 0, 0, 0xFFFFFF, false}, 0x80959595, 0x80E4E4E4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bitmap32 b(2, 2);
+    b.Fill(0x80C8C8C8);
+    b.SetPixel(0, 0, 0x800A1464);
+    lv::ApplyBackgroundEffect(b, c.flags, 0x000000, 1, 1, c.cache);
+    EXPECT_EQ(b.Pixel(0, 0), c.first);
+    EXPECT_EQ(b.Pixel(1, 1), c.last);  // over the cache's key pixel: left alone
+  }
+}
+
 }  // namespace

@@ -64,4 +64,23 @@ TEST(SkinGdi, SystemColoursAndLayeredWindows) {
   EXPECT_NE(lv::LayeredAttributes(), nullptr);
 }
 
+TEST(SkinGdi, PicturesAreDrawnWithTheirAlphaOrCopied) {
+  lv::TBitmap canvas(6, 6);
+  Bitmap32 background(6, 6);
+  background.Fill(0x00000000);
+  lv::DrawToDC(canvas.Canvas().Handle(), 0, 0, background);
+  Bitmap32 picture(2, 2);
+  picture.Fill(0x80FF0000);  // half red
+  picture.SetPixel(1, 1, 0x00FFFFFF);  // invisible
+  lv::DrawPicture(canvas.Canvas().Handle(), {1, 1, 3, 3}, picture);
+  picture.PixelFormat = lv::TPixelFormat::pf24bit;  // no alpha: copied, stretched
+  lv::DrawPicture(canvas.Canvas().Handle(), {2, 4, 6, 6}, picture);
+  const Bitmap32 shown = lv::FromTBitmap(canvas);
+  EXPECT_EQ(shown.Pixel(1, 1) & 0xFFFFFF, 0x7F0000u);
+  EXPECT_EQ(shown.Pixel(2, 2) & 0xFFFFFF, 0u);
+  EXPECT_EQ(shown.Pixel(0, 0) & 0xFFFFFF, 0u);
+  EXPECT_EQ(shown.Pixel(2, 4) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(shown.Pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
+}
+
 }  // namespace
