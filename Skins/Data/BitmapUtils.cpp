@@ -307,31 +307,32 @@ void BlendBitmapsByMask(Bitmap32& p, const Bitmap32& q, const Bitmap32& m, const
   }
 }
 
-void CopyBitmapExceptKey(Bitmap32& target, const Bitmap32& source, int x, TColor key, int y) {
-  PixelRect s = source.Bounds();
+namespace {
+
+// Copies sourceRect to (x, y), clipped, leaving out pixels whose colour is the
+// key; alphaBits are set in every copied pixel.
+void CopyExceptKey(Bitmap32& target, const Bitmap32& source, int x, int y, PixelRect s, TColor key,
+                   std::uint32_t alphaBits) {
   if (!ClipCopy(x, y, s, target, source)) return;
   const std::uint32_t k = ColorToPixel(key) & 0xFFFFFFu;
   for (int row = 0; row < s.Height(); ++row) {
     const std::uint32_t* src = source.Row(s.Top + row) + s.Left;
     std::uint32_t* dst = target.Row(y + row) + x;
     for (int col = 0; col < s.Width(); ++col) {
-      if ((src[col] & 0xFFFFFFu) != k) dst[col] = src[col] | 0xFF000000u;
+      if ((src[col] & 0xFFFFFFu) != k) dst[col] = src[col] | alphaBits;
     }
   }
 }
 
+}  // namespace
+
+void CopyBitmapExceptKey(Bitmap32& target, const Bitmap32& source, int x, TColor key, int y) {
+  CopyExceptKey(target, source, x, y, source.Bounds(), key, 0xFF000000u);
+}
+
 void CopyGlyphExceptKey(Bitmap32& target, const Bitmap32& source, int x, TColor key, const PixelRect& sourceRect,
                         int y) {
-  PixelRect s = sourceRect;
-  if (!ClipCopy(x, y, s, target, source)) return;
-  const std::uint32_t k = ColorToPixel(key) & 0xFFFFFFu;
-  for (int row = 0; row < s.Height(); ++row) {
-    const std::uint32_t* src = source.Row(s.Top + row) + s.Left;
-    std::uint32_t* dst = target.Row(y + row) + x;
-    for (int col = 0; col < s.Width(); ++col) {
-      if ((src[col] & 0xFFFFFFu) != k) dst[col] = src[col];
-    }
-  }
+  CopyExceptKey(target, source, x, y, sourceRect, key, 0);
 }
 
 void CopyMaskPart(Bitmap32& target, const Bitmap32& source, int x, bool fromCache, const TParentCacheRef& cache,
