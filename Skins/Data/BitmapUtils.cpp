@@ -364,6 +364,46 @@ void CopyMaskPart(Bitmap32& target, const Bitmap32& source, int x, bool fromCach
   }
 }
 
+void FillRoundRect(Bitmap32& bitmap, const PixelRect& rect, int cornerSize, std::uint32_t pixel) {
+  const PixelRect r = rect.Intersect(bitmap.Bounds());
+  const double radius = std::max(cornerSize, 0) / 2.0;
+  const double left = rect.Left + radius, right = rect.Right - radius;
+  const double top = rect.Top + radius, bottom = rect.Bottom - radius;
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    std::uint32_t* row = bitmap.Row(y);
+    const double cy = y + 0.5;
+    for (int x = r.Left; x < r.Right; ++x) {
+      const double cx = x + 0.5;
+      // In a corner square: inside only within the corner's ellipse.
+      const double dx = cx < left ? left - cx : cx > right ? cx - right : 0;
+      const double dy = cy < top ? top - cy : cy > bottom ? cy - bottom : 0;
+      if (dx > 0 && dy > 0 && dx * dx + dy * dy > radius * radius) continue;
+      row[x] = pixel;
+    }
+  }
+}
+
+void PaintRoundedShadow(Bitmap32& bitmap, const PixelRect& rect, int strength, int cornerRadius, int depth,
+                        TColor color) {
+  const PixelRect area = rect.Intersect(bitmap.Bounds());
+  const int width = area.Width(), height = area.Height();
+  if (width <= 0 || height <= 0) return;
+  Bitmap32 work(width, height), mask(width, height);
+  for (int y = 0; y < height; ++y) std::copy_n(bitmap.Row(area.Top + y) + area.Left, width, work.Row(y));
+  mask.Fill(0xFFFFFFFFu);
+  const int steps = std::max(std::min({width / 2, height / 2, depth}), 0);
+  const int radius = std::max(std::min({width / 2, height / 2, cornerRadius}), 0);
+  const unsigned a = unsigned(std::clamp(strength, 0, 100) * 255 / 100) & 0xFF;
+  unsigned grey = 255;
+  for (int i = 0; i <= steps; ++i) {
+    FillRoundRect(mask, {i, i, width - i, height - i}, radius, MakePixel(grey, grey, grey, 255));
+    grey = a + unsigned(std::nearbyint((255.0 - a) / (steps + 1) * (steps - i)));
+  }
+  FillRoundRect(mask, {steps, steps, width - steps, height - steps}, radius, MakePixel(grey, grey, grey, 255));
+  BlendColorByMask(work, mask, color);
+  for (int y = 0; y < height; ++y) std::copy_n(work.Row(y), width, bitmap.Row(area.Top + y) + area.Left);
+}
+
 namespace {
 
 double FilterSupport(int kind) {

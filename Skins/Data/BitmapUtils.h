@@ -68,6 +68,15 @@ void CopyGlyphExceptKey(Bitmap32& target, const Bitmap32& source, int x, TColor 
 void CopyMaskPart(Bitmap32& target, const Bitmap32& source, int x, bool fromCache, const TParentCacheRef& cache,
                   TColor key, const PixelRect& sourceRect, int y);
 
+// Fills the rectangle with rounded corners (ellipses of cornerSize across)
+// with pixel, clipped to the bitmap.
+void FillRoundRect(Bitmap32& bitmap, const PixelRect& rect, int cornerSize, std::uint32_t pixel);
+// Darkens the rectangle towards the colour through a mask of nested rounded
+// rectangles: depth steps from its edge inwards, the inside at strength per
+// cent of 255 (0: the colour itself).
+void PaintRoundedShadow(Bitmap32& bitmap, const PixelRect& rect, int strength, int cornerRadius, int depth,
+                        TColor color);
+
 // Filter kinds of SmoothResample.
 enum TResampleFilter : int { rfBox = 0, rfTriangle = 1, rfHermite = 2, rfBell = 3, rfBSpline = 4, rfMitchell = 6 };
 // Resizes the source into the target (newWidth x newHeight) with the filter.

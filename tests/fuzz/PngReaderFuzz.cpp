@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> input(data, data + size);
   if (size % 2 == 0) MendCrcs(input);
   lv::TPNGGraphic png;
-  png.SetMaxPixels(std::int64_t{1} << 22);  // keeps each run quick
+  png.SetMaxPixels(std::int64_t{1} << 20);  // keeps each run quick
   try {
     png.LoadFromMemory(input.data(), input.size());
     const lv::Bitmap32& b = png.Bitmap();

@@ -294,4 +294,33 @@ TEST(BitmapUtils, BackgroundEffects) {
   }
 }
 
+TEST(BitmapUtils, RoundedShadowDarkensInwards) {
+  Bitmap32 b(12, 12);
+  b.Fill(0xFFFFFFFF);
+  lv::PaintRoundedShadow(b, {1, 1, 11, 11}, 0, 4, 3, 0x000000);
+  EXPECT_EQ(b.Pixel(0, 6), 0xFFFFFFFFu);  // outside the rectangle
+  EXPECT_EQ(b.Pixel(1, 1), 0xFFFEFEFEu);  // the outer ring: mask 255
+  EXPECT_EQ(b.Pixel(6, 6), 0xFF000000u);  // the inside: strength 0 gives the colour
+  for (int x = 1; x < 6; ++x) EXPECT_GE(lv::PixelB(b.Pixel(x, 6)), lv::PixelB(b.Pixel(x + 1, 6))) << x;
+  // Nothing to paint: an empty or outside rectangle, depth 0.
+  lv::PaintRoundedShadow(b, {20, 20, 30, 30}, 50, 4, 3, 0x000000);
+  lv::PaintRoundedShadow(b, {3, 3, 3, 9}, 50, 4, 3, 0x000000);
+  Bitmap32 flat(4, 4);
+  flat.Fill(0xFFFFFFFF);
+  lv::PaintRoundedShadow(flat, flat.Bounds(), 0, 0, 0, 0x000000);
+  EXPECT_EQ(flat.Pixel(2, 2), 0xFF000000u);
+}
+
+TEST(BitmapUtils, RoundRectCornersAreLeftOut) {
+  Bitmap32 b(8, 8);
+  lv::FillRoundRect(b, {0, 0, 8, 8}, 6, 1);
+  EXPECT_EQ(b.Pixel(0, 0), 0u);
+  EXPECT_EQ(b.Pixel(7, 7), 0u);
+  EXPECT_EQ(b.Pixel(0, 4), 1u);
+  EXPECT_EQ(b.Pixel(4, 0), 1u);
+  EXPECT_EQ(b.Pixel(1, 1), 1u);
+  lv::FillRoundRect(b, {-4, -4, 20, 20}, 0, 2);  // clipped, square corners
+  EXPECT_EQ(b.Pixel(0, 0), 2u);
+}
+
 }  // namespace
