@@ -65,7 +65,8 @@ void TacFastSum32::BlendRect() {
   for (int y = r.Bottom - 1; y >= r.Top; --y) {
     auto* d = reinterpret_cast<std::uint8_t*>(destination_->Row(y) + r.Left);
     const auto* s = reinterpret_cast<const std::uint8_t*>(source_->Row(y + dy) + r.Left + dx);
-    for (int i = 0, n = 4 * r.Width(); i < n; ++i) d[i] = static_cast<std::uint8_t>((d[i] * keep + s[i] * take + 127) >> 8);
+    for (int i = 0, n = 4 * r.Width(); i < n; ++i)
+      d[i] = static_cast<std::uint8_t>((d[i] * keep + s[i] * take + 127) >> 8);
   }
 }
 

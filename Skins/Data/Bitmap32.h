@@ -61,7 +61,9 @@ constexpr PixelRect RectOfSize(int x, int y, int width, int height) { return {x,
 // How a picture was stored where it came from: a paletted or 24-bit picture
 // is held as 32-bit pixels too, with alpha 0, and only pf32bit pictures carry
 // alpha of their own.
-enum class TPixelFormat : std::uint8_t { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+enum class TPixelFormat : std::uint8_t {
+  pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom
+};
 
 // A picture could not be read, or a bitmap could not be made: the message
 // says why.

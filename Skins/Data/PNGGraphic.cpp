@@ -110,7 +110,8 @@ struct TPNGGraphic::Loader {
   std::vector<std::uint8_t> plte;        // the PLTE bytes as read
   std::vector<std::uint32_t> palette;    // the bitmap's palette (padded to 256 entries)
 
-  Loader(TPNGGraphic& g, const void* d, std::size_t s) : graphic(g), file(static_cast<const std::uint8_t*>(d)), size(s) {}
+  Loader(TPNGGraphic& g, const void* d, std::size_t s)
+      : graphic(g), file(static_cast<const std::uint8_t*>(d)), size(s) {}
   ~Loader() {
     if (inflating) inflateEnd(&zstream);
   }

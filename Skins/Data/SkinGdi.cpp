@@ -61,6 +61,55 @@ void DrawPicture(HDC dc, const RECT& rect, const Bitmap32& picture) {
   DrawToDC(dc, rect.left, rect.top, under);
 }
 
+void DrawTextWithEffectsCore(Bitmap32& bitmap, const std::wstring& text, TColor color, UINT format,
+                             const PixelRect& rect, HFONT font) {
+  const int width = rect.Width(), height = rect.Height();
+  if (text.empty() || width <= 0 || height <= 0) return;
+  TBitmap work(width, height);
+  HDC dc = work.Canvas().Handle();
+  RECT all{0, 0, width, height};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  HGDIOBJ oldFont = SelectObject(dc, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkColor(dc, RGB(255, 255, 255));
+  SetBkMode(dc, TRANSPARENT);
+  DrawTextW(dc, text.c_str(), int(text.size()), &all, format);
+  SelectObject(dc, oldFont);
+  const std::uint32_t c = ColorToPixel(ResolveColor(color));
+  const auto mix = [](unsigned d, unsigned k, unsigned m) {
+    return unsigned(((int(d) - int(k)) * int(m) + int(k) * 256) >> 8);
+  };
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* out = bitmap.Row(rect.Top + y);
+    if (out == nullptr) continue;
+    const std::uint32_t* in = work.ScanLine(y);
+    for (int x = 0; x < width; ++x) {
+      if (!bitmap.Contains(rect.Left + x, rect.Top + y)) continue;
+      const std::uint32_t w = in[x] & 0xFFFFFFu;
+      if (w == 0xFFFFFFu) continue;
+      const unsigned m = (PixelB(w) + PixelG(w) + PixelR(w)) / 3;
+      std::uint32_t& d = out[rect.Left + x];
+      d = MakePixel(mix(PixelB(d), PixelB(c), m), mix(PixelG(d), PixelG(c), m), mix(PixelR(d), PixelR(c), m), 255);
+    }
+  }
+}
+
+void DrawTextWithContours(Bitmap32& bitmap, const std::wstring& text, const TTextEffectColors& colors, bool contour,
+                          UINT format, const PixelRect& rect, HFONT font) {
+  if (text.empty()) return;
+  if (contour) {
+    const struct {
+      TColor color;
+      int dx, dy;
+    } sides[] = {{colors.Left, -1, 0}, {colors.Top, 0, -1}, {colors.Right, 1, 0}, {colors.Bottom, 0, 1}};
+    for (const auto& side : sides) {
+      if (side.color != -1)
+        DrawTextWithEffectsCore(bitmap, text, side.color, format, rect.Offset(side.dx, side.dy), font);
+    }
+  }
+  DrawTextWithEffectsCore(bitmap, text, colors.Text, format, rect, font);
+}
+
 HRGN CreateRegionFromKeyColor(const Bitmap32& bitmap, TColor key) {
   HRGN region = CreateRectRgn(0, 0, bitmap.Width(), bitmap.Height());
   for (const PixelRect& run : KeyColorRuns(bitmap, key)) {
@@ -132,7 +181,9 @@ Bitmap32 IconToBitmap(HICON icon) {
   if (GetIconInfo(holder.Handle(), &info) != 0) {
     BITMAPINFO header = TopDownDibInfo(width, height);
     HDC screen = GetDC(nullptr);
-    if (info.hbmColor != nullptr) GetDIBits(screen, info.hbmColor, 0, UINT(height), result.Data(), &header, DIB_RGB_COLORS);
+    if (info.hbmColor != nullptr) {
+      GetDIBits(screen, info.hbmColor, 0, UINT(height), result.Data(), &header, DIB_RGB_COLORS);
+    }
     bool hasAlpha = false;
     for (std::size_t i = 0; i < result.PixelCount() && !hasAlpha; ++i) hasAlpha = PixelA(result.Data()[i]) != 0;
     if (!hasAlpha && info.hbmMask != nullptr) {

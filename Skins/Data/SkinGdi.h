@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "AlphaGraph.h"
 #include "Bitmap32.h"
 #include "Graphics.h"
@@ -22,6 +24,23 @@ void DrawToDC(HDC dc, int x, int y, const Bitmap32& bitmap);
 // blended with its alpha over what is there (resampled first when the sizes
 // differ), any other picture is copied, stretched to the rectangle.
 void DrawPicture(HDC dc, const RECT& rect, const Bitmap32& picture);
+
+// Draws text in a colour into a rectangle of the bitmap: the text is drawn
+// black on white with the font and DrawTextW's format, and each pixel of it
+// that is not white takes the colour by its darkness m: ((d - c) * m + c *
+// 256) >> 8, alpha 255. Parts of the rectangle outside the bitmap are left out.
+void DrawTextWithEffectsCore(Bitmap32& bitmap, const std::wstring& text, TColor color, UINT format,
+                             const PixelRect& rect, HFONT font);
+
+// A text colour and its contour colours (-1: none).
+struct TTextEffectColors {
+  TColor Text = 0;
+  TColor Left = -1, Top = -1, Right = -1, Bottom = -1;
+};
+// With contour set, each contour colour given is drawn first, one pixel to its
+// side (left, top, right, bottom in that order); then the text itself.
+void DrawTextWithContours(Bitmap32& bitmap, const std::wstring& text, const TTextEffectColors& colors, bool contour,
+                          UINT format, const PixelRect& rect, HFONT font);
 
 // The bitmap's rectangle without its key-colour pixels; the caller owns it.
 HRGN CreateRegionFromKeyColor(const Bitmap32& bitmap, TColor key);

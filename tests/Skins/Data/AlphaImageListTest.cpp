@@ -63,8 +63,9 @@ void ExpectBlended(const Bitmap32& drawn, const Bitmap32& image) {
         const std::uint32_t s = image.Pixel(x - 2, y - 2);
         const unsigned a = lv::PixelA(s);
         const auto mix = [a](unsigned sv, unsigned dv) { return ((int(sv) - int(dv)) * int(a) + int(dv) * 256) >> 8; };
-        expected = lv::MakePixel(mix(lv::PixelB(s), lv::PixelB(kBackground)), mix(lv::PixelG(s), lv::PixelG(kBackground)),
-                                 mix(lv::PixelR(s), lv::PixelR(kBackground)), 0);
+        expected =
+            lv::MakePixel(mix(lv::PixelB(s), lv::PixelB(kBackground)), mix(lv::PixelG(s), lv::PixelG(kBackground)),
+                          mix(lv::PixelR(s), lv::PixelR(kBackground)), 0);
       }
       EXPECT_EQ(drawn.Pixel(x, y) & 0xFFFFFF, expected) << x << "," << y;
     }

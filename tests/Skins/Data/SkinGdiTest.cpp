@@ -83,4 +83,34 @@ TEST(SkinGdi, PicturesAreDrawnWithTheirAlphaOrCopied) {
   EXPECT_EQ(shown.Pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+int CountColour(const Bitmap32& b, std::uint32_t pixel) {
+  int n = 0;
+  for (std::size_t i = 0; i < b.PixelCount(); ++i) n += b.Data()[i] == pixel;
+  return n;
+}
+
+TEST(SkinGdi, TextTakesItsColourAndContours) {
+  HFONT font = CreateFontW(24, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0, L"Tahoma");
+  const lv::TTextEffectColors colours{0xFF0000, 0x0000FF, -1, -1, -1};  // blue text, red left contour
+  struct Case {
+    bool contour;
+    bool redSeen;
+  } cases[] = {{false, false}, {true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.contour);
+    Bitmap32 b(40, 30);
+    b.Fill(0x00FFFFFF);
+    lv::DrawTextWithContours(b, L"H", colours, c.contour, DT_CENTER | DT_VCENTER | DT_SINGLELINE, {0, 0, 40, 30},
+                             font);
+    EXPECT_GT(CountColour(b, 0xFF0000FF), 10);  // the text's own pixels: blue, alpha 255
+    EXPECT_EQ(CountColour(b, 0xFFFF0000) > 0, c.redSeen);
+    EXPECT_EQ(b.Pixel(0, 0), 0x00FFFFFFu);
+  }
+  // A rectangle reaching outside the bitmap draws only what is inside.
+  Bitmap32 small(10, 10);
+  lv::DrawTextWithEffectsCore(small, L"HHHH", 0, DT_SINGLELINE, {-20, -5, 30, 25}, font);
+  lv::DrawTextWithEffectsCore(small, L"", 0, DT_SINGLELINE, {0, 0, 10, 10}, font);
+  DeleteObject(font);
+}
+
 }  // namespace
