@@ -243,6 +243,23 @@ TEST(PNGGraphic, OnePictureSetUpDoesNotCarryIntoTheNext) {
   EXPECT_EQ(reused.ImageProperties().Options & lv::TPNGImageDescription::ioGammaUsed, 0u);
 }
 
+TEST(PNGGraphic, PicturesAreTakenByTheirFirstBytes) {
+  const Bytes png = MakePng(Header(2, 2, 8, 2), {}, kRgbRows);
+  Bitmap32 b(1, 2);
+  b.SetPixel(0, 1, 0x00010203);
+  const Bytes bmp = lv::WriteBmp(b, 24);
+  EXPECT_EQ(lv::ReadPicture(png.data(), png.size()).Pixel(0, 0), 0x000A141Eu);
+  EXPECT_EQ(lv::ReadPicture(bmp.data(), bmp.size()).Pixel(0, 1), 0x00010203u);
+  const Bytes neither = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_THROW(lv::ReadPicture(neither.data(), neither.size()), lv::PictureError);
+  // Assign takes the picture with its description.
+  TPNGGraphic a, copy;
+  a.LoadFromMemory(png.data(), png.size());
+  copy.Assign(a);
+  EXPECT_EQ(copy.ImageProperties().Width, 2u);
+  EXPECT_EQ(copy.Bitmap().Pixel(1, 1), a.Bitmap().Pixel(1, 1));
+}
+
 TEST(PNGGraphic, ClearTransparentWhiteTouchesOnlyInvisibleWhite) {
   Bitmap32 b(3, 1);
   b.SetPixel(0, 0, 0x00FFFFFF);

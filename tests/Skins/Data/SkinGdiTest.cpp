@@ -56,6 +56,22 @@ TEST(SkinGdi, AlphaIconsKeepTheirAlpha) {
   EXPECT_EQ(opaque.Pixel(1, 2) >> 24, 0u);
 }
 
+TEST(SkinGdi, KeyedIconsAreTransparentWhereTheTopLeftPixelIs) {
+  Bitmap32 image(3, 3);
+  image.Fill(0x00336699);
+  image.SetPixel(0, 0, 0x00FF00FF);
+  image.SetPixel(2, 2, 0x00FF00FF);
+  image.PixelFormat = lv::TPixelFormat::pf24bit;
+  for (bool force : {false, true}) {
+    SCOPED_TRACE(force);
+    HICON icon = lv::CreateIconFromPng(image, force);
+    const Bitmap32 back = lv::IconToBitmap(icon);
+    DestroyIcon(icon);
+    EXPECT_EQ(back.Pixel(2, 2) >> 24, 0u);
+    EXPECT_EQ(back.Pixel(1, 1) >> 24, 0xFFu);
+  }
+}
+
 TEST(SkinGdi, SystemColoursAndLayeredWindows) {
   lv::InstallSystemColorResolver();
   EXPECT_EQ(lv::ResolveColor(lv::clWindow), static_cast<lv::TColor>(GetSysColor(COLOR_WINDOW)));
