@@ -46,6 +46,19 @@ void TColorManager::SetTargetColorScheme(TColorScheme scheme) { Set(targetScheme
 void TColorManager::ConfigureGamma(float displayGamma, float mainGamma) {
   mainGamma_ = mainGamma > 0 ? mainGamma : 1.0f;
   displayGamma_ = displayGamma > 0 ? displayGamma : 2.2f;
+  // Pictures mostly share their gamma: the last table made on this thread is
+  // kept, since a table costs 256 calls of pow.
+  struct Made {
+    float main = 0, display = 0;
+    std::uint8_t sourceBits = 0, targetBits = 0;
+    std::array<std::uint8_t, 256> table{};
+  };
+  thread_local Made last;
+  if (last.main == mainGamma_ && last.display == displayGamma_ && last.sourceBits == sourceBits_ &&
+      last.targetBits == targetBits_) {
+    gamma_ = last.table;
+    return;
+  }
   const unsigned targetMax = targetBits_ >= 8 ? 255u : (1u << targetBits_) - 1;
   const unsigned sourceMax = sourceBits_ >= 8 ? 255u : targetMax;
   gamma_.fill(0);
@@ -54,6 +67,7 @@ void TColorManager::ConfigureGamma(float displayGamma, float mainGamma) {
     const double v = std::pow(double(i) / sourceMax, exponent) * targetMax;
     gamma_[i] = static_cast<std::uint8_t>(std::min(255.0, std::floor(v + 0.5)));
   }
+  last = {mainGamma_, displayGamma_, sourceBits_, targetBits_, gamma_};
 }
 
 TPixelFormat TColorManager::PixelFormatFor(bool targetSide) const {
