@@ -3,6 +3,7 @@
 #include "SkinManager.h"
 
 #include "BmpFile.h"
+#include "PNGGraphic.h"
 #include "SkinUtils.h"
 
 namespace lv {
@@ -23,17 +24,11 @@ void MakeAlphaBitmap(Bitmap32& image) {
   image.PixelFormat = TPixelFormat::pf32bit;
 }
 
-// Transparent white of PNG pictures becomes transparent black.
-void ClearWhiteUnderZeroAlpha(Bitmap32& image) {
-  for (size_t i = 0; i < image.PixelCount(); ++i)
-    if (image.Data()[i] == 0x00FFFFFFu) image.Data()[i] = 0;
-}
-
 // An image of the skin by the name the description gives: from the packed
 // skin's entries (names compared in upper case), else from the skin folder.
 // nullptr when there is no such image.
 std::shared_ptr<Bitmap32> LoadSkinImage(const TSkinSource& source, const std::string& fileName, bool diskOnly,
-                                        [[maybe_unused]] bool bitmapOnly) {
+                                        bool bitmapOnly) {
   std::vector<uint8_t> bytes;
   if (source.Packed && !diskOnly) {
     const TacImageItem* item = source.Packed->FindItem(fileName);
@@ -49,6 +44,11 @@ std::shared_ptr<Bitmap32> LoadSkinImage(const TSkinSource& source, const std::st
   try {
     if (EndsWith(upper, ".BMP")) {
       *image = ReadBmp(bytes.data(), bytes.size());
+    } else if (EndsWith(upper, ".PNG") && !bitmapOnly) {
+      TPNGGraphic png;
+      png.LoadFromMemory(bytes.data(), bytes.size());
+      *image = png.Bitmap();
+      ClearTransparentWhite(*image);
     } else {
       return nullptr;
     }
@@ -177,7 +177,7 @@ void PrepareExtBorderImages(TSkinTables& t, bool extendedBorders) {
     auto image = std::make_shared<Bitmap32>(std::max(w, 0), std::max(h, 0));
     for (int y = 0; y < image->Height(); ++y)
       for (int i = 0; i < image->Width(); ++i) image->SetPixel(i, y, mask.OwnImage->Pixel(x + i, y));
-    ClearWhiteUnderZeroAlpha(*image);
+    ClearTransparentWhite(*image);
     return image;
   };
   t.ShadowInactive = copy(0);
