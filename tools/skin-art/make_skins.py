@@ -162,7 +162,8 @@ def make_pieces(p):
         if s == 2:
             c.shape(shape, rgb(p['line']))
             c.shape(rounded_rect(1, 1, c.width - 1, c.height + r + 2, max(r - 1, 0)), rgb(p['surface']))
-            c.shape(rounded_rect(6, 1, c.width - 6, 3, 1), rgb(acc))
+            # Reaches into the margins, so that the tiled middle stays one bar.
+            c.shape(rounded_rect(4, 1, c.width - 4, 3, 1), rgb(acc))
         elif s == 1:
             c.shape(rounded_rect(1, 2, c.width - 1, c.height + r + 2, r), rgb(p['hover']))
     for key, transform in (('tab_top', None), ('tab_bottom', flip_v), ('tab_left', transpose),
@@ -484,6 +485,8 @@ def make_skin(p, kind, preview):
     write_bmp24(master_path, width, height, pixel)
     write_png(png_path, png_w, png_h, png_pixel)
     options = description(p, pieces, big_value)
+    with open(os.path.join(folder, 'Options.dat'), 'wb') as f:
+        f.write(options)
     files = [('Options.dat', options), ('MASTER.BMP', open(master_path, 'rb').read()),
              ('BUTTONHUGE.PNG', open(png_path, 'rb').read())]
 
