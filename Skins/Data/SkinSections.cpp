@@ -57,33 +57,32 @@ double ReadVersion(const TSkinIni& ini) {
 
 int16_t Low16(int value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
 
-// The normal look from the section's members into Props[0], the hot one (or a
-// copy of the normal one) into Props[1].
+// One state's look from the section's members of that state.
+TsGenState StateOf(TColor color, const std::array<TColor, 5>& fontColor, TColor glowColor, uint8_t glowSize,
+                   int gradientPercent, const std::string& gradientData, const TsGradArray& gradientArray,
+                   int imagePercent, int transparency) {
+  TsGenState state;
+  state.Color = color;
+  state.FontColor = fontColor;
+  state.TextGlowColor = glowColor;
+  state.TextGlowSize = glowSize;
+  state.GradientPercent = gradientPercent;
+  state.GradientData = gradientData;
+  state.GradientArray = gradientArray;
+  state.ImagePercent = imagePercent;
+  state.Transparency = transparency;
+  return state;
+}
+
+// The normal look into Props[0], the hot one (or a copy of the normal one)
+// into Props[1].
 void FillProps(TsGeneralData& s) {
-  TsGenState& normal = s.Props[0];
-  normal.Color = s.Color;
-  normal.FontColor = s.FontColor;
-  normal.TextGlowColor = s.TextGlowColor;
-  normal.TextGlowSize = s.TextGlowSize;
-  normal.GradientPercent = s.GradientPercent;
-  normal.GradientData = s.GradientData;
-  normal.GradientArray = s.GradientArray;
-  normal.ImagePercent = s.ImagePercent;
-  normal.Transparency = s.Transparency;
-  if (s.States < 2) {
-    s.Props[1] = normal;
-    return;
-  }
-  TsGenState& hot = s.Props[1];
-  hot.Color = s.HotColor;
-  hot.FontColor = s.HotFontColor;
-  hot.TextGlowColor = s.HotTextGlowColor;
-  hot.TextGlowSize = s.HotTextGlowSize;
-  hot.GradientPercent = s.HotGradientPercent;
-  hot.GradientData = s.HotGradientData;
-  hot.GradientArray = s.HotGradientArray;
-  hot.ImagePercent = s.HotImagePercent;
-  hot.Transparency = s.HotTransparency;
+  s.Props[0] = StateOf(s.Color, s.FontColor, s.TextGlowColor, s.TextGlowSize, s.GradientPercent, s.GradientData,
+                       s.GradientArray, s.ImagePercent, s.Transparency);
+  s.Props[1] = s.States < 2 ? s.Props[0]
+                            : StateOf(s.HotColor, s.HotFontColor, s.HotTextGlowColor, s.HotTextGlowSize,
+                                      s.HotGradientPercent, s.HotGradientData, s.HotGradientArray,
+                                      s.HotImagePercent, s.HotTransparency);
 }
 
 // A gradient text of fewer than two characters is no gradient.
