@@ -385,7 +385,7 @@ void TPNGGraphic::Loader::LoadImageData() {
 // A grey or bKGD/tRNS sample of the picture's depth as an 8-bit level.
 unsigned TPNGGraphic::Loader::SampleTo8(unsigned v) const {
   if (depth == 16) return ScaleSample16(v, 255, 65535);
-  if (depth >= 8) return v & 0xFF;
+  if (depth >= 8 || depth == 0) return v & 0xFF;  // depth 0 is refused when the image data comes
   const unsigned max = (1u << depth) - 1;
   return (v & max) * 255 / max;
 }
