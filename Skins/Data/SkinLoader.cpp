@@ -2,9 +2,13 @@
 // masks every load looks up once.
 #include "SkinManager.h"
 
+#include "BitmapUtils.h"
 #include "BmpFile.h"
 #include "PNGGraphic.h"
 #include "SkinUtils.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace lv {
 
@@ -228,12 +232,12 @@ void LoadCommonMasks(TSkinTables& t, bool extendedBorders) {
   PrepareExtBorderImages(t, extendedBorders);
 }
 
-void ReadSkinTables(const TSkinSource& source, const std::vector<std::string>& commonSections,
-                    bool extendedBorders, const TsSkinManager* manager, TSkinTables& t) {
+void ReadSkinTables(const TSkinSource& source, const TSkinReadSettings& settings, TSkinTables& t) {
+  const std::vector<std::string>& commonSections = settings.CommonSections;
   t.Skin.SkinFolder = source.SkinFolder;
   if (source.Description) {
-    LoadMasterBitmapAndImages(source, manager, t);
-    if (!commonSections.empty()) LoadCommonSectionMasks(source, commonSections, manager, t);
+    LoadMasterBitmapAndImages(source, settings.Manager, t);
+    if (!commonSections.empty()) LoadCommonSectionMasks(source, commonSections, settings.Manager, t);
     // Large background pictures need a JPEG reader, which the program does
     // not have: the pattern table stays empty.
     t.Patterns.clear();
@@ -243,7 +247,64 @@ void ReadSkinTables(const TSkinSource& source, const std::vector<std::string>& c
     t.Patterns.clear();
     t.MasterImage = std::make_shared<Bitmap32>();
   }
-  LoadCommonMasks(t, extendedBorders);
+  ApplyHueOffset(t, settings.HueOffset);
+  ApplySaturation(t, settings.Saturation);
+  LoadCommonMasks(t, settings.ExtendedBorders);
+}
+
+void ApplyHueOffset(TSkinTables& t, int offset) {
+  if (offset == 0) return;
+  // Title-bar buttons that keep their hue: pieces of the master image are
+  // put back after it has turned, images of their own are left alone.
+  static const char* const kCloseButtons[] = {"BICONCLOSE", "SICONCLOSE"};
+  static const char* const kOtherButtons[] = {"BICONMAX", "BICONMIN", "BICONNORM", "BICONHELP",
+                                              "SICONMAX", "SICONMIN", "SICONNORM"};
+  std::vector<std::string> keepNames;
+  if (t.Skin.TitleButtonKeepHue != 0) {
+    keepNames.assign(std::begin(kCloseButtons), std::end(kCloseButtons));
+    if (t.Skin.TitleButtonKeepHue == 1) keepNames.insert(keepNames.end(), std::begin(kOtherButtons), std::end(kOtherButtons));
+  }
+  std::vector<int> keep;
+  std::vector<std::pair<PixelRect, Bitmap32>> saved;
+  for (const auto& name : keepNames) {
+    const int index = FindMaskIndexByName(t.Masks, kGlobalInfo, name);
+    if (index >= 0 && !t.Masks[static_cast<size_t>(index)].OwnImage && t.MasterImage) {
+      const PixelRect rect = t.Masks[static_cast<size_t>(index)].MaskRect.Intersect(t.MasterImage->Bounds());
+      Bitmap32 piece(rect.Width(), rect.Height());
+      for (int y = 0; y < piece.Height(); ++y)
+        for (int x = 0; x < piece.Width(); ++x) piece.SetPixel(x, y, t.MasterImage->Pixel(rect.Left + x, rect.Top + y));
+      saved.emplace_back(rect, std::move(piece));
+    } else {
+      keep.push_back(index);
+    }
+    const int glow = FindMaskIndexByName(t.Masks, kGlobalInfo, name + "GLOW0");
+    if (glow >= 0 && t.Masks[static_cast<size_t>(glow)].OwnImage) keep.push_back(glow);
+  }
+  if (t.MasterImage) {
+    ShiftBitmapHue(*t.MasterImage, offset);
+    for (const auto& [rect, piece] : saved)
+      for (int y = 0; y < piece.Height(); ++y)
+        for (int x = 0; x < piece.Width(); ++x) t.MasterImage->SetPixel(rect.Left + x, rect.Top + y, piece.Pixel(x, y));
+  }
+  for (size_t i = 0; i < t.Masks.size(); ++i)
+    if (t.Masks[i].OwnImage && std::find(keep.begin(), keep.end(), static_cast<int>(i)) == keep.end())
+      ShiftBitmapHue(*t.Masks[i].OwnImage, offset);
+  const auto turn = [offset](TColor color) { return ShiftColorHue(offset, color); };
+  RecolorSections(t.Sections, turn);
+  t.Skin.Shadow1Color = turn(t.Skin.Shadow1Color);
+  t.Skin.BorderColor = turn(t.Skin.BorderColor);
+}
+
+void ApplySaturation(TSkinTables& t, int amount) {
+  amount %= 101;
+  if (amount == 0) return;
+  if (t.MasterImage) ChangeBitmapSaturation(*t.MasterImage, amount);
+  for (auto& mask : t.Masks)
+    if (mask.OwnImage) ChangeBitmapSaturation(*mask.OwnImage, amount);
+  const auto change = [amount](TColor color) { return ChangeColorSaturation(color, amount); };
+  RecolorSections(t.Sections, change);
+  t.Skin.Shadow1Color = change(t.Skin.Shadow1Color);
+  t.Skin.BorderColor = change(t.Skin.BorderColor);
 }
 
 }  // namespace lv

@@ -127,6 +127,26 @@ void TsSkinManager::SetCommonSections(const std::vector<std::string>& lines) {
   SetSkinName(skinName_);
 }
 
+TSkinReadSettings TsSkinManager::ReadSettings() const {
+  return {commonSections_, extendedBorders_, hueOffset_, saturation_, this};
+}
+
+void TsSkinManager::SetHueOffset(int offset) {
+  if (offset == hueOffset_) return;
+  hueOffset_ = offset;
+  if (!active_) return;
+  ReloadCurrent();
+  if (!updatesSuspended_) UpdateSkinnedWindows();
+}
+
+void TsSkinManager::SetSaturation(int amount) {
+  if (amount == saturation_) return;
+  saturation_ = amount;
+  if (!active_) return;
+  ReloadCurrent();
+  if (!updatesSuspended_) UpdateSkinnedWindows();
+}
+
 void TsSkinManager::SetExtendedBorders(bool value) {
   if (value == extendedBorders_) return;
   extendedBorders_ = value;
@@ -142,7 +162,7 @@ TsSkinManager::TLoadOutcome TsSkinManager::LoadInto(TSkinTables& tables, std::st
   if (FileExists(packedFile)) {
     const auto packed = LoadPackedSkinFile(packedFile);
     const TSkinIni description(PackedDescription(*packed, packedFile));
-    ReadSkinTables({&description, packed.get(), directory}, commonSections_, extendedBorders_, this, tables);
+    ReadSkinTables({&description, packed.get(), directory}, ReadSettings(), tables);
     return TLoadOutcome::Loaded;
   }
   const std::string folder = directory + name + "\\";
@@ -150,7 +170,7 @@ TsSkinManager::TLoadOutcome TsSkinManager::LoadInto(TSkinTables& tables, std::st
     const auto text = ReadWholeFile(folder + kOptionsFile);
     if (!text) throw ESkinError("Cannot read " + folder + kOptionsFile);
     const TSkinIni description(TextOf(*text));
-    ReadSkinTables({&description, nullptr, folder}, commonSections_, extendedBorders_, this, tables);
+    ReadSkinTables({&description, nullptr, folder}, ReadSettings(), tables);
     return TLoadOutcome::Loaded;
   }
   int index = internalSkins_.IndexOfName(name);
@@ -162,11 +182,11 @@ TsSkinManager::TLoadOutcome TsSkinManager::LoadInto(TSkinTables& tables, std::st
   if (stored.Data.empty()) {
     // No description: the sections stay, without masks.
     tables.Sections = tables_->Sections;
-    ReadSkinTables({nullptr, nullptr, ""}, commonSections_, extendedBorders_, this, tables);
+    ReadSkinTables({nullptr, nullptr, ""}, ReadSettings(), tables);
   } else {
     const auto packed = ReadPackedSkin(stored.Data);
     const TSkinIni description(PackedDescription(*packed, stored.Name));
-    ReadSkinTables({&description, packed.get(), ""}, commonSections_, extendedBorders_, this, tables);
+    ReadSkinTables({&description, packed.get(), ""}, ReadSettings(), tables);
   }
   name = stored.Name;
   return TLoadOutcome::Loaded;

@@ -85,11 +85,24 @@ struct TSkinSource {
   std::string SkinFolder;                    // with its trailing backslash
 };
 
+// What the manager's settings change in a load.
+struct TSkinReadSettings {
+  std::vector<std::string> CommonSections;
+  bool ExtendedBorders = false;
+  int HueOffset = 0;   // degrees
+  int Saturation = 0;  // per cent, -100 to 100 (larger amounts wrap)
+  const TsSkinManager* Manager = nullptr;
+};
+
 // Reads a skin's images, masks and sections into tables (the readers of every
-// load, in their order). Throws ESkinError (and PictureError for a damaged
-// picture).
-void ReadSkinTables(const TSkinSource& source, const std::vector<std::string>& commonSections,
-                    bool extendedBorders, const TsSkinManager* manager, TSkinTables& tables);
+// load, in their order), recoloured by the hue offset and saturation. Throws
+// ESkinError (and PictureError for a damaged picture).
+void ReadSkinTables(const TSkinSource& source, const TSkinReadSettings& settings, TSkinTables& tables);
+// Turns the hue of the loaded master image, own images and colours; the
+// title-bar buttons keep theirs as GLOBALINFO's BIKEEPHUE says.
+void ApplyHueOffset(TSkinTables& tables, int offset);
+// Changes their saturation; the amount is taken modulo 101.
+void ApplySaturation(TSkinTables& tables, int amount);
 // The cached indexes, the sections' border and corner masks, the extended
 // border's margins and images: run after every load and skin removal.
 void LoadCommonMasks(TSkinTables& tables, bool extendedBorders);
@@ -136,6 +149,11 @@ public:
   // The loaded skin's version ("6.4"), or "N/A" without a skin.
   std::string SkinInfo() const;
   std::string Version() const { return kVersion; }
+  int HueOffset() const { return hueOffset_; }
+  // Reloads the skin with its colours turned; failures pass to the caller.
+  void SetHueOffset(int offset);
+  int Saturation() const { return saturation_; }
+  void SetSaturation(int amount);
   const std::vector<std::string>& CommonSections() const { return commonSections_; }
   // Blanks are removed from every line not starting with ";"; then reloads.
   void SetCommonSections(const std::vector<std::string>& lines);
@@ -213,6 +231,7 @@ private:
   enum class TLoadOutcome { Loaded, NoSkin };
   TLoadOutcome LoadInto(TSkinTables& tables, std::string& name);
   void ReloadCurrent();
+  TSkinReadSettings ReadSettings() const;
   const TsGeneralData* Section(const char* name) const;
 
   ISkinNotices* notices_;
@@ -221,6 +240,8 @@ private:
   std::string skinDirectory_ = kDefaultSkinDirectory;
   std::string skinName_;
   std::vector<std::string> commonSections_;
+  int hueOffset_ = 0;
+  int saturation_ = 0;
   TsStoredSkins internalSkins_;
   bool extendedBorders_ = false;
   unsigned skinningRules_ = srStdForms | srStdDialogs | srThirdParty;

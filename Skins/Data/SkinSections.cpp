@@ -289,6 +289,30 @@ void ReadSkinSections(const TSkinIni& ini, const std::vector<std::string>& commo
       sections.push_back(ReadCommonSection(ini, common, section.Name, sections));
 }
 
+void RecolorSections(std::vector<TsGeneralData>& sections, const std::function<TColor(TColor)>& recolor) {
+  const auto fonts = [&](std::array<TColor, 5>& colors) {
+    for (TColor& c : colors)
+      if (c != -1) c = recolor(c);
+  };
+  const auto stops = [&](TsGradArray& array) {
+    for (TsGradPie& stop : array) {
+      stop.Color1 = recolor(stop.Color1);
+      stop.Color2 = recolor(stop.Color2);
+    }
+  };
+  for (TsGeneralData& s : sections) {
+    s.Color = recolor(s.Color);
+    s.HotColor = recolor(s.HotColor);
+    s.TextGlowColor = recolor(s.TextGlowColor);
+    s.HotTextGlowColor = recolor(s.HotTextGlowColor);
+    fonts(s.FontColor);
+    fonts(s.HotFontColor);
+    stops(s.GradientArray);
+    stops(s.HotGradientArray);
+    FillProps(s);
+  }
+}
+
 int FindSectionIndex(const std::vector<TsGeneralData>& sections, const std::string& name) {
   for (size_t i = 0; i < sections.size(); ++i)
     if (sections[i].SectionName == name) return static_cast<int>(i);

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,11 @@ int ReadInheritedInteger(const TSkinIni& ini, const std::string& section, const 
 // ESkinError when a value that must be an integer is not.
 void ReadSkinSections(const TSkinIni& ini, const std::vector<std::string>& commonSections, TsSkinData& skinData,
                       std::vector<TsGeneralData>& sections);
+
+// Passes every colour of the sections through recolor: the normal and hot
+// colours, glow colours, the font colours that are not -1 and the colours of
+// every gradient stop; the per-state looks follow.
+void RecolorSections(std::vector<TsGeneralData>& sections, const std::function<TColor(TColor)>& recolor);
 
 // The index of the first section named name exactly; -1 when none.
 int FindSectionIndex(const std::vector<TsGeneralData>& sections, const std::string& name);

@@ -12,11 +12,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const lv::TSkinIni description(text);
   // Odd sizes also read the text as the manager's common sections.
-  std::vector<std::string> common;
-  if (size % 2) common = {"[EXTRA]", "PARENTCLASS=BUTTON", "COLOR=0x10", "[BUTTON]", "GLOW=-1"};
+  lv::TSkinReadSettings settings;
+  settings.ExtendedBorders = true;
+  if (size % 2) settings.CommonSections = {"[EXTRA]", "PARENTCLASS=BUTTON", "COLOR=0x10", "[BUTTON]", "GLOW=-1"};
+  // The first byte turns the colours.
+  if (size > 0) settings.HueOffset = data[0] % 7 == 0 ? data[0] : 0;
+  if (size > 0) settings.Saturation = data[0] % 5 == 0 ? data[0] - 128 : 0;
   lv::TSkinTables tables;
   try {
-    lv::ReadSkinTables({&description, nullptr, "/nonexistent-skin-folder/"}, common, true, nullptr, tables);
+    lv::ReadSkinTables({&description, nullptr, "/nonexistent-skin-folder/"}, settings, tables);
   } catch (const lv::ESkinError&) {
     return 0;
   } catch (const lv::PictureError&) {

@@ -14,7 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!packed->OptionsStream) return 0;
     const lv::TSkinIni description(std::string(packed->OptionsStream->begin(), packed->OptionsStream->end()));
     lv::TSkinTables tables;
-    lv::ReadSkinTables({&description, packed.get(), ""}, {}, true, nullptr, tables);
+    lv::TSkinReadSettings settings;
+    settings.ExtendedBorders = true;
+    settings.HueOffset = size % 3 == 0 ? 120 : 0;
+    lv::ReadSkinTables({&description, packed.get(), ""}, settings, tables);
   } catch (const lv::ESkinError&) {
   } catch (const lv::PictureError&) {
   }

@@ -1,5 +1,6 @@
 #include "SkinManager.h"
 
+#include "BitmapUtils.h"
 #include "BmpFile.h"
 #include "SkinUtils.h"
 
@@ -355,6 +356,58 @@ TEST(SkinManager, FirstManagerIsTheDefault) {
     EXPECT_EQ(second.ThirdList(lv::TThirdPartyKind::Edits), std::vector<std::string>{" "});
   }
   EXPECT_EQ(lv::TsSkinManager::Default(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A skin whose master image holds a red title-bar button and a red border.
+Bytes RedSkin(int keepHue) {
+  lv::Bitmap32 master(20, 10);
+  master.Fill(lv::MakePixel(0, 0, 200, 255));
+  return lv::WritePackedSkin(
+      {{"Options.dat", BytesOf("[GLOBALINFO]\nMASTERBITMAP=MASTER.BMP\nBIKEEPHUE=" + std::to_string(keepHue) +
+                               "\nBICONCLOSE=@0000@0000@0010@0010@1@0\nSHADOW1COLOR=$0000C8\n"
+                               "[BUTTON]\nCOLOR=$0000C8\nFONTCOLOR=-1\nGRADIENTDATA=200;200;100;0;0\n"
+                               "BORDERSMASK=^0010^0000^0020^0010^0002^0002^0002^0002^1^0^0^0\n")},
+       {"MASTER.BMP", lv::WriteBmp(master, 24)}});
+}
+
+TEST_F(SkinManagerTest, HueOffsetAndSaturationRecolourTheSkin) {
+  AddInternal("Keep", RedSkin(1));
+  AddInternal("Turn", RedSkin(0));
+  const lv::TColor red = 0x0000C8;
+  struct Case {
+    const char* skin;
+    int hue, saturation;
+    lv::TColor expected;
+    bool buttonKeepsHue;
+  };
+  const Case cases[] = {
+      {"Keep", 120, 0, lv::ShiftColorHue(120, red), true},
+      {"Turn", 120, 0, lv::ShiftColorHue(120, red), false},
+      {"Turn", 0, 150, lv::ChangeColorSaturation(red, 49), false},
+      {"Turn", 0, -250, lv::ChangeColorSaturation(red, -48), false},
+  };
+  for (const auto& c : cases) {
+    manager_.SetHueOffset(0);
+    manager_.SetSaturation(0);
+    manager_.SetSkinName(c.skin);
+    manager_.SetHueOffset(c.hue);
+    manager_.SetSaturation(c.saturation);
+    const auto& button = manager_.SectionTable()[static_cast<size_t>(manager_.FindSectionIndex("BUTTON"))];
+    EXPECT_EQ(button.Color, c.expected) << c.skin << c.hue << c.saturation;
+    EXPECT_EQ(button.Props[0].Color, c.expected);
+    EXPECT_EQ(button.GradientArray.at(0).Color1, c.expected);
+    EXPECT_EQ(button.FontColor[1], -1);  // no colour stays none
+    EXPECT_EQ(manager_.LoadedSkin().Shadow1Color, c.expected);
+    const uint32_t border = manager_.MasterImage()->Pixel(15, 5);
+    const uint32_t title = manager_.MasterImage()->Pixel(5, 5);
+    EXPECT_EQ(lv::PixelToColor(border) & 0xFFFFFF, c.expected);
+    EXPECT_EQ(title == lv::MakePixel(0, 0, 200, 255), c.buttonKeepsHue) << c.skin;
+  }
+  EXPECT_TRUE(notices_.errors.empty());
 }
 
 }  // namespace
