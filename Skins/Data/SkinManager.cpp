@@ -406,22 +406,22 @@ const TsGenState& StateOf(const TsGeneralData& section, bool hot) {
 
 TColor TsSkinManager::GetGlobalColor() const {
   const int g = GlobalInfoIndex();
-  return ColorToRGB(IsValidSectionIndex(g) ? tables_->Sections[static_cast<size_t>(g)].Color : clBtnFace);
+  return SkinColorToRGB(IsValidSectionIndex(g) ? tables_->Sections[static_cast<size_t>(g)].Color : clBtnFace);
 }
 
 TColor TsSkinManager::GetGlobalFontColor() const {
   const int g = GlobalInfoIndex();
-  return IsValidSectionIndex(g) ? ColorToRGB(tables_->Sections[static_cast<size_t>(g)].FontColor[0]) : KeyColor;
+  return IsValidSectionIndex(g) ? SkinColorToRGB(tables_->Sections[static_cast<size_t>(g)].FontColor[0]) : KeyColor;
 }
 
 TColor TsSkinManager::GetGlobalHotColor() const {
   const int g = GlobalInfoIndex();
-  return ColorToRGB(IsValidSectionIndex(g) ? tables_->Sections[static_cast<size_t>(g)].HotColor : clWindow);
+  return SkinColorToRGB(IsValidSectionIndex(g) ? tables_->Sections[static_cast<size_t>(g)].HotColor : clWindow);
 }
 
 TColor TsSkinManager::GetEditTextColor() const {
   const TsGeneralData* edit = Section("EDIT");
-  return edit ? ColorToRGB(edit->Props[0].FontColor[0]) : clWindowText;
+  return edit ? SkinColorToRGB(edit->Props[0].FontColor[0]) : clWindowText;
 }
 
 TColor TsSkinManager::GetHighlightColor(bool hot) const {
@@ -432,7 +432,7 @@ TColor TsSkinManager::GetHighlightColor(bool hot) const {
     if (!item || item->HotColor == KeyColor || item->HotColor == 0xFFFFFF || item->HotColor == -1) return clHighlight;
     color = item->HotColor;
   }
-  return ColorToRGB(color);
+  return SkinColorToRGB(color);
 }
 
 TColor TsSkinManager::GetHighlightTextColor(bool hot) const {
@@ -442,7 +442,7 @@ TColor TsSkinManager::GetHighlightTextColor(bool hot) const {
   }
   if (const TsGeneralData* item = Section("MENUITEM")) {
     const TColor color = item->HotFontColor[0];
-    if (color != -1 && color != KeyColor) return ColorToRGB(color);
+    if (color != -1 && color != KeyColor) return SkinColorToRGB(color);
   }
   return clHighlightText;
 }

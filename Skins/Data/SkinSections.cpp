@@ -104,7 +104,7 @@ TsGeneralData ReadSection(const TSkinIni& ini, const std::string& name) {
   TsGeneralData s;
   s.SectionName = name;
   s.ParentClass = ini.ReadString(name, "PARENTCLASS", "");
-  s.Color = ColorToRGB(integer("COLOR", 0xFFFFFF));
+  s.Color = SkinColorToRGB(integer("COLOR", 0xFFFFFF));
   s.ReservedBoolean = ReadInheritedBool(ini, name, "RESERVEDBOOLEAN");
   s.GiveOwnFont = ReadInheritedBool(ini, name, "GIVEOWNFONT");
   s.Glow = integer("GLOW", 0);
@@ -118,12 +118,12 @@ TsGeneralData ReadSection(const TSkinIni& ini, const std::string& name) {
   s.ShowFocus = ReadInheritedBool(ini, name, "SHOWFOCUS");
   s.FadingEnabled = ReadInheritedBool(ini, name, "FADINGENABLED");
   s.FadingIterations = integer("FADINGITERATIONS", 5);
-  s.TextGlowColor = ColorToRGB(integer("GCOL", 0xFFFFFF));
+  s.TextGlowColor = SkinColorToRGB(integer("GCOL", 0xFFFFFF));
   s.TextGlowSize = static_cast<uint8_t>(integer("GSIZE", 0));
   s.States = integer("STATES", 4);
   if (s.States >= 2) {
     for (size_t i = 0; i < 5; ++i) s.HotFontColor[i] = integer(kHotFontKeys[i], i == 0 ? 0 : -1);
-    s.HotTextGlowColor = ColorToRGB(integer("HGCOL", 0xFFFFFF));
+    s.HotTextGlowColor = SkinColorToRGB(integer("HGCOL", 0xFFFFFF));
     s.HotTextGlowSize = static_cast<uint8_t>(integer("HGSIZE", 0));
     s.HotColor = integer("HOTCOLOR", 0xFFFFFF);
     s.HotTransparency = integer("HOTTRANSPARENCY", 0);
@@ -174,7 +174,7 @@ TsGeneralData ReadCommonSection(const TSkinIni& ini, const std::vector<TCommonSe
     const std::string value = ReadCommonValue(common, name, key, kAbsent);
     return value == kAbsent ? inherited : value;
   };
-  s.Color = ColorToRGB(integer("COLOR", base.Color));
+  s.Color = SkinColorToRGB(integer("COLOR", base.Color));
   s.ReservedBoolean = boolean("RESERVEDBOOLEAN", base.ReservedBoolean);
   s.GiveOwnFont = boolean("GIVEOWNFONT", base.GiveOwnFont);
   s.ShowFocus = boolean("SHOWFOCUS", base.ShowFocus);
@@ -242,7 +242,7 @@ int ReadInheritedInteger(const TSkinIni& ini, const std::string& section, const 
   });
   if (result == -1) return defaultValue;
   // A value found through a parent is taken as RGB.
-  return own ? result : ColorToRGB(result);
+  return own ? result : SkinColorToRGB(result);
 }
 
 void ReadSkinSections(const TSkinIni& ini, const std::vector<std::string>& commonSections, TsSkinData& d,

@@ -59,7 +59,7 @@ void SetSystemColorSource(TSystemColorSource source) {
   gSystemColorSource = source ? source : DefaultSystemColor;
 }
 
-TColor ColorToRGB(TColor color) {
+TColor SkinColorToRGB(TColor color) {
   return color < 0 ? static_cast<TColor>(gSystemColorSource(color & 0xFF)) : color;
 }
 

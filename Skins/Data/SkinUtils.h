@@ -24,7 +24,7 @@ inline constexpr char SM_ALPHACMD_NAME[] = "SM_ALPHACMD";
 // fixed light table.
 using TSystemColorSource = uint32_t (*)(int index);
 void SetSystemColorSource(TSystemColorSource source);
-TColor ColorToRGB(TColor color);
+TColor SkinColorToRGB(TColor color);
 
 int ClampByte(int value);
 // Hexadecimal digits, upper or lower case, with an optional final "H"; any
