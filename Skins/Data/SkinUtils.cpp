@@ -1,5 +1,7 @@
 #include "SkinUtils.h"
 
+#include "AlphaGraph.h"
+
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -38,29 +40,10 @@ int HexDigit(char c) {
   return -1;
 }
 
-// The system colours of a plain light desktop, by index (red in the low byte).
-constexpr std::array<uint32_t, 31> kDefaultSystemColors = {
-    0xC8C8C8, 0x000000, 0xD1B499, 0xDBCDBF, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000, 0x000000, 0x000000,
-    0xB4B4B4, 0xFCF7F4, 0xABABAB, 0xD77800, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000,
-    0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000, 0xE1FFFF, 0x000000, 0xCC6600, 0xEAD1B9, 0xF2E4D7, 0xD77800,
-    0xF0F0F0};
-
-uint32_t DefaultSystemColor(int index) {
-  return index >= 0 && static_cast<size_t>(index) < kDefaultSystemColors.size()
-             ? kDefaultSystemColors[static_cast<size_t>(index)]
-             : 0;
-}
-
-TSystemColorSource gSystemColorSource = DefaultSystemColor;
-
 }  // namespace
 
-void SetSystemColorSource(TSystemColorSource source) {
-  gSystemColorSource = source ? source : DefaultSystemColor;
-}
-
 TColor SkinColorToRGB(TColor color) {
-  return color < 0 ? static_cast<TColor>(gSystemColorSource(color & 0xFF)) : color;
+  return color < 0 ? ResolveColor(color) : color;
 }
 
 std::string_view SkinCaption(TSkinCaptionId id) {

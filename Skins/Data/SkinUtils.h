@@ -20,10 +20,7 @@ inline constexpr char SM_ALPHACMD_NAME[] = "SM_ALPHACMD";
 
 // Colours hold red in the low byte; negative values are system colours
 // (0xFF0000nn, nn the system colour index), turned into RGB through the
-// system colour source: the Windows part sets GetSysColor, the default is a
-// fixed light table.
-using TSystemColorSource = uint32_t (*)(int index);
-void SetSystemColorSource(TSystemColorSource source);
+// system colour resolver (AlphaGraph.h); other values stay as they are.
 TColor SkinColorToRGB(TColor color);
 
 int ClampByte(int value);

@@ -1,5 +1,6 @@
 #include "SkinWindows.h"
 
+#include "SkinGdi.h"
 #include "SkinUtils.h"
 #include "TextWin32.h"
 
@@ -25,8 +26,6 @@ BOOL CALLBACK SendToWindowAndChildren(HWND window, LPARAM data) {
   EnumChildWindows(window, SendToChild, data);
   return TRUE;
 }
-
-uint32_t SystemColor(int index) { return GetSysColor(index); }
 
 }  // namespace
 
@@ -75,7 +74,7 @@ std::string ProgramFolder() {
 }
 
 void PrepareProgramSkinManager(TsSkinManager& manager) {
-  SetSystemColorSource(SystemColor);
+  InstallSystemColorResolver();
   manager.SetProgramFolder(ProgramFolder());
   TsStoredSkin skin;
   skin.Name = kInternalSkinName;
