@@ -1,7 +1,5 @@
 #include "SkinUtils.h"
 
-#include "AlphaGraph.h"
-
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -85,6 +83,16 @@ int RectWidth(const PixelRect& r, bool clip) {
 int RectHeight(const PixelRect& r, bool clip) {
   const int h = r.Bottom - r.Top;
   return clip && h < 0 ? 0 : h;
+}
+
+TParentCacheRef MakeCacheInfo(const Bitmap32* bitmap, int x, int y) {
+  TParentCacheRef ref;
+  ref.Bitmap = bitmap;
+  ref.X = x;
+  ref.Y = y;
+  ref.FillColor = KeyColor;
+  ref.Ready = true;
+  return ref;
 }
 
 bool CharInSet(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }

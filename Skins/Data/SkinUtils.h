@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AlphaGraph.h"
 #include "Bitmap32.h"
 
 namespace lv {
@@ -35,6 +36,10 @@ int AddPercentOfRemainder(int a, int b);
 bool RectsOverlap(const PixelRect& r1, const PixelRect& r2);
 int RectWidth(const PixelRect& r, bool clip = false);
 int RectHeight(const PixelRect& r, bool clip = false);
+
+// A ready reference to a parent's cache bitmap at an offset, filled with the
+// key colour where it has no pixels.
+TParentCacheRef MakeCacheInfo(const Bitmap32* bitmap, int x, int y);
 
 // Words are runs of characters that are not in the delimiter set. Positions
 // count from 1; 0 means there are fewer words.

@@ -5,6 +5,7 @@
 #include "TextWin32.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 namespace lv {
 
@@ -88,6 +89,29 @@ int GetCaptionFontHeight() {
   return SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)
              ? metrics.lfCaptionFont.lfHeight
              : 0;
+}
+
+void* CreateCaptionFont() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
+  return CreateFontIndirectW(&metrics.lfCaptionFont);
+}
+
+void* GetFileIcon(const std::string& fileName, unsigned flags) {
+  const std::wstring name = Utf8ToWide(fileName);
+  if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
+  SHFILEINFOW info{};
+  if (!SHGetFileInfoW(name.c_str(), 0, &info, sizeof info, flags | SHGFI_ICON)) return nullptr;
+  return info.hIcon;
+}
+
+bool IsXPOrNewer() {
+  // The version the system reports to a program of our manifest is enough
+  // to tell 5.1 and later apart.
+  const DWORD version = GetVersion();
+  const DWORD major = LOBYTE(LOWORD(version)), minor = HIBYTE(LOWORD(version));
+  return major > 5 || (major == 5 && minor >= 1);
 }
 
 bool IsMinimizeAnimationOn() {

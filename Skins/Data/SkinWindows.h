@@ -40,6 +40,14 @@ void PrepareProgramSkinManager(TsSkinManager& manager);
 
 // System settings of the skinning engine.
 int GetCaptionFontHeight();
+// A font of the title bars' face and size (HFONT); nullptr when the system
+// does not tell. The caller deletes it.
+void* CreateCaptionFont();
+// The shell's icon of a file (HICON, flags as SHGetFileInfo's with
+// SHGFI_ICON added); nullptr when the file does not exist or has none. The
+// caller destroys it.
+void* GetFileIcon(const std::string& fileName, unsigned flags);
+bool IsXPOrNewer();
 bool IsMinimizeAnimationOn();
 void SetMinimizeAnimation(bool on);
 bool IsWow64();

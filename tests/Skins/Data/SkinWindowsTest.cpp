@@ -96,6 +96,9 @@ TEST(SkinWindows, ProgramAndSystemQueries) {
   EXPECT_TRUE(lv::FileExists(folder + "Skins\\Lumivarta Teal.asz"));
   EXPECT_TRUE(lv::FileExists(folder + "Skins\\Lumivarta Dark\\Options.dat"));
   EXPECT_NE(lv::GetCaptionFontHeight(), 0);
+  if (void* font = lv::CreateCaptionFont()) DeleteObject(static_cast<HFONT>(font));
+  EXPECT_EQ(lv::GetFileIcon(folder + "no such file.txt", 0), nullptr);
+  EXPECT_TRUE(lv::IsXPOrNewer());
   EXPECT_FALSE(lv::IsWow64());
   lv::ProcessMessagesFor(0);
 }
