@@ -55,7 +55,6 @@ bool Convert(const std::string& input, const std::string& output) {
   return completed;
 }
 
-#ifndef _WIN32
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
@@ -105,17 +104,10 @@ int Measure(const std::string& folder) {
   if (!ok) std::fprintf(stderr, "some conversions failed\n");
   return ok ? 0 : 1;
 }
-#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-  (void)argc;
-  (void)argv;
-  std::fprintf(stderr, "DvdBench runs on the Linux host only: use the host build (cmake --preset host).\n");
-  return 2;
-#else
   try {
     lv::LoadAVLibraries();
     Queue();
@@ -124,5 +116,4 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
   }
-#endif
 }
