@@ -12,21 +12,24 @@
 //       to the reference's (above 1: the engine is faster):
 //         1. title 1 to MPEG-4 + MP3 in AVI      engine (DVD stream) vs ffmpeg (concat: VOBs)
 //         2. the same, the engine also on the concat: VOBs, which shows the
-//            cost of the DVD reading alone
+//            cost of the DVD reading within a conversion
+//         3. reading the title alone: DVD stream vs the VOB files
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "AVConverter.h"
-#include "DvdSource.h"
 #include "BenchMainThread.h"
+#include "DvdSource.h"
 #include "MainThread.h"
 #include "avlib.h"
+#include "dvd.h"
 
 namespace {
 
@@ -101,6 +104,25 @@ int Measure(const std::string& folder) {
   compare("1 DVD title 1 (DVD stream) vs ffmpeg (concat VOBs)", engineDvd, reference);
   compare("2 DVD title 1 (DVD stream) vs engine (concat VOBs)", engineDvd,
           [&] { return Convert(concat, folder + "/engine-concat.avi"); });
+  // The reading alone, in the library's 32 KB pieces: the title through the
+  // DVD stream against its VOB files read from the file system.
+  const auto readStream = [&] {
+    lv::TDvdStream stream(disc, 2, 1, 1, 1);
+    std::vector<uint8_t> piece(32768);
+    int64_t total = 0;
+    for (int n; (n = stream.Read(piece.data(), 32768)) > 0;) total += n;
+    return total == stream.GetSize();
+  };
+  const auto readFiles = [&] {
+    std::vector<char> piece(32768);
+    for (int part = 1;; ++part) {
+      std::ifstream file(disc + "/VIDEO_TS/VTS_01_" + std::to_string(part) + ".VOB", std::ios::binary);
+      if (!file) return part > 1;
+      while (file.read(piece.data(), 32768) || file.gcount() > 0) {
+      }
+    }
+  };
+  compare("3 reading title 1: DVD stream vs VOB files", readStream, readFiles);
   if (!ok) std::fprintf(stderr, "some conversions failed\n");
   return ok ? 0 : 1;
 }
