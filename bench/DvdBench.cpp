@@ -81,13 +81,15 @@ int Measure(const std::string& folder) {
 
   bool ok = true;
   std::printf("%-48s %9s %9s %7s\n", "case", "engine s", "ref s", "ratio");
-  // Each side runs kRounds times, alternating, and its best time counts.
-  constexpr int kRounds = 3;
+  // Each side runs kRounds times, alternating, each going first in turn, and
+  // its best time counts.
+  constexpr int kRounds = 4;
   auto compare = [&](const char* name, const std::function<bool()>& engine, const std::function<bool()>& reference) {
     double bestEngine = 1e300, bestReference = 1e300;
     for (int round = 0; round < kRounds; ++round) {
+      if (round % 2 == 1) bestReference = std::min(bestReference, Seconds(reference, ok));
       bestEngine = std::min(bestEngine, Seconds(engine, ok));
-      bestReference = std::min(bestReference, Seconds(reference, ok));
+      if (round % 2 == 0) bestReference = std::min(bestReference, Seconds(reference, ok));
     }
     std::printf("%-48s %9.2f %9.2f %7.2f\n", name, bestEngine, bestReference, bestReference / bestEngine);
     std::fflush(stdout);
