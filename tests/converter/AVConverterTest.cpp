@@ -405,7 +405,24 @@ struct OneConversion {
     if (options) options(converter.ConvertOptions());
   }
   bool Run() { return ConvertAndWait(converter); }
+  // Runs it to its end: a success when it completed.
+  ::testing::AssertionResult Completes() {
+    if (!Run()) return ::testing::AssertionFailure() << "the conversion did not end";
+    if (seen.complete != 1) return ::testing::AssertionFailure() << seen.failure << seen.log;
+    return ::testing::AssertionSuccess();
+  }
 };
+
+// The output's video is the 320x240 main picture, in least to most packets.
+void ExpectMainPicture(const std::string& output, int64_t least, int64_t most) {
+  const MediaInfo info = ReadBack(output);
+  const StreamInfo* video = info.Find(AVMEDIA_TYPE_VIDEO);
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(video->width, 320);
+  EXPECT_EQ(video->height, 240);
+  EXPECT_GE(video->packets, least);
+  EXPECT_LE(video->packets, most);
+}
 
 // Neither the default flag nor the order of the streams makes a stream the
 // main one: a preview flagged as the default, or a track without a single
@@ -415,24 +432,18 @@ struct OneConversion {
 TEST_F(AVConverterTest, TakesTheMainVideoStreamWhateverItsFlagsAndPlace) {
   struct Case {
     const char* input;
-    double seconds;
+    int64_t packets;  // 25 a second
   } const cases[] = {
-      {"preview-first.mp4", 2},
-      {"empty-track.mp4", 1},
-      {"empty-track-first.mp4", 1},
+      {"preview-first.mp4", 50},
+      {"empty-track.mp4", 25},
+      {"empty-track-first.mp4", 25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     const std::string output = TempPath(std::string("main-of-") + c.input + ".avi");
     OneConversion one(MediaPath(c.input), output);
-    ASSERT_TRUE(one.Run());
-    ASSERT_EQ(one.seen.complete, 1) << one.seen.failure << one.seen.log;
-    const MediaInfo info = ReadBack(output);
-    const StreamInfo* video = info.Find(AVMEDIA_TYPE_VIDEO);
-    ASSERT_NE(video, nullptr);
-    EXPECT_EQ(video->width, 320);
-    EXPECT_EQ(video->height, 240);
-    EXPECT_NEAR(static_cast<double>(video->packets), c.seconds * 25, 2);
+    EXPECT_TRUE(one.Completes());
+    ExpectMainPicture(output, c.packets - 2, c.packets + 2);
   }
 }
 
@@ -449,8 +460,7 @@ TEST_F(AVConverterTest, AFrameRateDifferenceIsLogged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     OneConversion one(MediaPath(c.input), TempPath(std::string("rate-of-") + c.input + ".avi"));
-    ASSERT_TRUE(one.Run());
-    ASSERT_EQ(one.seen.complete, 1) << one.seen.failure << one.seen.log;
+    ASSERT_TRUE(one.Completes());
     if (*c.line != '\0')
       EXPECT_NE(one.seen.log.find(c.line), std::string::npos) << one.seen.log;
     else
@@ -466,15 +476,8 @@ TEST_F(AVConverterTest, ParametersThatTheProbeMissedComeFromTheFirstDecodedPictu
   const std::string output = TempPath("late-keyframe.avi");
   OneConversion one(MediaPath("late-keyframe.ts"), output,
                     [](TAVConvertOptions& o) { o.SetAdvancedOption("probesize", "32"); });
-  ASSERT_TRUE(one.Run());
-  ASSERT_EQ(one.seen.complete, 1) << one.seen.failure << one.seen.log;
-  const MediaInfo info = ReadBack(output);
-  const StreamInfo* video = info.Find(AVMEDIA_TYPE_VIDEO);
-  ASSERT_NE(video, nullptr);
-  EXPECT_EQ(video->width, 320);
-  EXPECT_EQ(video->height, 240);
-  EXPECT_GE(video->packets, 2);
-  EXPECT_LE(video->packets, 4);
+  ASSERT_TRUE(one.Completes());
+  ExpectMainPicture(output, 2, 4);
 }
 
 
@@ -910,8 +913,7 @@ TEST_F(AVConverterTest, AMotionEstimationThresholdTakesEffect) {
       o.VideoOptions().SetVideoQscale(4);
       o.VideoOptions().SetMeThreshold(threshold);
     });
-    ASSERT_TRUE(one.Run());
-    ASSERT_EQ(one.seen.complete, 1) << one.seen.failure << one.seen.log;
+    ASSERT_TRUE(one.Completes());
     for (const Packet& packet : PacketsOf(output, AVMEDIA_TYPE_VIDEO))
       bytes[threshold != 0] += static_cast<int64_t>(packet.data.size());
   }
