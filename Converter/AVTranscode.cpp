@@ -319,8 +319,17 @@ void TConversion::LearnParametersByDecoding(TInputStream& ist) {
   constexpr int64_t kLookAheadBytes = 64 << 20;
   if (ist.decoder == nullptr || !MissesParameters(*ist.decoder)) return;
   TInputFile& file = inputs_[static_cast<size_t>(ist.file)];
-  AVCodecContext* scout = AV.avcodec_alloc_context3(ist.decoder->codec);
-  AVFrame* frame = AV.av_frame_alloc();
+  // Freed however the look-ahead ends (a Stop ends it with an exception).
+  struct Scout {
+    AVCodecContext* decoder;
+    AVFrame* frame = AV.av_frame_alloc();
+    ~Scout() {
+      AV.av_frame_free(&frame);
+      AV.avcodec_free_context(&decoder);
+    }
+  } const owned{AV.avcodec_alloc_context3(ist.decoder->codec)};
+  AVCodecContext* scout = owned.decoder;
+  AVFrame* frame = owned.frame;
   bool found = false;
   if (scout != nullptr && frame != nullptr && AV.avcodec_parameters_to_context(scout, ist.stream->codecpar) >= 0) {
     scout->pkt_timebase = ist.stream->time_base;
@@ -340,8 +349,10 @@ void TConversion::LearnParametersByDecoding(TInputStream& ist) {
             continue;
           }
           if (result < 0) {
-            // The end: what the decoder still holds may be the frame.
+            // A Stop interrupts the read; else the end: what the decoder
+            // still holds may be the frame.
             AV.av_packet_free(&packet);
+            CheckStop();
             AV.avcodec_send_packet(scout, nullptr);
             found = TakeParametersOfFrame(scout, frame, ist.decoder);
             break;
@@ -357,8 +368,6 @@ void TConversion::LearnParametersByDecoding(TInputStream& ist) {
       }
     }
   }
-  AV.av_frame_free(&frame);
-  AV.avcodec_free_context(&scout);
   if (!found) return;
   AVCodecParameters* parameters = ist.stream->codecpar;
   if (ist.decoder->codec_type == AVMEDIA_TYPE_VIDEO) {
