@@ -58,7 +58,7 @@ void ExpectNear(std::uint32_t pixel, unsigned r, unsigned g, unsigned b) {
   EXPECT_NEAR(int(lv::PixelB(pixel)), int(b), 3);
 }
 
-TEST(JpegFile, DecodesColourAndGrey) {
+TEST(SkinJpeg, DecodesColourAndGrey) {
   const Bytes colour = MakeJpeg(17, 9, 200, 80, 30);
   const lv::Bitmap32 b = lv::ReadJpeg(colour.data(), colour.size());
   ASSERT_EQ(b.Width(), 17);
@@ -75,7 +75,7 @@ TEST(JpegFile, DecodesColourAndGrey) {
   ExpectNear(g.Pixel(4, 2), 120, 120, 120);
 }
 
-TEST(JpegFile, DamagedPicturesAreRefused) {
+TEST(SkinJpeg, DamagedPicturesAreRefused) {
   const Bytes good = MakeJpeg(64, 64, 10, 20, 30);
   // The start-of-frame marker holds the height and width after 3 bytes.
   size_t sof = 0;
@@ -107,7 +107,7 @@ TEST(JpegFile, DamagedPicturesAreRefused) {
 }
 
 // A skin folder of its own holding the pictures the description names.
-class JpegBackgroundTest : public ::testing::Test {
+class SkinJpegBackground : public ::testing::Test {
 protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
@@ -134,7 +134,7 @@ protected:
   fs::path dir_;
 };
 
-TEST_F(JpegBackgroundTest, LargePicturesStayPatternsSmallerOnesBecomeTextures) {
+TEST_F(SkinJpegBackground, LargePicturesStayPatternsSmallerOnesBecomeTextures) {
   Write("BIG.JPG", MakeJpeg(1000, 900, 0, 0, 255));
   Write("Almost.jpeg", MakeJpeg(1000, 899, 255, 0, 0));
   Write("EXTRA.JPG", MakeJpeg(4, 4, 0, 255, 0));
@@ -166,7 +166,7 @@ TEST_F(JpegBackgroundTest, LargePicturesStayPatternsSmallerOnesBecomeTextures) {
   EXPECT_EQ(lv::FindMaskIndexByName(t.Masks, "FORM", "PATTERN"), -1);
 }
 
-TEST_F(JpegBackgroundTest, DamagedBackgroundFailsTheLoad) {
+TEST_F(SkinJpegBackground, DamagedBackgroundFailsTheLoad) {
   Bytes bytes = MakeJpeg(32, 32, 1, 2, 3);
   bytes.resize(bytes.size() / 2);
   Write("HALF.JPG", bytes);
