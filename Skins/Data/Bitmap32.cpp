@@ -4,13 +4,24 @@
 
 namespace lv {
 
-void Bitmap32::SetSize(int width, int height) {
+void CheckBitmapSize(int& width, int& height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
-  if (width > MaxSide || height > MaxSide || std::int64_t{width} * height > MaxPixels) {
+  if (width > Bitmap32::MaxSide || height > Bitmap32::MaxSide || std::int64_t{width} * height > Bitmap32::MaxPixels) {
     throw PictureError("Bitmap size " + std::to_string(width) + " x " + std::to_string(height) + " is too large.");
   }
+}
+
+void Bitmap32::SetSize(int width, int height) {
+  CheckBitmapSize(width, height);
   pixels_.assign(std::size_t(width) * std::size_t(height), 0);
+  width_ = width;
+  height_ = height;
+}
+
+void Bitmap8::SetSize(int width, int height) {
+  CheckBitmapSize(width, height);
+  bytes_.assign(std::size_t(width) * std::size_t(height), 0);
   width_ = width;
   height_ = height;
 }

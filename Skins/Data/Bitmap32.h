@@ -127,4 +127,38 @@ private:
   std::vector<std::uint32_t> pixels_;
 };
 
+// A negative side becomes 0; throws PictureError for a size above the limits
+// of Bitmap32 (MaxSide, MaxPixels).
+void CheckBitmapSize(int& width, int& height);
+
+// An 8-bit bitmap (one byte a pixel, rows top to bottom): a single channel of
+// a Bitmap32 while it is worked on alone. Sizes and access as in Bitmap32.
+class Bitmap8 {
+public:
+  Bitmap8() = default;
+  Bitmap8(int width, int height) { SetSize(width, height); }
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  // A new size; every pixel becomes 0.
+  void SetSize(int width, int height);
+
+  // Row y (width bytes), or nullptr when y is outside.
+  std::uint8_t* Row(int y) { return y >= 0 && y < height_ ? bytes_.data() + std::size_t(y) * width_ : nullptr; }
+  const std::uint8_t* Row(int y) const {
+    return y >= 0 && y < height_ ? bytes_.data() + std::size_t(y) * width_ : nullptr;
+  }
+  // The pixel at (x, y), 0 outside; writes outside are dropped.
+  std::uint8_t Pixel(int x, int y) const { return Contains(x, y) ? bytes_[std::size_t(y) * width_ + x] : 0; }
+  void SetPixel(int x, int y, std::uint8_t value) {
+    if (Contains(x, y)) bytes_[std::size_t(y) * width_ + x] = value;
+  }
+
+private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint8_t> bytes_;
+};
+
 }  // namespace lv

@@ -1,5 +1,8 @@
 #include "BitmapUtils.h"
 
+#include "SkinManager.h"
+#include "SkinMasks.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -364,6 +367,50 @@ void CopyMaskPart(Bitmap32& target, const Bitmap32& source, int x, bool fromCach
   }
 }
 
+void PaintMaskPartsAlpha(const PixelRect& targetRect, const PixelRect& sourceRect, Bitmap32& target,
+                         const TsMaskData& mask, bool fromCache, const TParentCacheRef& cache, const Bitmap32& source) {
+  int x, y;
+  PixelRect s;
+  if (!ClipPair(targetRect, sourceRect, target, source, x, y, s)) return;
+  const int half = mask.MaskRect.Height() / 2;
+  const bool takeCache = fromCache && cache.Ready && cache.Bitmap != nullptr;
+  for (int row = 0; row < s.Height(); ++row) {
+    const std::uint32_t* src = source.Row(s.Top + row) + s.Left;
+    std::uint32_t* dst = target.Row(y + row) + x;
+    for (int col = 0; col < s.Width(); ++col) {
+      const std::uint32_t p = src[col];
+      if (IsKey24(p)) {
+        const int cx = x + col + cache.X, cy = y + row + cache.Y;
+        if (takeCache && cache.Bitmap->Contains(cx, cy)) dst[col] = cache.Bitmap->Pixel(cx, cy) | 0xFF000000u;
+        continue;
+      }
+      // A weight outside the image reads as 0: the source shows.
+      const unsigned w = PixelB(source.Pixel(s.Left + col, s.Top + row + half));
+      const std::uint32_t d = dst[col];
+      dst[col] = MakePixel(Lerp256(int(PixelB(d)), int(PixelB(p)), w), Lerp256(int(PixelG(d)), int(PixelG(p)), w),
+                           Lerp256(int(PixelR(d)), int(PixelR(p)), w), 255);
+    }
+  }
+}
+
+void CopyByteChannel(Bitmap32& bitmap32, Bitmap8& bitmap8, int n, bool toBytes) {
+  if (n < 0 || n > 3) return;
+  const int shift = 8 * n;
+  const std::uint32_t keep = ~(0xFFu << shift);
+  const int width = std::min(bitmap32.Width(), bitmap8.Width());
+  const int height = std::min(bitmap32.Height(), bitmap8.Height());
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* wide = bitmap32.Row(y);
+    std::uint8_t* bytes = bitmap8.Row(y);
+    for (int x = 0; x < width; ++x) {
+      if (toBytes)
+        bytes[x] = std::uint8_t(wide[x] >> shift);
+      else
+        wide[x] = (wide[x] & keep) | (std::uint32_t{bytes[x]} << shift);
+    }
+  }
+}
+
 void FillRoundRect(Bitmap32& bitmap, const PixelRect& rect, int cornerSize, std::uint32_t pixel) {
   const PixelRect r = rect.Intersect(bitmap.Bounds());
   const double radius = std::max(cornerSize, 0) / 2.0;
@@ -541,6 +588,36 @@ std::vector<PixelRect> KeyColorRuns(const Bitmap32& bitmap, TColor key) {
     }
   }
   return runs;
+}
+
+void CollectMaskCornerRects(std::vector<PixelRect>& rects, int width, const TsMaskData& mask, bool bottom,
+                            int rowOffset) {
+  const Bitmap32* image = mask.OwnImage ? mask.OwnImage.get() : mask.Manager ? mask.Manager->MasterImage() : nullptr;
+  if (image == nullptr) return;
+  const int frameWidth = MaskImageWidth(mask), frameHeight = MaskImageHeight(mask);
+  const int rows = std::max(0, int(bottom ? mask.MarginBottom : mask.MarginTop));
+  const int first = mask.MaskRect.Top + (bottom ? frameHeight - rows : 0);
+  if (rows == 0 || first < 0 || first + rows > image->Height()) return;
+  const int left = std::clamp(int(mask.MarginLeft), 0, frameWidth);
+  const int right = std::clamp(int(mask.MarginRight), 0, frameWidth);
+  const std::uint32_t k = ColorToPixel(KeyColor);
+  // The runs of one row between columns from and to of the frame, placed
+  // shift columns further.
+  const auto collect = [&](int y, int row, int from, int to, int shift) {
+    for (int c = from; c < to;) {
+      if ((image->Pixel(mask.MaskRect.Left + c, y) & 0xFFFFFFu) != k) {
+        ++c;
+        continue;
+      }
+      const int start = c;
+      while (c < to && (image->Pixel(mask.MaskRect.Left + c, y) & 0xFFFFFFu) == k) ++c;
+      rects.push_back({start + shift, row + rowOffset, c + shift, row + rowOffset + 1});
+    }
+  };
+  for (int row = 0; row < rows; ++row) {
+    collect(first + row, row, 0, left, 0);
+    collect(first + row, row, frameWidth - right, frameWidth, width - frameWidth);
+  }
 }
 
 }  // namespace lv

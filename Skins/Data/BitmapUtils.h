@@ -10,6 +10,8 @@
 
 namespace lv {
 
+struct TsMaskData;
+
 Bitmap32 NewBitmap32(int width, int height);
 Bitmap32 NewBitmapLike(const Bitmap32& bitmap);
 
@@ -68,6 +70,20 @@ void CopyGlyphExceptKey(Bitmap32& target, const Bitmap32& source, int x, TColor 
 void CopyMaskPart(Bitmap32& target, const Bitmap32& source, int x, bool fromCache, const TParentCacheRef& cache,
                   TColor key, const PixelRect& sourceRect, int y);
 
+// Copies a part of a mask's image through the mask's lower half: the weight
+// of each pixel sits as many rows below it as the mask rectangle is half high
+// (its blue byte; 0 shows the source, 255 keeps the target):
+// target := ((target - source) * weight + source * 256) >> 8 per colour byte,
+// alpha 255. Key pixels take the cache pixel (fromCache with a ready cache)
+// or are left out. Clipped like BlendAlphaBitmap.
+void PaintMaskPartsAlpha(const PixelRect& targetRect, const PixelRect& sourceRect, Bitmap32& target,
+                         const TsMaskData& mask, bool fromCache, const TParentCacheRef& cache, const Bitmap32& source);
+
+// Copies byte n (0 blue .. 3 alpha) of every pixel of the 32-bit bitmap into
+// the 8-bit bitmap (toBytes), or the bytes back into byte n (!toBytes), over
+// the part both bitmaps cover; nothing for n outside 0..3.
+void CopyByteChannel(Bitmap32& bitmap32, Bitmap8& bitmap8, int n, bool toBytes);
+
 // Fills the rectangle with rounded corners (ellipses of cornerSize across)
 // with pixel, clipped to the bitmap.
 void FillRoundRect(Bitmap32& bitmap, const PixelRect& rect, int cornerSize, std::uint32_t pixel);
@@ -100,5 +116,15 @@ void FixMissingAlpha(Bitmap32& bitmap);
 // The one-row runs of key-colour pixels (low 24 bits), row by row: what a
 // window region leaves out of the bitmap's rectangle.
 std::vector<PixelRect> KeyColorRuns(const Bitmap32& bitmap, TColor key);
+
+// The key-colour runs in the corners of a border mask's first frame, for a
+// window region width pixels wide: the top margin rows (bottom: the bottom
+// margin rows), within the left margin columns at their place and within the
+// right margin columns moved to the window's right edge; each run becomes a
+// one-row rectangle, its row counted from the first row read plus rowOffset.
+// Nothing when the mask's image (its own, else the master image) is shorter
+// than the rows needed.
+void CollectMaskCornerRects(std::vector<PixelRect>& rects, int width, const TsMaskData& mask, bool bottom,
+                            int rowOffset);
 
 }  // namespace lv

@@ -4,6 +4,7 @@
 
 #include "BitmapUtils.h"
 #include "BmpFile.h"
+#include "JpegFile.h"
 #include "PNGGraphic.h"
 #include "SkinUtils.h"
 
@@ -53,6 +54,8 @@ std::shared_ptr<Bitmap32> LoadSkinImage(const TSkinSource& source, const std::st
       png.LoadFromMemory(bytes.data(), bytes.size());
       *image = png.Bitmap();
       ClearTransparentWhite(*image);
+    } else if (IsJpegName(upper) && !bitmapOnly) {
+      *image = ReadJpeg(bytes.data(), bytes.size());
     } else {
       return nullptr;
     }
@@ -118,13 +121,18 @@ void LoadMasterBitmapAndImages(const TSkinSource& source, const TsSkinManager* m
   }
 }
 
+// The common-sections text as a description of its own.
+TSkinIni CommonSectionsIni(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return TSkinIni(text);
+}
+
 // Masks that the common-sections text adds: bitmaps from disk and rectangles
 // of the master image.
 void LoadCommonSectionMasks(const TSkinSource& source, const std::vector<std::string>& lines,
                             const TsSkinManager* manager, TSkinTables& t) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\n";
-  const TSkinIni common(text);
+  const TSkinIni common = CommonSectionsIni(lines);
   for (const auto& section : common.SectionNames()) {
     if (UpperCase(section) == kGlobalInfo) continue;
     for (const auto& key : common.Keys(section)) {
@@ -145,6 +153,46 @@ void LoadCommonSectionMasks(const TSkinSource& source, const std::vector<std::st
       parsed.Mask.PropertyName = UpperCase(key);
       parsed.Mask.Manager = manager;
       t.Masks.push_back(std::move(parsed.Mask));
+    }
+  }
+}
+
+// Background pictures: every value naming a JPEG file. Large pictures stay
+// patterns; smaller ones are cheaper to paint as textures, 32-bit with alpha.
+// The common-sections text adds pictures from disk, whatever their size.
+void LoadBackgroundImages(const TSkinSource& source, const std::vector<std::string>& commonLines,
+                          const TsSkinManager* manager, TSkinTables& t) {
+  constexpr std::int64_t kLargePicture = 900000;  // pixels
+  t.Patterns.clear();
+  const TSkinIni& ini = *source.Description;
+  for (const auto& section : ini.SectionNames()) {
+    for (const auto& key : ini.Keys(section)) {
+      const std::string value = ini.ReadString(section, key, "-");
+      if (!IsJpegName(UpperCase(value))) continue;
+      auto image = LoadSkinImage(source, value, false, false);
+      if (!image || image->Width() <= 0) continue;
+      if (std::int64_t{image->Width()} * image->Height() >= kLargePicture) {
+        t.Patterns.push_back({std::move(image), UpperCase(section), UpperCase(key)});
+        continue;
+      }
+      TsMaskData texture;
+      texture.OwnImage = std::move(image);
+      texture.SectionName = UpperCase(section);
+      texture.PropertyName = UpperCase(key);
+      texture.ImageKind = 1;
+      texture.ImageCount = 1;
+      texture.Manager = manager;
+      t.Masks.push_back(std::move(texture));
+    }
+  }
+  if (commonLines.empty()) return;
+  const TSkinIni common = CommonSectionsIni(commonLines);
+  for (const auto& section : common.SectionNames()) {
+    for (const auto& key : common.Keys(section)) {
+      const std::string value = common.ReadString(section, key, "-");
+      if (!IsJpegName(UpperCase(value))) continue;
+      auto image = LoadSkinImage(source, value, true, false);
+      if (image && image->Width() > 0) t.Patterns.push_back({std::move(image), UpperCase(section), UpperCase(key)});
     }
   }
 }
@@ -238,9 +286,7 @@ void ReadSkinTables(const TSkinSource& source, const TSkinReadSettings& settings
   if (source.Description) {
     LoadMasterBitmapAndImages(source, settings.Manager, t);
     if (!commonSections.empty()) LoadCommonSectionMasks(source, commonSections, settings.Manager, t);
-    // Large background pictures need a JPEG reader, which the program does
-    // not have: the pattern table stays empty.
-    t.Patterns.clear();
+    LoadBackgroundImages(source, commonSections, settings.Manager, t);
     ReadSkinSections(*source.Description, commonSections, t.Skin, t.Sections);
   } else {
     t.Masks.clear();

@@ -1,8 +1,11 @@
 #include "BitmapUtils.h"
+#include "SkinMasks.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -321,6 +324,145 @@ TEST(BitmapUtils, RoundRectCornersAreLeftOut) {
   EXPECT_EQ(b.Pixel(1, 1), 1u);
   lv::FillRoundRect(b, {-4, -4, 20, 20}, 0, 2);  // clipped, square corners
   EXPECT_EQ(b.Pixel(0, 0), 2u);
+}
+
+TEST(BitmapUtils, MaskPartsThroughTheLowerHalf) {
+  // A 2 x 4 mask: the picture in rows 0-1, the weights (blue byte) in rows 2-3.
+  Bitmap32 source(2, 4);
+  source.SetPixel(0, 0, 0x00C8C8C8);
+  source.SetPixel(1, 0, lv::KeyPixel);
+  source.SetPixel(0, 1, 0x00000000);
+  source.SetPixel(1, 1, 0x00646464);
+  source.SetPixel(0, 2, 0x00000000);  // weight of (0, 0); also the picture of a clipped case
+  source.SetPixel(1, 2, 0x00000040);
+  source.SetPixel(0, 3, 0x00000080);
+  source.SetPixel(1, 3, 0x000000FF);
+  lv::TsMaskData mask;
+  mask.MaskRect = source.Bounds();
+  Bitmap32 cacheBitmap(2, 2);
+  cacheBitmap.Fill(0x00ABCDEF);
+  const lv::TParentCacheRef ready{&cacheBitmap, 0, 0, lv::KeyColor, true};
+  constexpr std::uint32_t T = 0x10141414;  // the target before: grey 20, alpha 16
+  struct Case {
+    const char* what;
+    PixelRect targetRect, sourceRect;
+    bool fromCache;
+    std::uint32_t expected[4];  // (0, 0), (1, 0), (0, 1), (1, 1)
+  } cases[] = {
+      {"weights 0, 128, 255; key left out", {0, 0, 2, 2}, {0, 0, 2, 2}, false,
+       {0xFFC8C8C8, T, 0xFF0A0A0A, 0xFF141414}},
+      {"key takes the cache", {0, 0, 2, 2}, {0, 0, 2, 2}, true, {0xFFC8C8C8, 0xFFABCDEF, 0xFF0A0A0A, 0xFF141414}},
+      {"negative target left shifts the source", {-1, 0, 1, 2}, {0, 0, 2, 2}, false, {T, T, 0xFF141414, T}},
+      {"target rectangle past the target", {1, 1, 5, 5}, {0, 0, 4, 4}, false, {T, T, T, 0xFFC8C8C8}},
+      {"source past the source: weights outside read 0", {0, 0, 2, 2}, {1, 1, 3, 3}, false,
+       {0xFF141414, T, 0xFF000040, T}},
+      {"empty target rectangle", {0, 0, 0, 2}, {0, 0, 2, 2}, false, {T, T, T, T}},
+      {"empty source rectangle", {0, 0, 2, 2}, {0, 0, 2, 0}, false, {T, T, T, T}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bitmap32 target(2, 2);
+    target.Fill(T);
+    lv::PaintMaskPartsAlpha(c.targetRect, c.sourceRect, target, mask, c.fromCache, ready, source);
+    EXPECT_EQ(target.Pixel(0, 0), c.expected[0]);
+    EXPECT_EQ(target.Pixel(1, 0), c.expected[1]);
+    EXPECT_EQ(target.Pixel(0, 1), c.expected[2]);
+    EXPECT_EQ(target.Pixel(1, 1), c.expected[3]);
+  }
+  Bitmap32 none;
+  lv::PaintMaskPartsAlpha({0, 0, 2, 2}, {0, 0, 2, 2}, none, mask, false, ready, source);
+  Bitmap32 target(2, 2);
+  lv::PaintMaskPartsAlpha({0, 0, 2, 2}, {0, 0, 2, 2}, target, mask, false, ready, none);
+  EXPECT_EQ(target.Pixel(0, 0), 0u);
+}
+
+TEST(BitmapUtils, CornerRunsOfABorderMask) {
+  // Two frames of 3 x 4; margins left 2, right 1, top 1, bottom 1. K = key.
+  const char* rows[] = {"KKK..K", "KKKKKK", "KKKKKK", ".K...."};
+  auto image = std::make_shared<Bitmap32>(6, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) image->SetPixel(x, y, rows[y][x] == 'K' ? 0xFFFF00FF : 0xFF102030);
+  lv::TsMaskData mask;
+  mask.OwnImage = image;
+  mask.MaskRect = image->Bounds();
+  mask.ImageCount = 2;
+  mask.MaskType = 0;
+  mask.MarginLeft = 2, mask.MarginRight = 1, mask.MarginTop = 1, mask.MarginBottom = 1;
+  struct Case {
+    const char* what;
+    int top, bottom;  // MaskRect top and bottom
+    short marginTop;
+    bool bottomRows;
+    int rowOffset;
+    std::vector<PixelRect> expected;
+  } cases[] = {
+      {"top: the left run stops at the margin; the right one moves to the edge", 0, 4, 1, false, 0,
+       {{0, 0, 2, 1}, {9, 0, 10, 1}}},
+      {"two top rows", 0, 4, 2, false, 3, {{0, 3, 2, 4}, {9, 3, 10, 4}, {0, 4, 2, 5}, {9, 4, 10, 5}}},
+      {"bottom row, offset", 0, 4, 1, true, 7, {{1, 7, 2, 8}}},
+      {"image shorter than the bottom rows", 2, 6, 1, true, 0, {}},
+      {"image shorter than the top rows", 2, 6, 3, false, 0, {}},
+      {"no margin rows", 0, 4, 0, false, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lv::TsMaskData m = mask;
+    m.MaskRect.Top = c.top, m.MaskRect.Bottom = c.bottom;
+    m.MarginTop = c.marginTop;
+    std::vector<PixelRect> rects{{-1, -1, -1, -1}};  // appended to, not replaced
+    lv::CollectMaskCornerRects(rects, 10, m, c.bottomRows, c.rowOffset);
+    std::vector<PixelRect> expected{{-1, -1, -1, -1}};
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    EXPECT_EQ(rects, expected);
+  }
+  // No image of its own and no manager; no images at all.
+  lv::TsMaskData bare = mask;
+  bare.OwnImage.reset();
+  std::vector<PixelRect> rects;
+  lv::CollectMaskCornerRects(rects, 10, bare, false, 0);
+  mask.ImageCount = 0;
+  mask.MaskType = -1;
+  lv::CollectMaskCornerRects(rects, 10, mask, true, 0);
+  lv::CollectMaskCornerRects(rects, 0, mask, false, 0);
+  EXPECT_TRUE(rects.empty());
+}
+
+TEST(BitmapUtils, ByteChannelThereAndBack) {
+  Bitmap32 wide(3, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) wide.SetPixel(x, y, lv::MakePixel(x, 10 + x, 20 + y, 30 + x + y));
+  struct Case {
+    const char* what;
+    int n, width, height;
+    bool toBytes;
+    std::uint32_t at00, at21;        // the 32-bit pixels afterwards
+    std::uint8_t byte00, byte11;     // the 8-bit pixels afterwards (7 before)
+  } cases[] = {
+      {"green to bytes", 1, 3, 2, true, 0x1E140A00, 0x21150C02, 10, 11},
+      {"alpha to bytes", 3, 3, 2, true, 0x1E140A00, 0x21150C02, 30, 32},
+      {"bytes into red", 2, 3, 2, false, 0x1E070A00, 0x21070C02, 7, 7},
+      {"bytes into alpha, 8-bit narrower: the third column stays", 3, 2, 2, false, 0x07140A00, 0x21150C02, 7, 7},
+      {"8-bit bitmap larger", 0, 5, 4, true, 0x1E140A00, 0x21150C02, 0, 1},
+      {"byte index 4", 4, 3, 2, false, 0x1E140A00, 0x21150C02, 7, 7},
+      {"byte index -1", -1, 3, 2, true, 0x1E140A00, 0x21150C02, 7, 7},
+      {"empty 8-bit bitmap", 0, 0, 0, true, 0x1E140A00, 0x21150C02, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bitmap32 w = wide;
+    lv::Bitmap8 bytes(c.width, c.height);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) bytes.SetPixel(x, y, 7);
+    lv::CopyByteChannel(w, bytes, c.n, c.toBytes);
+    EXPECT_EQ(w.Pixel(0, 0), c.at00);
+    EXPECT_EQ(w.Pixel(2, 1), c.at21);
+    EXPECT_EQ(bytes.Pixel(0, 0), c.byte00);
+    EXPECT_EQ(bytes.Pixel(1, 1), c.byte11);
+  }
+  Bitmap32 none;
+  lv::Bitmap8 bytes(2, 2);
+  lv::CopyByteChannel(none, bytes, 0, false);
+  EXPECT_EQ(bytes.Pixel(1, 1), 0);
 }
 
 }  // namespace
