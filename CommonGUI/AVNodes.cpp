@@ -10,6 +10,7 @@
 #include "Configuration.h"
 #include "PersistentManager.h"
 #include "ShellServices.h"
+#include "Strings.h"
 #include "TimeRange.h"
 #include "avlib.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "AVConvertOptions.h"
-#include "avlib.h"
+#include "Strings.h"
 
 namespace lv {
 

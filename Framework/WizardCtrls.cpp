@@ -1,4 +1,4 @@
-#include "Wizard.h"
+#include "WizardCtrls.h"
 
 #include <algorithm>
 
@@ -30,6 +30,7 @@ int KindIndex(TWizardButtonKind kind) {
 class TWizard::TWizardButton : public TButton {
 public:
   TWizardButton(TWizard* wizard, TWizardButtonKind kind) : TButton(wizard), wizard_(wizard), kind_(kind) {}
+  LV_CLASS_IS_A(TWizardButton, TButton, TButton)
   void Click() override { wizard_->ButtonClicked(kind_); }
   void WndProc(TMessage& message) override {
     TButton::WndProc(message);

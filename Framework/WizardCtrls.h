@@ -30,7 +30,7 @@ class TWizardPage : public TCustomControl {
 public:
   explicit TWizardPage(TComponent* owner);
   ~TWizardPage() override;
-  std::string ClassName() const override { return "TWizardPage"; }
+  LV_CLASS(TWizardPage, TCustomControl)
 
   TWizard* Wizard() const { return wizard_; }
   // Puts the page at the end of wizard's pages (nullptr takes it out).
@@ -68,7 +68,7 @@ class TWizard : public TCustomControl {
 public:
   explicit TWizard(TComponent* owner);
   ~TWizard() override;
-  std::string ClassName() const override { return "TWizard"; }
+  LV_CLASS(TWizard, TCustomControl)
 
   int PageCount() const { return static_cast<int>(pages_.size()); }
   TWizardPage* Pages(int index) const { return pages_.at(static_cast<size_t>(index)); }

@@ -8,6 +8,7 @@
 // the media libraries are released last.
 #include <windows.h>
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -23,11 +24,14 @@
 #include "MessageBoxes.h"
 #include "ShellServices.h"
 #include "Startup.h"
+#include "TextWin32.h"
 #include "avlib.h"
 
 using namespace lv;
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+namespace {
+
+int RunProgram() {
   auto* application = new TApplication;
   application->SetMainFormOnTaskBar(true);
   application->SetTitle(TFormMain::kTitle);
@@ -66,4 +70,22 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   delete application;
   UnloadAVLibraries();
   return 0;
+}
+
+// What escapes the program is reported in an "Error" box before it ends.
+void ReportEscaped(const std::string& text) {
+  MessageBoxW(nullptr, Utf8ToWide(text).c_str(), L"Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  try {
+    return RunProgram();
+  } catch (const std::exception& error) {
+    ReportEscaped(error.what());
+  } catch (...) {
+    ReportEscaped("An unknown error occurred");
+  }
+  return 1;
 }

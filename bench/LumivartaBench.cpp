@@ -34,6 +34,7 @@
 
 #include "AVConverter.h"
 #include "MainThread.h"
+#include "Strings.h"
 #include "avlib.h"
 
 namespace {

@@ -3,11 +3,14 @@
 #   the host build under AddressSanitizer+UBSan and under ThreadSanitizer,
 #   the Windows x86_64 build under Wine on a virtual display,
 #   and the Windows i686 build (compiled and linked; it cannot run here).
+# Before building, the source folders must keep their layers (check-layers.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 bash tools/deps.sh >/dev/null
+
+python3 tools/check-layers.py
 
 build() {
   echo "== build $1"

@@ -46,6 +46,20 @@ enum class TPropertyKind {
   Collection
 };
 
+// The kinds whose values are read and written as integers (getOrdinal).
+inline bool IsOrdinalKind(TPropertyKind kind) {
+  switch (kind) {
+    case TPropertyKind::Integer:
+    case TPropertyKind::Boolean:
+    case TPropertyKind::Enumeration:
+    case TPropertyKind::Set:
+    case TPropertyKind::Char:
+    case TPropertyKind::WideChar:
+    case TPropertyKind::Int64: return true;
+    default: return false;
+  }
+}
+
 class TPublishedClass;
 
 struct TPublishedProperty {
@@ -200,10 +214,12 @@ TPublishedProperty DateTimeProperty(std::string name, D (T::*get)() const, void 
   return p;
 }
 
-template <class T>
-TPublishedProperty StringProperty(std::string name, std::string (T::*get)() const, void (T::*set)(std::string)) {
+// G: std::string or a reference to one; S: std::string or const std::string&.
+template <class T, class G, class S>
+TPublishedProperty StringProperty(std::string name, G (T::*get)() const, void (T::*set)(S)) {
+  static_assert(std::is_same_v<std::remove_cvref_t<G>, std::string> && std::is_same_v<std::remove_cvref_t<S>, std::string>);
   TPublishedProperty p = NewProperty(std::move(name), TPropertyKind::String);
-  p.getString = [get](const void* o) { return (static_cast<const T*>(o)->*get)(); };
+  p.getString = [get](const void* o) { return std::string((static_cast<const T*>(o)->*get)()); };
   p.setString = [set](void* o, std::string v) { (static_cast<T*>(o)->*set)(std::move(v)); };
   return p;
 }

@@ -1,9 +1,27 @@
 #include "Strings.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <stdexcept>
 
 namespace lv {
+
+std::string Format(const char* format, ...) {
+  char text[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  return text;
+}
+
+std::string FormatSecondsHMS(int64_t seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%d:%d:%d", static_cast<int>(seconds / 3600),
+                static_cast<int>((seconds / 60) % 60), static_cast<int>(seconds % 60));
+  return text;
+}
 
 namespace {
 

@@ -1,11 +1,18 @@
-// An ordered list of text lines, with the name=value view that option lists
-// use ("ab=128000"): the string list of the settings and option classes.
+// Text helpers: an ordered list of text lines, with the name=value view that
+// option lists use ("ab=128000"), and printf-style and time formatting.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace lv {
+
+// printf-style text (cut at 1,023 bytes).
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// "%d:%d:%d" hours, minutes, seconds without leading zeros (3725 -> "1:2:5").
+std::string FormatSecondsHMS(int64_t seconds);
 
 class TStrings {
 public:

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../sqlite/SQLiteTestFolder.h"
+#include "SQLiteTestFolder.h"
 #include "PropertyXml.h"
 #include "SQLiteError.h"
 

@@ -36,7 +36,7 @@
 #include "TestMedia.h"
 #include "TextWin32.h"
 #include "WindowCapture.h"
-#include "Wizard.h"
+#include "WizardCtrls.h"
 
 namespace lv {
 namespace {

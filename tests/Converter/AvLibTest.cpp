@@ -97,9 +97,6 @@ TEST(AvLib, LogLinesReachOnlyTheConverterOfTheLoggingThread) {
 
 TEST(AvLib, SmallRoutines) {
   lv::LoadAVLibraries();
-  EXPECT_EQ(lv::FormatSecondsHMS(0), "0:0:0");
-  EXPECT_EQ(lv::FormatSecondsHMS(3725), "1:2:5");
-  EXPECT_EQ(lv::FormatSecondsHMS(362439), "100:40:39");
   EXPECT_EQ(lv::SwapRedBlue(0xAAFF8000u), 0x000080FFu);
   EXPECT_EQ(lv::CompareRationals({1, 25}, {2, 50}), 0);
   EXPECT_GT(lv::CompareRationals({1, 25}, {1, 30}), 0);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "PropertyXml.h"
+#include "PublishedWalk.h"
 
 namespace lv {
 namespace {
@@ -106,103 +108,17 @@ void Fill(TConversionSettings& s) {
   o.SetStreamMaps({"0=0", "0=2"});
 }
 
+// Every published value, and the matrices' values made from them.
 void ExpectSame(const TConversionSettings& x, const TConversionSettings& y) {
-  EXPECT_EQ(x.SourceFile(), y.SourceFile());
-  EXPECT_EQ(x.SourceType(), y.SourceType());
-  EXPECT_EQ(x.DvdDriver(), y.DvdDriver());
-  EXPECT_EQ(x.DvdTitle(), y.DvdTitle());
-  EXPECT_EQ(x.DvdChapter(), y.DvdChapter());
-  EXPECT_EQ(x.DvdThrough(), y.DvdThrough());
-  EXPECT_EQ(x.DvdAngle(), y.DvdAngle());
-  EXPECT_EQ(x.DvdVolume(), y.DvdVolume());
-  EXPECT_EQ(x.TargetFile(), y.TargetFile());
-  EXPECT_EQ(x.Profile(), y.Profile());
-  EXPECT_EQ(x.CategoryId(), y.CategoryId());
-  EXPECT_EQ(x.Duration(), y.Duration());
-  EXPECT_EQ(x.SourceFileSize(), y.SourceFileSize());
-
-  const TAVConvertOptions& p = x.ConvertOptions();
-  const TAVConvertOptions& q = y.ConvertOptions();
-  const TAudioOptions& a = p.AudioOptions();
-  const TAudioOptions& b = q.AudioOptions();
-  EXPECT_EQ(a.AudioChannels(), b.AudioChannels());
-  EXPECT_EQ(a.AudioSampleRate(), b.AudioSampleRate());
-  EXPECT_EQ(a.AudioVolume(), b.AudioVolume());
-  EXPECT_EQ(a.AudioSyncMethod(), b.AudioSyncMethod());
-  EXPECT_EQ(a.AudioDisable(), b.AudioDisable());
-  EXPECT_EQ(a.AudioSampleFmt(), b.AudioSampleFmt());
-  EXPECT_EQ(a.AudioStreamCopy(), b.AudioStreamCopy());
-  EXPECT_EQ(a.EncoderAudioCodecName(), b.EncoderAudioCodecName());
-  EXPECT_EQ(a.DecoderAudioCodecName(), b.DecoderAudioCodecName());
-  EXPECT_EQ(a.AudioCodecTag(), b.AudioCodecTag());
-  EXPECT_EQ(a.AudioLanguage(), b.AudioLanguage());
-  EXPECT_EQ(a.AudioQScale(), b.AudioQScale());
-  EXPECT_EQ(a.AudioDriftThreshold(), b.AudioDriftThreshold());
-  EXPECT_EQ(a.Bitrate(), b.Bitrate());
-  EXPECT_EQ(a.MaxFrames(), b.MaxFrames());
-  const TSubtitleOptions& s = p.SubtitleOptions();
-  const TSubtitleOptions& t = q.SubtitleOptions();
-  EXPECT_EQ(s.SubtitleLanguage(), t.SubtitleLanguage());
-  EXPECT_EQ(s.SubtitleCodecName(), t.SubtitleCodecName());
-  EXPECT_EQ(s.SubtitleDisable(), t.SubtitleDisable());
-  EXPECT_EQ(s.SubtitleStreamCopy(), t.SubtitleStreamCopy());
-  EXPECT_EQ(s.SubtitleCodecTag(), t.SubtitleCodecTag());
-  const TVideoOptions& v = p.VideoOptions();
-  const TVideoOptions& w = q.VideoOptions();
-  EXPECT_EQ(v.FrameWidth(), w.FrameWidth());
-  EXPECT_EQ(v.FrameHeight(), w.FrameHeight());
-  EXPECT_EQ(v.EncoderVideoCodecName(), w.EncoderVideoCodecName());
-  EXPECT_EQ(v.DecoderVideoCodecName(), w.DecoderVideoCodecName());
-  EXPECT_EQ(v.VideoDisable(), w.VideoDisable());
-  EXPECT_EQ(v.VideoStreamCopy(), w.VideoStreamCopy());
-  EXPECT_EQ(v.VideoCodecTag(), w.VideoCodecTag());
-  EXPECT_EQ(v.VideoLanguage(), w.VideoLanguage());
-  EXPECT_EQ(v.VideoGlobalHeader(), w.VideoGlobalHeader());
-  EXPECT_EQ(v.IntraOnly(), w.IntraOnly());
-  EXPECT_EQ(v.VideoQscale(), w.VideoQscale());
-  EXPECT_EQ(v.SameQuality(), w.SameQuality());
-  EXPECT_EQ(v.VideoRcOverrideString(), w.VideoRcOverrideString());
-  EXPECT_EQ(v.IntraDcPrecision(), w.IntraDcPrecision());
-  EXPECT_EQ(v.VideoSyncMethod(), w.VideoSyncMethod());
-  EXPECT_EQ(v.TopFieldFirst(), w.TopFieldFirst());
-  EXPECT_EQ(v.ForceFPS(), w.ForceFPS());
-  EXPECT_EQ(v.IntraMatrix(), w.IntraMatrix());
-  EXPECT_EQ(v.InterMatrix(), w.InterMatrix());
-  EXPECT_EQ(v.IntraMatrixValues(), w.IntraMatrixValues());
-  EXPECT_EQ(v.InterMatrixValues(), w.InterMatrixValues());
-  EXPECT_EQ(v.FrameRate().num(), w.FrameRate().num());
-  EXPECT_EQ(v.FrameRate().den(), w.FrameRate().den());
-  EXPECT_EQ(v.FrameAspectRatio(), w.FrameAspectRatio());
-  EXPECT_EQ(v.MeThreshold(), w.MeThreshold());
-  EXPECT_EQ(v.Deinterlace(), w.Deinterlace());
-  EXPECT_EQ(v.Pass(), w.Pass());
-  EXPECT_EQ(v.MaxFrames(), w.MaxFrames());
-  EXPECT_EQ(v.Bitrate(), w.Bitrate());
-  EXPECT_EQ(v.ForceKeyFrames(), w.ForceKeyFrames());
-  const TMuxerOptions& m = p.MuxerOptions();
-  const TMuxerOptions& n = q.MuxerOptions();
-  EXPECT_EQ(m.MuxPreload(), n.MuxPreload());
-  EXPECT_EQ(m.MuxMaxDelay(), n.MuxMaxDelay());
-  EXPECT_EQ(m.AudioBitstreamFilters(), n.AudioBitstreamFilters());
-  EXPECT_EQ(m.SubtitleBitstreamFilters(), n.SubtitleBitstreamFilters());
-  EXPECT_EQ(m.VideoBitstreamFilters(), n.VideoBitstreamFilters());
-  EXPECT_EQ(p.GrabOptions().VideoChannel(), q.GrabOptions().VideoChannel());
-  EXPECT_EQ(p.GrabOptions().VideoStandard(), q.GrabOptions().VideoStandard());
-  EXPECT_EQ(p.GrabOptions().InputSync(), q.GrabOptions().InputSync());
-  EXPECT_EQ(p.FilterOptions().VideoFilters(), q.FilterOptions().VideoFilters());
-  EXPECT_EQ(p.MetaData(), q.MetaData());
-  EXPECT_EQ(p.CodecOptions(), q.CodecOptions());
-  EXPECT_EQ(p.OutputFormat(), q.OutputFormat());
-  EXPECT_EQ(p.InputFormat(), q.InputFormat());
-  EXPECT_EQ(p.StartTime(), q.StartTime());
-  EXPECT_EQ(p.RecordingTime(), q.RecordingTime());
-  EXPECT_EQ(p.ThreadCount(), q.ThreadCount());
-  EXPECT_EQ(p.StreamMaps(), q.StreamMaps());
+  test::ExpectSamePublished(x, y);
+  EXPECT_EQ(x.ConvertOptions().VideoOptions().IntraMatrixValues(), y.ConvertOptions().VideoOptions().IntraMatrixValues());
+  EXPECT_EQ(x.ConvertOptions().VideoOptions().InterMatrixValues(), y.ConvertOptions().VideoOptions().InterMatrixValues());
 }
 
 TEST(ConversionSettings, FullyFilledSettingsSurviveTheXmlForm) {
   TConversionSettings settings;
   Fill(settings);
+  EXPECT_EQ(test::ValuesLeftAtDefault(settings), std::vector<std::string>{});
   const std::string text = WritePropertiesToText(settings);
   TConversionSettings back;
   ReadPropertiesFromText(back, text);

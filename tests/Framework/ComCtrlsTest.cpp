@@ -35,7 +35,7 @@ public:
     SetBorderStyle(TFormBorderStyle::bsNone);
     SetBounds(0, 0, 400, 300);
   }
-  std::string ClassName() const override { return "TFormTest"; }
+  LV_CLASS(TFormTest, TForm)
 };
 
 using Form = std::unique_ptr<TFormTest>;

@@ -39,7 +39,7 @@ public:
     AddEditControls(this);
     AddTreeControls(this);
   }
-  std::string ClassName() const override { return "TFormGallery"; }
+  LV_CLASS(TFormGallery, TForm)
 
 private:
   void BuildActions() {
@@ -198,7 +198,7 @@ private:
           picture_.ScanLine(y)[x] = 0xFF000000u | static_cast<unsigned>(x * 4) << 16 |
                                     static_cast<unsigned>(y * 4) << 8 | 0x80u;
     }
-    std::string ClassName() const override { return "TPaintPane"; }
+    LV_CLASS(TPaintPane, TCustomControl)
 
   protected:
     void Paint() override {

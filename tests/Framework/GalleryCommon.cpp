@@ -39,7 +39,7 @@ void PaintImage(TBitmap& image, std::uint32_t rgb, bool square) {
 class TImageShelf : public TCustomControl {
 public:
   TImageShelf(TComponent* owner, TCustomImageList& images) : TCustomControl(owner), images_(images) {}
-  std::string ClassName() const override { return "TImageShelf"; }
+  LV_CLASS(TImageShelf, TCustomControl)
 
 protected:
   void Paint() override {

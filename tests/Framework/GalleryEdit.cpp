@@ -15,7 +15,7 @@ using namespace lv;
 class GalleryIcons : public TComponent, public TItemImages {
 public:
   explicit GalleryIcons(TComponent* owner) : TComponent(owner) {}
-  std::string ClassName() const override { return "GalleryIcons"; }
+  LV_CLASS(GalleryIcons, TComponent)
   int ImageWidth() const override { return 16; }
   int ImageHeight() const override { return 16; }
   void DrawImage(HDC dc, int index, int x, int y, bool) override {

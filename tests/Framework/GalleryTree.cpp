@@ -33,7 +33,7 @@ public:
     }
   }
   ~TGalleryImages() override { ImageList_Destroy(list_); }
-  std::string ClassName() const override { return "TGalleryImages"; }
+  LV_CLASS(TGalleryImages, TComponent)
   HIMAGELIST Handle() const { return list_; }
 
 private:

@@ -7,7 +7,7 @@
 #include "DropTarget.h"
 #include "SettingsTree.h"
 #include "StdCtrls.h"
-#include "Wizard.h"
+#include "WizardCtrls.h"
 
 using namespace lv;
 

@@ -26,7 +26,7 @@ const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new framew
 class TFormTree : public TForm {
 public:
   explicit TFormTree(TComponent* owner) : TForm(owner) {}
-  std::string ClassName() const override { return "TFormTree"; }
+  LV_CLASS(TFormTree, TForm)
 };
 
 // A shown form holding one tree that fills it; node data is the row number.

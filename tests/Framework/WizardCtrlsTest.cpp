@@ -22,7 +22,7 @@
 #include "TextWin32.h"
 #include "VersionInfo.h"
 #include "WindowCapture.h"
-#include "Wizard.h"
+#include "WizardCtrls.h"
 
 namespace {
 

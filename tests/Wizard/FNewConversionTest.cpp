@@ -23,7 +23,7 @@
 #include "StdCtrls.h"
 #include "TestMedia.h"
 #include "WindowCapture.h"
-#include "Wizard.h"
+#include "WizardCtrls.h"
 
 namespace {
 

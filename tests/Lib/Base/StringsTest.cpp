@@ -4,6 +4,14 @@
 
 namespace {
 
+TEST(Strings, FormatsPrintfStyleAndTimesWithoutLeadingZeros) {
+  EXPECT_EQ(lv::Format("%s:%d", "a", 7), "a:7");
+  EXPECT_EQ(lv::Format("%s", std::string(2000, 'x').c_str()), std::string(1023, 'x'));
+  EXPECT_EQ(lv::FormatSecondsHMS(0), "0:0:0");
+  EXPECT_EQ(lv::FormatSecondsHMS(3725), "1:2:5");
+  EXPECT_EQ(lv::FormatSecondsHMS(362439), "100:40:39");
+}
+
 TEST(Strings, NameValueViewFindsSetsAndRemovesLines) {
   lv::TStrings options{"ab=128000", "flags", "Threads=2"};
   EXPECT_EQ(options.Names(1), "flags");
