@@ -281,22 +281,25 @@ TEST(Screen, TellsWhenFormsAreMadeAndFreedAndWhenTheActiveFormChanges) {
   auto two = std::make_unique<TForm>(nullptr);
   two->SetName("Two");
   one->Show();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "create One");
+  events.clear();
   two->Show();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "create Two");
   SetActiveWindow(one->Handle());
+  EXPECT_EQ(events.back(), "active One");
   SetActiveWindow(two->Handle());
+  EXPECT_EQ(events.back(), "active Two");
+  events.clear();
   SetActiveWindow(two->Handle());  // no change
+  EXPECT_TRUE(events.empty());
   two.reset();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "destroy Two with window");
   Screen->OnFormCreate = nullptr;
   Screen->OnFormDestroy = nullptr;
   Screen->OnActiveFormChange = nullptr;
-  std::vector<std::string> seen;
-  // Showing may activate a form by itself: only the order of what came is checked.
-  for (const std::string& event : events)
-    if (seen.empty() || seen.back() != event) seen.push_back(event);
-  EXPECT_EQ(seen.front(), "create One");
-  EXPECT_EQ(seen[1], "create Two");
-  EXPECT_EQ(seen[seen.size() - 2], "active Two");
-  EXPECT_EQ(seen.back(), "destroy Two with window");
 }
 
 // Hooks on the application's window.
