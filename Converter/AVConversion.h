@@ -54,6 +54,10 @@ struct TInputStream {
   int64_t nextPts = AV_NOPTS_VALUE;  // microseconds
   AVFrame* frame = nullptr;          // the decoded frame being handed on
   std::vector<TOutputStream*> outputs;
+  // Frames (and subtitles) decoded, and decodes that failed with the last
+  // failure's text: the decoder's own line, or the library's error text.
+  int64_t decodedFrames = 0, decodeErrors = 0;
+  std::string decodeError;
 };
 
 // The video filter graph of one encoded output stream and what it was
@@ -111,6 +115,10 @@ struct TOutputFile {
   bool ownsFile = false;  // we created the file
   bool headerWritten = false;
   int64_t limitFileSize = 0;
+  // The file being written: a temporary one beside the target, renamed over
+  // it at the end, or the target itself where it is no plain file.
+  std::string writtenName;
+  bool wrotePacket = false;  // the muxer took a packet
 };
 
 class TConversion {
@@ -124,8 +132,9 @@ public:
   void Prepare();
   // AVTranscode.cpp: the transcoding stage; throws EAVError.
   void Transcode();
-  // Closes and frees everything; on failure before any header was written
-  // the output files it made are removed again.
+  // Closes and frees everything. What a run wrote takes the target's name
+  // unless it failed or stopped before any packet was written; then an
+  // existing target stays as it was and nothing of the run is left.
   void Close(bool failed);
 
   const std::string& Detail() const { return detail_; }
@@ -159,6 +168,8 @@ private:
   void SetupTwoPass(TOutputStream& ost);
   void MainLoop();
   void Finish();
+  void CheckEverythingWasConverted();
+  [[noreturn]] void FailDecoding(const TInputStream& ist);
   void PrintReport(bool final);
   bool LimitReached(const TOutputStream& ost) const;
   void AdjustTimestamps(TInputFile& file, TInputStream& ist, AVPacket* packet);
@@ -167,6 +178,7 @@ private:
   void OutputPacket(TInputStream& ist, const AVPacket* packet);
   void CopyPacket(TOutputStream& ost, TInputStream& ist, const AVPacket* packet);
   bool DecodeSend(TInputStream& ist, const AVPacket* packet);
+  bool DecodeFailed(TInputStream& ist, int code, int errorLinesBefore);
   void HandleFrame(TInputStream& ist, AVFrame* frame);
   void DoVideoOut(TOutputStream& ost, AVFrame* picture, AVRational timeBase);
   void DoAudioOut(TOutputStream& ost, AVFrame* samples);
@@ -188,6 +200,9 @@ private:
   // Ends the run here when a Stop has come (before anything is written).
   void CheckStop();
   void OpenOutputTargets();
+  // Close: the written file becomes the target, or goes; "" or the reason
+  // the target could not be replaced.
+  std::string SettleTarget(const TOutputFile& output, bool failed);
   void Log(int level, const std::string& text);
   int64_t StartOffset() const { return 0; }
 
@@ -217,5 +232,15 @@ private:
 bool SameFile(const std::string& a, const std::string& b);
 bool CreateFolderOf(const std::string& name);
 void RemoveFile(const std::string& name);
+// A name the file protocol opens (not "stream:1" or "http://..."), which is
+// not there yet or is a plain file: one that can be written beside and
+// replaced.
+bool IsReplaceableFile(const std::string& name);
+// An existing file of that name can be opened for writing (true when none).
+bool CanWriteExisting(const std::string& name);
+// A name beside `name` that no file has yet.
+std::string TemporaryNameFor(const std::string& name);
+// Puts `from` in the place of `to`, replacing it; "" or the reason it failed.
+std::string ReplaceFile(const std::string& from, const std::string& to);
 
 }  // namespace lv

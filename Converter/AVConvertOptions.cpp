@@ -128,6 +128,7 @@ void TVideoOptions::Assign(const TVideoOptions& source) {
   SetForceKeyFrames(source.ForceKeyFrames());
   SetFramePixFormat(source.FramePixFormat());
   SetVideoDiscard(source.VideoDiscard());
+  SetFixedFrameRate(source.FixedFrameRate());
 }
 
 void TMuxerOptions::Assign(const TMuxerOptions& source) {

@@ -15,7 +15,7 @@
 //   persisted nor copied by the root's Assign: every conversion starts with
 //   their defaults, and the engine writes some of them itself (the input's
 //   pixel format, the byte counters). The video group's Assign does copy
-//   FramePixFormat and VideoDiscard.
+//   FramePixFormat, VideoDiscard and FixedFrameRate.
 //
 // Groups and lists are owned and never shared: the accessors hand out
 // references into the set, and Set<Group>/Set<List> copy with Assign. Classes
@@ -226,7 +226,8 @@ public:
   const Matrix& IntraMatrixValues() const { return intraMatrixValues_; }
   const Matrix& InterMatrixValues() const { return interMatrixValues_; }
 
-  // Replaced by the input's frame rate when the input is opened.
+  // Replaced by the input's frame rate when the input is opened, unless
+  // FixedFrameRate.
   TRational& FrameRate() { return frameRate_; }
   const TRational& FrameRate() const { return frameRate_; }
   void SetFrameRate(const TRational& value) { frameRate_.Assign(value); }
@@ -262,6 +263,10 @@ public:
   // Discard level of input video streams, applied when not 0.
   int VideoDiscard() const { return videoDiscard_; }
   void SetVideoDiscard(int value) { videoDiscard_ = value; }
+  // The frame rate is the output's own (a disc or tape system's): opening an
+  // input does not replace it.
+  bool FixedFrameRate() const { return fixedFrameRate_; }
+  void SetFixedFrameRate(bool value) { fixedFrameRate_ = value; }
 
   void Assign(const TVideoOptions& source);
 
@@ -297,6 +302,7 @@ private:
   TStrings forceKeyFrames_;
   int framePixFormat_ = -1;
   int videoDiscard_ = 0;
+  bool fixedFrameRate_ = false;
 };
 
 class TMuxerOptions {

@@ -121,15 +121,19 @@ void TConversion::CopyPacket(TOutputStream& ost, TInputStream& ist, const AVPack
 }
 
 // Sends packet (nullptr: drain) and hands on every frame that comes out.
-// A packet the decoder refuses is skipped: its error reaches the log.
+// A packet the decoder refuses is skipped and counted: its error reaches the
+// log.
 bool TConversion::DecodeSend(TInputStream& ist, const AVPacket* packet) {
   AVCodecContext* decoder = ist.decoder;
+  const int errorLines = converter_.errorLines_.load();
   if (decoder->codec_type == AVMEDIA_TYPE_SUBTITLE) {
     if (packet == nullptr) return true;
     AVSubtitle subtitle{};
     int got = 0;
-    if (AV.avcodec_decode_subtitle2(decoder, &subtitle, &got, const_cast<AVPacket*>(packet)) < 0) return false;
+    const int decoded = AV.avcodec_decode_subtitle2(decoder, &subtitle, &got, const_cast<AVPacket*>(packet));
+    if (decoded < 0) return DecodeFailed(ist, decoded, errorLines);
     if (got) {
+      ++ist.decodedFrames;
       const int64_t pts = packet->pts != AV_NOPTS_VALUE
                               ? AV.av_rescale_q(packet->pts, ist.stream->time_base, MicrosecondTimeBase)
                               : AV_NOPTS_VALUE;
@@ -145,15 +149,25 @@ bool TConversion::DecodeSend(TInputStream& ist, const AVPacket* packet) {
     return true;
   }
   const int sent = AV.avcodec_send_packet(decoder, packet);
-  if (sent < 0 && sent != AVERROR_EOF) return false;
+  if (sent < 0 && sent != AVERROR_EOF) return DecodeFailed(ist, sent, errorLines);
   for (;;) {
     const int result = AV.avcodec_receive_frame(decoder, ist.frame);
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) break;
-    if (result < 0) return false;
+    if (result < 0) return DecodeFailed(ist, result, errorLines);
+    ++ist.decodedFrames;
     HandleFrame(ist, ist.frame);
     AV.av_frame_unref(ist.frame);
   }
   return true;
+}
+
+// Counts a failed decode and keeps what the decoder said about it.
+bool TConversion::DecodeFailed(TInputStream& ist, int code, int errorLinesBefore) {
+  ++ist.decodeErrors;
+  std::string text = converter_.errorLines_.load() != errorLinesBefore ? converter_.LastErrorMessage() : "";
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  ist.decodeError = text.empty() ? AVErrorText(code) : text;
+  return false;
 }
 
 void TConversion::HandleFrame(TInputStream& ist, AVFrame* frame) {
@@ -432,9 +446,10 @@ void TConversion::RunBitstreamFilters(TOutputStream& ost, size_t index, AVPacket
 }
 
 void TConversion::WriteFiltered(TOutputStream& ost, AVPacket* packet) {
-  AVFormatContext* context = outputs_[static_cast<size_t>(ost.file)].context;
-  const int result = AV.av_interleaved_write_frame(context, packet);
+  TOutputFile& output = outputs_[static_cast<size_t>(ost.file)];
+  const int result = AV.av_interleaved_write_frame(output.context, packet);
   if (result < 0) Fail("av_interleaved_write_frame() ", result);
+  output.wrotePacket = true;
 }
 
 void TConversion::FlushStream(TOutputStream& ost) {

@@ -320,6 +320,14 @@ void TAVCustomVideoProfile::ReadFromIni(const TIniFile& ini, int index) {
 
 namespace {
 
+// A disc or tape system has one frame rate, whatever the source's.
+void SetTargetRate(TVideoOptions& video, TAVTarget target) {
+  const TFrameRateValue rate = TargetFrameRate(target);
+  video.FrameRate().SetNum(rate.num);
+  video.FrameRate().SetDen(rate.den);
+  video.SetFixedFrameRate(true);
+}
+
 struct TargetSettings {
   const char* videoCodec;
   const char* audioCodec;
@@ -344,19 +352,11 @@ void ApplyTarget(TAVConvertOptions& options, TAVTarget target, const TargetSetti
     video.SetFrameHeight(settings.ntscHeight);
     options.CodecOptions().Add("g=18");
   }
-  const TFrameRateValue rate = TargetFrameRate(target);
-  video.FrameRate().SetNum(rate.num);
-  video.FrameRate().SetDen(rate.den);
+  SetTargetRate(video, target);
   video.SetBitrate(settings.videoBitrate);
   audio.SetBitrate(settings.audioBitrate);
   for (const auto& [name, value] : settings.advanced) options.SetAdvancedOption(name, value);
   audio.SetAudioSampleRate(settings.sampleRate);
-}
-
-void SetTargetRate(TVideoOptions& video, TAVTarget target) {
-  const TFrameRateValue rate = TargetFrameRate(target);
-  video.FrameRate().SetNum(rate.num);
-  video.FrameRate().SetDen(rate.den);
 }
 
 }  // namespace

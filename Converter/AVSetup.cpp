@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "AVConversion.h"
@@ -385,7 +386,7 @@ void TConversion::OpenInputFile(int index) {
           video.SetFrameAspectRatio(static_cast<float>(RationalToDouble(aspect) * parameters->width / parameters->height));
         video.SetFramePixFormat(parameters->format);
         const AVRational rate = AV.av_guess_frame_rate(context, stream, nullptr);
-        if (rate.num > 0 && rate.den > 0) {
+        if (rate.num > 0 && rate.den > 0 && !video.FixedFrameRate()) {
           video.FrameRate().SetNum(rate.num);
           video.FrameRate().SetDen(rate.den);
         }
@@ -429,7 +430,9 @@ void TConversion::OpenOutputFile(int index) {
   AVFormatContext* context = nullptr;
   const int allocated = AV.avformat_alloc_output_context2(&context, format, nullptr, name.c_str());
   if (allocated < 0 || context == nullptr) Fail("Could not alloc output context", allocated);
-  outputs_.push_back(TOutputFile{context, name, false, false, 0});
+  outputs_.emplace_back();
+  outputs_.back().context = context;
+  outputs_.back().name = name;
 
   bool useVideo = format->video_codec != AV_CODEC_ID_NONE || video.VideoStreamCopy() ||
                   !video.EncoderVideoCodecName().empty();
@@ -476,18 +479,54 @@ void TConversion::OpenOutputFile(int index) {
   output.limitFileSize = options_.LimitFileSize();
 }
 
-// The target files are opened (and so an existing one emptied) only when
-// the encoders have taken their parameters: a conversion that cannot start
-// leaves a file of that name as it was.
+// The target files are opened only when the encoders have taken their
+// parameters. A plain file is written under a temporary name beside the
+// target and takes the target's place when the conversion ends (Close), so
+// that a conversion that writes nothing leaves a file of the target's name as
+// it was. A target that cannot be written fails here, as it did when it was
+// opened itself.
 void TConversion::OpenOutputTargets() {
   for (TOutputFile& output : outputs_) {
     AVFormatContext* context = output.context;
     if ((context->oformat->flags & AVFMT_NOFILE) || context->pb != nullptr) continue;
     CreateFolderOf(output.name);
-    const int result = AV.avio_open(&context->pb, output.name.c_str(), AVIO_FLAG_WRITE);
+    const bool beside = IsReplaceableFile(output.name);
+    if (beside && !CanWriteExisting(output.name)) {
+      detail_ = "the file cannot be written: " + output.name;
+      throw EAVError("Could not open file");
+    }
+    output.writtenName = beside ? TemporaryNameFor(output.name) : output.name;
+    int result = AV.avio_open(&context->pb, output.writtenName.c_str(), AVIO_FLAG_WRITE);
+    // A folder that takes no new file may still let its files be written.
+    if (result < 0 && beside) {
+      output.writtenName = output.name;
+      result = AV.avio_open(&context->pb, output.writtenName.c_str(), AVIO_FLAG_WRITE);
+    }
     if (result < 0) Fail("Could not open file", result);
     output.ownsFile = true;
+    // Muxers that read back what they wrote (MP4's "faststart") open the
+    // context's name.
+    if (output.writtenName != output.name) {
+      char* written = AV.av_strdup(output.writtenName.c_str());
+      if (written == nullptr) throw EAVError("Out of memory");
+      AV.av_freep(&context->url);
+      context->url = written;
+    }
   }
+}
+
+// A conversion that ends without failure, or that gave the muxer a packet
+// before it failed or stopped, leaves what it wrote under the target's name;
+// any other leaves the target as it was. Only a temporary file is removed.
+std::string TConversion::SettleTarget(const TOutputFile& output, bool failed) {
+  if (!output.ownsFile || output.writtenName == output.name) return "";
+  if ((failed || stopped_) && !output.wrotePacket) {
+    RemoveFile(output.writtenName);
+    return "";
+  }
+  const std::string problem = ReplaceFile(output.writtenName, output.name);
+  if (!problem.empty()) RemoveFile(output.writtenName);
+  return problem;
 }
 
 // "libfaac" is gone from the libraries: the native AAC encoder stands in.
@@ -779,6 +818,42 @@ bool CreateFolderOf(const std::string& name) {
 void RemoveFile(const std::string& name) {
   std::error_code error;
   std::filesystem::remove(PathOf(name), error);
+}
+
+bool IsReplaceableFile(const std::string& name) {
+  // "scheme:rest" names a protocol; a single letter before the colon is a
+  // drive.
+  const size_t colon = name.find(':');
+  if (colon != std::string::npos && colon > 1 &&
+      std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+      }))
+    return false;
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(PathOf(name), error);
+  return status.type() == std::filesystem::file_type::not_found || status.type() == std::filesystem::file_type::regular;
+}
+
+bool CanWriteExisting(const std::string& name) {
+  std::error_code error;
+  if (!std::filesystem::exists(PathOf(name), error)) return true;
+  // Opened for writing without emptying it.
+  std::fstream file(PathOf(name), std::ios::in | std::ios::out | std::ios::binary);
+  return file.is_open();
+}
+
+std::string TemporaryNameFor(const std::string& name) {
+  for (int n = 0;; ++n) {
+    const std::string candidate = name + (n == 0 ? "" : "." + std::to_string(n)) + ".part";
+    std::error_code error;  // a name that cannot be looked at fails when opened
+    if (!std::filesystem::exists(PathOf(candidate), error)) return candidate;
+  }
+}
+
+std::string ReplaceFile(const std::string& from, const std::string& to) {
+  std::error_code error;
+  std::filesystem::rename(PathOf(from), PathOf(to), error);
+  return error ? error.message() : "";
 }
 
 }  // namespace lv

@@ -128,6 +128,7 @@ void TConversion::Transcode() {
 
   MainLoop();
   Finish();
+  CheckEverythingWasConverted();
 }
 
 // Without maps each output stream takes, among the input streams of its type
@@ -582,6 +583,36 @@ void TConversion::Finish() {
   });
 }
 
+// A run that could not decode more than two thirds of the frames it read
+// failed, as one that wrote no frame of an audio or video stream it was asked
+// to write did: the file it leaves is written completely, but it is no
+// conversion of the input. Subtitle streams may rightly stay empty. A stop,
+// and an input that could not be read to its end (its own failure), are
+// reported as such.
+void TConversion::CheckEverythingWasConverted() {
+  if (stopped_ || !ReadFailure().empty()) return;
+  int64_t decoded = 0, failed = 0;
+  const TInputStream* worst = nullptr;
+  for (const TInputStream& ist : inputStreams_) {
+    decoded += ist.decodedFrames;
+    failed += ist.decodeErrors;
+    if (ist.decodeErrors > 0 && (worst == nullptr || ist.decodeErrors > worst->decodeErrors)) worst = &ist;
+  }
+  if (worst != nullptr && failed * 3 > (decoded + failed) * 2) FailDecoding(*worst);
+  for (const TOutputStream* ost : outputStreams_) {
+    if (ost->frameNumber > 0 || ost->type == AVMEDIA_TYPE_SUBTITLE || LimitReached(*ost)) continue;
+    if (ost->source->decodeErrors > 0) FailDecoding(*ost->source);
+    detail_ = Format("input stream #%d.%d gave no frame to write", ost->source->file, ost->source->index);
+    throw EAVError(Format("Nothing was written to output stream #%d.%d", ost->file, ost->index));
+  }
+}
+
+void TConversion::FailDecoding(const TInputStream& ist) {
+  detail_ = Format("%" PRId64 " of %" PRId64 " frames of input stream #%d.%d could not be decoded", ist.decodeErrors,
+                   ist.decodeErrors + ist.decodedFrames, ist.file, ist.index);
+  throw EAVError(Format("Error while decoding input stream #%d.%d: %s", ist.file, ist.index, ist.decodeError.c_str()));
+}
+
 void TConversion::PrintReport(bool final) {
   const int64_t now = AV.av_gettime();
   if (!final) {
@@ -644,7 +675,7 @@ void TConversion::Close(bool failed) {
     AV.av_frame_free(&ist.frame);
   }
   inputStreams_.clear();
-  std::string closeError;
+  std::string closeError, replaceError;
   for (TOutputFile& output : outputs_) {
     // A failure after the headers still ends the file properly, so that what
     // was converted can be played.
@@ -653,7 +684,8 @@ void TConversion::Close(bool failed) {
       const int result = AV.avio_closep(&output.context->pb);
       if (result < 0 && closeError.empty()) closeError = AVErrorText(result);
     }
-    if (failed && !headersWritten_ && output.ownsFile) RemoveFile(output.name);
+    if (const std::string problem = SettleTarget(output, failed); !problem.empty() && replaceError.empty())
+      replaceError = output.name + ": " + problem;
     AV.avformat_free_context(output.context);
   }
   outputs_.clear();
@@ -664,6 +696,10 @@ void TConversion::Close(bool failed) {
   if (!closeError.empty() && !failed) {
     detail_ = closeError;
     throw EAVError("Could not close file");
+  }
+  if (!replaceError.empty() && !failed) {
+    detail_ = replaceError;
+    throw EAVError("Could not replace the target file");
   }
 }
 

@@ -4,8 +4,11 @@
 //
 //   LumivartaBench convert INPUT OUTPUT [name=value ...]
 //       vcodec= acodec= vb= ab= size=WxH ss= t= (seconds) vf= threads= format=
-//       vcopy=1 acopy=1 an=1 vn=1 ar= ac= frames= progress= (ms) vtag=XVID, and any
-//       other name=value goes to the library options (CodecOptions).
+//       vcopy=1 acopy=1 an=1 vn=1 ar= ac= frames= progress= (ms) vtag=XVID,
+//       profile=N (the built-in profile of catalogue row N, from 1, applied
+//       as the new-conversion wizard applies it; settings after it change
+//       it), and any other name=value goes to the library options
+//       (CodecOptions).
 //       Exit code 0 when the conversion completed, 1 when it failed or
 //       was stopped, 2 for a usage error.
 //
@@ -28,11 +31,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AVConverter.h"
+#include "AVProfile.h"
 #include "MainThread.h"
 #include "Strings.h"
 #include "avlib.h"
@@ -57,6 +62,26 @@ std::vector<Setting> ParseSettings(int argc, char** argv, int first) {
     }
   }
   return settings;
+}
+
+// A command line the program cannot follow.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// As the wizard does: no forced input format, a codec thread a processor,
+// then the profile's own settings.
+void ApplyBuiltInProfile(lv::TAVConvertOptions& options, const std::string& row) {
+  lv::TAVProfileList list;
+  lv::LoadBuiltInProfiles(list);
+  const int index = std::atoi(row.c_str()) - 1;
+  if (index < 0 || index >= list.Count())
+    throw UsageError("profile=" + row + ": the catalogue has the rows 1 to " + std::to_string(list.Count()));
+  options.SetInputFormat("");
+  options.SetThreadCount(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+  const lv::TAVProfile& profile = list.Profile(index);
+  std::fprintf(stderr, "profile %d: %s\n", index + 1, profile.Description().c_str());
+  profile.ApplyTo(options);
 }
 
 void Apply(lv::TAVConverter& converter, const std::vector<Setting>& settings) {
@@ -86,6 +111,7 @@ void Apply(lv::TAVConverter& converter, const std::vector<Setting>& settings) {
     else if (s.name == "frames") video.SetMaxFrames(std::stoi(v));
     else if (s.name == "progress") converter.SetProgressInterval(std::stoi(v));
     else if (s.name == "vtag" && v.size() == 4) video.SetVideoCodecTag(MKTAG(v[0], v[1], v[2], v[3]));
+    else if (s.name == "profile") ApplyBuiltInProfile(options, v);
     else options.SetAdvancedOption(s.name, v);
   }
 }
@@ -235,6 +261,9 @@ int main(int argc, char** argv) {
       return Measure(argc > 2 ? argv[2] : "bench-media");
 #endif
     }
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 2;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;

@@ -98,7 +98,7 @@ struct Option {
          }}
 
 // What Assign copies: the persisted values, and the video group's pixel
-// format and discard level.
+// format, discard level and fixed frame rate.
 const std::vector<Option> kCopied = {
     LV_ROOT(MetaData, "[]", (TStrings{"title=Clip", "author=Me"})),
     LV_ROOT(CodecOptions, "[]", (TStrings{"g=250"})),
@@ -157,6 +157,7 @@ const std::vector<Option> kCopied = {
     LV_GROUP(VideoOptions, ForceKeyFrames, "[]", (TStrings{"0", "10"})),
     LV_GROUP(VideoOptions, FramePixFormat, "-1", 0),
     LV_GROUP(VideoOptions, VideoDiscard, "0", 8),
+    LV_GROUP(VideoOptions, FixedFrameRate, "false", true),
     LV_GROUP(MuxerOptions, MuxPreload, "0.5", 0.2f),
     LV_GROUP(MuxerOptions, MuxMaxDelay, "0.7", 1.5f),
     LV_GROUP(MuxerOptions, AudioBitstreamFilters, "[]", (TStrings{"aac_adtstoasc"})),

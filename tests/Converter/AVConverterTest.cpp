@@ -235,13 +235,14 @@ TEST_F(AVConverterTest, ConvertsWithEachOptionSet) {
       {"Motion JPEG", "clip.avi", "mjpeg.avi",
        [](TAVConvertOptions& o) { o.VideoOptions().SetEncoderVideoCodecName("mjpeg"); }, "avi", "mjpeg", "mp3",
        320, 240, 1.8, 2.3},
-      {"H.264 and AAC in MP4, scaled", "clip.avi", "h264.mp4",
+      {"H.264 and AAC in MP4, scaled, the index moved to the front", "clip.avi", "h264.mp4",
        [](TAVConvertOptions& o) {
          o.VideoOptions().SetEncoderVideoCodecName("libx264");
          o.VideoOptions().SetFrameWidth(160);
          o.VideoOptions().SetFrameHeight(120);
          o.AudioOptions().SetEncoderAudioCodecName("libfaac");
          o.SetAdvancedOption("g", "25");
+         o.SetAdvancedOption("movflags", "+faststart");
        },
        "mov,mp4,m4a,3gp,3g2,mj2", "h264", "aac", 160, 120, 1.8, 2.3},
       {"audio only", "tone.wav", "tone.mp3",
@@ -413,6 +414,38 @@ TEST_F(AVConverterTest, ReportsProgressTimesAndSizes) {
   EXPECT_GT(converter->StartTime(), 0);
   EXPECT_EQ(converter->GetLeftTime(), 0);
   EXPECT_EQ(converter->State(), lv::csNone);
+}
+
+// A file of the target's name gives way to what a conversion wrote, and only
+// to that: a conversion stopped before its first packet leaves it as it was.
+// Nothing temporary is left either way.
+TEST_F(AVConverterTest, AnExistingTargetGivesWayOnlyToWrittenOutput) {
+  for (const bool stopAtOnce : {false, true}) {
+    SCOPED_TRACE(stopAtOnce ? "stopped before the first packet" : "complete");
+    TAVConverter one;
+    Events seen;
+    seen.Attach(one);
+    const std::string output = TempPath(stopAtOnce ? "kept.avi" : "replaced.avi");
+    const std::string earlier = "a file that was there before";
+    std::ofstream(Utf8Path(output), std::ios::binary) << earlier;
+    one.InputFiles().Add(MediaPath("clip.avi"));
+    one.OutputFiles().Add(output);
+    one.SetProgressInterval(0);
+    // The first report comes before the first packet is read.
+    seen.onProgress = [stopAtOnce](TAVConverter& sender) {
+      if (stopAtOnce) sender.Stop();
+    };
+    ASSERT_TRUE(ConvertAndWait(one));
+    EXPECT_FALSE(Exists(output + ".part"));
+    if (stopAtOnce) {
+      EXPECT_EQ(seen.stopped, 1);
+      EXPECT_TRUE(FileBytes(output) == earlier) << "the target was replaced";
+    } else {
+      EXPECT_EQ(seen.complete, 1) << seen.failure;
+      EXPECT_TRUE(ReadBack(output).readable);
+      EXPECT_EQ(one.TargetFileSize(), static_cast<int64_t>(FileBytes(output).size()));
+    }
+  }
 }
 
 TEST(AVConverterProgress, ArithmeticOfTheTimeWindow) {
@@ -665,6 +698,14 @@ TEST_F(AVConverterTest, FailuresAreReportedAndLeaveTheSourceAlone) {
        "Codec type mismatch for mapping #0.1 -> #0.0"},
       {"unknown program", "two-programs.ts", TempPath("f11.avi"), [](TAVConvertOptions& o) { o.SetProgramID(7); },
        "Specified program id not found"},
+      {"header refused", "clip.avi", TempPath("f13.flv"),
+       [](TAVConvertOptions& o) { o.AudioOptions().SetEncoderAudioCodecName("ac3"); },
+       "Could not write header for output file", true},
+      // Every audio frame fails to decode: beside little video, and beside much.
+      {"audio that does not decode", "bad-audio.ts", TempPath("f14.mp4"), none,
+       "Error while decoding input stream #0.1: "},
+      {"no audio frame decodes", "bad-audio-50fps.ts", TempPath("f15.mp4"), none,
+       "Error while decoding input stream #0.1: "},
 #ifndef _WIN32
       {"full disk", "clip.avi", "/dev/full", [](TAVConvertOptions& o) { o.SetOutputFormat("avi"); }, ""},
 #endif
@@ -698,6 +739,7 @@ TEST_F(AVConverterTest, FailuresAreReportedAndLeaveTheSourceAlone) {
     if (c.keepsTarget) {
       EXPECT_EQ(FileBytes(c.output), earlier);
     }
+    EXPECT_FALSE(Exists(c.output + ".part")) << "a temporary file is left";
     EXPECT_EQ(one.State(), lv::csNone);
   }
 }

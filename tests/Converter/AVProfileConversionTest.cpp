@@ -1,6 +1,6 @@
-// Every built-in profile converts a two-second clip with sound, and the file
-// it makes has the container, codecs, frame size and sample rate the profile
-// asks for. Several conversions run at a time.
+// Every built-in profile converts a clip with sound at 25 and at 29.97 fps,
+// and the file it makes has the container, codecs, frame size, frame rate and
+// sample rate the profile asks for. Several conversions run at a time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,15 +25,31 @@ using namespace lv;
 
 lv::CallQueueMainThread& Queue() { return lv::test::QuietMainThread(); }
 
-// The input: 640x360, 25 fps, H.264 and AAC stereo 44100 Hz, 2 s.
+// The inputs: 640x360, H.264 and AAC stereo 44100 Hz, at a PAL and an NTSC
+// rate.
 constexpr int kInputWidth = 640, kInputHeight = 360, kInputSampleRate = 44100;
+struct Source {
+  const char* file;
+  const char* suffix;  // of the output names
+  double frameRate;
+};
+const Source kSources[] = {{"clip.mp4", "", 25.0}, {"clip-ntsc.mp4", "-ntsc", 30000.0 / 1001}};
 
 // What a profile's output must look like when read back; "" or 0: no check.
 struct Expected {
   std::string container;  // the demuxer's name
   std::string videoCodec, audioCodec;  // codec names; "" = no such stream
   int width = 0, height = 0, sampleRate = 0;
+  double frameRate = 0;
 };
+
+// A disc or tape system's frame rate; DV has no film system, so film on DV
+// is NTSC.
+double TargetRate(TAVTarget target, bool dv) {
+  if (target == TAVTarget::pal) return 25.0;
+  if (target == TAVTarget::film && !dv) return 24000.0 / 1001;
+  return 30000.0 / 1001;
+}
 
 const char* kMov = "mov,mp4,m4a,3gp,3g2,mj2";
 
@@ -64,7 +80,7 @@ std::string ContainerOf(TCustomAVFormat format, const std::string& extension) {
   return "?" + extension;
 }
 
-Expected ExpectedOf(const TAVProfile& profile) {
+Expected ExpectedOf(const TAVProfile& profile, const Source& source) {
   Expected e;
   static const char* const kVideoCodecs[] = {"h263", "h264", "mpeg4", "wmv2", "mpeg2video",
                                              "msmpeg4v3", "rv20", "mpeg4", "flv1"};
@@ -80,21 +96,25 @@ Expected ExpectedOf(const TAVProfile& profile) {
       // One side named alone: the other keeps the picture's shape.
       if (video->FrameWidth() > 0 && video->FrameHeight() == 0) e.height = e.width * kInputHeight / kInputWidth;
       if (video->FrameHeight() > 0 && video->FrameWidth() == 0) e.width = e.height * kInputWidth / kInputHeight;
+      // The profile's own rate gives way to the source's.
+      e.frameRate = source.frameRate;
     }
     return e;
   }
   const auto* target = dynamic_cast<const TAVTargetProfile*>(&profile);
-  const bool pal = target != nullptr && target->Target() == TAVTarget::pal;
+  const TAVTarget system = target != nullptr ? target->Target() : TAVTarget::pal;
+  const bool pal = system == TAVTarget::pal;
+  const double disc = TargetRate(system, false), tape = TargetRate(system, true);
   if (dynamic_cast<const TAVVcdProfile*>(&profile) != nullptr)
-    return {"mpeg", "mpeg1video", "mp2", 352, pal ? 288 : 240, 44100};
+    return {"mpeg", "mpeg1video", "mp2", 352, pal ? 288 : 240, 44100, disc};
   if (dynamic_cast<const TAVSVcdProfile*>(&profile) != nullptr)
-    return {"mpeg", "mpeg2video", "mp2", 480, pal ? 576 : 480, 44100};
+    return {"mpeg", "mpeg2video", "mp2", 480, pal ? 576 : 480, 44100, disc};
   if (dynamic_cast<const TAVDvdProfile*>(&profile) != nullptr)
-    return {"mpeg", "mpeg2video", "ac3", 720, pal ? 576 : 480, 48000};
+    return {"mpeg", "mpeg2video", "ac3", 720, pal ? 576 : 480, 48000, disc};
   if (dynamic_cast<const TAVDvProfile*>(&profile) != nullptr)
-    return {"dv", "dvvideo", "pcm_s16le", 720, pal ? 576 : 480, 48000};
+    return {"dv", "dvvideo", "pcm_s16le", 720, pal ? 576 : 480, 48000, tape};
   if (dynamic_cast<const TAVDv50Profile*>(&profile) != nullptr)
-    return {"dv", "dvvideo", "pcm_s16le", 720, pal ? 576 : 480, 48000};
+    return {"dv", "dvvideo", "pcm_s16le", 720, pal ? 576 : 480, 48000, tape};
   // Image sequences: the first picture of the sequence.
   const std::string& extension = profile.Extension();
   const std::string type = extension.substr(extension.rfind('.') + 1);
@@ -106,6 +126,7 @@ struct Found {
   bool opened = false;
   std::string container, videoCodec, audioCodec;
   int width = 0, height = 0, sampleRate = 0;
+  double frameRate = 0;
 };
 
 std::string CodecNameOfDecoder(const std::string& decoder) {
@@ -130,6 +151,7 @@ Found ReadBack(const std::string& name) {
     found.videoCodec = CodecNameOfDecoder(probe.VideoCodecName());
     found.width = probe.VideoWidth();
     found.height = probe.VideoHeight();
+    found.frameRate = probe.FrameRate();
   }
   if (probe.HasAudio()) {
     found.audioCodec = CodecNameOfDecoder(probe.AudioCodecName());
@@ -167,6 +189,7 @@ bool MayLack(const std::string& encoder) {
 struct Job {
   int row = 0;  // 1-based, as the catalogue lists them
   const TAVProfile* profile = nullptr;
+  const Source* source = nullptr;
   std::string output, firstFile, secondFile;  // the pictures of a sequence
   std::unique_ptr<TAVConverter> converter;
   int completes = 0, failures = 0, stops = 0;
@@ -199,17 +222,24 @@ TEST(AVProfileConversionTest, EveryBuiltInProfileConverts) {
       skipped.push_back(std::to_string(job.row) + " " + job.profile->Description());
       continue;
     }
-    const std::string& extension = job.profile->Extension();
-    // An extension without a dot is a file-name tail ("%d.jpg").
-    const std::string stem = "row" + std::to_string(job.row) + (extension.starts_with(".") ? "" : "-");
-    job.output = test::TempPath(stem + extension);
-    job.firstFile = job.output;
-    if (const size_t number = job.firstFile.find("%d"); number != std::string::npos) {
-      job.secondFile = job.firstFile;
-      job.firstFile.replace(number, 2, "1");
-      job.secondFile.replace(number, 2, "2");
+    for (const Source& source : kSources) {
+      Job sourced;
+      sourced.row = job.row;
+      sourced.profile = job.profile;
+      sourced.source = &source;
+      const std::string& extension = job.profile->Extension();
+      // An extension without a dot is a file-name tail ("%d.jpg").
+      const std::string stem =
+          "row" + std::to_string(job.row) + source.suffix + (extension.starts_with(".") ? "" : "-");
+      sourced.output = test::TempPath(stem + extension);
+      sourced.firstFile = sourced.output;
+      if (const size_t number = sourced.firstFile.find("%d"); number != std::string::npos) {
+        sourced.secondFile = sourced.firstFile;
+        sourced.firstFile.replace(number, 2, "1");
+        sourced.secondFile.replace(number, 2, "2");
+      }
+      jobs.push_back(std::move(sourced));
     }
-    jobs.push_back(std::move(job));
   }
   for (const std::string& name : skipped)
     std::printf("skipped, this build has no encoder for it: %s\n", name.c_str());
@@ -223,7 +253,7 @@ TEST(AVProfileConversionTest, EveryBuiltInProfileConverts) {
       Job& job = jobs[next++];
       job.converter = std::make_unique<TAVConverter>();
       TAVConverter& converter = *job.converter;
-      converter.InputFiles().Add(test::MediaPath("clip.mp4"));
+      converter.InputFiles().Add(test::MediaPath(job.source->file));
       converter.OutputFiles().Add(job.output);
       job.profile->ApplyTo(converter);
       converter.OnComplete = [&job](TAVConverter&) { ++job.completes; };
@@ -255,13 +285,14 @@ TEST(AVProfileConversionTest, EveryBuiltInProfileConverts) {
   EXPECT_EQ(Queue().ErrorMessages(), std::vector<std::string>{});
 
   for (const Job& job : jobs) {
-    const std::string what = "row " + std::to_string(job.row) + " \"" + job.profile->Description() + "\"";
+    const std::string what = "row " + std::to_string(job.row) + " \"" + job.profile->Description() + "\" from " +
+                             job.source->file;
     const bool converted = job.completes == 1 && job.failures == 0;
     if (!converted) {
       ADD_FAILURE() << what << " did not convert: " << job.failure;
       continue;
     }
-    const Expected e = ExpectedOf(*job.profile);
+    const Expected e = ExpectedOf(*job.profile, *job.source);
     const Found f = ReadBack(job.firstFile);
     if (!f.opened) {
       ADD_FAILURE() << what << ": output unreadable " << f.container;
@@ -278,6 +309,11 @@ TEST(AVProfileConversionTest, EveryBuiltInProfileConverts) {
     }
     if (e.sampleRate > 0) {
       EXPECT_EQ(f.sampleRate, e.sampleRate) << what;
+    }
+    // Containers with millisecond timestamps give the rate only roughly;
+    // the rates told apart here differ by 4 % and more.
+    if (e.frameRate > 0) {
+      EXPECT_NEAR(f.frameRate, e.frameRate, e.frameRate * 0.02) << what;
     }
     if (!job.secondFile.empty()) {
       EXPECT_TRUE(ReadBack(job.secondFile).opened) << what << ": the sequence stops at its first picture";

@@ -150,3 +150,57 @@ fresh subtitles.mkv || produce subtitles.mkv make_subtitles
 fresh two-programs.ts || produce two-programs.ts make_two_programs
 fresh late-audio.mkv tone.wav || produce late-audio.mkv make_late_audio
 fresh slow-audio.mkv tone.wav || produce slow-audio.mkv make_slow_audio
+
+# ---- an NTSC frame rate, and audio that does not decode
+#   clip-ntsc.mp4        1 s, 640x360, 30000/1001 fps, H.264 and AAC stereo
+#                        44100 Hz
+#   bad-audio.ts         MPEG-TS, 1.8 s: MPEG-2 video 160x120 at 10 fps, and MP3
+#                        stereo of which every frame fails to decode ("big_values
+#                        too big"); the ffmpeg command fails it, as more than
+#                        two thirds of its frames fail to decode
+#   bad-audio-50fps.ts   the same beside 50 fps video: most frames decode, but
+#                        no audio frame does
+make_clip_ntsc() {
+  ffmpeg_quiet -f lavfi -i "$(pattern 640x360 30000/1001 1)" -f lavfi -i "$(sine 660 1)" \
+    -ac 2 -c:v libx264 -preset ultrafast -crf 30 -pix_fmt yuv420p -c:a aac -b:a 128k "$1"
+}
+# damage_mp3 < IN > OUT: the side information of every MPEG-1 Layer III frame
+# becomes ones, which no decoder takes; frame headers stay, so the frames are
+# still found.
+damage_mp3() {
+  perl -e '
+    binmode STDIN; binmode STDOUT; local $/; my $d = <STDIN>;
+    my @kbps = (0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0);
+    my @hz = (44100, 48000, 32000, 0);
+    my $p = 0;
+    while ($p + 10 <= length $d) {
+      my $h = unpack("N", substr($d, $p, 4));
+      my $size = (($h >> 21) & 0x7FF) == 0x7FF && $hz[($h >> 10) & 3]
+        ? int(144000 * $kbps[($h >> 12) & 15] / $hz[($h >> 10) & 3]) + (($h >> 9) & 1) : 0;
+      if ($size < 10) { $p++; next; }
+      substr($d, $p + 4, 6) = "\xFF" x 6;
+      $p += $size;
+    }
+    print $d;'
+}
+make_bad_audio() {
+  local rate=$1 out=$2 mp3="$dir/.bad-audio-$$.mp3" rc=0
+  ffmpeg_quiet -f lavfi -i "$(sine 440 1.8)" -ac 2 -c:a libmp3lame -b:a 128k -write_xing 0 -id3v2_version 0 \
+    -f mp3 - | damage_mp3 >"$mp3" &&
+    ffmpeg -nostdin -hide_banner -loglevel fatal -y -f lavfi -i "$(pattern 160x120 "$rate" 1.8)" -i "$mp3" \
+      -map 0 -map 1 -c:v mpeg2video -q:v 4 -c:a copy "$out" || rc=1
+  rm -f "$mp3"
+  return $rc
+}
+make_bad_audio_10() {
+  make_bad_audio 10 "$1" || return 1
+  if ffmpeg -nostdin -loglevel fatal -i "$1" -f null -; then
+    echo "make-inputs.sh: the ffmpeg command decodes bad-audio.ts" >&2
+    return 1
+  fi
+}
+make_bad_audio_50() { make_bad_audio 50 "$1"; }
+
+fresh clip-ntsc.mp4 || produce clip-ntsc.mp4 make_clip_ntsc
+fresh bad-audio.ts || produce bad-audio.ts make_bad_audio_10
+fresh bad-audio-50fps.ts || produce bad-audio-50fps.ts make_bad_audio_50
