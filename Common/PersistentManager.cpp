@@ -8,6 +8,7 @@
 
 #include "PropertyXml.h"
 #include "SQLiteError.h"
+#include "SQLiteTransaction.h"
 
 namespace lv {
 
@@ -27,6 +28,29 @@ TTaskDatabase& Db(std::source_location where = std::source_location::current()) 
 
 std::filesystem::path PathFromUtf8(const std::string& text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string Utf8FromPath(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// Whether the file is there; true when the file system cannot tell.
+bool FileIsThere(const std::string& fileName) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(PathFromUtf8(fileName), error);
+  if (status.type() == std::filesystem::file_type::not_found) return false;
+  return !error || status.type() != std::filesystem::file_type::none;
+}
+
+// The number of tables of the database; SQLite's failure (a file that is no
+// database) is reported.
+int TableCount(TASQLite3DB& db) {
+  size_t offset = 0;
+  TSQLiteStatement statement = db.PrepareSQL("select count(*) from sqlite_master where type='table'", offset);
+  const int result = statement.Step();
+  if (result != SQLITE_ROW) db.RaiseError(result);
+  return db.Api().sqlite3_column_int(statement.Handle(), 0);
 }
 
 // Closes the query, prepares sql and checks that it has count parameters.
@@ -62,25 +86,31 @@ std::vector<std::string> SplitLog(const std::string& text) {
 
 // The date a task finished: a date column reads through the connection's
 // date texts; a column declared otherwise holds the same texts.
-TDateTime ReadDate(const TField& field) {
+TDateTime ReadDate(const TField& field, const TLocaleDateFormats& locale) {
   if (IsDateType(field.DataType())) return field.AsDateTime();
-  return TextToDateTime(field.AsString()).value_or(TDateTime());
+  return TextToDateTime(field.AsString(), locale).value_or(TDateTime());
 }
 
-// The task of the query's current row; false, with a line to log, when its
-// settings do not read.
-bool ReadTask(const TASQLite3Query& query, TStoredTask& task, const TDbLogProc& log) {
+// The task of the query's current row. Settings that do not read leave the
+// task with empty settings and the reason, first in its log and in a line
+// to log: it is listed as an error, so that it can be deleted.
+TStoredTask ReadTask(const TASQLite3Query& query, const TDbLogProc& log) {
+  TStoredTask task;
   task.id = query.FieldByName("ID").AsInteger();
   task.settings = std::make_unique<TConversionSettings>();
   try {
     ReadPropertiesFromText(*task.settings, query.FieldByName("ConvertSettings").AsString());
   } catch (const std::exception& error) {
+    task.settings = std::make_unique<TConversionSettings>();
+    task.settingsProblem = error.what();
+    task.log.push_back("The settings of this task cannot be read (" + task.settingsProblem +
+                       "); it can only be deleted.");
     if (log)
-      log("Task " + std::to_string(task.id) + " is left out: its settings cannot be read (" + error.what() + ")");
-    return false;
+      log("Task " + std::to_string(task.id) + ": the settings cannot be read (" + task.settingsProblem +
+          "); it is listed as an error.");
   }
-  task.log = SplitLog(query.FieldByName("Log").AsString());
-  return true;
+  for (std::string& line : SplitLog(query.FieldByName("Log").AsString())) task.log.push_back(std::move(line));
+  return task;
 }
 
 }  // namespace
@@ -105,46 +135,60 @@ TTaskDatabase::TTaskDatabase() {
 void TTaskDatabase::Open(const std::string& folder, const std::string& rootFolder) {
   Close();
   dbConfig.SetDefaultDir(folder);
+  const std::string fileName = Utf8FromPath(PathFromUtf8(folder) / kFileName);
+  // The check only spares a start the making of the folder: a file it
+  // misses (a look at the file that failed, another copy of the program
+  // that has just made it) is found below and used as it is.
+  const bool missing = FileExists ? !FileExists(fileName) : !FileIsThere(fileName);
   std::error_code error;
-  const std::filesystem::path file = PathFromUtf8(folder) / kFileName;
-  const bool firstStart = !std::filesystem::exists(file, error);
-  // The folder is made on a first start; one that cannot be made shows up as
-  // the database that cannot be opened.
-  if (firstStart) std::filesystem::create_directories(file.parent_path(), error);
-  dbConfig.SetMustExist(!firstStart);
-  dbConfig.SetConnected(true);
-  dbConfig.SetMustExist(true);
-  // Listing a category of thousands of tasks reads most of the file and
-  // sorts it: the file's pages are read through a mapping rather than one
-  // read call each, and the sort is kept in memory rather than spilled to a
-  // temporary file (under Wine every file call is costly).
-  dbConfig.ExecuteSQL("PRAGMA mmap_size=268435456");
-  dbConfig.ExecuteSQL("PRAGMA temp_store=MEMORY");
-  if (firstStart) {
-    try {
-      dbConfig.StartTransaction();
-      dbConfig.ExecuteSQL(
-          "CREATE TABLE conversions(ID integer primary key, Converting Boolean, ConvertSettings varchar,"
-          " ConvertedDate datetime, CategoryId integer, Log varchar)");
-      dbConfig.ExecuteSQL("CREATE TABLE categories(ID integer primary key, Category varchar, Path varchar,"
-                          " Parent integer)");
-      TParams root;
-      root.Add(TParam("", ftInteger, std::int64_t{kRootCategoryId}));
-      root.Add(TParam("", ftWideString, std::string(kRootCategoryName)));
-      root.Add(TParam("", ftWideString, rootFolder));
-      root.Add(TParam("", ftInteger, std::int64_t{-1}));
-      dbConfig.ExecuteSQL("insert into categories(ID, Category, Path, Parent) values(:0, :1, :2, :3)", &root);
-      dbConfig.Commit();
-    } catch (...) {
-      // A file without its tables would pass for an existing database on
-      // the next start.
-      dbConfig.SetConnected(false);
-      std::filesystem::remove(file, error);
-      throw;
-    }
+  if (missing) std::filesystem::create_directories(PathFromUtf8(folder), error);
+  dbConfig.SetMustExist(!missing);
+  try {
+    dbConfig.SetConnected(true);
+    // Listing a category of thousands of tasks reads most of the file and
+    // sorts it: the file's pages are read through a mapping rather than one
+    // read call each, and the sort is kept in memory rather than spilled to a
+    // temporary file (under Wine every file call is costly).
+    dbConfig.ExecuteSQL("PRAGMA mmap_size=268435456");
+    dbConfig.ExecuteSQL("PRAGMA temp_store=MEMORY");
+    // While another copy of the program makes the file, opening waits for
+    // it a little while; afterwards no statement waits.
+    dbConfig.ExecuteSQL("PRAGMA busy_timeout=10000");
+    if (TableCount(dbConfig) == 0) CreateTables(rootFolder);
+    tblConfig.SetTableName("Conversions");
+    tblConfig.Open();
+    dbConfig.ExecuteSQL("PRAGMA busy_timeout=0");
+  } catch (...) {
+    dbConfig.SetMustExist(true);
+    Close();
+    throw;
   }
-  tblConfig.SetTableName("Conversions");
-  tblConfig.Open();
+  dbConfig.SetMustExist(true);
+}
+
+// A database without any table (a file just made, by this start or by
+// another copy of the program starting at the same moment, or left empty by
+// a start that failed) gets the tables and the root category, all or
+// nothing. The write lock is taken before looking again, so that of two
+// copies starting at once one makes the tables and the other finds them.
+// A database that holds any table is never changed here, and no file is
+// ever removed.
+void TTaskDatabase::CreateTables(const std::string& rootFolder) {
+  TSQLiteTransaction transaction(dbConfig, "IMMEDIATE");
+  if (TableCount(dbConfig) == 0) {
+    dbConfig.ExecuteSQL(
+        "CREATE TABLE conversions(ID integer primary key, Converting Boolean, ConvertSettings varchar,"
+        " ConvertedDate datetime, CategoryId integer, Log varchar)");
+    dbConfig.ExecuteSQL("CREATE TABLE categories(ID integer primary key, Category varchar, Path varchar,"
+                        " Parent integer)");
+    TParams root;
+    root.Add(TParam("", ftInteger, std::int64_t{kRootCategoryId}));
+    root.Add(TParam("", ftWideString, std::string(kRootCategoryName)));
+    root.Add(TParam("", ftWideString, rootFolder));
+    root.Add(TParam("", ftInteger, std::int64_t{-1}));
+    dbConfig.ExecuteSQL("insert into categories(ID, Category, Path, Parent) values(:0, :1, :2, :3)", &root);
+  }
+  transaction.Commit();
 }
 
 void TTaskDatabase::Close() { dbConfig.SetConnected(false); }
@@ -212,8 +256,7 @@ std::vector<TStoredTask> TPersistentManager::LoadConvertingTask(const TDbLogProc
   query.Open();
   std::vector<TStoredTask> tasks;
   for (; !query.Eof(); query.Next()) {
-    TStoredTask task;
-    if (!ReadTask(query, task, log)) continue;
+    TStoredTask task = ReadTask(query, log);
     task.status = stError;
     task.categoryId = task.settings->CategoryId();
     tasks.push_back(std::move(task));
@@ -228,11 +271,10 @@ std::vector<TStoredTask> TPersistentManager::LoadConvertedTask(int categoryId, c
   query.Open();
   std::vector<TStoredTask> tasks;
   for (; !query.Eof(); query.Next()) {
-    TStoredTask task;
-    if (!ReadTask(query, task, log)) continue;
-    task.date = ReadDate(query.FieldByName("ConvertedDate"));
+    TStoredTask task = ReadTask(query, log);
+    task.date = ReadDate(query.FieldByName("ConvertedDate"), Db().mapSqlite.LocaleFormats());
     task.categoryId = categoryId;
-    task.status = stFinished;
+    task.status = task.settingsProblem.empty() ? stFinished : stError;
     task.isConverted = true;
     tasks.push_back(std::move(task));
   }

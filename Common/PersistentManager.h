@@ -48,16 +48,26 @@ public:
   TTaskDatabase& operator=(const TTaskDatabase&) = delete;
 
   // Opens folder's "av.cfg" and the table data set. On a first start, when
-  // the file does not exist, creates it with both tables and the root
-  // category, whose folder is rootFolder. An existing file is used as it is.
-  // Failures of the database layer as ESQLiteError.
+  // the file does not exist, makes the folder and the file, and gives the
+  // file both tables and the root category, whose folder is rootFolder, in
+  // one transaction (a copy of the program starting at the same moment finds
+  // them made). A file that holds any table is used as it is; no file is
+  // ever removed. Failures of the database layer as ESQLiteError, the
+  // connection left closed.
   void Open(const std::string& folder, const std::string& rootFolder);
   void Close();
+
+  // Tells Open whether the file (a UTF-8 path) is there: the file system's
+  // answer unless a test puts another check in its place.
+  std::function<bool(const std::string& fileName)> FileExists;
 
   TSpSqliteMapper mapSqlite;
   TASQLite3DB dbConfig;
   TASQLite3Table tblConfig{dbConfig};
   TASQLite3Query qryConfig{dbConfig};
+
+private:
+  void CreateTables(const std::string& rootFolder);
 };
 
 // A category row.
@@ -78,6 +88,10 @@ struct TStoredTask {
   int categoryId = 0;
   TAVTaskStatus status = stError;
   bool isConverted = false;
+  // Why the stored settings cannot be read; "" when they can. Such a task
+  // has empty settings (its source is unknown), status stError and the
+  // reason as the first line of its log: it can only be deleted.
+  std::string settingsProblem;
 };
 
 // Receives the lines the loading writes to the program's log.
@@ -119,11 +133,11 @@ public:
   static std::string GetConvertSettings(const TConversionSettings& settings);
 
   // The unfinished tasks (status stError, category of their settings), in
-  // the order SQLite gives them. A task whose settings do not read is left
-  // out with a line to log.
+  // the order SQLite gives them. A task whose settings do not read comes
+  // with its settingsProblem, and a line to log.
   static std::vector<TStoredTask> LoadConvertingTask(const TDbLogProc& log = {});
   // The finished tasks of a category (status stFinished, converted), newest
-  // first; settings that do not read as above.
+  // first; settings that do not read as above, with status stError.
   static std::vector<TStoredTask> LoadConvertedTask(int categoryId, const TDbLogProc& log = {});
   // Appends the categories under parentId to list.
   static void LoadConvertedNodes(int parentId, std::vector<TCategoryRow>& list);

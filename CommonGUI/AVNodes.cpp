@@ -132,6 +132,16 @@ void TNodeObject::StartTaskList(ITaskListView* list, const std::vector<TListColu
   list->SetColumns(columns);
 }
 
+std::unique_ptr<TAVTask> TNodeObject::StoredTask(TStoredTask& stored, ITaskListView* list) {
+  auto task = std::make_unique<TConvertingTask>(std::move(stored.settings), list);
+  task->SetID(stored.id);
+  task->SetLog(std::move(stored.log));
+  task->SetStatus(stored.status);
+  task->SetSettingsProblem(std::move(stored.settingsProblem));
+  task->SetCategory(this);
+  return task;
+}
+
 void TNodeObject::ListTasks(ITaskListView* list) {
   if (list == nullptr) return;
   for (const auto& task : tasks_) {
@@ -173,11 +183,7 @@ void TConvertingNode::LoadTaskList(ITaskListView* list) {
     if (TPersistentManager::HasDatabase()) {
       loadLog_.clear();
       for (TStoredTask& stored : TPersistentManager::LoadConvertingTask(KeepLoadLog())) {
-        auto task = std::make_unique<TConvertingTask>(std::move(stored.settings), list);
-        task->SetID(stored.id);
-        task->SetLog(std::move(stored.log));
-        task->SetStatus(stError);
-        task->SetCategory(this);
+        auto task = StoredTask(stored, list);
         task->SetCategoryId(task->Settings().CategoryId());
         task->SetRestored(true);
         AppendTask(std::move(task));
@@ -236,13 +242,9 @@ void TConvertedNode::LoadTaskList(ITaskListView* list) {
   loadLog_.clear();
   if (TPersistentManager::HasDatabase()) {
     for (TStoredTask& stored : TPersistentManager::LoadConvertedTask(categoryId_, KeepLoadLog())) {
-      auto task = std::make_unique<TConvertingTask>(std::move(stored.settings), list);
-      task->SetID(stored.id);
+      auto task = StoredTask(stored, list);
       task->SetDate(stored.date);
-      task->SetLog(std::move(stored.log));
       task->SetCategoryId(categoryId_);
-      task->SetStatus(stFinished);
-      task->SetCategory(this);
       task->SetIsConverted(true);
       AppendTask(std::move(task));
     }
@@ -304,6 +306,7 @@ void TAVTask::LoadTaskInfo(ITaskInfoView* info) {
 }
 
 std::string TAVTask::StartProblem() {
+  if (!settingsProblem_.empty()) return "The settings of this task cannot be read; it can only be deleted.";
   if (converter_ && converter_->Running())
     return "The last conversion of this task is still ending; start it again in a moment.";
   if (restored_ && settings_->SourceType() == stDvd)
@@ -461,6 +464,7 @@ std::string TConvertingTask::GetCaption(int column) {
   const TConversionSettings& settings = *settings_;
   switch (column) {
     case 0:
+      if (!settingsProblem_.empty()) return kUnknownSource;
       if (settings.SourceType() == stDvd) {
         char text[512];
         std::snprintf(text, sizeof text, "dvd[%s:title%d]", settings.DvdVolume().c_str(), settings.DvdTitle());

@@ -43,6 +43,7 @@ namespace lv {
 class TNodeObject;
 class TAVTask;
 class TConvertingNode;
+struct TStoredTask;
 
 struct TListColumn {
   std::string caption;
@@ -138,8 +139,8 @@ public:
   // first.
   void ClearTasks();
 
-  // What the last LoadTaskList could not list: a line per stored task whose
-  // settings do not read.
+  // What the last LoadTaskList has to tell: a line per stored task whose
+  // settings do not read (it is listed as an error row).
   const std::vector<std::string>& LoadLog() const { return loadLog_; }
 
   // The object of the parent node (tree and node must be set).
@@ -153,6 +154,9 @@ protected:
   // nothing more than remember when list is nullptr.
   void StartTaskList(ITaskListView* list, const std::vector<TListColumn>& columns);
   void ListTasks(ITaskListView* list);
+  // A task object for a task read back from the database, in this object,
+  // its row going into list.
+  std::unique_ptr<TAVTask> StoredTask(TStoredTask& stored, ITaskListView* list);
 
   // Appends the lines it is given to LoadLog().
   std::function<void(const std::string&)> KeepLoadLog() {
@@ -283,6 +287,10 @@ public:
   // The object whose Tasks() holds the task.
   TNodeObject* Category() const { return category_; }
   void SetCategory(TNodeObject* value) { category_ = value; }
+  // Why the stored settings could not be read; "" when they could. Such a
+  // task cannot be started, only deleted.
+  const std::string& SettingsProblem() const { return settingsProblem_; }
+  void SetSettingsProblem(std::string value) { settingsProblem_ = std::move(value); }
   // Read back from the database's unfinished tasks.
   bool Restored() const { return restored_; }
   void SetRestored(bool value) { restored_ = value; }
@@ -312,12 +320,16 @@ protected:
   TNodeObject* category_ = nullptr;
   bool restored_ = false;
   bool released_ = false;
+  std::string settingsProblem_;
 
   friend void ReleaseTask(std::unique_ptr<TAVTask> task);
 };
 
 class TConvertingTask : public TAVTask {
 public:
+  // The file column of a task whose stored settings cannot be read.
+  static constexpr char kUnknownSource[] = "未知";
+
   using TAVTask::TAVTask;
 
   std::string GetCaption(int column) override;

@@ -343,7 +343,9 @@ void TFormMain::actStartTaskExecute(TObject*) {
 
 void TFormMain::actStartTaskUpdate(TObject*) {
   TAVTask* task = FrameList->CurrentTask();
-  actStartTask->SetEnabled(task != nullptr && (task->Status() == stPaused || task->Status() == stError));
+  // A task whose stored settings cannot be read can only be deleted.
+  actStartTask->SetEnabled(task != nullptr && (task->Status() == stPaused || task->Status() == stError) &&
+                           task->SettingsProblem().empty());
 }
 
 void TFormMain::actPauseTaskExecute(TObject*) {

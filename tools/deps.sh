@@ -27,7 +27,7 @@ packages=(
   # host builds of the platform-free code and its tests
   googletest libgtest-dev libgmock-dev
   libavcodec-dev libavformat-dev libavfilter-dev libavdevice-dev libavutil-dev
-  libswscale-dev libswresample-dev libsqlite3-dev zlib1g-dev libjpeg-dev
+  libswscale-dev libswresample-dev libsqlite3-dev zlib1g-dev libjpeg-dev libpng-dev
   libdvdread-dev libdvdnav-dev libpugixml-dev
   # making test inputs, reading outputs back, comparing speed
   ffmpeg handbrake-cli dvdauthor

@@ -300,18 +300,21 @@ void TASQLite3DB::Rollback() {
 
 std::string TASQLite3DB::QueryFirstValue(const std::string& sql, const TParams* params) {
   if (!Connected()) Connect();
-  size_t offset = 0;
-  TSQLiteStatement statement = PrepareSQL(sql, offset);
-  if (!statement) return {};
-  for (int i = 0; params != nullptr && i < params->Count() && i < statement.ParameterCount(); ++i)
-    BindValue(statement, i + 1, (*params)[i].DataType(), (*params)[i].Value(), (*params)[i].Name());
-  const int result = statement.Step();
-  if (result == SQLITE_DONE || (result == SQLITE_ROW && statement.ColumnCount() == 0)) return {};
-  if (result != SQLITE_ROW) RaiseError(result);
-  const auto* text = api_.sqlite3_column_text(statement.Handle(), 0);
-  if (text == nullptr) return {};
-  return ColumnText(std::string(reinterpret_cast<const char*>(text),
-                                static_cast<size_t>(api_.sqlite3_column_bytes(statement.Handle(), 0))));
+  try {
+    size_t offset = 0;
+    TSQLiteStatement statement = PrepareSQL(sql, offset);
+    if (!statement) return {};
+    for (int i = 0; params != nullptr && i < params->Count() && i < statement.ParameterCount(); ++i)
+      BindValue(statement, i + 1, (*params)[i].DataType(), (*params)[i].Value(), (*params)[i].Name());
+    if (statement.Step() != SQLITE_ROW || statement.ColumnCount() == 0) return {};
+    const auto* text = api_.sqlite3_column_text(statement.Handle(), 0);
+    if (text == nullptr) return {};
+    return ColumnText(std::string(reinterpret_cast<const char*>(text),
+                                  static_cast<size_t>(api_.sqlite3_column_bytes(statement.Handle(), 0))));
+  } catch (const ESQLiteError&) {
+    // A query that fails finds nothing; its callers ask "is there one?".
+    return {};
+  }
 }
 
 std::int64_t TASQLite3DB::LastInsertRowId() const {
@@ -455,7 +458,7 @@ TDateTime TASQLite3DB::DateFromSQL(TFieldType type, const std::string& text) {
   std::string normal = text;
   if (Mapper().SQLiteDateFormat() == sdfSQLite)
     normal = type == ftDate ? SQLiteDate(text) : type == ftTime ? SQLiteTime(text) : SQLiteDateTime(text);
-  return TextToDateTime(normal).value_or(TDateTime());
+  return TextToDateTime(normal, Mapper().LocaleFormats()).value_or(TDateTime());
 }
 
 }  // namespace lv

@@ -163,8 +163,9 @@ public:
   void Rollback();
 
   // The first column of the first row of a query, with params bound by
-  // position, as text; "" when there is no row or the value is NULL.
-  // Connects first when the connection is closed.
+  // position, as text; "" when there is no row, the value is NULL or the
+  // query fails (it is not reported). Connects first when the connection is
+  // closed; a failure to connect is reported.
   std::string QueryFirstValue(const std::string& sql, const TParams* params = nullptr);
 
   std::int64_t LastInsertRowId() const;

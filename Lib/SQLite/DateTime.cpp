@@ -59,6 +59,8 @@ double TimeValue(int hour, int minute, int second, int millisecond) {
          static_cast<double>(kMillisecondsPerDay);
 }
 
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // A small reader over the text being parsed.
 class Scanner {
 public:
@@ -99,13 +101,11 @@ public:
     return digits > 0;
   }
   // Takes word (ASCII letters compared without case) when the text goes on
-  // with it.
+  // with it; an empty word is never taken.
   bool TakeWord(std::string_view word) {
-    if (text_.size() - at_ < word.size()) return false;
+    if (word.empty() || text_.size() - at_ < word.size()) return false;
     for (size_t i = 0; i < word.size(); ++i) {
-      char c = text_[at_ + i];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c != word[i]) return false;
+      if (UpperAscii(text_[at_ + i]) != UpperAscii(word[i])) return false;
     }
     at_ += word.size();
     return true;
@@ -146,14 +146,23 @@ bool ReadTime(Scanner& in, int& hour, int& minute, int& second, int& millisecond
   return ValidTime(hour, minute, second, millisecond);
 }
 
-// A date with its year first ("2011-03-18", "2011/3/18") or last: month
-// first after slashes ("3/18/2011"), day first after dots or dashes
+constexpr char kYearMark[] = "\xE5\xB9\xB4";   // 年
+constexpr char kMonthMark[] = "\xE6\x9C\x88";  // 月
+constexpr char kDayMark[] = "\xE6\x97\xA5";    // 日
+
+// A date with its year first ("2011-03-18", "2011/3/18", "2011年3月18日") or
+// last: month first after slashes ("3/18/2011") unless the first number
+// cannot be a month ("18/03/2011"), day first after dots or dashes
 // ("18.03.2011", "18-03-2011").
 bool ReadDate(Scanner& in, int& year, int& month, int& day) {
   int first = 0, second = 0, third = 0;
   const size_t start = in.Position();
   if (!in.Number(1, 4, first)) return false;
   const bool yearFirst = in.Position() - start > 2;
+  if (yearFirst && in.TakeWord(kYearMark)) {
+    year = first;
+    return in.Number(1, 2, month) && in.TakeWord(kMonthMark) && in.Number(1, 2, day) && in.TakeWord(kDayMark);
+  }
   const char separator = in.Peek();
   if ((separator != '-' && separator != '/' && separator != '.') || !in.Take(separator) ||
       !in.Number(1, 2, second) || !in.Take(separator) || !in.Number(1, yearFirst ? 2 : 4, third))
@@ -163,11 +172,143 @@ bool ReadDate(Scanner& in, int& year, int& month, int& day) {
     return separator != '.';
   }
   year = third;
-  if (separator == '/')
+  if (separator == '/' && first <= 12)
     month = first, day = second;
   else
     day = first, month = second;
   return true;
+}
+
+// The fields a locale's picture (TLocaleDateFormats) read; -1 where the
+// picture has none.
+struct PictureFields {
+  int year = -1, month = -1, day = -1;
+  int hour = -1, minute = -1, second = 0;
+  int half = 0;  // the marker of the 12-hour clock: 0 none, 1 am, 2 pm
+};
+
+// The marker of the 12-hour clock, whole or (firstOnly) its first character.
+int TakeLocaleHalfOfDay(Scanner& in, const TLocaleDateFormats& locale, bool firstOnly) {
+  auto head = [firstOnly](std::string_view marker) {
+    if (!firstOnly || marker.empty()) return marker;
+    size_t length = 1;
+    while (length < marker.size() && (static_cast<unsigned char>(marker[length]) & 0xC0) == 0x80) ++length;
+    return marker.substr(0, length);
+  };
+  if (in.TakeWord(head(locale.am))) return 1;
+  if (in.TakeWord(head(locale.pm))) return 2;
+  return 0;
+}
+
+// Reads text that follows picture; false where it does not, or where the
+// picture holds a field that is not read (names of days or months, eras).
+bool ReadPicture(Scanner& in, std::string_view picture, const TLocaleDateFormats& locale, PictureFields& fields) {
+  size_t at = 0;
+  while (at < picture.size()) {
+    const char c = picture[at];
+    if (c == '\'') {
+      // Quoted text; two quotes stand for one.
+      std::string quoted;
+      size_t next = at + 1;
+      for (; next < picture.size(); ++next) {
+        if (picture[next] != '\'') {
+          quoted += picture[next];
+        } else if (next + 1 < picture.size() && picture[next + 1] == '\'') {
+          quoted += '\'';
+          ++next;
+        } else {
+          break;
+        }
+      }
+      if (!quoted.empty() && !in.TakeWord(quoted)) return false;
+      at = next + 1;
+      continue;
+    }
+    size_t run = 1;
+    while (at + run < picture.size() && picture[at + run] == c) ++run;
+    at += run;
+    bool read = true;
+    switch (c) {
+      case 'd':
+        read = run <= 2 && in.Number(1, 2, fields.day);
+        break;
+      case 'M':
+        read = run <= 2 && in.Number(1, 2, fields.month);
+        break;
+      case 'y': {
+        const size_t start = in.Position();
+        read = run <= 4 && in.Number(1, 4, fields.year);
+        if (read && in.Position() - start <= 2) fields.year += fields.year < 50 ? 2000 : 1900;
+        break;
+      }
+      case 'H':
+      case 'h':
+        read = run <= 2 && in.Number(1, 2, fields.hour);
+        break;
+      case 'm':
+        read = run <= 2 && in.Number(1, 2, fields.minute);
+        break;
+      case 's':
+        read = run <= 2 && in.Number(1, 2, fields.second);
+        break;
+      case 't':
+        // A marker the text leaves out leaves the hour as it is.
+        fields.half = TakeLocaleHalfOfDay(in, locale, run == 1);
+        break;
+      case ' ':
+        in.SkipBlanks();
+        break;
+      case 'g':
+        read = false;
+        break;
+      default:
+        for (size_t i = 0; i < run && read; ++i) read = in.Take(c);
+        break;
+    }
+    if (!read) return false;
+  }
+  return true;
+}
+
+// A time of day in the locale's form up to the end of the text.
+std::optional<double> ReadLocaleTime(Scanner in, const TLocaleDateFormats& locale) {
+  PictureFields fields;
+  if (locale.time.empty() || !ReadPicture(in, locale.time, locale, fields)) return std::nullopt;
+  in.SkipBlanks();
+  if (!in.AtEnd() || fields.hour < 0 || fields.minute < 0) return std::nullopt;
+  if (fields.half != 0) {
+    if (fields.hour < 1 || fields.hour > 12) return std::nullopt;
+    fields.hour = fields.hour % 12 + (fields.half == 2 ? 12 : 0);
+  }
+  if (!ValidTime(fields.hour, fields.minute, fields.second, 0)) return std::nullopt;
+  return TimeValue(fields.hour, fields.minute, fields.second, 0);
+}
+
+// A time of day in the common forms up to the end of the text.
+std::optional<double> ReadCommonTime(Scanner in) {
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+  if (!ReadTime(in, hour, minute, second, millisecond)) return std::nullopt;
+  in.SkipBlanks();
+  if (!in.AtEnd()) return std::nullopt;
+  return TimeValue(hour, minute, second, millisecond);
+}
+
+// A date in the locale's form, alone or followed by a time in the locale's
+// or a common form.
+std::optional<TDateTime> ReadLocaleDateTime(std::string_view text, const TLocaleDateFormats& locale) {
+  Scanner in(text);
+  in.SkipBlanks();
+  PictureFields fields;
+  if (locale.shortDate.empty() || !ReadPicture(in, locale.shortDate, locale, fields) || fields.year < 0 ||
+      fields.month < 0 || fields.day < 0 || !ValidDate(fields.year, fields.month, fields.day))
+    return std::nullopt;
+  const double date = DateValue(fields.year, fields.month, fields.day);
+  in.SkipBlanks();
+  if (in.AtEnd()) return TDateTime(date);
+  std::optional<double> time = ReadLocaleTime(in, locale);
+  if (!time) time = ReadCommonTime(in);
+  if (!time) return std::nullopt;
+  return TDateTime(date + *time);
 }
 
 }  // namespace
@@ -237,6 +378,14 @@ std::optional<TDateTime> TextToDateTime(std::string_view text) {
   in.SkipBlanks();
   if (!in.AtEnd()) return std::nullopt;
   return TDateTime(result + TimeValue(hour, minute, second, millisecond));
+}
+
+std::optional<TDateTime> TextToDateTime(std::string_view text, const TLocaleDateFormats& locale) {
+  if (std::optional<TDateTime> value = ReadLocaleDateTime(text, locale)) return value;
+  Scanner in(text);
+  in.SkipBlanks();
+  if (std::optional<double> time = ReadLocaleTime(in, locale)) return TDateTime(*time);
+  return TextToDateTime(text);
 }
 
 }  // namespace lv

@@ -1,5 +1,7 @@
 #include "SpSqliteMapper.h"
 
+#include "LocaleDates.h"
+
 namespace lv {
 
 namespace {
@@ -14,6 +16,8 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+TSpSqliteMapper::TSpSqliteMapper() : localeFormats_(UserLocaleDateFormats()) {}
 
 void TSpSqliteMapper::AddMapping(const std::string& dataType, TFieldType fieldType, bool enabled) {
   mappings_.push_back(TMapItem{dataType, fieldType, enabled});

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DateTime.h"
 #include "FieldValue.h"
 
 namespace lv {
@@ -21,8 +22,9 @@ namespace lv {
 // as databases written by programs of that code page hold them.
 enum TEncodingMap { emUnicode, emAnsi };
 
-// sdfStandard: dates and times are written and read in the fixed forms of
-// DateTime.h. sdfSQLite: they are written in the Output*Format forms below
+// sdfStandard: dates and times are written in the fixed forms of DateTime.h
+// and read in the user's locale forms first (LocaleFormats), then in those
+// fixed forms. sdfSQLite: they are written in the Output*Format forms below
 // and read after SQLite has normalised them (date(), time(), datetime()).
 enum TSQLiteDateFormat { sdfStandard, sdfSQLite };
 
@@ -42,6 +44,9 @@ struct TMapItem {
 
 class TSpSqliteMapper {
 public:
+  // Takes the forms of the user's locale (LocaleDates.h).
+  TSpSqliteMapper();
+
   const std::vector<TMapItem>& Mappings() const { return mappings_; }
   void SetMappings(std::vector<TMapItem> mappings) { mappings_ = std::move(mappings); }
   void AddMapping(const std::string& dataType, TFieldType fieldType, bool enabled = true);
@@ -57,6 +62,11 @@ public:
   TOutputDateFormat OutputTimeFormat() const { return outputTime_; }
   void SetOutputTimeFormat(TOutputDateFormat value) { outputTime_ = value; }
 
+  // The forms of the user's locale in which dates and times are read
+  // first: taken when the mapper is made (LocaleDates.h).
+  const TLocaleDateFormats& LocaleFormats() const { return localeFormats_; }
+  void SetLocaleFormats(TLocaleDateFormats value) { localeFormats_ = std::move(value); }
+
   // ftWideString under emUnicode, ftString under emAnsi.
   TFieldType DefaultFieldType() const;
   // The field type of a declared type name (see above).
@@ -69,6 +79,7 @@ private:
   TOutputDateFormat outputDateTime_ = dof1;
   TOutputDateFormat outputDate_ = dof1;
   TOutputDateFormat outputTime_ = dof1;
+  TLocaleDateFormats localeFormats_;
 };
 
 // The program's mappings, in this order: "Boolean" Boolean, "integer"

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SQLiteTestFolder.h"
@@ -138,6 +143,111 @@ TEST_F(TaskDatabase, AnExistingFileIsOpenedAsItIs) {
   EXPECT_EQ(PM::LoadConvertingTask().at(0).id, id);
 }
 
+// A check of the file that cannot tell it is there, as a failing look at the
+// file answers, must not cost what the file holds: whatever is there is opened
+// as it is or reported, never deleted or changed.
+TEST_F(TaskDatabase, AFileThatIsThereIsKeptWhenItsCheckFails) {
+  const std::filesystem::path file = test::PathFromUtf8(Folder()) / "av.cfg";
+  auto readFile = [&file] {
+    std::error_code error;
+    std::string bytes(static_cast<size_t>(std::filesystem::file_size(file, error)), '\0');
+    std::ifstream(file, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return error ? std::string() : bytes;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    bool opens;
+    size_t tasks = 0;  // read back when it opens
+  };
+  const Case cases[] = {
+      {"the program's database with a task",
+       [this] {
+         OpenTasks();
+         PM::NewDbTask(TConversionSettings());
+         PM::SetDatabase(nullptr);
+         tasks.Close();
+       },
+       true, 1},
+      {"tables of an older shape without a root category",
+       [this] {
+         ConnectOutside();
+         db.ExecuteSQL("create table conversions(ID integer primary key, Converting Boolean, ConvertSettings text,"
+                       " ConvertedDate datetime, CategoryId integer, Log text);"
+                       "create table categories(ID integer primary key, Category text, Path text, Parent integer)");
+         db.SetConnected(false);
+       },
+       true},
+      {"another program's database",
+       [this] {
+         ConnectOutside();
+         db.ExecuteSQL("create table notes(a text); insert into notes values('keep me')");
+         db.SetConnected(false);
+       },
+       false},
+      {"a file that is no database", [&file] { std::ofstream(file, std::ios::binary) << std::string(3000, 'x'); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    c.make();
+    const std::string before = readFile();
+    ASSERT_FALSE(before.empty());
+    {
+      TTaskDatabase program;
+      program.FileExists = [](const std::string&) { return false; };
+      bool opened = true;
+      try {
+        program.Open(Folder(), kRootFolder);
+      } catch (const ESQLiteError&) {
+        opened = false;
+      }
+      EXPECT_EQ(opened, c.opens);
+      if (opened) {
+        PM::SetDatabase(&program);
+        EXPECT_EQ(PM::LoadConvertingTask().size(), c.tasks);
+        PM::SetDatabase(nullptr);
+      }
+    }
+    EXPECT_TRUE(readFile() == before);
+  }
+}
+
+// Two copies of the program started at once on a first start make one
+// database between them, and both open it.
+TEST_F(TaskDatabase, ProgramsStartingAtOnceShareOneNewFile) {
+  constexpr int kPrograms = 3;
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    const std::string folder = Folder() + test::kSeparator + "round" + std::to_string(round);
+    std::array<TTaskDatabase, kPrograms> programs;
+    std::array<std::string, kPrograms> failures;
+    std::atomic<int> waiting{kPrograms};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kPrograms; ++i) {
+      threads.emplace_back([&, i] {
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) std::this_thread::yield();
+        try {
+          programs[i].Open(folder, kRootFolder);
+        } catch (const std::exception& error) {
+          failures[i] = error.what();
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const std::string& failure : failures) EXPECT_EQ(failure, "");
+    for (TTaskDatabase& program : programs) program.Close();
+    db.SetDefaultDir(folder);
+    db.SetDatabase(TTaskDatabase::kFileName);
+    db.SetConnected(true);
+    EXPECT_EQ(Value("select count(*) from sqlite_master where type='table'"), "2");
+    EXPECT_EQ(Value("select group_concat(ID) from categories"), "1");
+    db.SetConnected(false);
+  }
+}
+
 TEST_F(TaskDatabase, TaskRowFromStartToDeletion) {
   OpenTasks();
   ConnectOutside();
@@ -201,6 +311,16 @@ TEST_F(TaskDatabase, FinishedTaskWithoutItsCategoryGoesToTheRoot) {
   // Stamped with the local time of finishing.
   const TDateTime date = PM::LoadConvertedTask(1).at(0).date;
   EXPECT_LT(std::abs(date.value - PM::LocalNow().value), 1.0 / 24 / 60);
+
+  // When the categories cannot even be looked at, the task is still
+  // recorded as finished, under the root category.
+  const int films = PM::NewCategory("Films", "D:\\Films", 1);
+  db.ExecuteSQL("alter table categories rename to categories_away");
+  TConversionSettings settings;
+  const std::int64_t id = PM::NewDbTask(settings);
+  PM::FinishDbTask(id, settings, 1, films, {"done"});
+  EXPECT_EQ(Row(id).substr(0, 2), "0,");
+  EXPECT_EQ(Value("select CategoryId from conversions where ID=" + std::to_string(id)), "1");
 }
 
 TEST_F(TaskDatabase, CategoriesAreStoredRenamedAndDeletedWithTheirTasks) {
@@ -276,25 +396,65 @@ TEST_F(TaskDatabase, CategoryListsNewestFirstByDate) {
   EXPECT_EQ(list[3].date, EncodeDateTime({2024, 9, 30, 8, 0, 0, 0}));
 }
 
-TEST_F(TaskDatabase, ADamagedSettingsRowCostsOnlyThatTask) {
+TEST_F(TaskDatabase, DatesWrittenUnderADayFirstLocaleListInTheirOrder) {
+  OpenTasks();
+  ConnectOutside();
+  tasks.mapSqlite.SetLocaleFormats({"dd/MM/yyyy", "HH:mm:ss"});
+  InsertFinished(Settings("mar4"), "2011-03-04 00:00:00", 1);
+  InsertFinished(Settings("apr3"), "03/04/2011 09:00:00", 1);
+  InsertFinished(Settings("mar18"), "18/03/2011 20:48:03", 1);
+  InsertFinished(Settings("mar19"), "2011\u5E743\u670819\u65E5 08:00:00", 1);
+
+  const std::vector<TStoredTask> list = PM::LoadConvertedTask(1);
+  EXPECT_EQ(Sources(list), (std::vector<std::string>{"apr3", "mar19", "mar18", "mar4"}));
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[0].date, EncodeDateTime({2011, 4, 3, 9, 0, 0, 0}));
+  EXPECT_EQ(list[2].date, EncodeDateTime({2011, 3, 18, 20, 48, 3, 0}));
+}
+
+// A row whose settings do not read is listed as an error with the reason in
+// its log, so that it can be seen and deleted; the other rows are unharmed.
+TEST_F(TaskDatabase, ADamagedSettingsRowIsListedAsAnError) {
   OpenTasks();
   ConnectOutside();
   InsertFinished(Settings("before"), "2024-01-02 00:00:00", 1);
   InsertFinished("<data PropFormat=\"node\"><TConversionSettings><DvdTitle>x", "2024-01-03 00:00:00", 1);
   InsertFinished(Settings("after"), "2024-01-01 00:00:00", 1);
   PM::NewDbTask(TConversionSettings());
-  db.ExecuteSQL("insert into conversions(Converting, ConvertSettings) values(1, 'not xml')");
+  db.ExecuteSQL("insert into conversions(Converting, ConvertSettings, Log) values(1, 'not xml', 'stored line\r\n')");
   const std::string damagedFinished = Value("select ID from conversions where ConvertedDate like '2024-01-03%'");
   const std::string damagedRunning = Value("select ID from conversions where ConvertSettings='not xml'");
 
   std::vector<std::string> messages;
   const TDbLogProc log = [&](const std::string& line) { messages.push_back(line); };
-  EXPECT_EQ(Sources(PM::LoadConvertedTask(1, log)), (std::vector<std::string>{"before", "after"}));
-  EXPECT_EQ(PM::LoadConvertingTask(log).size(), 1u);
+  const std::vector<TStoredTask> finished = PM::LoadConvertedTask(1, log);
+  const std::vector<TStoredTask> running = PM::LoadConvertingTask(log);
+  EXPECT_EQ(Sources(finished), (std::vector<std::string>{"", "before", "after"}));
+  ASSERT_EQ(finished.size(), 3u);
+  ASSERT_EQ(running.size(), 2u);
+  struct Case {
+    const TStoredTask& task;
+    const std::string& id;
+    size_t logLines;
+  };
+  for (const Case& c : {Case{finished[0], damagedFinished, 1}, Case{running[1], damagedRunning, 2}}) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(std::to_string(c.task.id), c.id);
+    EXPECT_EQ(c.task.status, stError);
+    EXPECT_FALSE(c.task.settingsProblem.empty());
+    EXPECT_EQ(c.task.settings->SourceFile(), "");
+    ASSERT_EQ(c.task.log.size(), c.logLines);
+    EXPECT_EQ(c.task.log[0].rfind("The settings of this task cannot be read (", 0), 0u) << c.task.log[0];
+  }
+  EXPECT_EQ(running[1].log[1], "stored line");
+  EXPECT_EQ(finished[0].date, EncodeDate(2024, 1, 3));
+  EXPECT_EQ(finished[1].status, stFinished);
+  EXPECT_TRUE(finished[1].settingsProblem.empty());
+  EXPECT_TRUE(running[0].settingsProblem.empty());
+
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0].rfind("Task " + damagedFinished + " is left out: its settings cannot be read (", 0), 0u)
-      << messages[0];
-  EXPECT_EQ(messages[1].rfind("Task " + damagedRunning + " is left out", 0), 0u) << messages[1];
+  EXPECT_EQ(messages[0].rfind("Task " + damagedFinished + ": the settings cannot be read (", 0), 0u) << messages[0];
+  EXPECT_EQ(messages[1].rfind("Task " + damagedRunning + ": ", 0), 0u) << messages[1];
 }
 
 TEST_F(TaskDatabase, OperationsNeedADatabase) {

@@ -350,7 +350,10 @@ TEST_F(TaskModel, ATaskShownInTheInformationPaneLeavesItWhenItsCategoryIsFreed) 
   EXPECT_EQ(info_.shown, nullptr);
 }
 
-TEST_F(TaskModel, StoredTasksWhoseSettingsDoNotReadAreToldInTheLoadLog) {
+// Stored tasks whose settings do not read are listed as error rows, with an
+// unknown source and the reason in their log, and can be deleted (an
+// unfinished one would otherwise stay unfinished in the database for ever).
+TEST_F(TaskModel, StoredTasksWhoseSettingsDoNotReadAreErrorRowsThatCanBeDeleted) {
   const int id = TPersistentManager::NewCategory("坏", folder_, 1);
   TASQLite3DB& db = module_.Database().dbConfig;
   db.ExecuteSQL("insert into conversions(Converting, ConvertSettings) values(1, 'not xml')");
@@ -359,19 +362,40 @@ TEST_F(TaskModel, StoredTasksWhoseSettingsDoNotReadAreToldInTheLoadLog) {
   CloseProgram();
   OpenProgram();
   TConvertedNode category(id, "坏", folder_);
+  category.SetTreeView(&tree_);
   ListDouble categoryList;
   category.LoadTaskList(&categoryList);
-  for (TNodeObject* node : {static_cast<TNodeObject*>(root_.get()), static_cast<TNodeObject*>(&category)}) {
-    EXPECT_TRUE(node->Tasks().empty());
-    ASSERT_EQ(node->LoadLog().size(), 1u);
-    EXPECT_NE(node->LoadLog()[0].find("is left out"), std::string::npos) << node->LoadLog()[0];
-    // The log page shows it when the node is shown there.
-    node->LoadTaskInfo(&info_);
-    EXPECT_EQ(info_.log, node->LoadLog());
-  }
   // Listed again: told again, not twice.
   category.LoadTaskList(&categoryList);
-  EXPECT_EQ(category.LoadLog().size(), 1u);
+  const std::pair<TNodeObject*, ListDouble*> shown[] = {{root_.get(), &list_}, {&category, &categoryList}};
+  for (const auto& [node, list] : shown) {
+    SCOPED_TRACE(node->GetCaption(0));
+    ASSERT_EQ(node->Tasks().size(), 1u);
+    TAVTask& task = *node->Tasks()[0];
+    EXPECT_EQ(list->rows, std::vector<TAVTask*>{&task});
+    EXPECT_EQ(task.GetImageIndex(), static_cast<int>(stError));
+    EXPECT_FALSE(task.SettingsProblem().empty());
+    EXPECT_EQ(task.GetCaption(0), "\u672A\u77E5");  // unknown
+    ASSERT_FALSE(task.Log().empty());
+    EXPECT_TRUE(Contains({task.Log()[0]}, "cannot be read")) << task.Log()[0];
+    ASSERT_EQ(node->LoadLog().size(), 1u);
+    EXPECT_TRUE(Contains(node->LoadLog(), "cannot be read")) << node->LoadLog()[0];
+    node->LoadTaskInfo(&info_);
+    EXPECT_EQ(info_.log, node->LoadLog());
+
+    // It cannot be started, only deleted.
+    const size_t errors = shell_.messages.errors.size();
+    EXPECT_FALSE(task.Start());
+    EXPECT_EQ(task.Status(), stError);
+    EXPECT_FALSE(task.HasConverter());
+    EXPECT_EQ(shell_.messages.errors.size(), errors + 1);
+    const std::int64_t row = task.ID();
+    tree_.selected = node;
+    task.Delete(false, false);
+    EXPECT_TRUE(node->Tasks().empty());
+    EXPECT_TRUE(list->rows.empty());
+    EXPECT_EQ(db.QueryFirstValue("select count(*) from conversions where ID=" + std::to_string(row)), "0");
+  }
 }
 
 // ---- image sequences --------------------------------------------------------------

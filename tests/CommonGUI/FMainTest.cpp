@@ -366,7 +366,7 @@ TEST_F(MainForm, WaitingForTheStoppedTasksTakesNoNewWork) {
   EXPECT_TRUE(IsWindowEnabled(form_->Handle()));
 }
 
-TEST_F(MainForm, StoredTasksThatCannotBeReadAreToldOnTheLogPage) {
+TEST_F(MainForm, StoredTasksThatCannotBeReadAreErrorRowsThatCanBeDeleted) {
   const int id = TPersistentManager::NewCategory("坏", folder_, 1);
   TASQLite3DB& db = module_->Database().dbConfig;
   db.ExecuteSQL("insert into conversions(Converting, ConvertSettings) values(1, 'not xml')");
@@ -380,14 +380,43 @@ TEST_F(MainForm, StoredTasksThatCannotBeReadAreToldOnTheLogPage) {
     SCOPED_TRACE(shown);
     if (shown != 0) form_->FrameExplorer->SelectNodeByID(shown);
     Pump();
-    EXPECT_EQ(List().vstTaskList->TotalCount(), 0u);
+    TNodeObject* node = form_->FrameExplorer->FocusedObject();
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->Tasks().size(), 1u);
     ASSERT_EQ(log.Items().Count(), 1);
-    EXPECT_NE(log.Items().Strings(0).find("is left out"), std::string::npos) << log.Items().Strings(0);
+    EXPECT_NE(log.Items().Strings(0).find("cannot be read"), std::string::npos) << log.Items().Strings(0);
+    // The page can be cleared.
+    form_->FrameInfo->actClearLog->Execute();
+    EXPECT_EQ(log.Items().Count(), 0);
+    ASSERT_EQ(List().vstTaskList->TotalCount(), 1u);
+    TAVTask& task = *node->Tasks()[0];
+    ASSERT_NE(List().RowOf(task), nullptr);
+    EXPECT_EQ(task.GetImageIndex(), 2);
+    ClickRow(task);
+    Pump();
+    ASSERT_GT(log.Items().Count(), 0);
+    EXPECT_NE(log.Items().Strings(0).find("cannot be read"), std::string::npos) << log.Items().Strings(0);
+    if (shown == 0) {
+      EXPECT_TRUE(CaptureWindowToPng(form_->Handle(), "MainFormUnreadableTask.png"));
+    }
+    UpdateActions();
+    EXPECT_FALSE(form_->actStartTask->Enabled());
+    ASSERT_TRUE(windows_->actDelTask->Enabled());
+
+    const std::int64_t row = task.ID();
+    test::TWindowOperator operate(L"TFormDelete", [](HWND window) {
+      if (auto* dialog = dynamic_cast<TFormDelete*>(TWinControl::FindControl(window)))
+        PostMessageW(dialog->btnYes->Handle(), BM_CLICK, 0, 0);
+    });
+    windows_->actDelTask->Execute();
+    EXPECT_TRUE(operate.Done());
+    Pump();
+    EXPECT_TRUE(node->Tasks().empty());
+    EXPECT_EQ(List().vstTaskList->TotalCount(), 0u);
+    EXPECT_EQ(db.QueryFirstValue("select count(*) from conversions where ID=" + std::to_string(row)), "0");
   }
   EXPECT_TRUE(shell_->messages.errors.empty());
-  // The page can be cleared.
-  form_->FrameInfo->actClearLog->Execute();
-  EXPECT_EQ(log.Items().Count(), 0);
+  EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }
 
 TEST_F(MainForm, TheRealWizardStartsAConversionThatEndsInItsCategory) {

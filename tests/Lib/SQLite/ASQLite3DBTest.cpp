@@ -179,7 +179,7 @@ TEST_F(ASQLite3DB, TransactionsCommitAndRollBack) {
   EXPECT_THROW(db.Commit(), ESQLiteError);
 }
 
-TEST_F(ASQLite3DB, QueryFirstValueAnswersTheFirstValueAndReportsFailures) {
+TEST_F(ASQLite3DB, QueryFirstValueAnswersTheFirstValueOrEmptyText) {
   Connect();
   db.ExecuteSQL("create table t(id integer, name varchar(20)); insert into t values(1, 'one'), (2, NULL)");
   lv::TParams params;
@@ -190,7 +190,10 @@ TEST_F(ASQLite3DB, QueryFirstValueAnswersTheFirstValueAndReportsFailures) {
   params[0].SetAsInteger(3);
   EXPECT_EQ(db.QueryFirstValue("select name from t where id=?", &params), "");
   EXPECT_EQ(Value("select 1.5"), "1.5");
-  EXPECT_THROW(Value("select id from nowhere"), ESQLiteError);
+  // A query that fails is not reported: it finds nothing.
+  for (const char* failing : {"select id from nowhere", "selec 1"})
+    EXPECT_EQ(Value(failing), "") << failing;
+  EXPECT_EQ(Value("select count(*) from t"), "2");
 
   // It connects a closed connection first.
   db.SetConnected(false);
@@ -262,8 +265,12 @@ TEST_F(ASQLite3DBHooks, ProgressEventCanInterruptAStatement) {
     EXPECT_EQ(&sender, &db);
     abort = ++calls >= 10 ? 1 : 0;
   };
+  // An interrupted one-value query finds nothing; a statement reports it.
+  EXPECT_EQ(db.QueryFirstValue(kLongQuery), "");
+  EXPECT_EQ(calls, 10);
+  calls = 0;
   try {
-    db.QueryFirstValue(kLongQuery);
+    db.ExecuteSQL(kLongQuery);
     FAIL() << "not interrupted";
   } catch (const ESQLiteError& error) {
     EXPECT_EQ(error.ErrorCode(), SQLITE_INTERRUPT);

@@ -7,7 +7,14 @@
 #include <tuple>
 
 #include "ASQLite3Table.h"
+#include "LocaleDates.h"
 #include "SQLiteTestFolder.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "TextWin32.h"
+#endif
 
 namespace {
 
@@ -63,6 +70,78 @@ TEST(DateTime, TextsReadBackAsTheirValue) {
   };
   for (const Case& c : cases) EXPECT_EQ(lv::TextToDateTime(c.text), c.value) << c.text;
 }
+
+// Databases written under other locales hold their dates in the short forms
+// of those locales: the user's forms are read first, then the fixed ones.
+TEST(DateTime, TextsReadInTheUsersLocaleFormsFirst) {
+  const lv::TLocaleDateFormats none;
+  const lv::TLocaleDateFormats dayFirst{"dd/MM/yyyy", "HH:mm:ss"};
+  const lv::TLocaleDateFormats monthFirst{"M/d/yyyy", "h:mm:ss tt"};
+  const lv::TLocaleDateFormats chinese{"yyyy'\u5E74'M'\u6708'd'\u65E5'", "H:mm:ss"};
+  const lv::TLocaleDateFormats chineseClock{"yyyy/M/d", "tt h:mm:ss", "\u4E0A\u5348", "\u4E0B\u5348"};
+  const lv::TLocaleDateFormats shortYear{"dd.MM.yy", "HH:mm"};
+  const lv::TLocaleDateFormats withNames{"ddd dd/MM/yyyy", "HH:mm:ss"};
+  const TDateTime evening = EncodeDateTime({2011, 3, 18, 20, 48, 3});
+  struct Case {
+    const lv::TLocaleDateFormats& locale;
+    const char* text;
+    std::optional<TDateTime> value;
+  };
+  const Case cases[] = {
+      {dayFirst, "18/03/2011 20:48:03", evening},
+      {dayFirst, "03/04/2011", lv::EncodeDate(2011, 4, 3)},
+      {dayFirst, "3/4/2011 8:05:00", EncodeDateTime({2011, 4, 3, 8, 5})},
+      {dayFirst, "03/04/2011 8:48:03 PM", EncodeDateTime({2011, 4, 3, 20, 48, 3})},
+      {dayFirst, "2011-03-18 20:48:03", evening},
+      {dayFirst, "31/02/2011", std::nullopt},
+      {monthFirst, "03/04/2011", lv::EncodeDate(2011, 3, 4)},
+      {monthFirst, "3/18/2011 8:48:03 PM", evening},
+      {none, "03/04/2011", lv::EncodeDate(2011, 3, 4)},
+      {none, "18/03/2011 20:48:03", evening},
+      {chinese, "2011\u5E743\u670818\u65E5 20:48:03", evening},
+      {none, "2011\u5E743\u670818\u65E5 20:48:03", evening},
+      {none, "2011\u5E7413\u670818\u65E5", std::nullopt},
+      {chineseClock, "2011/3/18 \u4E0B\u5348 8:48:03", evening},
+      {shortYear, "18.03.11 20:48", EncodeDateTime({2011, 3, 18, 20, 48})},
+      {shortYear, "18.03.99", lv::EncodeDate(1999, 3, 18)},
+      {withNames, "03/04/2011", lv::EncodeDate(2011, 3, 4)},
+      {dayFirst, "20:48:03", lv::EncodeTime(20, 48, 3)},
+      {dayFirst, "18/03/2011 soon", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(lv::TextToDateTime(c.text, c.locale), c.value) << c.text << " in " << c.locale.shortDate;
+}
+
+#ifdef _WIN32
+// What Windows writes for a date and time in a locale's short forms reads
+// back with the forms that locale's settings give, day and month in their
+// order.
+TEST(DateTime, TextsOfWindowsLocalesReadBackWithTheirSettings) {
+  const TDateTime value = EncodeDateTime({2011, 4, 3, 20, 48, 3});
+  SYSTEMTIME time{};
+  time.wYear = 2011;
+  time.wMonth = 4;
+  time.wDay = 3;
+  time.wHour = 20;
+  time.wMinute = 48;
+  time.wSecond = 3;
+  // locale: nullptr for the user's.
+  auto written = [&time](const wchar_t* locale) {
+    wchar_t date[128] = {}, clock[128] = {};
+    GetDateFormatEx(locale, DATE_SHORTDATE, &time, nullptr, date, 128, nullptr);
+    GetTimeFormatEx(locale, 0, &time, nullptr, clock, 128);
+    return lv::WideToUtf8(date) + " " + lv::WideToUtf8(clock);
+  };
+  for (const char* name : {"en-US", "en-GB", "de-DE", "fr-FR", "nl-NL", "ru-RU", "zh-CN", "zh-TW", "ja-JP", "ko-KR"}) {
+    const std::string text = written(lv::Utf8ToWide(name).c_str());
+    EXPECT_EQ(lv::TextToDateTime(text, lv::LocaleDateFormats(name)), value) << name << ": " << text;
+  }
+  const std::string users = written(LOCALE_NAME_USER_DEFAULT);
+  EXPECT_EQ(lv::TextToDateTime(users, lv::UserLocaleDateFormats()), value) << users;
+  EXPECT_EQ(lv::TSpSqliteMapper().LocaleFormats().shortDate, lv::UserLocaleDateFormats().shortDate);
+  EXPECT_FALSE(lv::UserLocaleDateFormats().shortDate.empty());
+}
+#endif
 
 class DateTimeInDatabase : public lv::test::SQLiteTestFolder {
 protected:
@@ -138,6 +217,15 @@ TEST_F(DateTimeInDatabase, DateColumnsAreWrittenAndReadInTheMappersForm) {
   db.ExecuteSQL("update t set Finished='soon'");
   table.Open();
   EXPECT_EQ(table.FieldByName("Finished").AsDateTime(), TDateTime());
+  table.Close();
+
+  // A date written under a day-first locale reads as that locale meant it.
+  mapper.SetSQLiteDateFormat(lv::sdfStandard);
+  mapper.SetLocaleFormats({"dd/MM/yyyy", "HH:mm:ss"});
+  db.ExecuteSQL("update t set Finished='03/04/2011 20:48:03', Day='03/04/2011'");
+  table.Open();
+  EXPECT_EQ(table.FieldByName("Finished").AsDateTime(), EncodeDateTime({2011, 4, 3, 20, 48, 3}));
+  EXPECT_EQ(table.FieldByName("Day").AsDateTime(), lv::EncodeDate(2011, 4, 3));
 }
 
 }  // namespace

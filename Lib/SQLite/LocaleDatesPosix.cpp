@@ -1,0 +1,9 @@
+#include "LocaleDates.h"
+
+namespace lv {
+
+TLocaleDateFormats UserLocaleDateFormats() { return {}; }
+
+TLocaleDateFormats LocaleDateFormats(const std::string&) { return {}; }
+
+}  // namespace lv

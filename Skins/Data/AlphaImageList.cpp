@@ -1,0 +1,184 @@
+#include "AlphaImageList.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "BitmapUtils.h"
+#include "PNGGraphic.h"
+#include "SkinGdi.h"
+
+namespace lv {
+
+HICON IconFromIcoFile(const std::vector<std::uint8_t>& file, int width, int height) {
+  const auto le16 = [&](std::size_t at) { return unsigned(file[at] | (file[at + 1] << 8)); };
+  const auto le32 = [&](std::size_t at) { return std::uint32_t(le16(at) | (le16(at + 2) << 16)); };
+  if (file.size() < 6 || le16(0) != 0 || le16(2) != 1) return nullptr;
+  const unsigned count = le16(4);
+  int best = -1, bestScore = 0;
+  for (unsigned i = 0; i < count && 6 + 16 * (i + 1) <= file.size(); ++i) {
+    const std::size_t entry = 6 + 16 * std::size_t(i);
+    const int w = file[entry] == 0 ? 256 : file[entry], h = file[entry + 1] == 0 ? 256 : file[entry + 1];
+    const std::uint32_t size = le32(entry + 8), offset = le32(entry + 12);
+    if (offset > file.size() || size > file.size() - offset) continue;
+    const int score = std::abs(w - width) + std::abs(h - height);
+    if (best < 0 || score < bestScore) best = int(i), bestScore = score;
+  }
+  if (best < 0) return nullptr;
+  const std::size_t entry = 6 + 16 * std::size_t(best);
+  const std::uint32_t size = le32(entry + 8), offset = le32(entry + 12);
+  std::vector<BYTE> data(file.begin() + offset, file.begin() + offset + size);
+  return CreateIconFromResourceEx(data.data(), size, TRUE, 0x00030000, width, height, LR_DEFAULTCOLOR);
+}
+
+TsAlphaImageList::TsAlphaImageList(TComponent* owner) : TCustomImageList(owner) {}
+
+void TsAlphaImageList::SetItems(const std::vector<TsImgListItem>& items) {
+  items_ = items;
+  generated_ = false;
+  GenerateImages();
+}
+
+int TsAlphaImageList::AddItem(TsImageFormat format, std::vector<std::uint8_t> data) {
+  items_.push_back({format, TPixelFormat::pf32bit, std::move(data)});
+  const int index = int(items_.size()) - 1;
+  GenerateImages();
+  return index;
+}
+
+void TsAlphaImageList::GenerateImages() {
+  HIMAGELIST list = Handle();
+  if (list == nullptr) return;
+  updating_ = true;
+  ImageList_RemoveAll(list);
+  try {
+    for (const TsImgListItem& item : items_) {
+      HICON icon = nullptr;
+      if (item.ImageFormat == TsImageFormat::ifPNG) {
+        TPNGGraphic png;
+        png.LoadFromMemory(item.ImgData.data(), item.ImgData.size());
+        icon = CreateAlphaIconFromPng(png.Bitmap());
+      } else {
+        icon = IconFromIcoFile(item.ImgData, Width(), Height());
+      }
+      if (icon != nullptr) {
+        ImageList_ReplaceIcon(list, -1, icon);
+        DestroyIcon(icon);
+      }
+    }
+  } catch (...) {
+    updating_ = false;
+    throw;
+  }
+  if (!items_.empty()) {
+    generated_ = true;
+    if (!keepItemData_) items_.clear();
+  }
+  updating_ = false;
+  TCustomImageList::Change();
+}
+
+bool TsAlphaImageList::IsPngItem(int index) const {
+  return index >= 0 && index < int(items_.size()) && items_[std::size_t(index)].ImageFormat == TsImageFormat::ifPNG &&
+         !items_[std::size_t(index)].ImgData.empty();
+}
+
+bool TsAlphaImageList::LoadItemBitmap(int index, Bitmap32& bitmap) {
+  if (!HandleAllocated() || index < 0 || index >= Count()) return false;
+  if (keepItemData_ && IsPngItem(index)) {
+    const TsImgListItem& item = items_[std::size_t(index)];
+    TPNGGraphic png;
+    png.LoadFromMemory(item.ImgData.data(), item.ImgData.size());
+    if (png.Bitmap().Width() == Width() && png.Bitmap().Height() == Height()) {
+      bitmap = std::move(png.Bitmap());
+    } else {
+      SmoothResample(png.Bitmap(), bitmap, Width(), rfMitchell, Height());
+    }
+    if (bitmap.PixelFormat != TPixelFormat::pf32bit) {
+      bitmap.PixelFormat = TPixelFormat::pf32bit;
+      FixMissingAlpha(bitmap);
+    }
+    return true;
+  }
+  HICON icon = ImageList_GetIcon(Handle(), index, ILD_NORMAL);
+  if (icon == nullptr) return false;
+  bitmap = IconToBitmap(icon);
+  DestroyIcon(icon);
+  return !bitmap.Empty();
+}
+
+void TsAlphaImageList::DoDraw(int index, TCanvas& canvas, int x, int y, UINT style, bool enabled) {
+  if (!HandleAllocated()) return;
+  HDC dc = canvas.Handle();
+  if (IsPngItem(index)) {
+    Bitmap32 image;
+    if (!LoadItemBitmap(index, image)) return;
+    Bitmap32 under = CopyFromDC(dc, x, y, image.Width(), image.Height());
+    const TParentCacheRef cache{&under, 0, 0, KeyColor, true};
+    BlendImageStretch(image.Bounds(), image.Bounds(), under, false, 0, NoColor, false, cache, image);
+    DrawToDC(dc, x, y, under);
+    return;
+  }
+  (void)style;
+  (void)enabled;
+  HICON icon = ImageList_GetIcon(Handle(), index, ILD_TRANSPARENT);
+  if (icon == nullptr) return;
+  DrawIconEx(dc, x, y, icon, Width(), Height(), 0, nullptr, DI_NORMAL);
+  DestroyIcon(icon);
+}
+
+SIZE TsAlphaImageList::DrawItemToBitmap(Bitmap32& bitmap, int x, int y, int index, int framesPerImage, int state,
+                                        bool reflection, int transparency, TColor tint) {
+  SIZE size{0, 0};
+  if (bitmap.Width() == 0 || !HandleAllocated()) return size;
+  const int frames = std::max(framesPerImage, 1);
+  const int frameWidth = Width() / frames;
+  const int frame = std::clamp(state, 0, frames - 1);
+  size = {frameWidth, Height()};
+  Bitmap32 image;
+  if (!LoadItemBitmap(index, image)) return size;
+  const PixelRect source = RectOfSize(frame * frameWidth, 0, frameWidth, Height());
+  BlendImageStretch(RectOfSize(x, y, frameWidth, Height()), source, bitmap, reflection, transparency, tint, false, {},
+                    image);
+  return size;
+}
+
+void TsAlphaImageList::Assign(TCustomImageList& source) {
+  auto* other = dynamic_cast<TsAlphaImageList*>(&source);
+  if (other == nullptr) {
+    TCustomImageList::Assign(source);
+    return;
+  }
+  updating_ = true;
+  SetSize(other->Width(), other->Height());
+  SetMasked(other->Masked());
+  SetDrawingStyle(other->DrawingStyle());
+  SetImageType(other->ImageType());
+  SetBkColor(other->BkColor());
+  SetBlendColor(other->BlendColor());
+  keepItemData_ = other->keepItemData_;
+  items_ = other->items_;
+  generated_ = false;
+  updating_ = false;
+  GenerateImages();
+}
+
+void TsAlphaImageList::Loaded() {
+  TCustomImageList::Loaded();
+  if (!generated_) {
+    GenerateImages();
+    generated_ = true;
+  }
+}
+
+void TsAlphaImageList::Change() {
+  if (updating_) return;
+  // Items added while the system list lagged behind: build it again.
+  if (generated_ && keepItemData_ && HandleAllocated() && Count() < int(items_.size())) {
+    GenerateImages();
+    return;
+  }
+  TCustomImageList::Change();
+}
+
+}  // namespace lv

@@ -1,0 +1,72 @@
+// The skin's image list: items keep the bytes of PNG or ICO files, the system
+// image list is built from them, and PNG items are drawn with their alpha.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Bitmap32.h"
+#include "ImgList.h"
+
+namespace lv {
+
+enum class TsImageFormat { ifPNG, ifICO };
+
+// One image: the whole PNG or ICO file.
+struct TsImgListItem {
+  TsImageFormat ImageFormat = TsImageFormat::ifPNG;
+  TPixelFormat PixelFormat = TPixelFormat::pf32bit;  // kept and copied, not used for drawing
+  std::vector<std::uint8_t> ImgData;
+  friend bool operator==(const TsImgListItem&, const TsImgListItem&) = default;
+};
+
+class TsAlphaImageList : public TCustomImageList {
+public:
+  explicit TsAlphaImageList(TComponent* owner);
+  LV_CLASS(TsAlphaImageList, TCustomImageList)
+
+  const std::vector<TsImgListItem>& Items() const { return items_; }
+  // Replaces the items and builds the images from them.
+  void SetItems(const std::vector<TsImgListItem>& items);
+  // Appends an item and builds the images; returns its index.
+  int AddItem(TsImageFormat format, std::vector<std::uint8_t> data);
+  // Whether the items stay once the images are built (on by default).
+  bool KeepItemData() const { return keepItemData_; }
+  void SetKeepItemData(bool value) { keepItemData_ = value; }
+  bool Generated() const { return generated_; }
+
+  // Builds the system list from the items: PNG items as icons with alpha,
+  // ICO items as they are. A PNG item that cannot be read throws PictureError.
+  void GenerateImages();
+  // Image index as a 32-bit bitmap of the list's size: a PNG item decoded (and
+  // resampled when its size differs), otherwise the system list's icon.
+  // False for an index the list has no image for.
+  bool LoadItemBitmap(int index, Bitmap32& bitmap);
+  // Draws frame state of image index (framesPerImage frames side by side)
+  // into bitmap at (x, y); returns the frame's size.
+  SIZE DrawItemToBitmap(Bitmap32& bitmap, int x, int y, int index, int framesPerImage = 1, int state = 0,
+                        bool reflection = false, int transparency = 0, TColor tint = NoColor);
+
+  // From another alpha image list: size, settings and items (byte for byte).
+  void Assign(TCustomImageList& source) override;
+
+protected:
+  void DoDraw(int index, TCanvas& canvas, int x, int y, UINT style, bool enabled) override;
+  void Loaded() override;
+  void Change() override;
+
+private:
+  bool IsPngItem(int index) const;
+  std::vector<TsImgListItem> items_;
+  bool generated_ = false;
+  bool updating_ = false;
+  bool keepItemData_ = true;
+};
+
+// The icon of an ICO file closest to the size asked for, or nullptr.
+HICON IconFromIcoFile(const std::vector<std::uint8_t>& file, int width, int height);
+
+}  // namespace lv

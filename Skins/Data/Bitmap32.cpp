@@ -1,0 +1,25 @@
+#include "Bitmap32.h"
+
+#include <algorithm>
+
+namespace lv {
+
+void Bitmap32::SetSize(int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width > MaxSide || height > MaxSide || std::int64_t{width} * height > MaxPixels) {
+    throw PictureError("Bitmap size " + std::to_string(width) + " x " + std::to_string(height) + " is too large.");
+  }
+  pixels_.assign(std::size_t(width) * std::size_t(height), 0);
+  width_ = width;
+  height_ = height;
+}
+
+void Bitmap32::Fill(std::uint32_t value) { std::fill(pixels_.begin(), pixels_.end(), value); }
+
+void Bitmap32::FillRect(const PixelRect& rect, std::uint32_t value) {
+  const PixelRect r = rect.Intersect(Bounds());
+  for (int y = r.Top; y < r.Bottom; ++y) std::fill(Row(y) + r.Left, Row(y) + r.Right, value);
+}
+
+}  // namespace lv

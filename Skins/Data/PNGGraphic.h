@@ -1,0 +1,87 @@
+// The skin's own PNG reader: decodes a PNG file image (every colour type and
+// bit depth, Adam7 interlace, gamma, bKGD, tRNS) into a 32-bit bitmap.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Bitmap32.h"
+#include "ColorManager.h"
+
+namespace lv {
+
+// The inflate stream could not be set up or ended with an error.
+class EGraphicCompression : public PictureError {
+public:
+  using PictureError::PictureError;
+};
+
+// What the header of a PNG says.
+struct TPNGImageDescription {
+  static constexpr unsigned ioHeaderRead = 1, ioGammaUsed = 2;
+  static constexpr std::uint8_t ctDeflate = 2, ctOther = 0;
+  unsigned Options = 0;
+  std::uint32_t Width = 0, Height = 0;
+  TColorScheme ColorScheme = TColorScheme::csUnknown;
+  std::uint8_t BitsPerSample = 0, SamplesPerPixel = 0, BitsPerPixel = 0;
+  std::uint8_t Compression = ctOther;
+  float FileGamma = 1.0f;
+  bool Interlaced = false, HasAlpha = false;
+  std::uint8_t FilterMethod = 0;
+};
+
+// A PNG picture. LoadFrom... decodes into Bitmap(): grey and indexed pictures
+// come out as their palette colours (PixelFormat pf1bit, pf4bit or pf8bit),
+// RGB as pf24bit, both with alpha 0; RGB with alpha as pf32bit with straight
+// alpha; grey with alpha loses its alpha. Errors throw PictureError (or
+// EGraphicCompression, EColorConversionError) with the reason; the bitmap is
+// then empty.
+class TPNGGraphic {
+public:
+  // The most pixels a picture may have (at most Bitmap32::MaxPixels).
+  static constexpr std::int64_t DefaultMaxPixels = Bitmap32::MaxPixels;
+
+  TPNGGraphic();
+  ~TPNGGraphic();
+  TPNGGraphic(const TPNGGraphic&) = delete;
+  TPNGGraphic& operator=(const TPNGGraphic&) = delete;
+
+  void LoadFromMemory(const void* data, std::size_t size);
+  void LoadFromFile(const std::string& path);
+  // Takes the picture of another PNG graphic, its description with it.
+  void Assign(const TPNGGraphic& source);
+
+  Bitmap32& Bitmap() { return bitmap_; }
+  const Bitmap32& Bitmap() const { return bitmap_; }
+  const TPNGImageDescription& ImageProperties() const { return description_; }
+  // The bKGD colour (white without one).
+  TColor BackgroundColor() const { return backgroundColor_; }
+  // The tRNS colour of grey and RGB pictures, or NoColor.
+  TColor TransparentColor() const { return transparentColor_; }
+  // The tRNS alphas of an indexed picture (255 where none is given).
+  const std::array<std::uint8_t, 256>& TransparencyTable() const { return transparency_; }
+
+  // Lowers the pixel limit for pictures read from now on (fuzzing, tests).
+  void SetMaxPixels(std::int64_t pixels) { maxPixels_ = pixels; }
+
+private:
+  struct Loader;
+  Bitmap32 bitmap_;
+  TPNGImageDescription description_;
+  TColor backgroundColor_ = 0xFFFFFF;
+  TColor transparentColor_ = NoColor;
+  std::array<std::uint8_t, 256> transparency_{};
+  std::int64_t maxPixels_ = DefaultMaxPixels;
+};
+
+// The pixels of a 32-bit picture whose red, green and blue are 255 and whose
+// alpha is 0 become all zero; other pictures are left alone.
+void ClearTransparentWhite(Bitmap32& bitmap);
+
+// Reads a PNG or BMP picture by its first bytes; throws PictureError.
+Bitmap32 ReadPicture(const void* data, std::size_t size);
+
+}  // namespace lv

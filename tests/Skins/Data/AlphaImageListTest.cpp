@@ -1,0 +1,149 @@
+#include "AlphaImageList.h"
+
+#include <gtest/gtest.h>
+
+#include "BitmapUtils.h"
+#include "PNGGraphic.h"
+#include "PngTestFiles.h"
+#include "SkinGdi.h"
+
+namespace {
+
+using lv::Bitmap32;
+using lv::TsAlphaImageList;
+using lv::TsImageFormat;
+using namespace lv::test;
+
+constexpr std::uint32_t kBackground = 0x00204080;
+
+// A size x size RGBA picture: red 60 per column, green 40 per row, blue 200,
+// alpha 0, 85, 170, 255 repeating by column.
+Bytes GradientPng(int size) {
+  Bytes rows;
+  for (int y = 0; y < size; ++y) {
+    rows.push_back(0);
+    for (int x = 0; x < size; ++x) {
+      rows.insert(rows.end(), {std::uint8_t(60 * x), std::uint8_t(40 * y), 200, std::uint8_t(85 * (x % 4))});
+    }
+  }
+  return MakePng(Header(std::uint32_t(size), std::uint32_t(size), 8, 6), {}, rows);
+}
+
+// An ICO file of one 4 x 4 32-bit image of one opaque pixel value.
+Bytes SolidIco(std::uint32_t pixel) {
+  Bytes ico = {0, 0, 1, 0, 1, 0, 4, 4, 0, 0, 1, 0, 32, 0};
+  const auto le32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) ico.push_back(std::uint8_t(v >> (8 * i)));
+  };
+  le32(40 + 64 + 16);
+  le32(22);
+  le32(40), le32(4), le32(8);
+  ico.insert(ico.end(), {1, 0, 32, 0});
+  for (int i = 0; i < 6; ++i) le32(0);
+  for (int i = 0; i < 16; ++i) le32(pixel);
+  for (int i = 0; i < 4; ++i) le32(0);  // AND mask: all shown
+  return ico;
+}
+
+// Draws image index of list at (2, 2) on an 8 x 8 canvas of the background.
+Bitmap32 DrawOnBackground(TsAlphaImageList& list, int index) {
+  lv::TBitmap canvas(8, 8);
+  Bitmap32 background(8, 8);
+  background.Fill(kBackground);
+  lv::DrawToDC(canvas.Canvas().Handle(), 0, 0, background);
+  list.Draw(canvas.Canvas(), 2, 2, index);
+  return lv::FromTBitmap(canvas);
+}
+
+void ExpectBlended(const Bitmap32& drawn, const Bitmap32& image) {
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      std::uint32_t expected = kBackground;
+      if (x >= 2 && x < 6 && y >= 2 && y < 6) {
+        const std::uint32_t s = image.Pixel(x - 2, y - 2);
+        const unsigned a = lv::PixelA(s);
+        const auto mix = [a](unsigned sv, unsigned dv) { return ((int(sv) - int(dv)) * int(a) + int(dv) * 256) >> 8; };
+        expected =
+            lv::MakePixel(mix(lv::PixelB(s), lv::PixelB(kBackground)), mix(lv::PixelG(s), lv::PixelG(kBackground)),
+                          mix(lv::PixelR(s), lv::PixelR(kBackground)), 0);
+      }
+      EXPECT_EQ(drawn.Pixel(x, y) & 0xFFFFFF, expected) << x << "," << y;
+    }
+  }
+}
+
+TEST(AlphaImageList, DrawsAPngWithItsAlphaOverTheBackground) {
+  TsAlphaImageList list(nullptr);
+  list.SetSize(4, 4);
+  const Bytes png = GradientPng(4);
+  EXPECT_EQ(list.AddItem(TsImageFormat::ifPNG, png), 0);
+  EXPECT_EQ(list.Count(), 1);
+  lv::TPNGGraphic decoded;
+  decoded.LoadFromMemory(png.data(), png.size());
+  ExpectBlended(DrawOnBackground(list, 0), decoded.Bitmap());
+}
+
+TEST(AlphaImageList, APngOfAnotherSizeIsResampledToTheList) {
+  TsAlphaImageList list(nullptr);
+  list.SetSize(4, 4);
+  const Bytes png = GradientPng(8);
+  list.AddItem(TsImageFormat::ifPNG, png);
+  lv::TPNGGraphic decoded;
+  decoded.LoadFromMemory(png.data(), png.size());
+  Bitmap32 resampled;
+  lv::SmoothResample(decoded.Bitmap(), resampled, 4, lv::rfMitchell, 4);
+  ExpectBlended(DrawOnBackground(list, 0), resampled);
+}
+
+TEST(AlphaImageList, IconsAndDirectImagesAreDrawnFromTheSystemList) {
+  TsAlphaImageList list(nullptr);
+  list.SetSize(4, 4);
+  list.AddItem(TsImageFormat::ifICO, SolidIco(0xFFFF0000));  // opaque red
+  lv::TIcon green;
+  Bitmap32 greenPixels(4, 4);
+  greenPixels.Fill(0xFF00FF00);
+  green.SetHandle(lv::CreateAlphaIconFromPng(greenPixels));
+  list.AddIcon(green);  // beyond the items, in the system list only
+  ASSERT_EQ(list.Count(), 2);
+  const Bitmap32 red = DrawOnBackground(list, 0);
+  EXPECT_EQ(red.Pixel(3, 3) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(red.Pixel(1, 1) & 0xFFFFFF, kBackground);
+  const Bitmap32 drawnGreen = DrawOnBackground(list, 1);
+  EXPECT_EQ(drawnGreen.Pixel(5, 5) & 0xFFFFFF, 0x00FF00u);
+  Bitmap32 loaded;
+  EXPECT_TRUE(list.LoadItemBitmap(1, loaded));
+  EXPECT_EQ(loaded.Pixel(0, 0), 0xFF00FF00u);
+  EXPECT_FALSE(list.LoadItemBitmap(2, loaded));
+  EXPECT_FALSE(list.LoadItemBitmap(-1, loaded));
+}
+
+TEST(AlphaImageList, AssignCopiesItemsByteForByte) {
+  TsAlphaImageList source(nullptr), copy(nullptr);
+  source.SetSize(4, 4);
+  source.AddItem(TsImageFormat::ifPNG, GradientPng(4));
+  source.AddItem(TsImageFormat::ifICO, SolidIco(0xFF0000FF));
+  copy.Assign(source);
+  EXPECT_EQ(copy.Width(), 4);
+  EXPECT_EQ(copy.Count(), 2);
+  EXPECT_TRUE(copy.Items() == source.Items());
+  EXPECT_TRUE(copy.Generated());
+}
+
+TEST(AlphaImageList, DrawsOneFrameIntoABitmap) {
+  TsAlphaImageList list(nullptr);
+  list.SetSize(4, 4);
+  list.AddItem(TsImageFormat::ifPNG, GradientPng(4));
+  Bitmap32 target(6, 6);
+  const SIZE size = list.DrawItemToBitmap(target, 1, 1, 0, 2, 5);  // two frames; state 5 is the last
+  EXPECT_EQ(size.cx, 2);
+  EXPECT_EQ(size.cy, 4);
+  // Frame 1 is columns 2 and 3: red 120 at alpha 170, red 180 at 255, over
+  // transparent black.
+  EXPECT_EQ(lv::PixelR(target.Pixel(1, 1)), 120u * 170 >> 8);
+  EXPECT_EQ(target.Pixel(2, 1), lv::MakePixel(200 * 255 >> 8, 0, 180 * 255 >> 8, 255));
+  EXPECT_EQ(target.Pixel(3, 1), 0u);
+  Bitmap32 empty;
+  EXPECT_EQ(list.DrawItemToBitmap(empty, 0, 0, 0).cx, 0);
+}
+
+}  // namespace

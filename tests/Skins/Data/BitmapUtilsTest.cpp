@@ -1,0 +1,326 @@
+#include "BitmapUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using lv::Bitmap32;
+using lv::PixelRect;
+using lv::TColor;
+
+TEST(BitmapUtils, ColourArithmetic) {
+  struct Case {
+    const char* what;
+    TColor result, expected;
+  } cases[] = {
+      {"hue 120 of red is green", lv::ShiftColorHue(120, 0x0000FF), 0x00FF00},
+      {"hue -120 of red is blue", lv::ShiftColorHue(-120, 0x0000FF), 0xFF0000},
+      {"hue of grey", lv::ShiftColorHue(77, 0x808080), 0x808080},
+      {"hue keeps the top byte", lv::ShiftColorHue(240, 0x2A0000FF), 0x2AFF0000},
+      {"hue 0", lv::ShiftColorHue(0, 0x123456), 0x123456},
+      {"saturation -100 gives grey", lv::ChangeColorSaturation(0x3060C0, -100), 0x707070},
+      {"saturation 0", lv::ChangeColorSaturation(0x3060C0, 0), 0x3060C0},
+      {"saturation +100 limited to 0..255", lv::ChangeColorSaturation(0x3060C0, 100), 0x0050FF},
+      {"mix 0.4 white over black", lv::MixColors(0xFFFFFF, 0x000000, 0.4), 0x666666},
+      {"mix keeps colour 1's top byte", lv::MixColors(0x11000000, 0x22FFFFFF, 0.5), 0x11808080},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.result, c.expected);
+  }
+}
+
+TEST(BitmapUtils, BitmapRecolouringLeavesKeyAndGreyPixels) {
+  Bitmap32 b(3, 1);
+  b.SetPixel(0, 0, lv::KeyPixel);
+  b.SetPixel(1, 0, 0x40808080);
+  b.SetPixel(2, 0, 0x40FF0000);  // red
+  lv::ShiftBitmapHue(b, 120);
+  EXPECT_EQ(b.Pixel(0, 0), lv::KeyPixel);
+  EXPECT_EQ(b.Pixel(1, 0), 0x40808080u);
+  EXPECT_EQ(b.Pixel(2, 0), 0x4000FF00u);
+  lv::ChangeBitmapSaturation(b, -100);
+  EXPECT_EQ(b.Pixel(2, 0), 0x40555555u);
+  b.SetPixel(0, 0, 0x7F0A0B0F);
+  lv::GrayscaleBitmap(b);
+  EXPECT_EQ(b.Pixel(0, 0), 0x7F0C0C0Cu);
+}
+
+TEST(BitmapUtils, BlendAtKeepsTheTargetByTheFactorAndClips) {
+  struct Case {
+    const char* what;
+    std::uint8_t keep;
+    int x, y;
+    PixelRect source;
+    std::uint32_t at00, at11;
+  } cases[] = {
+      {"k 255 keeps", 255, 0, 0, {0, 0, 2, 2}, 0x64646464, 0x64646464},
+      {"k 0 takes the source", 0, 0, 0, {0, 0, 2, 2}, 0xFEFEFEFE, 0xFEFEFEFE},
+      {"negative point moves the source", 0, -1, -1, {0, 0, 2, 2}, 0xFEFEFEFE, 0x64646464},
+      {"past the source", 0, 1, 1, {1, 1, 9, 9}, 0x64646464, 0xFEFEFEFE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bitmap32 target(2, 2), source(2, 2);
+    target.Fill(0x64646464);
+    source.Fill(0xFFFFFFFF);
+    lv::BlendBitmapAt(target, source, c.keep, c.x, c.y, c.source);
+    EXPECT_EQ(target.Pixel(0, 0), c.at00);
+    EXPECT_EQ(target.Pixel(1, 1), c.at11);
+  }
+}
+
+TEST(BitmapUtils, AlphaDrawsBlendByEachPixelsAlpha) {
+  Bitmap32 source(2, 2), cacheBitmap(4, 4);
+  source.SetPixel(0, 0, 0x80FF0000);  // half red
+  source.SetPixel(1, 0, 0xFF00FF00);  // opaque green
+  source.SetPixel(0, 1, lv::KeyPixel);
+  source.SetPixel(1, 1, 0x00123456);  // invisible
+  cacheBitmap.Fill(0x00ABCDEF);
+  lv::TParentCacheRef cache{&cacheBitmap, 1, 1, lv::KeyColor, true};
+  struct Case {
+    const char* what;
+    int transparency;
+    TColor tint;
+    bool fromCache;
+    std::uint32_t halfRed, green, key;
+  } cases[] = {
+      {"plain", 0, lv::NoColor, false, 0x9F7F0000, 0xFF00FE00, 0x40000000},
+      {"from the cache", 0, lv::NoColor, true, 0x9F7F0000, 0xFF00FE00, 0xFFABCDEF},
+      {"half transparent", 50, lv::NoColor, false, 0x6F3F0000, 0x9F007E00, 0x40000000},
+      {"tinted blue", 0, 0xFF0000, false, 0x9F00002A, 0xFF000054, 0x40000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bitmap32 target(2, 2);
+    target.Fill(0x40000000);
+    lv::BlendImageStretch({0, 0, 2, 2}, {0, 0, 2, 2}, target, false, c.transparency, c.tint, c.fromCache, cache,
+                          source);
+    EXPECT_EQ(target.Pixel(0, 0), c.halfRed);
+    EXPECT_EQ(target.Pixel(1, 0), c.green);
+    EXPECT_EQ(target.Pixel(0, 1), c.key);
+    EXPECT_EQ(target.Pixel(1, 1), 0x40000000u);
+  }
+  // BlendAlphaBitmap is the plain case; rectangles outside are clipped.
+  Bitmap32 target(2, 2);
+  target.Fill(0x40000000);
+  lv::BlendAlphaBitmap({-1, 0, 1, 2}, {0, 0, 2, 2}, target, false, {}, source);
+  EXPECT_EQ(target.Pixel(0, 0), 0xFF00FE00u);  // source column 1
+  EXPECT_EQ(target.Pixel(1, 0), 0x40000000u);
+  lv::BlendAlphaBitmap({5, 5, 9, 9}, {0, 0, 2, 2}, target, false, {}, source);  // nothing, no fault
+}
+
+TEST(BitmapUtils, ReflectionFadesUnderTheImage) {
+  Bitmap32 source(2, 4), target(2, 8);
+  source.Fill(0xFFFFFFFF);
+  lv::BlendImageStretch({0, 0, 2, 4}, {0, 0, 2, 4}, target, true, 0, lv::NoColor, false, {}, source);
+  EXPECT_EQ(target.Pixel(0, 3), 0xFFFEFEFEu);
+  EXPECT_EQ(target.Pixel(0, 4), lv::MakePixel(0x54, 0x54, 0x54, 0x55));  // a / 3
+  EXPECT_EQ(target.Pixel(0, 5), lv::MakePixel(0x29, 0x29, 0x29, 0x2A));  // fade 128
+  EXPECT_EQ(target.Pixel(0, 6), 0u);
+}
+
+TEST(BitmapUtils, MaskAndCrossFadeBlends) {
+  Bitmap32 a(2, 1), b(2, 1), mask(2, 1), target(2, 1);
+  a.Fill(0x11C8C8C8);
+  b.Fill(0x22000000);
+  mask.SetPixel(0, 0, 0xFFFFFFFF);
+  target.Fill(0x33000000);
+  lv::CrossFadeBitmaps(target, a, b, 64, nullptr);
+  EXPECT_EQ(target.Pixel(0, 0), 0x33323232u);  // (200 * 64) >> 8, alpha kept
+  lv::CrossFadeBitmaps(target, a, b, 0, &mask);
+  EXPECT_EQ(target.Pixel(0, 0), 0x33C7C7C7u);
+  EXPECT_EQ(target.Pixel(1, 0), 0x33000000u);
+  Bitmap32 other(3, 1);
+  lv::CrossFadeBitmaps(target, a, other, 255, nullptr);  // sizes differ: nothing
+  EXPECT_EQ(target.Pixel(0, 0), 0x33C7C7C7u);
+
+  Bitmap32 p(2, 1);
+  p.Fill(0x44C8C8C8);
+  lv::BlendColorByMask(p, mask, 0x000000);
+  EXPECT_EQ(p.Pixel(0, 0), 0x44C7C7C7u);  // m 255 keeps (almost)
+  EXPECT_EQ(p.Pixel(1, 0), 0x44000000u);  // m 0 takes the colour
+  lv::BlendColorByMask(p, other, 0xFFFFFF);  // sizes differ: nothing
+  EXPECT_EQ(p.Pixel(1, 0), 0x44000000u);
+
+  p.Fill(0x44C8C8C8);
+  lv::BlendBitmapsByMask(p, b, mask, {-5, -5, 50, 50});
+  EXPECT_EQ(p.Pixel(0, 0), 0x44C7C7C7u);
+  EXPECT_EQ(p.Pixel(1, 0), 0x44000000u);
+
+  p.Fill(0x44C8C8C8);
+  p.SetPixel(1, 0, lv::KeyPixel);
+  lv::MixColorExceptKey(p, 0x000000, 0.5);
+  EXPECT_EQ(p.Pixel(0, 0), 0x44646464u);
+  EXPECT_EQ(p.Pixel(1, 0), lv::KeyPixel);
+  Bitmap32 s(2, 1);
+  s.SetPixel(0, 0, 0x00C8C8C8);
+  s.SetPixel(1, 0, 0x12345678);
+  lv::BlendRectExceptKey(p, 0, 0, 0x12345678, 0.4, {0, 0, 2, 1}, s);
+  EXPECT_EQ(p.Pixel(0, 0), 0x44A0A0A0u);  // s 200, d 100: 200 - 100 * 0.4
+  EXPECT_EQ(p.Pixel(1, 0), lv::KeyPixel);
+}
+
+TEST(BitmapUtils, KeyCopiesLeaveOutTheKey) {
+  Bitmap32 source(2, 2), target(3, 3);
+  source.Fill(0x10203040);
+  source.SetPixel(1, 0, 0x80FF00FF);
+  target.Fill(0x55555555);
+  lv::CopyBitmapExceptKey(target, source, 2, lv::KeyColor, -1);
+  EXPECT_EQ(target.Pixel(2, 0), 0xFF203040u);  // source (0, 1), alpha 255
+  EXPECT_EQ(target.Pixel(2, 1), 0x55555555u);
+  lv::CopyGlyphExceptKey(target, source, 0, lv::KeyColor, {0, 0, 2, 1}, 0);
+  EXPECT_EQ(target.Pixel(0, 0), 0x10203040u);
+  EXPECT_EQ(target.Pixel(1, 0), 0x55555555u);
+  // Mask parts: key pixels take the cache fill colour without a ready cache,
+  // the cache pixel with one.
+  Bitmap32 cacheBitmap(3, 3);
+  cacheBitmap.Fill(0x00ABCDEF);
+  lv::CopyMaskPart(target, source, 0, false, {nullptr, 0, 0, 0x0000FF, false}, lv::KeyColor, {0, 0, 2, 2}, 1);
+  EXPECT_EQ(target.Pixel(1, 1), 0xFFFF0000u);
+  lv::CopyMaskPart(target, source, 0, true, {&cacheBitmap, 1, 1, 0, true}, lv::KeyColor, {0, 0, 2, 2}, 1);
+  EXPECT_EQ(target.Pixel(1, 1), 0xFFABCDEFu);
+  EXPECT_EQ(target.Pixel(0, 1), 0xFF203040u);
+}
+
+TEST(BitmapUtils, ResampleTableOfSizes) {
+  struct Case {
+    int sourceW, sourceH, newW, newH, filter;
+    int expectedW, expectedH;  // target size after the call
+  } cases[] = {
+      {100, 100, 50, 50, lv::rfTriangle, 50, 50},
+      {2, 2, 1, 1, lv::rfMitchell, 1, 1},   // a wide filter on a tiny source stays inside it
+      {2, 3, 9, 1, lv::rfBSpline, 9, 1},
+      {3, 3, 40, 40, lv::rfBell, 40, 40},
+      {2, 5, 7, 5, lv::rfBox, 7, 5},
+      {3, 3, 5, 5, lv::rfHermite, 5, 5},
+      {4, 4, 0, 3, lv::rfTriangle, 0, 0},  // width 0: nothing
+      {4, 4, 3, 0, lv::rfTriangle, 0, 0},
+      {4, 4, 4, 4, lv::rfTriangle, 4, 4},  // same size: a copy
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sourceW << "x" << c.sourceH << " -> " << c.newW << "x" << c.newH);
+    Bitmap32 source(c.sourceW, c.sourceH), target;
+    source.Fill(0xC0608040);
+    lv::SmoothResample(source, target, c.newW, c.filter, c.newH);
+    ASSERT_EQ(target.Width(), c.expectedW);
+    ASSERT_EQ(target.Height(), c.expectedH);
+    // A flat picture stays flat whatever the filter (the weights are not
+    // normalised: within a few steps).
+    for (std::size_t i = 0; i < target.PixelCount(); ++i) {
+      const std::uint32_t p = target.Data()[i];
+      EXPECT_NEAR(int(lv::PixelA(p)), 0xC0, 3);
+      EXPECT_NEAR(int(lv::PixelR(p)), 0x60, 3);
+      EXPECT_NEAR(int(lv::PixelB(p)), 0x40, 3);
+    }
+  }
+  Bitmap32 thin(1, 5), target;
+  try {
+    lv::SmoothResample(thin, target, 4, lv::rfTriangle, 4);
+    ADD_FAILURE() << "no error";
+  } catch (const lv::PictureError& e) {
+    EXPECT_EQ(std::string(e.what()), "Source bitmap is too small");
+  }
+}
+
+TEST(BitmapUtils, ResampleTriangleAveragesNeighbours) {
+  // A 4 x 2 picture with a bright column halved: each target pixel weighs its
+  // source column by a triangle of radius 2.
+  Bitmap32 source(4, 2), target;
+  for (int y = 0; y < 2; ++y) source.SetPixel(2, y, 0x00FFFFFF);
+  source.PixelFormat = lv::TPixelFormat::pf24bit;
+  lv::SmoothResample(source, target, 2, lv::rfTriangle, 2);
+  EXPECT_EQ(target.PixelFormat, lv::TPixelFormat::pf24bit);
+  // Target 0 centres on source 0 (taps -1..1, weights .25 .5 .25): no white.
+  EXPECT_EQ(target.Pixel(0, 0), 0u);
+  // Target 1 centres on source 2 (taps 1..3): half white.
+  EXPECT_EQ(target.Pixel(1, 0), 0x007F7F7Fu);
+}
+
+TEST(BitmapUtils, KeyColourRunsRowByRow) {
+  Bitmap32 b(4, 2);
+  b.SetPixel(1, 0, lv::KeyPixel);
+  b.SetPixel(2, 0, 0xFFFF00FF);  // any alpha
+  b.SetPixel(3, 1, lv::KeyPixel);
+  const std::vector<PixelRect> runs = lv::KeyColorRuns(b, lv::KeyColor);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0], (PixelRect{1, 0, 3, 1}));
+  EXPECT_EQ(runs[1], (PixelRect{3, 1, 4, 2}));
+}
+
+TEST(BitmapUtils, MissingAlphaIsCompletedFromTheBottomLeftColour) {
+  Bitmap32 b(2, 2);
+  b.Fill(0x00112233);
+  b.SetPixel(1, 0, 0x00FFFFFF);
+  b.SetPixel(0, 1, 0x00FFFFFF);  // bottom left: the transparent colour
+  lv::FixMissingAlpha(b);
+  EXPECT_EQ(b.Pixel(0, 0), 0xFF112233u);
+  EXPECT_EQ(b.Pixel(1, 0), 0x00FFFFFFu);
+  EXPECT_EQ(b.Pixel(0, 1), 0x00FFFFFFu);
+  b.SetPixel(1, 1, 0x01000000);  // some alpha already: left alone
+  lv::FixMissingAlpha(b);
+  EXPECT_EQ(b.Pixel(1, 0), 0x00FFFFFFu);
+  Bitmap32 empty;
+  lv::FixMissingAlpha(empty);
+}
+
+TEST(BitmapUtils, BackgroundEffects) {
+  Bitmap32 cacheBitmap(4, 4);
+  cacheBitmap.Fill(0x00000000);
+  cacheBitmap.SetPixel(3, 3, lv::KeyPixel);
+  struct Case {
+    const char* what;
+    std::uint8_t flags;
+    lv::TParentCacheRef cache;
+    std::uint32_t first, last;  // pixels (0, 0) and (1, 1) of a 2 x 2 bitmap
+  } cases[] = {
+      {"none", 0, {}, 0x800A1464, 0x80C8C8C8},
+      {"grey", 2, {}, 0x802B2B2B, 0x80C8C8C8},
+      {"semi-transparent over the cache", 1, {&cacheBitmap, 1, 1, 0, true}, 0x80040828, 0x80C8C8C8},
+      {"semi-transparent over the fill colour", 1, {nullptr, 0, 0, 0xFFFFFF, false}, 0x80848AB2, 0x80E4E4E4},
+      {"semi-transparent over the parent", 1, {nullptr, 0, 0, lv::KeyColor, false}, 0x80050A32, 0x80646464},
+      {"both", 3, {nullptr, 0, 0, 0xFFFFFF, false}, 0x80959595, 0x80E4E4E4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bitmap32 b(2, 2);
+    b.Fill(0x80C8C8C8);
+    b.SetPixel(0, 0, 0x800A1464);
+    lv::ApplyBackgroundEffect(b, c.flags, 0x000000, 1, 1, c.cache);
+    EXPECT_EQ(b.Pixel(0, 0), c.first);
+    EXPECT_EQ(b.Pixel(1, 1), c.last);  // over the cache's key pixel: left alone
+  }
+}
+
+TEST(BitmapUtils, RoundedShadowDarkensInwards) {
+  Bitmap32 b(12, 12);
+  b.Fill(0xFFFFFFFF);
+  lv::PaintRoundedShadow(b, {1, 1, 11, 11}, 0, 4, 3, 0x000000);
+  EXPECT_EQ(b.Pixel(0, 6), 0xFFFFFFFFu);  // outside the rectangle
+  EXPECT_EQ(b.Pixel(1, 1), 0xFFFEFEFEu);  // the outer ring: mask 255
+  EXPECT_EQ(b.Pixel(6, 6), 0xFF000000u);  // the inside: strength 0 gives the colour
+  for (int x = 1; x < 6; ++x) EXPECT_GE(lv::PixelB(b.Pixel(x, 6)), lv::PixelB(b.Pixel(x + 1, 6))) << x;
+  // Nothing to paint: an empty or outside rectangle, depth 0.
+  lv::PaintRoundedShadow(b, {20, 20, 30, 30}, 50, 4, 3, 0x000000);
+  lv::PaintRoundedShadow(b, {3, 3, 3, 9}, 50, 4, 3, 0x000000);
+  Bitmap32 flat(4, 4);
+  flat.Fill(0xFFFFFFFF);
+  lv::PaintRoundedShadow(flat, flat.Bounds(), 0, 0, 0, 0x000000);
+  EXPECT_EQ(flat.Pixel(2, 2), 0xFF000000u);
+}
+
+TEST(BitmapUtils, RoundRectCornersAreLeftOut) {
+  Bitmap32 b(8, 8);
+  lv::FillRoundRect(b, {0, 0, 8, 8}, 6, 1);
+  EXPECT_EQ(b.Pixel(0, 0), 0u);
+  EXPECT_EQ(b.Pixel(7, 7), 0u);
+  EXPECT_EQ(b.Pixel(0, 4), 1u);
+  EXPECT_EQ(b.Pixel(4, 0), 1u);
+  EXPECT_EQ(b.Pixel(1, 1), 1u);
+  lv::FillRoundRect(b, {-4, -4, 20, 20}, 0, 2);  // clipped, square corners
+  EXPECT_EQ(b.Pixel(0, 0), 2u);
+}
+
+}  // namespace

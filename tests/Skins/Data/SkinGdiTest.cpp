@@ -1,0 +1,132 @@
+#include "SkinGdi.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using lv::Bitmap32;
+
+TEST(SkinGdi, KeyColourRegionLeavesOutKeyPixels) {
+  Bitmap32 b(4, 2);
+  b.SetPixel(1, 0, lv::KeyPixel);
+  b.SetPixel(2, 0, 0xFFFF00FF);
+  b.SetPixel(3, 1, lv::KeyPixel);
+  HRGN region = lv::CreateRegionFromKeyColor(b, lv::KeyColor);
+  const bool inside[2][4] = {{true, false, false, true}, {true, true, true, false}};
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(PtInRegion(region, x, y) != 0, inside[y][x]) << x << "," << y;
+  }
+  DeleteObject(region);
+}
+
+TEST(SkinGdi, BitmapsGoToDeviceContextsAndBack) {
+  Bitmap32 b(3, 2);
+  b.Fill(0x00102030);
+  b.SetPixel(2, 1, 0x00A0B0C0);
+  lv::TBitmap canvas(5, 5);
+  lv::DrawToDC(canvas.Canvas().Handle(), 1, 1, b);
+  const Bitmap32 back = lv::CopyFromDC(canvas.Canvas().Handle(), 1, 1, 3, 2);
+  EXPECT_EQ(back.Pixel(0, 0) & 0xFFFFFF, 0x102030u);
+  EXPECT_EQ(back.Pixel(2, 1) & 0xFFFFFF, 0xA0B0C0u);
+  const Bitmap32 whole = lv::FromTBitmap(canvas);
+  EXPECT_EQ(whole.Pixel(0, 0) & 0xFFFFFF, 0u);
+}
+
+TEST(SkinGdi, AlphaIconsKeepTheirAlpha) {
+  Bitmap32 image(4, 4);
+  image.Fill(0x800000FF);
+  image.SetPixel(0, 0, 0);
+  image.SetPixel(3, 3, 0xFFFF0000);
+  HICON icon = lv::CreateAlphaIconFromPng(image);
+  ASSERT_NE(icon, nullptr);
+  const Bitmap32 back = lv::IconToBitmap(icon);
+  DestroyIcon(icon);
+  ASSERT_EQ(back.Width(), 4);
+  EXPECT_EQ(back.Pixel(0, 0) >> 24, 0u);
+  EXPECT_EQ(back.Pixel(1, 1), 0x800000FFu);
+  EXPECT_EQ(back.Pixel(3, 3), 0xFFFF0000u);
+  // A picture without alpha: transparent where it is the key colour.
+  image.PixelFormat = lv::TPixelFormat::pf24bit;
+  image.Fill(0x00336699);
+  image.SetPixel(1, 2, lv::KeyPixel);
+  icon = lv::CreateAlphaIconFromPng(image);
+  const Bitmap32 opaque = lv::IconToBitmap(icon);
+  DestroyIcon(icon);
+  EXPECT_EQ(opaque.Pixel(0, 0), 0xFF336699u);
+  EXPECT_EQ(opaque.Pixel(1, 2) >> 24, 0u);
+}
+
+TEST(SkinGdi, KeyedIconsAreTransparentWhereTheTopLeftPixelIs) {
+  Bitmap32 image(3, 3);
+  image.Fill(0x00336699);
+  image.SetPixel(0, 0, 0x00FF00FF);
+  image.SetPixel(2, 2, 0x00FF00FF);
+  image.PixelFormat = lv::TPixelFormat::pf24bit;
+  for (bool force : {false, true}) {
+    SCOPED_TRACE(force);
+    HICON icon = lv::CreateIconFromPng(image, force);
+    const Bitmap32 back = lv::IconToBitmap(icon);
+    DestroyIcon(icon);
+    EXPECT_EQ(back.Pixel(2, 2) >> 24, 0u);
+    EXPECT_EQ(back.Pixel(1, 1) >> 24, 0xFFu);
+  }
+}
+
+TEST(SkinGdi, SystemColoursAndLayeredWindows) {
+  lv::InstallSystemColorResolver();
+  EXPECT_EQ(lv::ResolveColor(lv::clWindow), static_cast<lv::TColor>(GetSysColor(COLOR_WINDOW)));
+  EXPECT_EQ(lv::ResolveColor(0x123456), 0x123456);
+  EXPECT_TRUE(lv::LayeredWindowsAvailable());
+  EXPECT_NE(lv::LayeredAttributes(), nullptr);
+}
+
+TEST(SkinGdi, PicturesAreDrawnWithTheirAlphaOrCopied) {
+  lv::TBitmap canvas(6, 6);
+  Bitmap32 background(6, 6);
+  background.Fill(0x00000000);
+  lv::DrawToDC(canvas.Canvas().Handle(), 0, 0, background);
+  Bitmap32 picture(2, 2);
+  picture.Fill(0x80FF0000);  // half red
+  picture.SetPixel(1, 1, 0x00FFFFFF);  // invisible
+  lv::DrawPicture(canvas.Canvas().Handle(), {1, 1, 3, 3}, picture);
+  picture.PixelFormat = lv::TPixelFormat::pf24bit;  // no alpha: copied, stretched
+  lv::DrawPicture(canvas.Canvas().Handle(), {2, 4, 6, 6}, picture);
+  const Bitmap32 shown = lv::FromTBitmap(canvas);
+  EXPECT_EQ(shown.Pixel(1, 1) & 0xFFFFFF, 0x7F0000u);
+  EXPECT_EQ(shown.Pixel(2, 2) & 0xFFFFFF, 0u);
+  EXPECT_EQ(shown.Pixel(0, 0) & 0xFFFFFF, 0u);
+  EXPECT_EQ(shown.Pixel(2, 4) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(shown.Pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+int CountColour(const Bitmap32& b, std::uint32_t pixel) {
+  int n = 0;
+  for (std::size_t i = 0; i < b.PixelCount(); ++i) n += b.Data()[i] == pixel;
+  return n;
+}
+
+TEST(SkinGdi, TextTakesItsColourAndContours) {
+  HFONT font = CreateFontW(24, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0, L"Tahoma");
+  const lv::TTextEffectColors colours{0xFF0000, 0x0000FF, -1, -1, -1};  // blue text, red left contour
+  struct Case {
+    bool contour;
+    bool redSeen;
+  } cases[] = {{false, false}, {true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.contour);
+    Bitmap32 b(40, 30);
+    b.Fill(0x00FFFFFF);
+    lv::DrawTextWithContours(b, L"H", colours, c.contour, DT_CENTER | DT_VCENTER | DT_SINGLELINE, {0, 0, 40, 30},
+                             font);
+    EXPECT_GT(CountColour(b, 0xFF0000FF), 10);  // the text's own pixels: blue, alpha 255
+    EXPECT_EQ(CountColour(b, 0xFFFF0000) > 0, c.redSeen);
+    EXPECT_EQ(b.Pixel(0, 0), 0x00FFFFFFu);
+  }
+  // A rectangle reaching outside the bitmap draws only what is inside.
+  Bitmap32 small(10, 10);
+  lv::DrawTextWithEffectsCore(small, L"HHHH", 0, DT_SINGLELINE, {-20, -5, 30, 25}, font);
+  lv::DrawTextWithEffectsCore(small, L"", 0, DT_SINGLELINE, {0, 0, 10, 10}, font);
+  DeleteObject(font);
+}
+
+}  // namespace
