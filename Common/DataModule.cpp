@@ -1,6 +1,9 @@
 #include "DataModule.h"
 
+#include <algorithm>
+#include <charconv>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <system_error>
 
@@ -13,6 +16,23 @@ namespace {
 bool FileExists(const std::string& fileName) {
   std::error_code error;
   return std::filesystem::exists(std::filesystem::path(std::u8string(fileName.begin(), fileName.end())), error);
+}
+
+// How many profiles the file can hold: one past the highest index that ends
+// a key of the profile section. Every saved profile writes keys of its own,
+// so a larger "ProfileCount" can only come from a damaged file, and is not
+// followed into building profiles until memory runs out.
+int SavedProfileSlots(const TIniFile& ini) {
+  int slots = 0;
+  for (const std::string& key : ini.ReadSection(kProfileSection)) {
+    size_t digits = key.size();
+    while (digits > 0 && key[digits - 1] >= '0' && key[digits - 1] <= '9') --digits;
+    if (digits == key.size() || digits == 0) continue;
+    int index = 0;
+    const auto [end, error] = std::from_chars(key.data() + digits, key.data() + key.size(), index);
+    if (error == std::errc() && index < std::numeric_limits<int>::max()) slots = std::max(slots, index + 1);
+  }
+  return slots;
 }
 
 }  // namespace
@@ -51,7 +71,7 @@ void TdmGlobal::LoadProfiles() {
   profilesReadable_ = false;
   const TIniFile ini(ProfilesFile());
   std::vector<std::unique_ptr<TAVProfile>> loaded;
-  const int count = ini.ReadInteger(kProfileSection, kProfileCountKey, 0);
+  const int count = std::min(ini.ReadInteger(kProfileSection, kProfileCountKey, 0), SavedProfileSlots(ini));
   for (int i = 0; i < count; ++i) loaded.push_back(ReadCustomProfile(ini, i));
   // Only a file read whole replaces what the list holds.
   profileList_.ClearCustomProfiles();

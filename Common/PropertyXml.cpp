@@ -26,9 +26,11 @@ constexpr char kCountAttribute[] = "Count";
 constexpr char kListEntryPrefix[] = "l";
 constexpr char kCollectionItemName[] = "o";
 constexpr char kInvalidElement[] = "Invalid property element: %s";
-// A "Count" beyond this is refused rather than trusted: a damaged or hostile
-// document must not make the reader allocate without bound.
-constexpr int64_t kMaxListCount = 1 << 20;
+// A "Count" beyond this is refused rather than trusted: the lines are made
+// before any entry is read, so a document of a few hundred bytes could
+// otherwise cost seconds and hundreds of megabytes for every stored task that
+// holds it. No list of the program's settings comes near it.
+constexpr int64_t kMaxListCount = 1 << 14;
 
 enum class TPropFormat { Attr, Node };
 

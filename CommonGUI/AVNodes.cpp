@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "Configuration.h"
+#include "DvdSource.h"
 #include "PersistentManager.h"
 #include "ShellServices.h"
 #include "Strings.h"
@@ -309,9 +310,15 @@ std::string TAVTask::StartProblem() {
   if (!settingsProblem_.empty()) return "The settings of this task cannot be read; it can only be deleted.";
   if (converter_ && converter_->Running())
     return "The last conversion of this task is still ending; start it again in a moment.";
-  if (restored_ && settings_->SourceType() == stDvd)
-    return "This DVD title was added in an earlier run of the program and cannot be opened again; add it again "
-           "with a new conversion.";
+  // A DVD task read back from the database names a stream of an earlier run:
+  // its disc is opened again from the task's DVD fields.
+  if (settings_->SourceType() == stDvd && !settings_->SourceStream()) {
+    try {
+      ReopenDvdSource(*settings_);
+    } catch (const EAVError& error) {
+      return error.what();
+    }
+  }
   return TimeRangeProblem(settings_->ConvertOptions());
 }
 
@@ -404,6 +411,8 @@ void TAVTask::HandleConvertComplete() {
   if (released_) return;
   TNodeObject* root = category_;
   status_ = stFinished;
+  // A finished task reads its DVD no more.
+  settings_->SetSourceStream(nullptr);
   RefreshRow();
   if (TPersistentManager::HasDatabase()) {
     try {

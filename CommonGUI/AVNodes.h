@@ -243,10 +243,11 @@ public:
   void LoadTaskInfo(ITaskInfoView* info) override;
 
   // Starts the conversion: status stRunning, an empty log, the converter
-  // given the source, the target and the options. False, with the reason in
-  // the log and an "Error" box, when the task cannot start now (its previous
-  // conversion is still ending, it is a DVD title of an earlier run, or its
-  // time range is empty); its status is then left as it was.
+  // given the source, the target and the options. A DVD title of an earlier
+  // run opens its disc again. False, with the reason in the log and an
+  // "Error" box, when the task cannot start now (its previous conversion is
+  // still ending, its DVD is not in the drive, or its time range is empty);
+  // its status is then left as it was.
   virtual bool Start();
   virtual void Pause() { status_ = stPaused; }
   virtual void Resume() { status_ = stRunning; }

@@ -5,7 +5,8 @@ namespace lv {
 TCaptionedMenuItem::TCaptionedMenuItem(TComponent* owner, std::string caption, TBasicAction* action)
     : TMenuItem(owner), ownCaption_(std::move(caption)) {
   SetAction(action);
-  SetCaption(ownCaption_);
+  // Without a caption of its own the item shows its action's.
+  if (!ownCaption_.empty()) SetCaption(ownCaption_);
 }
 
 void TCaptionedMenuItem::ActionChanged(TAction& action) {

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct TInputFile {
   int firstStream = 0;
   int streamCount = 0;
   std::vector<double> tsScale;  // per stream; 0: none
+  // Packets read ahead (to learn a stream's parameters by decoding), which
+  // the main loop takes before it reads on.
+  std::deque<AVPacket*> pending;
 };
 
 struct TInputStream {
@@ -151,6 +155,8 @@ private:
   void ParseStreamMaps();
   void ResolveFormats();
   void OpenInputFile(int index);
+  int ParameterStream(int fileIndex, const AVFormatContext* context, AVMediaType type) const;
+  void LogFrameRateDifference(const AVStream& stream, AVRational rate);
   void OpenOutputFile(int index);
   void NewStream(TOutputFile& file, AVMediaType type);
   void SetupVideoEncoder(TOutputStream& ost);
@@ -164,6 +170,8 @@ private:
   void MapStreams();
   void PrepareOutputStream(TOutputStream& ost);
   void OpenDecoder(TInputStream& ist);
+  void LearnParametersByDecoding(TInputStream& ist);
+  int ReadPacket(TInputFile& file, AVPacket* packet);
   void OpenEncoder(TOutputStream& ost);
   void SetupTwoPass(TOutputStream& ost);
   void MainLoop();
@@ -227,6 +235,22 @@ private:
   bool headersWritten_ = false;
   bool stopped_ = false;
 };
+
+// Choosing among the streams of an input.
+// Whether the probe found what a decoder and an encoder need to start on the
+// stream: its codec, and a picture size and pixel format, or a sample rate,
+// channel count and sample format.
+bool HasUsableParameters(const AVStream& stream);
+// The frames of a stream: as the container counts them, else its duration
+// times its frame rate (video) or its samples over a frame's (audio).
+double StreamFrameCount(const AVFormatContext& context, const AVStream& stream);
+// Whether stream a is a better source than b: usable parameters first, then
+// more frames; equals keep b.
+bool RanksAbove(const AVFormatContext& contextA, const AVStream& a, const AVFormatContext& contextB,
+                const AVStream& b);
+// The picture rate of a video stream as its timestamps give it, or {0, 1}
+// when they give none that a picture sequence could have.
+AVRational StreamFrameRate(AVFormatContext* context, AVStream* stream);
 
 // Paths of the file system from UTF-8 names.
 bool SameFile(const std::string& a, const std::string& b);

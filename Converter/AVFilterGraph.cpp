@@ -139,7 +139,11 @@ void TConversion::FeedFilterGraph(TOutputStream& ost, AVFrame* frame) {
     std::snprintf(text, sizeof text, "Input stream #%d.%d frame size changed to %dx%d, %s\n", ost.source->file,
                   ost.source->index, frame->width, frame->height,
                   AV.av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame->format)));
-    Log(AV_LOG_INFO, text);
+    // The output keeps its size; the user learns why its pictures may look
+    // scaled from here on. A new pixel format alone (the probe's guess
+    // against the decoder's) changes nothing that shows.
+    const bool resized = frame->width != graph.width || frame->height != graph.height;
+    Log(resized ? AV_LOG_WARNING : AV_LOG_VERBOSE, text);
     ConfigureVideoFilters(ost, frame->width, frame->height, frame->format, frame->sample_aspect_ratio);
   }
   const int result = AV.av_buffersrc_add_frame_flags(graph.source, frame, AV_BUFFERSRC_FLAG_KEEP_REF);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "AVConversion.h"
 #include "AVInput.h"
 #include "avlib.h"
 
@@ -32,13 +33,24 @@ void TAVProbe::Open() {
   ClearProperties();
   if (OpenAVInput(&context_, fileName_, nullptr, nullptr) < 0) throw EAVError("Error Opening File!");
   if (AV.avformat_find_stream_info(context_, nullptr) < 0) throw EAVError("Can not find stream information");
+  // The first stream of each kind, passing over one whose parameters the
+  // probe could not find (an empty track) while another of its kind has them,
+  // as a conversion does.
+  int video = -1, audio = -1;
   for (unsigned i = 0; i < context_->nb_streams; ++i) {
-    AVMediaType type = context_->streams[i]->codecpar->codec_type;
-    if (type == AVMEDIA_TYPE_VIDEO && !hasVideo_) {
-      ReadVideo(static_cast<int>(i));
+    const AVStream* stream = context_->streams[i];
+    const AVMediaType type = stream->codecpar->codec_type;
+    if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) continue;
+    int& first = type == AVMEDIA_TYPE_VIDEO ? video : audio;
+    if (first < 0 || (!HasUsableParameters(*context_->streams[first]) && HasUsableParameters(*stream)))
+      first = static_cast<int>(i);
+  }
+  for (int i = 0; i < static_cast<int>(context_->nb_streams); ++i) {
+    if (i == video) {
+      ReadVideo(i);
       hasVideo_ = true;
-    } else if (type == AVMEDIA_TYPE_AUDIO && !hasAudio_) {
-      ReadAudio(static_cast<int>(i));
+    } else if (i == audio) {
+      ReadAudio(i);
       hasAudio_ = true;
     }
   }
@@ -91,7 +103,7 @@ void TAVProbe::ReadVideo(int streamIndex) {
   videoWidth_ = videoCodec_->width;
   videoHeight_ = videoCodec_->height;
   videoBitrate_ = videoCodec_->bit_rate;
-  AVRational rate = AV.av_guess_frame_rate(context_, context_->streams[streamIndex], nullptr);
+  const AVRational rate = StreamFrameRate(context_, context_->streams[streamIndex]);
   frameRate_ = rate.num > 0 && rate.den > 0 ? RationalToDouble(rate) : 0;
 }
 

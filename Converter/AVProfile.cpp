@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "AVConvertOptions.h"
@@ -140,6 +141,16 @@ TStrings FromCommaText(const std::string& text) {
 
 std::string Key(const char* name, int index) { return name + std::to_string(index); }
 
+// kbit/s as the option set's bit/s, rounded half to even (12.2 kbit/s is
+// 12200 bit/s). A damaged Profiles.ini can hold any number: the result is
+// held to what the option set holds, and a text that is not a number gives 0.
+int BitsPerSecond(double kbits) {
+  const double bits = std::nearbyint(kbits * 1000);
+  if (std::isnan(bits)) return 0;
+  return static_cast<int>(std::clamp(bits, static_cast<double>(std::numeric_limits<int>::min()),
+                                     static_cast<double>(std::numeric_limits<int>::max())));
+}
+
 }  // namespace
 
 TFrameRateValue FrameRateFraction(TCustomFrameRate rate) {
@@ -214,8 +225,7 @@ bool TAVCustomAudioProfile::ApplyTo(TAVConvertOptions& options) const {
   // F_NONE leaves the format to the target file's extension.
   if (format_ != TCustomAVFormat::F_NONE) options.SetOutputFormat(kFormats[static_cast<int>(format_)]);
 
-  // Round half to even (the default rounding mode): 12.2 kbit/s is 12200 bit/s.
-  audio.SetBitrate(static_cast<int>(std::nearbyint(audioBitrate_ * 1000)));
+  audio.SetBitrate(BitsPerSecond(audioBitrate_));
   audio.SetAudioSampleRate(sampleRate_);
   audio.SetAudioChannels(audioChannels_ == TCustomAudioChannels::mono1 ? 1 : 2);
 
@@ -284,7 +294,7 @@ bool TAVCustomVideoProfile::ApplyTo(TAVConvertOptions& options) const {
 
   if (frameWidth_ > 0) video.SetFrameWidth(frameWidth_);
   if (frameHeight_ > 0) video.SetFrameHeight(frameHeight_);
-  video.SetBitrate(videoBitrate_ * 1000);
+  video.SetBitrate(BitsPerSecond(videoBitrate_));
   if (frameAspectRatio_ == TAVAspectRatio::AR4_3) video.SetFrameAspectRatio(4.0f / 3.0f);
   video.SetPass(pass_);
   const TFrameRateValue rate = FrameRateFraction(frameRate_);

@@ -290,6 +290,8 @@ void TConversion::OpenInputFile(int index) {
   const TAudioOptions& audio = options_.AudioOptions();
   const AVCodec* videoDecoder = FindDecoder(video.DecoderVideoCodecName(), AVMEDIA_TYPE_VIDEO, detail_);
   const AVCodec* audioDecoder = FindDecoder(audio.DecoderAudioCodecName(), AVMEDIA_TYPE_AUDIO, detail_);
+  const AVCodec* subtitleDecoder =
+      FindDecoder(options_.SubtitleOptions().SubtitleCodecName(), AVMEDIA_TYPE_SUBTITLE, detail_);
 
   AVDictionary* formatOptions = nullptr;
   converter_.SetContextOptions(&formatOptions, TAVConverter::kFormatTemplate, AV_OPT_FLAG_DECODING_PARAM);
@@ -321,6 +323,10 @@ void TConversion::OpenInputFile(int index) {
   if (audioDecoder != nullptr) {
     context->audio_codec = audioDecoder;
     context->audio_codec_id = audioDecoder->id;
+  }
+  if (subtitleDecoder != nullptr) {
+    context->subtitle_codec = subtitleDecoder;
+    context->subtitle_codec_id = subtitleDecoder->id;
   }
   // Formats without a header only show their streams by their packets.
   if (context->ctx_flags & AVFMTCTX_NOHEADER) {
@@ -366,17 +372,32 @@ void TConversion::OpenInputFile(int index) {
   if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
     converter_.SetDuration(static_cast<double>(context->duration) / 1e6);
 
+  // The parameters that the outputs start from are those of the stream that
+  // the transcoding stage will take, not of whichever came last.
+  const int fileIndex = static_cast<int>(inputs_.size()) - 1;
+  const int audioSource = ParameterStream(fileIndex, context, AVMEDIA_TYPE_AUDIO);
+  const int videoSource = ParameterStream(fileIndex, context, AVMEDIA_TYPE_VIDEO);
   for (unsigned i = 0; i < context->nb_streams; ++i) {
     AVStream* stream = context->streams[i];
     const AVCodecParameters* parameters = stream->codecpar;
+    const bool source = static_cast<int>(i) == (parameters->codec_type == AVMEDIA_TYPE_VIDEO ? videoSource : audioSource);
     switch (parameters->codec_type) {
       case AVMEDIA_TYPE_AUDIO:
-        audioChannels_ = parameters->ch_layout.nb_channels;
-        audioSampleRate_ = parameters->sample_rate;
-        audioSampleFmt_ = parameters->format;
+        if (source) {
+          audioChannels_ = parameters->ch_layout.nb_channels;
+          audioSampleRate_ = parameters->sample_rate;
+          audioSampleFmt_ = parameters->format;
+        }
         if (audio.AudioDisable()) stream->discard = AVDISCARD_ALL;
         break;
       case AVMEDIA_TYPE_VIDEO: {
+        const AVRational rate = StreamFrameRate(context, stream);
+        LogFrameRateDifference(*stream, rate);
+        if (video.VideoDisable())
+          stream->discard = AVDISCARD_ALL;
+        else if (video.VideoDiscard() != 0)
+          stream->discard = static_cast<AVDiscard>(video.VideoDiscard());
+        if (!source) break;
         frameWidth_ = parameters->width;
         frameHeight_ = parameters->height;
         AVRational aspect = stream->sample_aspect_ratio.num != 0 ? stream->sample_aspect_ratio
@@ -385,15 +406,10 @@ void TConversion::OpenInputFile(int index) {
         if (parameters->height > 0)
           video.SetFrameAspectRatio(static_cast<float>(RationalToDouble(aspect) * parameters->width / parameters->height));
         video.SetFramePixFormat(parameters->format);
-        const AVRational rate = AV.av_guess_frame_rate(context, stream, nullptr);
         if (rate.num > 0 && rate.den > 0 && !video.FixedFrameRate()) {
           video.FrameRate().SetNum(rate.num);
           video.FrameRate().SetDen(rate.den);
         }
-        if (video.VideoDisable())
-          stream->discard = AVDISCARD_ALL;
-        else if (video.VideoDiscard() != 0)
-          stream->discard = static_cast<AVDiscard>(video.VideoDiscard());
         break;
       }
       case AVMEDIA_TYPE_SUBTITLE:
@@ -405,6 +421,35 @@ void TConversion::OpenInputFile(int index) {
   }
   input.tsScale.assign(context->nb_streams, 0.0);
   input.tsOffset = options_.CopyTS() ? options_.InputTSOffset() : options_.InputTSOffset() - timestamp;
+}
+
+// The stream of a type whose parameters the outputs start from: the first
+// one a stream map names, else the best one (as the transcoding stage takes
+// them without maps); -1 when the file has none.
+int TConversion::ParameterStream(int fileIndex, const AVFormatContext* context, AVMediaType type) const {
+  for (const auto& [file, stream] : streamMaps_)
+    if (file == fileIndex && stream >= 0 && stream < static_cast<int>(context->nb_streams) &&
+        context->streams[stream]->codecpar->codec_type == type)
+      return stream;
+  int best = -1;
+  for (unsigned i = 0; i < context->nb_streams; ++i) {
+    const AVStream* stream = context->streams[i];
+    if (stream->codecpar->codec_type != type || stream->discard == AVDISCARD_ALL) continue;
+    if (best < 0 || RanksAbove(*context, *stream, *context, *context->streams[best])) best = static_cast<int>(i);
+  }
+  return best;
+}
+
+// A stream whose frames come at another rate on average than the rate that
+// its timestamps give (variable rate, dropped or doubled pictures) is worth a
+// line in the task's log: the output takes the latter.
+void TConversion::LogFrameRateDifference(const AVStream& stream, AVRational rate) {
+  const AVRational average = stream.avg_frame_rate;
+  if (average.num <= 0 || average.den <= 0 || rate.num <= 0 || rate.den <= 0) return;
+  const double codecRate = RationalToDouble(average), containerRate = RationalToDouble(rate);
+  if (std::abs(codecRate - containerRate) <= containerRate * 0.001) return;
+  Log(AV_LOG_ERROR, Format("Seems stream %d codec frame rate differs from container frame rate: %2.2f (%d/%d) -> %2.2f (%d/%d)\n",
+                           stream.index, codecRate, average.num, average.den, containerRate, rate.num, rate.den));
 }
 
 // ---- outputs ----------------------------------------------------------------------
@@ -667,6 +712,9 @@ void TConversion::SetupVideoEncoder(TOutputStream& ost) {
   if (!video.IntraMatrix().Empty()) encoder->intra_matrix = copyMatrix(video.IntraMatrixValues());
   if (!video.InterMatrix().Empty()) encoder->inter_matrix = copyMatrix(video.InterMatrixValues());
   encoder->intra_dc_precision = video.IntraDcPrecision() - 8;
+  // The encoders of today keep no motion-estimation threshold of that name;
+  // the nearest is the score below which the zero vector ends the search.
+  if (video.MeThreshold() != 0) encoder->mv0_threshold = video.MeThreshold();
   if (options_.DoPSNR()) encoder->flags |= AV_CODEC_FLAG_PSNR;
   if (video.Pass() == 1) encoder->flags |= AV_CODEC_FLAG_PASS1;
   if (video.Pass() == 2) encoder->flags |= AV_CODEC_FLAG_PASS2;

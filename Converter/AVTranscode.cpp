@@ -45,6 +45,58 @@ void KeepAspectOfOneSide(int askedWidth, int askedHeight, const AVCodecContext& 
 
 }  // namespace
 
+// ---- choosing streams ------------------------------------------------------------
+
+bool HasUsableParameters(const AVStream& stream) {
+  const AVCodecParameters& parameters = *stream.codecpar;
+  if (parameters.codec_id == AV_CODEC_ID_NONE) return false;
+  switch (parameters.codec_type) {
+    case AVMEDIA_TYPE_VIDEO:
+      return parameters.width > 0 && parameters.height > 0 && parameters.format != AV_PIX_FMT_NONE;
+    case AVMEDIA_TYPE_AUDIO:
+      return parameters.sample_rate > 0 && parameters.ch_layout.nb_channels > 0 &&
+             parameters.format != AV_SAMPLE_FMT_NONE;
+    default:
+      return true;
+  }
+}
+
+double StreamFrameCount(const AVFormatContext& context, const AVStream& stream) {
+  if (stream.nb_frames > 0) return static_cast<double>(stream.nb_frames);
+  double seconds = 0;
+  if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0)
+    seconds = static_cast<double>(stream.duration) * RationalToDouble(stream.time_base);
+  else if (context.duration != AV_NOPTS_VALUE && context.duration > 0)
+    seconds = static_cast<double>(context.duration) / 1e6;
+  const AVCodecParameters& parameters = *stream.codecpar;
+  if (parameters.codec_type == AVMEDIA_TYPE_VIDEO) {
+    const AVRational rate = stream.avg_frame_rate.num > 0 && stream.avg_frame_rate.den > 0 ? stream.avg_frame_rate
+                                                                                          : stream.r_frame_rate;
+    return rate.num > 0 && rate.den > 0 ? seconds * RationalToDouble(rate) : 0;
+  }
+  if (parameters.codec_type == AVMEDIA_TYPE_AUDIO && parameters.sample_rate > 0)
+    return seconds * parameters.sample_rate / (parameters.frame_size > 0 ? parameters.frame_size : 1024);
+  return 0;
+}
+
+bool RanksAbove(const AVFormatContext& contextA, const AVStream& a, const AVFormatContext& contextB,
+                const AVStream& b) {
+  const bool usableA = HasUsableParameters(a), usableB = HasUsableParameters(b);
+  if (usableA != usableB) return usableA;
+  return StreamFrameCount(contextA, a) > StreamFrameCount(contextB, b);
+}
+
+// Rates beyond a thousand pictures a second are the ticks of a container's
+// clock (an empty track's time base, say), not pictures: no encoder should be
+// asked for them.
+AVRational StreamFrameRate(AVFormatContext* context, AVStream* stream) {
+  constexpr double kHighestFrameRate = 1000;
+  for (const AVRational rate : {AV.av_guess_frame_rate(context, stream, nullptr), stream->avg_frame_rate,
+                                stream->r_frame_rate})
+    if (rate.num > 0 && rate.den > 0 && RationalToDouble(rate) <= kHighestFrameRate) return rate;
+  return AVRational{0, 1};
+}
+
 void TConversion::Transcode() {
   converter_.timerStart_.store(0);
   converter_.lastTime_.store(0);
@@ -132,8 +184,9 @@ void TConversion::Transcode() {
 }
 
 // Without maps each output stream takes, among the input streams of its type
-// that no other output took, the one the libraries rank best (they weigh the
-// frames their probe decoded, the default flag and the bit rate).
+// that no other output took, the one with usable parameters and the most
+// frames (the first of equals), whatever the streams' default flags say: a
+// preview or an empty track marked as the default is not the main video.
 void TConversion::MapStreams() {
   for (size_t k = 0; k < outputStreams_.size(); ++k) {
     TOutputStream& ost = *outputStreams_[k];
@@ -155,15 +208,12 @@ void TConversion::MapStreams() {
         return ist.stream->codecpar->codec_type == ost.type && !ist.taken && !ist.discarded &&
                (program == 0 || InProgram(inputs_[static_cast<size_t>(ist.file)].context, ist.index, program));
       };
-      for (size_t f = 0; f < inputs_.size() && chosen == nullptr; ++f) {
-        const TInputFile& file = inputs_[f];
-        const int best = AV.av_find_best_stream(file.context, ost.type, -1, -1, nullptr, 0);
-        if (best >= 0 && usable(inputStreams_[static_cast<size_t>(file.firstStream + best)]))
-          chosen = &inputStreams_[static_cast<size_t>(file.firstStream + best)];
-        for (int s = 0; s < file.streamCount && chosen == nullptr; ++s)
-          if (usable(inputStreams_[static_cast<size_t>(file.firstStream + s)]))
-            chosen = &inputStreams_[static_cast<size_t>(file.firstStream + s)];
-      }
+      auto contextOf = [this](const TInputStream& ist) -> const AVFormatContext& {
+        return *inputs_[static_cast<size_t>(ist.file)].context;
+      };
+      for (TInputStream& ist : inputStreams_)
+        if (usable(ist) && (chosen == nullptr || RanksAbove(contextOf(ist), *ist.stream, contextOf(*chosen), *chosen->stream)))
+          chosen = &ist;
       if (chosen == nullptr && program == 0) {
         for (TInputStream& ist : inputStreams_)
           if (ist.stream->codecpar->codec_type == ost.type && !ist.discarded) chosen = &ist;
@@ -186,6 +236,7 @@ void TConversion::OpenDecoder(TInputStream& ist) {
   const AVCodec* codec = nullptr;
   if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) codec = context->video_codec;
   if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) codec = context->audio_codec;
+  if (stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE) codec = context->subtitle_codec;
   if (codec == nullptr) codec = AV.avcodec_find_decoder(stream->codecpar->codec_id);
   const std::string where = Format("#%d.%d", ist.file, ist.index);
   if (codec == nullptr) {
@@ -201,6 +252,9 @@ void TConversion::OpenDecoder(TInputStream& ist) {
     throw EAVError("Error while opening codec for input stream " + where);
   ist.decoder->pkt_timebase = stream->time_base;
   ist.decoder->thread_count = codec->id == AV_CODEC_ID_SVQ3 ? 1 : options_.ThreadCount();
+  // With a motion-estimation threshold the decoder hands out its motion vectors.
+  if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && options_.VideoOptions().MeThreshold() != 0)
+    ist.decoder->flags2 |= AV_CODEC_FLAG2_EXPORT_MVS;
   AVDictionary* decoderOptions = nullptr;
   const AVMediaType type = stream->codecpar->codec_type;
   if (type == AVMEDIA_TYPE_VIDEO)
@@ -233,7 +287,119 @@ int ListedOrFirst(const T* list, T end, int wanted) {
   return list[0];
 }
 
+bool MissesParameters(const AVCodecContext& decoder) {
+  if (decoder.codec_type == AVMEDIA_TYPE_VIDEO)
+    return decoder.width <= 0 || decoder.height <= 0 || decoder.pix_fmt == AV_PIX_FMT_NONE;
+  if (decoder.codec_type == AVMEDIA_TYPE_AUDIO)
+    return decoder.sample_rate <= 0 || decoder.ch_layout.nb_channels <= 0 || decoder.sample_fmt == AV_SAMPLE_FMT_NONE;
+  return false;
+}
+
+// Takes what the first decoded frame tells; false while none came out.
+bool TakeParametersOfFrame(AVCodecContext* scout, AVFrame* frame, AVCodecContext* decoder) {
+  bool taken = false;
+  while (!taken && AV.avcodec_receive_frame(scout, frame) >= 0) {
+    if (decoder->codec_type == AVMEDIA_TYPE_VIDEO && frame->width > 0 && frame->height > 0 && frame->format >= 0) {
+      decoder->width = frame->width;
+      decoder->height = frame->height;
+      decoder->pix_fmt = static_cast<AVPixelFormat>(frame->format);
+      if (frame->sample_aspect_ratio.num > 0) decoder->sample_aspect_ratio = frame->sample_aspect_ratio;
+      taken = true;
+    } else if (decoder->codec_type == AVMEDIA_TYPE_AUDIO && frame->sample_rate > 0 &&
+               frame->ch_layout.nb_channels > 0 && frame->format >= 0) {
+      decoder->sample_rate = frame->sample_rate;
+      decoder->sample_fmt = static_cast<AVSampleFormat>(frame->format);
+      AV.av_channel_layout_uninit(&decoder->ch_layout);
+      AV.av_channel_layout_copy(&decoder->ch_layout, &frame->ch_layout);
+      taken = true;
+    }
+    AV.av_frame_unref(frame);
+  }
+  return taken;
+}
+
 }  // namespace
+
+// The probe can stop before a stream showed its picture size or pixel format
+// (a very short file, a late first key frame, a small probe). As the command
+// line does, the first frame that decodes tells them: the input is read on,
+// into its queue of pending packets that the main loop takes first, and a
+// decoder of its own decodes the stream's packets until a frame comes out.
+// The look-ahead stops at the end of the input or after kLookAheadBytes.
+void TConversion::LearnParametersByDecoding(TInputStream& ist) {
+  constexpr int64_t kLookAheadBytes = 64 << 20;
+  if (ist.decoder == nullptr || !MissesParameters(*ist.decoder)) return;
+  TInputFile& file = inputs_[static_cast<size_t>(ist.file)];
+  // Freed however the look-ahead ends (a Stop ends it with an exception).
+  struct Scout {
+    AVCodecContext* decoder;
+    AVFrame* frame = AV.av_frame_alloc();
+    ~Scout() {
+      AV.av_frame_free(&frame);
+      AV.avcodec_free_context(&decoder);
+    }
+  } const owned{AV.avcodec_alloc_context3(ist.decoder->codec)};
+  AVCodecContext* scout = owned.decoder;
+  AVFrame* frame = owned.frame;
+  bool found = false;
+  if (scout != nullptr && frame != nullptr && AV.avcodec_parameters_to_context(scout, ist.stream->codecpar) >= 0) {
+    scout->pkt_timebase = ist.stream->time_base;
+    if (AV.avcodec_open2(scout, ist.decoder->codec, nullptr) >= 0) {
+      size_t next = 0;
+      int64_t bytes = 0;
+      while (!found) {
+        if (next == file.pending.size()) {
+          CheckStop();
+          if (bytes > kLookAheadBytes) break;
+          AVPacket* packet = AV.av_packet_alloc();
+          if (packet == nullptr) break;
+          const int result = AV.av_read_frame(file.context, packet);
+          if (result == AVERROR(EAGAIN)) {
+            AV.av_packet_free(&packet);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+          }
+          if (result < 0) {
+            // A Stop interrupts the read; else the end: what the decoder
+            // still holds may be the frame.
+            AV.av_packet_free(&packet);
+            CheckStop();
+            AV.avcodec_send_packet(scout, nullptr);
+            found = TakeParametersOfFrame(scout, frame, ist.decoder);
+            break;
+          }
+          bytes += packet->size;
+          file.pending.push_back(packet);
+        }
+        const AVPacket* packet = file.pending[next++];
+        if (packet->stream_index != ist.index) continue;
+        // A packet the decoder refuses (no key frame yet) is passed over.
+        AV.avcodec_send_packet(scout, packet);
+        found = TakeParametersOfFrame(scout, frame, ist.decoder);
+      }
+    }
+  }
+  if (!found) return;
+  AVCodecParameters* parameters = ist.stream->codecpar;
+  if (ist.decoder->codec_type == AVMEDIA_TYPE_VIDEO) {
+    parameters->width = ist.decoder->width;
+    parameters->height = ist.decoder->height;
+    parameters->format = ist.decoder->pix_fmt;
+  } else {
+    parameters->sample_rate = ist.decoder->sample_rate;
+    parameters->format = ist.decoder->sample_fmt;
+  }
+}
+
+// The packets read ahead come first.
+int TConversion::ReadPacket(TInputFile& file, AVPacket* packet) {
+  if (file.pending.empty()) return AV.av_read_frame(file.context, packet);
+  AVPacket* next = file.pending.front();
+  file.pending.pop_front();
+  const int result = AV.av_packet_ref(packet, next);
+  AV.av_packet_free(&next);
+  return result;
+}
 
 void TConversion::PrepareOutputStream(TOutputStream& ost) {
   TInputStream& ist = *ost.source;
@@ -269,13 +435,15 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
   } else {
     if (ost.codec == nullptr) throw EAVError("Unsupported codec for output stream " + where);
     OpenDecoder(ist);
+    LearnParametersByDecoding(ist);
     AVCodecContext* decoder = ist.decoder;
     AVCodecContext* encoder = ost.encoder;
     if (ost.type == AVMEDIA_TYPE_VIDEO) {
       const TVideoOptions& video = options_.VideoOptions();
       int format = ost.fixedFormat >= 0 ? ost.fixedFormat : video.FramePixFormat();
       if (format < 0) format = decoder->pix_fmt;
-      if (format < 0) throw EAVError("Video pixel format is unknown, stream can not be decoded");
+      if (format < 0 || decoder->width <= 0 || decoder->height <= 0)
+        throw EAVError("Video pixel format is unknown, stream can not be decoded");
       // The JPEG encoders take studio-range YUV only when told to be lax;
       // otherwise the full-range twin of the same layout.
       if (ost.codec->id == AV_CODEC_ID_MJPEG || ost.codec->id == AV_CODEC_ID_LJPEG) {
@@ -525,7 +693,7 @@ void TConversion::MainLoop() {
 
     TInputFile& file = inputs_[static_cast<size_t>(fileIndex)];
     const int errorsBefore = converter_.errorLines_.load();
-    const int result = AV.av_read_frame(file.context, packet_);
+    const int result = ReadPacket(file, packet_);
     if (result == AVERROR(EAGAIN)) {
       file.noPacket = true;
       ++noPacketCount;
@@ -689,7 +857,11 @@ void TConversion::Close(bool failed) {
     AV.avformat_free_context(output.context);
   }
   outputs_.clear();
-  for (TInputFile& input : inputs_) CloseAVInput(&input.context);
+  for (TInputFile& input : inputs_) {
+    for (AVPacket*& packet : input.pending) AV.av_packet_free(&packet);
+    input.pending.clear();
+    CloseAVInput(&input.context);
+  }
   inputs_.clear();
   AV.av_packet_free(&packet_);
   AV.av_packet_free(&encoded_);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -15,6 +16,8 @@
 #include "Published.h"
 
 namespace lv {
+
+class TStreamSource;
 
 enum TAVSourceType { stFile, stDvd };
 // The status of a task object.
@@ -67,6 +70,11 @@ public:
   int64_t SourceFileSize() const { return sourceFileSize_; }
   void SetSourceFileSize(int64_t value) { sourceFileSize_ = value; }
 
+  // The stream a DVD source's input name reads (DvdSource.h), kept alive
+  // with the settings; not stored: a task read back opens its disc again.
+  const std::shared_ptr<TStreamSource>& SourceStream() const { return sourceStream_; }
+  void SetSourceStream(std::shared_ptr<TStreamSource> value) { sourceStream_ = std::move(value); }
+
 private:
   std::string sourceFile_;
   TAVSourceType sourceType_ = stFile;
@@ -82,6 +90,7 @@ private:
   TAVConvertOptions convertOptions_;
   double duration_ = 0.0;
   int64_t sourceFileSize_ = 0;
+  std::shared_ptr<TStreamSource> sourceStream_;
 };
 
 template <>

@@ -32,8 +32,10 @@ IConverterLog* ConverterOfCurrentThread();
 // Number of registered workers.
 int RegisteredConverterThreads();
 
-// The engine's library log callback (installed by LoadAVLibraries).
-void ConverterLogCallback(void* context, int level, const char* format, va_list arguments);
+// The engine's library log callback (installed by LoadAVLibraries); format
+// and arguments are the library's printf-style line.
+__attribute__((format(printf, 3, 0))) void ConverterLogCallback(void* context, int level, const char* format,
+                                                                 va_list arguments);
 
 // Registers the calling thread for as long as it lives in scope.
 class ConverterThreadRegistration {

@@ -12,6 +12,7 @@
 #include "ComCtrls.h"
 #include "Configuration.h"
 #include "ConversionSettings.h"
+#include "DvdSourcePage.h"
 #include "FVideoInfoFrame.h"
 #include "FileCtrls.h"
 #include "ShellServices.h"
@@ -38,6 +39,8 @@ constexpr char kUnsupportedFormat[] = "不支持的文件格式";
 constexpr int kMargin = 8;
 constexpr int kFieldLeft = 80;
 constexpr int kRowHeight = 23;
+// The source pages: the file page has one row, the DVD page two.
+constexpr int kSourceHeight = 92;
 
 bool IsPathDelimiter(char c) { return c == '\\' || c == '/'; }
 
@@ -119,7 +122,7 @@ TFormNewConversion::TFormNewConversion(TComponent* owner, TAVProfileList& profil
   SetCaption("转换向导");
   SetBorderStyle(TFormBorderStyle::bsDialog);
   SetPosition(TPosition::poScreenCenter);
-  SetClientSize(560, 400);
+  SetClientSize(560, 430);
   categoryPath_ = configuration_.OutputFolder();
   categoryId_ = 0;
   // The probe of a chosen source needs the media libraries.
@@ -154,7 +157,7 @@ void TFormNewConversion::CreateControls() {
 
   pgcSource_ = new TPageControl(this);
   pgcSource_->SetParent(pgSettings_);
-  pgcSource_->SetBounds(kMargin, kMargin, width, 64);
+  pgcSource_->SetBounds(kMargin, kMargin, width, kSourceHeight);
   tsVideo_ = new TTabSheet(this);
   tsVideo_->SetPageControl(pgcSource_);
   tsVideo_->SetCaption("视频文件");
@@ -170,7 +173,17 @@ void TFormNewConversion::CreateControls() {
   };
   edtSource_->OnChange = [this](TObject* sender) { SourceChange(sender); };
 
-  int top = kMargin + 64 + 12;
+  tsDvd_ = new TTabSheet(this);
+  tsDvd_->SetPageControl(pgcSource_);
+  tsDvd_->SetCaption("DVD");
+  dvd_ = std::make_unique<TDvdSourcePage>(this, tsDvd_, kMargin, kFieldLeft - 4, width - 12);
+  dvd_->OnSourceChange = [this] { SuggestTargetPath(); };
+  // A title change is not left half done.
+  OnCloseQuery = [this](TObject*, bool& canClose) {
+    if (dvd_->Scanning()) canClose = false;
+  };
+
+  int top = kMargin + kSourceHeight + 12;
   AddRowLabel(pgSettings_, kMargin, top, "输出配置:");
   cbbCategory_ = new TComboBox(this);
   cbbCategory_->SetParent(pgSettings_);
@@ -283,13 +296,19 @@ void TFormNewConversion::SourceChosen(TObject*, std::string& name, bool& accept)
 
 void TFormNewConversion::SourceChange(TObject*) { SuggestTargetPath(); }
 
-bool TFormNewConversion::IsSourceValid() const { return FileExists(SourceFile()); }
+bool TFormNewConversion::OnDvdPage() const { return pgcSource_->ActivePage() == tsDvd_; }
+
+bool TFormNewConversion::IsSourceValid() const {
+  return OnDvdPage() ? dvd_->IsSourceValid() : FileExists(SourceFile());
+}
 
 void TFormNewConversion::SuggestTargetPath() {
-  if (IsSourceValid()) {
-    const TAVProfile* profile = CurrentProfile();
-    edtSavePath_->SetText(profile != nullptr ? ChangeFileExt(SourceFile(), profile->Extension()) : SourceFile());
-  }
+  const TAVProfile* profile = CurrentProfile();
+  const std::string extension = profile != nullptr ? profile->Extension() : std::string();
+  if (!OnDvdPage() && FileExists(SourceFile()))
+    edtSavePath_->SetText(profile != nullptr ? ChangeFileExt(SourceFile(), extension) : SourceFile());
+  else if (OnDvdPage() && dvd_->CurrentTitle() != nullptr)
+    edtSavePath_->SetText(dvd_->SuggestedName() + extension);
   PutInCategoryFolder();
 }
 
@@ -326,6 +345,16 @@ void TFormNewConversion::FinishClick(TObject*, bool& stop) {
     stop = true;
     return;
   }
+  // The title stream is opened now, while the wizard can still say why not.
+  if (OnDvdPage()) {
+    try {
+      dvd_->GetSourceUrl();
+    } catch (const EAVError&) {
+      ErrorBox(TDvdSourcePage::kCanNotOpenDvd);
+      stop = true;
+      return;
+    }
+  }
   ApplyProfileToConverter();
 }
 
@@ -339,8 +368,12 @@ void TFormNewConversion::ApplyProfileToConverter() {
 
 std::unique_ptr<TConversionSettings> TFormNewConversion::GetConversionSettings() {
   auto settings = std::make_unique<TConversionSettings>();
-  settings->SetSourceFile(SourceFile());
-  settings->SetSourceType(stFile);
+  if (OnDvdPage()) {
+    dvd_->FillSettings(*settings);
+  } else {
+    settings->SetSourceFile(SourceFile());
+    settings->SetSourceType(stFile);
+  }
   settings->SetTargetFile(TargetFile());
   if (const TAVProfile* profile = CurrentProfile()) settings->SetProfile(profile->Description());
   settings->SetCategoryId(categoryId_);

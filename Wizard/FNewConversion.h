@@ -24,6 +24,7 @@ class TAVProfile;
 class TAVProfileList;
 class TComboBox;
 class TConversionSettings;
+class TDvdSourcePage;
 class TFileNameEdit;
 class TFrameVideoInfo;
 class TLabel;
@@ -76,6 +77,9 @@ public:
   TFileNameEdit* SavePathEdit() const { return edtSavePath_; }
   TComboBox* CategoryBox() const { return cbbCategory_; }
   TComboBox* ProfileBox() const { return cbbProfile_; }
+  TPageControl* SourcePages() const { return pgcSource_; }
+  TTabSheet* DvdSheet() const { return tsDvd_; }
+  TDvdSourcePage* DvdPage() const { return dvd_.get(); }
   TFrameVideoInfo* VideoInfo() const { return frameVideoInfoDst_; }
 
 private:
@@ -88,6 +92,7 @@ private:
   void SuggestTargetPath();
   void PutInCategoryFolder();
   bool IsSourceValid() const;
+  bool OnDvdPage() const;
   void UpdateTimer(TObject* sender);
   void FinishClick(TObject* sender, bool& stop);
   void ApplyProfileToConverter();
@@ -110,6 +115,8 @@ private:
   TPageControl* pgcSource_ = nullptr;
   TTabSheet* tsVideo_ = nullptr;
   TFileNameEdit* edtSource_ = nullptr;
+  TTabSheet* tsDvd_ = nullptr;
+  std::unique_ptr<TDvdSourcePage> dvd_;
   TComboBox* cbbCategory_ = nullptr;
   TComboBox* cbbProfile_ = nullptr;
   TFileNameEdit* edtSavePath_ = nullptr;

@@ -38,6 +38,7 @@
 
 #include "AVConverter.h"
 #include "AVProfile.h"
+#include "BenchMainThread.h"
 #include "MainThread.h"
 #include "Strings.h"
 #include "avlib.h"
@@ -116,15 +117,8 @@ void Apply(lv::TAVConverter& converter, const std::vector<Setting>& settings) {
   }
 }
 
-// Installed once, before any worker runs: workers read it.
-lv::CallQueueMainThread& Queue() {
-  static lv::CallQueueMainThread& queue = []() -> lv::CallQueueMainThread& {
-    static lv::CallQueueMainThread made;
-    lv::SetMainThread(&made);
-    return made;
-  }();
-  return queue;
-}
+// Workers report to it (BenchMainThread.h).
+using lv::bench::Queue;
 
 // Runs the conversions side by side in this process; true when all completed.
 bool ConvertAll(const std::vector<std::pair<std::string, std::string>>& files, const std::vector<Setting>& settings,

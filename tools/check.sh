@@ -2,7 +2,8 @@
 # Sets up whatever is missing and runs every test:
 #   the host build under AddressSanitizer+UBSan and under ThreadSanitizer,
 #   the Windows x86_64 build under Wine on a virtual display,
-#   and the Windows i686 build (compiled and linked; it cannot run here).
+#   the Windows i686 build (compiled and linked; it cannot run here),
+#   and the fuzz targets of the stored-file parsers for a bounded time.
 # Before building, the source folders must keep their layers (check-layers.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,6 +47,9 @@ for preset in host-asan host-tsan win64; do
   echo "== test $preset"
   ctest --preset "$preset" || failed+=("$preset")
 done
+
+echo "== fuzz"
+bash tools/fuzz.sh || failed+=(fuzz)
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED test suites: ${failed[*]}"

@@ -29,6 +29,8 @@ packages=(
   libavcodec-dev libavformat-dev libavfilter-dev libavdevice-dev libavutil-dev
   libswscale-dev libswresample-dev libsqlite3-dev zlib1g-dev libjpeg-dev libpng-dev
   libdvdread-dev libdvdnav-dev libpugixml-dev
+  # fuzzing the parsers of stored files (libFuzzer comes with clang's runtime)
+  clang libclang-rt-14-dev
   # making test inputs, reading outputs back, comparing speed
   ffmpeg handbrake-cli dvdauthor
 )

@@ -146,6 +146,13 @@ bool TIniFile::ValueExists(const std::string& section, const std::string& key) c
   return FindEntry(section, key) != nullptr;
 }
 
+std::vector<std::string> TIniFile::ReadSection(const std::string& section) const {
+  std::vector<std::string> keys;
+  if (const Section* found = FindSection(section))
+    for (const Entry& entry : found->entries) keys.push_back(entry.key);
+  return keys;
+}
+
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const {
   const Entry* entry = FindEntry(section, key);

@@ -26,6 +26,8 @@ public:
 
   bool SectionExists(const std::string& section) const;
   bool ValueExists(const std::string& section, const std::string& key) const;
+  // The keys of the section in the order of the file; none when it is missing.
+  std::vector<std::string> ReadSection(const std::string& section) const;
 
   // The readers give defaultValue when the key is missing or its text is not
   // a number of the asked kind.

@@ -278,6 +278,7 @@ TEST(PropertyXml, BadValuesFailWithTheirTexts) {
       {"<Size>1.5</Size>", "Invalid int64 value (1.5)."},
       {"<Size>9223372036854775808</Size>", "Invalid int64 value (9223372036854775808)."},
       {"<Lines Count=\"2000000000\"/>", "Invalid list count (2000000000)."},
+      {"<Lines Count=\"1000000\"/>", "Invalid list count (1000000)."},
   };
   for (const Case& c : cases) ExpectReadError<TSample>(Document(c.body), c.message);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "IniFile.h"
 #include "ShellDoubles.h"
 #include "TestMedia.h"
 
@@ -137,5 +138,26 @@ TEST_F(ShellStart, AProfileCountOfZeroLeavesNoCustomProfile) {
   EXPECT_GT(module.ProfileList().Count(), 0);  // target and image profiles stay
 }
 
+
+// "ProfileCount" is followed only as far as the file holds profiles: a
+// damaged count must not make the start build profiles without end.
+TEST_F(ShellStart, AProfileCountIsFollowedOnlyAsFarAsTheFileHoldsProfiles) {
+  const struct {
+    const char* count;
+    std::vector<std::string> loaded;
+  } cases[] = {
+      {"1", {"A"}}, {"2", {"A", "B"}}, {"1000", {"A", "B"}}, {"2147483647", {"A", "B"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    WriteUserProfiles({"A", "B"});
+    TIniFile ini(File("Profiles.ini"));
+    ini.WriteString(kProfileSection, kProfileCountKey, c.count);
+    ini.UpdateFile();
+    TdmGlobal module;
+    module.Create(folder_, "C:\\Conversion");
+    EXPECT_EQ(CustomProfiles(module), c.loaded);
+  }
+}
 }  // namespace
 }  // namespace lv

@@ -23,6 +23,7 @@
 #include "DModuleWindows.h"
 #include "DataModule.h"
 #include "DialogTestSupport.h"
+#include "FileDataObject.h"
 #include "FExplorerFrame.h"
 #include "FInfoFrame.h"
 #include "FListFrame.h"
@@ -169,6 +170,23 @@ protected:
   void Deselect() {
     for (PVirtualNode node : List().vstTaskList->GetSortedSelection()) List().vstTaskList->SetSelected(node, false);
   }
+  // Selects the first count rows of the list, the first one focused; none
+  // focused when count is 0.
+  void SelectRows(int count) {
+    Deselect();
+    TVirtualStringTree& tree = *List().vstTaskList;
+    tree.SetFocusedNode(count > 0 ? tree.GetFirst() : nullptr);
+    PVirtualNode node = tree.GetFirst();
+    for (int i = 0; i < count && node != nullptr; ++i, node = tree.GetNext(node)) tree.SetSelected(node, true);
+  }
+  // A finished task of category 1 whose source and converted file exist.
+  void AddFinishedTask(const std::string& target) {
+    TConversionSettings settings;
+    settings.SetSourceFile(MediaPath("clip.avi"));
+    settings.SetTargetFile(folder_ + "\\" + target);
+    std::ofstream(Utf8Path(settings.TargetFile())) << "converted";
+    TPersistentManager::FinishDbTask(TPersistentManager::NewDbTask(settings), settings, 1, 1, {"一行"});
+  }
 
   std::string folder_;
   std::unique_ptr<test::TShellDoubles> shell_;
@@ -200,6 +218,54 @@ TEST_F(MainForm, OpensWithTheRunningRootSelectedAndTheStoredCategories) {
   EXPECT_EQ(bar.Buttons(1)->Caption(), "转换");
   EXPECT_EQ(bar.Buttons(5)->Caption(), "岚栎官网");
   EXPECT_EQ(form_->actNewConversion->ShortCut(), ShortCut('N', scCtrl));
+}
+
+// The text of a menu's item as the menu shows it ("-" for a separator).
+std::string MenuText(HMENU menu, int position) {
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_FTYPE;
+  if (!GetMenuItemInfoW(menu, static_cast<UINT>(position), TRUE, &info)) return "?";
+  if ((info.fType & MFT_SEPARATOR) != 0) return "-";
+  wchar_t text[256] = {};
+  GetMenuStringW(menu, static_cast<UINT>(position), text, 256, MF_BYPOSITION);
+  return WideToUtf8(text);
+}
+
+TEST_F(MainForm, EveryMenuItemShowsItsCaption) {
+  // An item without a caption of its own shows its action's.
+  struct Menu {
+    const char* caption;
+    std::vector<std::string> items;
+  };
+  const Menu menus[] = {
+      {"文件(&F)", {"添加任务\tCtrl+N", "-", "开始转换", "暂停", "停止", "-", "退出"}},
+      {"设置", {"完成后关机", "-", "详细设置"}},
+      {"帮助", {"岚栎官网", "Bug Report"}},
+  };
+  HMENU bar = GetMenu(form_->Handle());
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(GetMenuItemCount(bar), static_cast<int>(std::size(menus)));
+  for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+    const Menu& expected = menus[i];
+    SCOPED_TRACE(expected.caption);
+    EXPECT_EQ(MenuText(bar, i), expected.caption);
+    HMENU menu = GetSubMenu(bar, i);
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> items;
+    for (int j = 0; j < GetMenuItemCount(menu); ++j) items.push_back(MenuText(menu, j));
+    EXPECT_EQ(items, expected.items);
+  }
+  // The help menu opened below its caption, kept for looking at.
+  RECT caption{};
+  ASSERT_TRUE(GetMenuItemRect(form_->Handle(), bar, 2, &caption));
+  test::TWindowOperator look(L"#32768", [](HWND menu) {
+    EXPECT_TRUE(WritePng(CaptureWindow(menu), "MainFormHelpMenu.png"));
+    EndMenu();
+  });
+  TrackPopupMenu(GetSubMenu(bar, 2), TPM_LEFTALIGN | TPM_TOPALIGN, caption.left, caption.bottom, 0, form_->Handle(),
+                 nullptr);
+  EXPECT_TRUE(look.Done());
 }
 
 // Wine has no browser engine: the page's place over the free part of the
@@ -542,6 +608,104 @@ TEST_F(MainForm, CategoryCommandsWithTheirDialogAndQuestion) {
   }
 }
 
+TEST_F(MainForm, TheContextCommandsFollowTheSelectionAndTheFocusedNode) {
+  const int sub = TPersistentManager::NewCategory("子分类", folder_, 1);
+  CloseProgram();
+  OpenProgram();
+  AddFinishedTask("a.avi");
+  AddFinishedTask("b.avi");
+  struct Case {
+    const char* name;
+    int category;  // 0: the running-tasks root
+    int rows;      // selected from the first
+    bool openSource, openConverted, rename, deleteTask, deleteCategory;
+  } cases[] = {
+      {"running list", 0, 0, false, false, false, false, false},
+      {"root category, nothing selected", 1, 0, false, false, false, false, false},
+      {"root category, one row", 1, 1, true, true, true, true, false},
+      {"root category, two rows", 1, 2, false, false, false, true, false},
+      {"sub-category", sub, 0, false, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.category == 0) form_->FrameExplorer->SelectNode(static_cast<PVirtualNode>(Root().Node()));
+    else form_->FrameExplorer->SelectNodeByID(c.category);
+    Pump();
+    SelectRows(c.rows);
+    UpdateActions();
+    EXPECT_EQ(windows_->actOpenSource->Enabled(), c.openSource);
+    EXPECT_EQ(windows_->actOpenConverted->Enabled(), c.openConverted);
+    EXPECT_EQ(windows_->actRename->Enabled(), c.rename);
+    EXPECT_EQ(windows_->actDelTask->Enabled(), c.deleteTask);
+    EXPECT_EQ(windows_->actDelCategory->Enabled(), c.deleteCategory);
+    // Rename changes nothing, whatever is selected.
+    const size_t rows = List().vstTaskList->TotalCount();
+    windows_->actRename->Execute();
+    Pump();
+    EXPECT_EQ(List().vstTaskList->TotalCount(), rows);
+    EXPECT_TRUE(shell_->explorer.opened.empty());
+    EXPECT_TRUE(shell_->explorer.commands.empty());
+    EXPECT_EQ(TPersistentManager::LoadConvertedTask(1).size(), 2u);
+  }
+}
+
+TEST_F(MainForm, TheDeleteKeyDeletesTheSelectedRowsAndNothingWithoutASelection) {
+  AddFinishedTask("a.avi");
+  form_->FrameExplorer->SelectNodeByID(1);
+  Pump();
+  ASSERT_EQ(List().vstTaskList->TotalCount(), 1u);
+  struct Case {
+    const char* name;
+    int rows;
+    bool asked;
+    size_t left;
+  } cases[] = {{"nothing selected", 0, false, 1}, {"one row selected", 1, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SelectRows(c.rows);
+    test::TWindowOperator operate(L"TFormDelete", [](HWND window) {
+      if (auto* dialog = dynamic_cast<TFormDelete*>(TWinControl::FindControl(window)))
+        PostMessageW(dialog->btnYes->Handle(), BM_CLICK, 0, 0);
+    });
+    SendMessageW(List().vstTaskList->Handle(), WM_KEYDOWN, VK_DELETE, 0);
+    Pump();
+    EXPECT_EQ(operate.Done(), c.asked);
+    EXPECT_EQ(TPersistentManager::LoadConvertedTask(1).size(), c.left);
+    EXPECT_EQ(List().vstTaskList->TotalCount(), c.left);
+  }
+}
+
+TEST_F(MainForm, TheCategoryDialogRefusesBlankNamesAndFolders) {
+  const std::string folder = folder_ + "\\分类";
+  struct Case {
+    std::string name, folder;
+    bool accepted;
+  } cases[] = {
+      {"", folder, false},        {"   ", folder, false}, {"名称", "", false},
+      {"名称", "   ", false}, {"  名称 ", " " + folder + " ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.name + "\", \"" + c.folder + "\"");
+    bool offered = !c.accepted;
+    test::TWindowOperator operate(L"TFormCategory", [&offered](HWND window) {
+      auto* dialog = dynamic_cast<TFormCategory*>(TWinControl::FindControl(window));
+      if (dialog == nullptr) return;
+      TActionList::UpdateAll();
+      offered = dialog->actOk->Enabled() && IsWindowEnabled(dialog->btnOk->Handle());
+      PostMessageW((offered ? dialog->btnOk : dialog->btnCancel)->Handle(), BM_CLICK, 0, 0);
+    });
+    std::string name = c.name, path = c.folder;
+    const bool accepted = ExecuteCategoryDialog(name, path, false);
+    ASSERT_TRUE(operate.Done());
+    EXPECT_EQ(offered, c.accepted);
+    EXPECT_EQ(accepted, c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(name, "名称");
+      EXPECT_EQ(path, folder);
+    }
+  }
+}
+
 TEST_F(MainForm, TheDeleteDialogStopsActiveTasksDeletesTheOthersOrCancels) {
   // Tasks of the running list in the two states, without a conversion.
   auto add = [this](TAVTaskStatus status, const std::string& target) -> TAVTask& {
@@ -624,6 +788,29 @@ TEST_F(MainForm, ShutdownWhenDoneIsMirroredByItsMenuTick) {
 }
 
 TEST_F(MainForm, ADroppedFileOpensTheWizardOnlyForASingleFile) {
+  // While dragging over the task list: one file is taken, two or more are
+  // refused.
+  IDropTarget* target = form_->dropFile->DropTarget();
+  const POINT origin = List().vstTaskList->ClientToScreen({20, 30});
+  const POINTL at{origin.x, origin.y};
+  test::FileDataObject one({L"C:\\媒体\\a.avi"}), two({L"C:\\a.avi", L"C:\\b.avi"}),
+      three({L"C:\\a.avi", L"C:\\b.avi", L"C:\\c.avi"});
+  const struct {
+    test::FileDataObject* data;
+    DWORD effect;
+  } drags[] = {{&one, DROPEFFECT_LINK}, {&two, DROPEFFECT_NONE}, {&three, DROPEFFECT_NONE}};
+  for (const auto& drag : drags) {
+    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+    EXPECT_EQ(target->DragEnter(drag.data, 0, at, &effect), S_OK);
+    EXPECT_EQ(effect, drag.effect);
+    effect = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+    target->DragOver(0, at, &effect);
+    EXPECT_EQ(effect, drag.effect);
+    target->DragLeave();
+  }
+  Pump();
+  EXPECT_TRUE(wizardFiles_.empty());
+
   DWORD effect = DROPEFFECT_COPY;
   form_->dropFileDrop(form_->dropFile, {"C:\\媒体\\a.avi"}, POINT{5, 5}, effect);
   Pump();

@@ -388,9 +388,99 @@ TEST_F(AVConverterTest, APictureSizeChangeKeepsTheOutputSize) {
   EXPECT_EQ(video->width, 320);
   EXPECT_EQ(video->height, 240);
   EXPECT_GE(video->packets, 45);
-  // The notice of the new size is information, not a warning: no log line.
-  EXPECT_EQ(events.log.find("frame size changed"), std::string::npos) << events.log;
+  // The user learns why the pictures look scaled from some point on.
+  EXPECT_NE(events.log.find("Input stream #0.0 frame size changed to 160x120, yuv420p"), std::string::npos)
+      << events.log;
 }
+
+// One conversion on a converter of its own.
+struct OneConversion {
+  TAVConverter converter;
+  Events seen;
+
+  OneConversion(const std::string& input, const std::string& output,
+                const std::function<void(TAVConvertOptions&)>& options = {}) {
+    seen.Attach(converter);
+    converter.InputFiles().Add(input);
+    converter.OutputFiles().Add(output);
+    if (options) options(converter.ConvertOptions());
+  }
+  bool Run() { return ConvertAndWait(converter); }
+  // Runs it to its end: a success when it completed.
+  ::testing::AssertionResult Completes() {
+    if (!Run()) return ::testing::AssertionFailure() << "the conversion did not end";
+    if (seen.complete != 1) return ::testing::AssertionFailure() << seen.failure << seen.log;
+    return ::testing::AssertionSuccess();
+  }
+};
+
+// The output's video is the 320x240 main picture, in least to most packets.
+void ExpectMainPicture(const std::string& output, int64_t least, int64_t most) {
+  const MediaInfo info = ReadBack(output);
+  const StreamInfo* video = info.Find(AVMEDIA_TYPE_VIDEO);
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(video->width, 320);
+  EXPECT_EQ(video->height, 240);
+  EXPECT_GE(video->packets, least);
+  EXPECT_LE(video->packets, most);
+}
+
+// Neither the default flag nor the order of the streams makes a stream the
+// main one: a preview flagged as the default, or a track without a single
+// picture (whose clock would make up a rate of 12800 pictures a second), is
+// passed over for the stream with usable parameters and the most pictures,
+// whose picture rate the output takes.
+TEST_F(AVConverterTest, TakesTheMainVideoStreamWhateverItsFlagsAndPlace) {
+  struct Case {
+    const char* input;
+    int64_t packets;  // 25 a second
+  } const cases[] = {
+      {"preview-first.mp4", 50},
+      {"empty-track.mp4", 25},
+      {"empty-track-first.mp4", 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const std::string output = TempPath(std::string("main-of-") + c.input + ".avi");
+    OneConversion one(MediaPath(c.input), output);
+    EXPECT_TRUE(one.Completes());
+    ExpectMainPicture(output, c.packets - 2, c.packets + 2);
+  }
+}
+
+// A stream whose pictures come at another average rate than its timestamps'
+// base rate gets a line in the task's log; it is not the conversion's error.
+TEST_F(AVConverterTest, AFrameRateDifferenceIsLogged) {
+  struct Case {
+    const char* input;
+    const char* line;  // "" = none of its kind
+  } const cases[] = {
+      {"vfr.mp4", "Seems stream 0 codec frame rate differs from container frame rate: 18.88 (925/49) -> 25.00 (25/1)\n"},
+      {"clip.avi", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    OneConversion one(MediaPath(c.input), TempPath(std::string("rate-of-") + c.input + ".avi"));
+    ASSERT_TRUE(one.Completes());
+    if (*c.line != '\0')
+      EXPECT_NE(one.seen.log.find(c.line), std::string::npos) << one.seen.log;
+    else
+      EXPECT_EQ(one.seen.log.find("Seems stream"), std::string::npos) << one.seen.log;
+    EXPECT_EQ(one.converter.LastErrorMessage().find("Seems stream"), std::string::npos);
+  }
+}
+
+// When the probe stops before the first key picture (here a small probe on a
+// stream that starts in the middle of a group), the picture size and format
+// come from the first picture that decodes, as the command line takes them.
+TEST_F(AVConverterTest, ParametersThatTheProbeMissedComeFromTheFirstDecodedPicture) {
+  const std::string output = TempPath("late-keyframe.avi");
+  OneConversion one(MediaPath("late-keyframe.ts"), output,
+                    [](TAVConvertOptions& o) { o.SetAdvancedOption("probesize", "32"); });
+  ASSERT_TRUE(one.Completes());
+  ExpectMainPicture(output, 2, 4);
+}
+
 
 // ---- progress, times, pause and stop -----------------------------------------------
 
@@ -706,6 +796,12 @@ TEST_F(AVConverterTest, FailuresAreReportedAndLeaveTheSourceAlone) {
        "Error while decoding input stream #0.1: "},
       {"no audio frame decodes", "bad-audio-50fps.ts", TempPath("f15.mp4"), none,
        "Error while decoding input stream #0.1: "},
+      // The subtitle codec name also names the input's subtitle decoder.
+      {"subtitle name that no decoder has", "subtitles.mkv", TempPath("f16.mkv"),
+       [](TAVConvertOptions& o) { o.SubtitleOptions().SetSubtitleCodecName("ttml"); }, "Unknown Codec Name", true},
+      {"no picture ever decodes", "no-keyframe.ts", TempPath("f17.avi"),
+       [](TAVConvertOptions& o) { o.SetAdvancedOption("probesize", "32"); },
+       "Video pixel format is unknown, stream can not be decoded", true},
 #ifndef _WIN32
       {"full disk", "clip.avi", "/dev/full", [](TAVConvertOptions& o) { o.SetOutputFormat("avi"); }, ""},
 #endif
@@ -845,6 +941,26 @@ TEST_F(AVConverterTest, SubtitlesAreCopiedOrEncoded) {
     EXPECT_NE(packets[1].data.find("Second line"), std::string::npos) << packets[1].data;
     EXPECT_NE(ReadBack(output).Find(AVMEDIA_TYPE_VIDEO), nullptr);
   }
+}
+
+// A motion-estimation threshold changes how the encoder searches (and so
+// what it writes); 0 leaves the encoder's own search.
+TEST_F(AVConverterTest, AMotionEstimationThresholdTakesEffect) {
+  int64_t bytes[2] = {};
+  for (const int threshold : {0, 100000}) {
+    SCOPED_TRACE(threshold);
+    const std::string output = TempPath("me-threshold-" + std::to_string(threshold) + ".avi");
+    OneConversion one(MediaPath("clip.avi"), output, [threshold](TAVConvertOptions& o) {
+      o.VideoOptions().SetEncoderVideoCodecName("mpeg4");
+      o.VideoOptions().SetVideoQscale(4);
+      o.VideoOptions().SetMeThreshold(threshold);
+    });
+    ASSERT_TRUE(one.Completes());
+    for (const Packet& packet : PacketsOf(output, AVMEDIA_TYPE_VIDEO))
+      bytes[threshold != 0] += static_cast<int64_t>(packet.data.size());
+  }
+  // Pictures whose blocks keep the zero vector where they moved cost more.
+  EXPECT_GT(bytes[1], bytes[0] * 21 / 20) << bytes[0] << " " << bytes[1];
 }
 
 TEST_F(AVConverterTest, BitstreamFiltersApplyAndABadNameIsShownOnce) {

@@ -37,6 +37,9 @@ const ProbeCase kCases[] = {
     {"two-video.mkv", "mpeg4", 320, 240, 25, "mp3", 44100, 2, -1},
     // The index comes first, so the file opens although its data end early.
     {"truncated.mp4", "h264", 640, 360, 25, "aac", 44100, 2, -1},
+    // A first track without a single picture, whose clock would make up a
+    // rate of 12800, is passed over for the one that has pictures.
+    {"empty-track-first.mp4", "h264", 320, 240, 25, "", 0, 0, 0},
 };
 
 TEST_F(AVProbeTest, ReadsTheFirstVideoAndAudioStream) {
@@ -55,11 +58,11 @@ TEST_F(AVProbeTest, ReadsTheFirstVideoAndAudioStream) {
     if (!probe.HasVideo()) {
       EXPECT_EQ(probe.VideoBitrate(), 0);
     }
-    EXPECT_TRUE(probe.HasAudio());
+    EXPECT_EQ(probe.HasAudio(), *c.audioCodec != '\0');
     EXPECT_EQ(probe.AudioCodecName().substr(0, std::string(c.audioCodec).size()), c.audioCodec);
     EXPECT_EQ(probe.SampleRate(), c.sampleRate);
     EXPECT_EQ(probe.Channels(), c.channels);
-    if (c.audioBitrate >= 0) {
+    if (c.audioBitrate >= 0 || !probe.HasAudio()) {
       EXPECT_EQ(probe.AudioBitrate(), c.audioBitrate);
     } else {
       EXPECT_GT(probe.AudioBitrate(), 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -261,6 +262,30 @@ TEST(AVProfileApplyTest, DamagedOrdinalsAreRefused) {
   profile.SetFrameRate(static_cast<TCustomFrameRate>(8));
   EXPECT_TRUE(profile.ApplyTo(options));
   EXPECT_EQ(options.VideoOptions().FrameRate().num(), 25);
+}
+
+TEST(AVProfileApplyTest, BitratesOfADamagedFileAreHeldToWhatTheOptionsHold) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  const struct {
+    double audio;
+    int video;
+    int audioBits, videoBits;
+  } cases[] = {
+      {12.2, 768, 12200, 768000},
+      {1e300, 3000000, kMax, kMax},
+      {-1e300, -3000000, kMin, kMin},
+      {std::numeric_limits<double>::quiet_NaN(), kMax, 0, kMax},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.audio);
+    TAVCustomVideoProfile profile;
+    profile.SetAudioBitrate(c.audio);
+    profile.SetVideoBitrate(c.video);
+    TAVConvertOptions options;
+    ASSERT_TRUE(profile.ApplyTo(options));
+    EXPECT_EQ(options.AudioOptions().Bitrate(), c.audioBits);
+    EXPECT_EQ(options.VideoOptions().Bitrate(), c.videoBits);
+  }
 }
 
 TEST(AVProfileApplyTest, TargetProfiles) {

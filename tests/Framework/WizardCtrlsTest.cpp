@@ -16,6 +16,7 @@
 #include "DesktopAlert.h"
 #include "DropTarget.h"
 #include "Forms.h"
+#include "FileDataObject.h"
 #include "FrameworkTestSupport.h"
 #include "SettingsTree.h"
 #include "StdCtrls.h"
@@ -368,59 +369,6 @@ TEST(DesktopAlert, ClosesByItselfAfterItsTimeButNotWhileThePointerIsOverIt) {
 
 // ---- Drop target
 
-// A data object holding file names in the shell's CF_HDROP form.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-class FileDataObject final : public IDataObject {
-public:
-  explicit FileDataObject(std::vector<std::wstring> files) : files_(std::move(files)) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject)) {
-      *object = static_cast<IDataObject*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // lives on the test's stack
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
-    if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
-    std::wstring names;
-    for (const std::wstring& file : files_) names += file + L'\0';
-    names += L'\0';
-    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
-    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = TRUE;
-    memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
-    GlobalUnlock(memory);
-    medium->tymed = TYMED_HGLOBAL;
-    medium->hGlobal = memory;
-    medium->pUnkForRelease = nullptr;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
-    return format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) != 0 ? S_OK : DV_E_FORMATETC;
-  }
-  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
-    out->ptd = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
-    return OLE_E_ADVISENOTSUPPORTED;
-  }
-  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
-  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
-
-private:
-  std::vector<std::wstring> files_;
-};
-#pragma GCC diagnostic pop
-
 TEST(DropTarget, FilesDroppedOnTheControlReachOnDropWithTheEffectTheHandlerChose) {
   std::unique_ptr<TForm> form(new TForm(nullptr));
   auto* list = new TPanel(form.get());
@@ -444,12 +392,12 @@ TEST(DropTarget, FilesDroppedOnTheControlReachOnDropWithTheEffectTheHandlerChose
   EXPECT_EQ(RegisterDragDrop(list->Handle(), other), DRAGDROP_E_ALREADYREGISTERED);
 
   const std::wstring clip = L"C:\\视频 文件\\片段.avi";
-  FileDataObject one({clip}), two({clip, L"C:\\b.avi"});
+  test::FileDataObject one({clip}), two({clip, L"C:\\b.avi"});
   POINT origin = list->ClientToScreen({20, 30});
   POINTL at{origin.x, origin.y};
   IDropTarget* target = drop->DropTarget();
   struct Case {
-    FileDataObject* data;
+    test::FileDataObject* data;
     DWORD offered;
     DWORD expected;
   };

@@ -204,3 +204,65 @@ make_bad_audio_50() { make_bad_audio 50 "$1"; }
 fresh clip-ntsc.mp4 || produce clip-ntsc.mp4 make_clip_ntsc
 fresh bad-audio.ts || produce bad-audio.ts make_bad_audio_10
 fresh bad-audio-50fps.ts || produce bad-audio-50fps.ts make_bad_audio_50
+
+# Streams that are not what their flags and the first probe make them seem:
+#   preview-first.mp4    stream 0: a 160x120 preview at 5 fps, flagged as the
+#                        default; stream 1: the 320x240 main video at 25 fps;
+#                        2 s each, MPEG-4
+#   empty-track.mp4      1 s of 320x240 H.264 at 25 fps, then a second video
+#                        track without a single sample, whose pixel format the
+#                        probe cannot find (its clock ticks 12800 times a second)
+#   empty-track-first.mp4  the same two tracks, the empty one first and default
+#   vfr.mp4              320x240 MPEG-4, 25 fps for 1 s, then every other
+#                        picture: 37 pictures in 2 s at a base rate of 25
+#   late-keyframe.ts     three MPEG-2 pictures of 320x240 cut from the middle of
+#                        a group: a P picture without a sequence header, then the
+#                        key picture with it, then a P picture; a probe that
+#                        stops after the first picture learns no picture size
+#   no-keyframe.ts       the tables and the first P picture of late-keyframe.ts
+#                        alone: nothing in it decodes
+make_preview_first() {
+  ffmpeg_quiet -f lavfi -i "$(pattern 160x120 5 2)" -f lavfi -i "$(pattern 320x240 25 2)" -map 0 -map 1 \
+    -c:v mpeg4 -q:v 5 -disposition:v:0 default -disposition:v:1 0 "$1"
+}
+# empty_track FIRST SECOND OUT: input 0 is the real picture, input 1 the empty one.
+make_empty_track_of() {
+  ffmpeg_quiet -f lavfi -i "$(pattern 320x240 25 1)" -f lavfi -i "$(pattern 320x240 25 0)" -map "$1" -map "$2" \
+    -c:v libx264 -preset ultrafast -pix_fmt yuv420p -disposition:v:0 default -disposition:v:1 0 \
+    -movflags +frag_keyframe+empty_moov+default_base_moof "$3"
+}
+make_empty_track() { make_empty_track_of 0 1 "$1"; }
+make_empty_track_first() { make_empty_track_of 1 0 "$1"; }
+make_vfr() {
+  ffmpeg_quiet -f lavfi -i "$(pattern 320x240 25 2)" -vf "select='lt(t,1)+not(mod(n,2))'" -vsync vfr \
+    -c:v mpeg4 -q:v 5 "$1"
+}
+# The cut keeps the tables at the head of the stream (the first 564 bytes) and
+# the packets of pictures 11 to 13 (picture 12 is a key picture), found by
+# their offsets.
+make_late_keyframe() {
+  local whole="$dir/.late-$$.ts" rc=0 offsets
+  if ffmpeg_quiet -f lavfi -i "$(pattern 320x240 25 2)" -c:v mpeg2video -q:v 4 -g 12 -bf 0 "$whole"; then
+    offsets=$(ffprobe -v error -select_streams v -show_entries packet=pos -of csv=p=0 "$whole" |
+      awk -F, '$1 != "" { n++ } n == 12 && !a { a = $1 } n == 15 && !b { b = $1 } END { if (a && b) print a, b }')
+    if [ -n "$offsets" ]; then
+      set -- "$1" $offsets
+      { head -c 564 "$whole" && head -c "$3" "$whole" | tail -c +$(($2 + 1)); } >"$1" || rc=1
+    else
+      rc=1
+    fi
+  else
+    rc=1
+  fi
+  rm -f "$whole"
+  return $rc
+}
+# The P picture is the first of the cut's packets (five of 188 bytes).
+make_no_keyframe() { head -c $((564 + 5 * 188)) "$dir/late-keyframe.ts" >"$1"; }
+
+fresh preview-first.mp4 || produce preview-first.mp4 make_preview_first
+fresh empty-track.mp4 || produce empty-track.mp4 make_empty_track
+fresh empty-track-first.mp4 || produce empty-track-first.mp4 make_empty_track_first
+fresh vfr.mp4 || produce vfr.mp4 make_vfr
+fresh late-keyframe.ts || produce late-keyframe.ts make_late_keyframe
+fresh no-keyframe.ts late-keyframe.ts || produce no-keyframe.ts make_no_keyframe

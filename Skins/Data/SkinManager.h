@@ -1,0 +1,257 @@
+// The skin manager: owns the active skin's tables, finds and loads a skin from
+// a packed file, a folder or the program itself, and tells the windows.
+//
+// Data flow of a load (SetSkinName): the name is looked for as "<name>.asz" in
+// the skin directory, then as the folder "<name>" holding "Options.dat", then
+// among the internal skins by name, last the first internal skin under its own
+// name. The description and images are read into a new TSkinTables; only when
+// the whole load succeeds does it replace the old one, and only then are the
+// windows told (commands 1, 16 and 3 through ISkinNotices). A failed load
+// keeps the old skin and its name and reports the failure's message.
+//
+// Indexes into the tables are valid until the next load; command 1 tells every
+// control to look its indexes up again. Everything runs on the main thread.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Bitmap32.h"
+#include "SkinMasks.h"
+#include "SkinPack.h"
+#include "SkinSections.h"
+
+namespace lv {
+
+class TsSkinManager;
+
+// Skin commands sent to the windows (in the high word of wParam of SM_ALPHACMD).
+enum TSkinCommand : unsigned {
+  SkinCmdRefreshIndexes = 1,  // look sections and masks up again
+  SkinCmdRemoveSkin = 2,
+  SkinCmdRepaint = 3,
+  SkinCmdBeforeRepaint = 16,
+};
+
+// What the manager tells the world: the Windows part sends the commands to
+// every window and shows failures in a message box; tests record them.
+class ISkinNotices {
+public:
+  virtual ~ISkinNotices() = default;
+  virtual void Broadcast(TSkinCommand command, TsSkinManager& manager) = 0;
+  virtual void ShowSkinError(const std::string& text) = 0;
+};
+
+// Indexes looked up once per load (-1: none).
+struct TCommonMaskIndexes {
+  enum Glyph { BoxChecked, BoxUnchecked, BoxGrayed, RadioChecked, RadioUnchecked, RadioGrayed,
+               SmallChecked, SmallUnchecked, SmallGrayed, GlyphCount };
+  enum Tab { TabTop, TabBottom, TabLeft, TabRight, TabCount };
+  enum Scroll { BtnTop, BtnBottom, BtnLeft, BtnRight, SliderV, SliderH, ScrollCount };
+  enum Track { Bar1H, Bar1V, Bar2H, Bar2V, TrackCount };
+  struct Part {
+    int Section = -1, Borders = -1, Glyph = -1, Pattern = -1, HotPattern = -1;
+  };
+
+  int GlobalInfo = -1;
+  std::array<int, GlyphCount> Glyphs{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int ExBorder = -1;
+  Part ComboButton;
+  int ComboGlyph = -1;
+  std::array<Part, TabCount> Tabs;
+  std::array<Part, ScrollCount> Scrolls;
+  std::array<Part, TrackCount> Tracks;
+};
+
+// Everything one load reads.
+struct TSkinTables {
+  TsSkinData Skin;
+  std::vector<TsGeneralData> Sections;
+  std::vector<TsMaskData> Masks;
+  std::vector<TsPatternData> Patterns;
+  std::shared_ptr<Bitmap32> MasterImage;
+  TCommonMaskIndexes Common;
+  PixelRect ExtBorderMargins;
+  std::shared_ptr<Bitmap32> ShadowActive, ShadowInactive;
+};
+
+// Where a skin comes from while it is read.
+struct TSkinSource {
+  const TSkinIni* Description = nullptr;     // nullptr: an internal skin without data
+  const TacSkinConvertor* Packed = nullptr;  // images from its entries instead of the folder
+  std::string SkinFolder;                    // with its trailing backslash
+};
+
+// What the manager's settings change in a load.
+struct TSkinReadSettings {
+  std::vector<std::string> CommonSections;
+  bool ExtendedBorders = false;
+  int HueOffset = 0;   // degrees
+  int Saturation = 0;  // per cent, -100 to 100 (larger amounts wrap)
+  const TsSkinManager* Manager = nullptr;
+};
+
+// Reads a skin's images, masks and sections into tables (the readers of every
+// load, in their order), recoloured by the hue offset and saturation. Throws
+// ESkinError (and PictureError for a damaged picture).
+void ReadSkinTables(const TSkinSource& source, const TSkinReadSettings& settings, TSkinTables& tables);
+// Turns the hue of the loaded master image, own images and colours; the
+// title-bar buttons keep theirs as GLOBALINFO's BIKEEPHUE says.
+void ApplyHueOffset(TSkinTables& tables, int offset);
+// Changes their saturation; the amount is taken modulo 101.
+void ApplySaturation(TSkinTables& tables, int amount);
+// The cached indexes, the sections' border and corner masks, the extended
+// border's margins and images: run after every load and skin removal.
+void LoadCommonMasks(TSkinTables& tables, bool extendedBorders);
+
+// The control class lists by which windows get their skin handlers.
+enum class TThirdPartyKind {
+  Edits, Buttons, BitBtns, CheckBoxes, ComboBoxes, Grids, GroupBoxes, ListViews, Panels, TreeViews,
+  WWEdits, GridEh, VirtualTrees, PageControl, TabControl, ToolBar, StatusBar, SpeedButton, Count
+};
+inline constexpr size_t kThirdPartyCount = static_cast<size_t>(TThirdPartyKind::Count);
+// The default of each list; " " matches no class.
+extern const std::array<const char*, kThirdPartyCount> kThirdPartyDefaults;
+
+enum TSkinningRule : unsigned { srStdForms = 1, srStdDialogs = 2, srThirdParty = 4 };
+enum class TSkinListKind { Folders = 0, Packed = 1, Both = 2 };
+
+class TsSkinManager {
+public:
+  static constexpr char kDefaultSkinDirectory[] = "c:\\Skins";
+  static constexpr char kVersion[] = "7.26";
+
+  // The first manager made becomes the default one.
+  explicit TsSkinManager(ISkinNotices* notices = nullptr);
+  ~TsSkinManager();
+  TsSkinManager(const TsSkinManager&) = delete;
+  TsSkinManager& operator=(const TsSkinManager&) = delete;
+
+  static TsSkinManager* Default();
+
+  // The folder of the program, with its trailing separator: relative skin
+  // directories are taken from there.
+  void SetProgramFolder(std::string folder) { programFolder_ = std::move(folder); }
+  const std::string& ProgramFolder() const { return programFolder_; }
+  void SetNotices(ISkinNotices* notices) { notices_ = notices; }
+
+  // Settings.
+  bool Active() const { return active_; }
+  void SetActive(bool active);
+  const std::string& SkinDirectory() const { return skinDirectory_; }
+  void SetSkinDirectory(const std::string& directory);
+  const std::string& SkinName() const { return skinName_; }
+  // Loads the skin; see the top of this file.
+  void SetSkinName(const std::string& name);
+  // The loaded skin's version ("6.4"), or "N/A" without a skin.
+  std::string SkinInfo() const;
+  std::string Version() const { return kVersion; }
+  int HueOffset() const { return hueOffset_; }
+  // Reloads the skin with its colours turned; failures pass to the caller.
+  void SetHueOffset(int offset);
+  int Saturation() const { return saturation_; }
+  void SetSaturation(int amount);
+  const std::vector<std::string>& CommonSections() const { return commonSections_; }
+  // Blanks are removed from every line not starting with ";"; then reloads.
+  void SetCommonSections(const std::vector<std::string>& lines);
+  TsStoredSkins& InternalSkins() { return internalSkins_; }
+  bool ExtendedBorders() const { return extendedBorders_; }
+  void SetExtendedBorders(bool value);
+  unsigned SkinningRules() const { return skinningRules_; }
+  void SetSkinningRules(unsigned rules) { skinningRules_ = rules; }
+  bool SkinnedPopups() const { return skinnedPopups_; }
+  void SetSkinnedPopups(bool value) { skinnedPopups_ = value; }
+  bool IsDefault() const { return Default() == this; }
+  void SetIsDefault(bool value);
+  std::string ThirdParty(TThirdPartyKind kind) const { return thirdParty_[static_cast<size_t>(kind)]; }
+  void SetThirdParty(TThirdPartyKind kind, const std::string& lines);
+  // The parsed class lists; with replaceAll every list takes its default,
+  // else only empty ones do.
+  void UpdateThirdPartyLists(bool replaceAll);
+  const std::vector<std::string>& ThirdList(TThirdPartyKind kind) const {
+    return thirdLists_[static_cast<size_t>(kind)];
+  }
+
+  std::function<void(TsSkinManager&)> OnBeforeChange;
+  std::function<void(TsSkinManager&)> OnAfterChange;
+
+  // The directory made absolute against the program's folder; no separator added.
+  std::string GetFullSkinDirectory() const;
+  // Internal skins first, then the folder skins (kind Folders, Both) and the
+  // packed skins (Packed, Both) of the skin directory, sorted without regard
+  // to case. firstName: the first internal skin, else the first one found.
+  std::vector<std::string> ListAvailableSkins(TSkinListKind kind, std::string& firstName) const;
+
+  // Skin-change notices.
+  void RefreshAllSkinnedWindows(bool animate);
+  void UpdateSkinnedWindows();
+  void DeactivateSkin();
+  void SuspendUpdates() { updatesSuspended_ = true; }
+  void ResumeUpdates();
+  bool UpdatesSuspended() const { return updatesSuspended_; }
+  bool Loading() const { return loading_; }
+
+  // The loaded skin.
+  const TSkinTables& Tables() const { return *tables_; }
+  const TsSkinData& LoadedSkin() const { return tables_->Skin; }
+  const std::vector<TsGeneralData>& SectionTable() const { return tables_->Sections; }
+  const std::vector<TsMaskData>& MaskTable() const { return tables_->Masks; }
+  const std::vector<TsPatternData>& PatternTable() const { return tables_->Patterns; }
+  const Bitmap32* MasterImage() const { return tables_->MasterImage.get(); }
+  const TCommonMaskIndexes& CommonMasks() const { return tables_->Common; }
+  int GlobalInfoIndex() const { return tables_->Common.GlobalInfo; }
+  const PixelRect& ExtBorderMargins() const { return tables_->ExtBorderMargins; }
+
+  // Lookups (Skins/Data/SkinSections.h, SkinMasks.h) on the loaded tables.
+  int FindSectionIndex(const std::string& name) const;
+  bool IsValidSectionIndex(int index) const;
+  bool IsValidMaskIndex(int index) const;
+  int FindMaskIndex(int sectionIndex, const std::string& section, const std::string& property) const;
+  int FindMaskIndexByName(const std::string& section, const std::string& property) const;
+  int FindTextureIndex(int sectionIndex, const std::string& section, const std::string& property) const;
+  int FindPatternIndex(int sectionIndex, const std::string& section, const std::string& property) const;
+  // The effective margins of a mask (an image count of 0 counts as 1).
+  int MaskMarginLeft(int maskIndex) const;
+  int MaskMarginTop(int maskIndex) const;
+  int MaskMarginRight(int maskIndex) const;
+  int MaskMarginBottom(int maskIndex) const;
+
+  // Colours of the loaded skin, RGB unless a system colour stands in.
+  TColor GetGlobalColor() const;
+  TColor GetGlobalFontColor() const;
+  TColor GetGlobalHotColor() const;
+  TColor GetEditTextColor() const;
+  TColor GetHighlightColor(bool hot) const;
+  TColor GetHighlightTextColor(bool hot) const;
+
+private:
+  enum class TLoadOutcome { Loaded, NoSkin };
+  TLoadOutcome LoadInto(TSkinTables& tables, std::string& name);
+  void ReloadCurrent();
+  TSkinReadSettings ReadSettings() const;
+  const TsGeneralData* Section(const char* name) const;
+
+  ISkinNotices* notices_;
+  std::string programFolder_;
+  bool active_ = true;
+  std::string skinDirectory_ = kDefaultSkinDirectory;
+  std::string skinName_;
+  std::vector<std::string> commonSections_;
+  int hueOffset_ = 0;
+  int saturation_ = 0;
+  TsStoredSkins internalSkins_;
+  bool extendedBorders_ = false;
+  unsigned skinningRules_ = srStdForms | srStdDialogs | srThirdParty;
+  bool skinnedPopups_ = true;
+  std::array<std::string, kThirdPartyCount> thirdParty_;
+  std::array<std::vector<std::string>, kThirdPartyCount> thirdLists_;
+  bool updatesSuspended_ = false;
+  bool loading_ = false;
+  bool deactivating_ = false;
+  std::unique_ptr<TSkinTables> tables_;
+};
+
+}  // namespace lv

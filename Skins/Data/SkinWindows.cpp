@@ -1,0 +1,152 @@
+#include "SkinWindows.h"
+
+#include "SkinGdi.h"
+#include "SkinUtils.h"
+#include "TextWin32.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+namespace lv {
+
+namespace {
+
+struct BroadcastMessage {
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+BOOL CALLBACK SendToChild(HWND window, LPARAM data) {
+  const auto* message = reinterpret_cast<const BroadcastMessage*>(data);
+  SendMessageW(window, SM_ALPHACMD, message->wParam, message->lParam);
+  return TRUE;
+}
+
+BOOL CALLBACK SendToWindowAndChildren(HWND window, LPARAM data) {
+  SendToChild(window, data);
+  EnumChildWindows(window, SendToChild, data);
+  return TRUE;
+}
+
+}  // namespace
+
+void TWindowSkinNotices::Broadcast(TSkinCommand command, TsSkinManager& manager) {
+  BroadcastMessage message{static_cast<WPARAM>(command) << 16, reinterpret_cast<LPARAM>(&manager)};
+  EnumThreadWindows(GetCurrentThreadId(), SendToWindowAndChildren, reinterpret_cast<LPARAM>(&message));
+}
+
+void TWindowSkinNotices::ShowSkinError(const std::string& text) {
+  if (OnError) {
+    OnError(text);
+    return;
+  }
+  MessageBoxW(GetActiveWindow(), Utf8ToWide(text).c_str(), L"Error", MB_OK | MB_ICONERROR);
+}
+
+unsigned RegisterSkinMessage() {
+  RegisterWindowMessageW(L"SM_ALPHACMD");
+  return SM_ALPHACMD;
+}
+
+std::vector<uint8_t> LoadInternalSkinData() {
+  HMODULE module = GetModuleHandleW(nullptr);
+  HRSRC resource = FindResourceW(module, L"LUMIVARTA_SKIN", MAKEINTRESOURCEW(10));  // RT_RCDATA
+  if (!resource) return {};
+  HGLOBAL loaded = LoadResource(module, resource);
+  const void* data = loaded ? LockResource(loaded) : nullptr;
+  const DWORD size = SizeofResource(module, resource);
+  if (!data || size == 0) return {};
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+std::string ProgramFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  return WideToUtf8(path.substr(0, path.find_last_of(L"\\/") + 1));
+}
+
+void PrepareProgramSkinManager(TsSkinManager& manager) {
+  InstallSystemColorResolver();
+  manager.SetProgramFolder(ProgramFolder());
+  TsStoredSkin skin;
+  skin.Name = kInternalSkinName;
+  skin.Data = LoadInternalSkinData();
+  if (!skin.Data.empty() && manager.InternalSkins().IndexOfName(skin.Name) < 0) manager.InternalSkins().Add(skin);
+}
+
+int GetCaptionFontHeight() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  return SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)
+             ? metrics.lfCaptionFont.lfHeight
+             : 0;
+}
+
+void* CreateCaptionFont() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
+  return CreateFontIndirectW(&metrics.lfCaptionFont);
+}
+
+void* GetFileIcon(const std::string& fileName, unsigned flags) {
+  const std::wstring name = Utf8ToWide(fileName);
+  if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
+  SHFILEINFOW info{};
+  if (!SHGetFileInfoW(name.c_str(), 0, &info, sizeof info, flags | SHGFI_ICON)) return nullptr;
+  return info.hIcon;
+}
+
+bool IsXPOrNewer() {
+  // The version the system reports to a program of our manifest is enough
+  // to tell 5.1 and later apart.
+  const DWORD version = GetVersion();
+  const DWORD major = LOBYTE(LOWORD(version)), minor = HIBYTE(LOWORD(version));
+  return major > 5 || (major == 5 && minor >= 1);
+}
+
+bool IsMinimizeAnimationOn() {
+  ANIMATIONINFO info{};
+  info.cbSize = sizeof info;
+  return SystemParametersInfoW(SPI_GETANIMATION, sizeof info, &info, 0) && info.iMinAnimate != 0;
+}
+
+void SetMinimizeAnimation(bool on) {
+  ANIMATIONINFO info{};
+  info.cbSize = sizeof info;
+  info.iMinAnimate = on ? -1 : 0;
+  SystemParametersInfoW(SPI_SETANIMATION, sizeof info, &info, 0);
+}
+
+bool IsWow64() {
+  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  const auto function =
+      kernel ? reinterpret_cast<IsWow64ProcessFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")))
+             : nullptr;
+  BOOL wow64 = FALSE;
+  return function && function(GetCurrentProcess(), &wow64) && wow64;
+}
+
+void ProcessMessagesFor(unsigned milliseconds) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < milliseconds) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    Sleep(1);
+  }
+}
+
+}  // namespace lv

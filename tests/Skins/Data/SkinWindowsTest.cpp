@@ -1,0 +1,106 @@
+#include "SkinWindows.h"
+
+#include "SkinUtils.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Received {
+  HWND window;
+  unsigned command;
+  LPARAM lParam;
+};
+std::vector<Received> gReceived;
+
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == lv::SM_ALPHACMD) {
+    gReceived.push_back({window, static_cast<unsigned>(wParam >> 16), lParam});
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND MakeWindow(HWND parent) {
+  static const ATOM atom = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"LvSkinRecorder";
+    return RegisterClassW(&wc);
+  }();
+  EXPECT_NE(atom, 0);
+  return CreateWindowExW(0, L"LvSkinRecorder", L"", parent ? WS_CHILD : WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                         parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+TEST(SkinWindows, SkinChangeReachesEveryWindowOfTheThread) {
+  HWND form = MakeWindow(nullptr);
+  HWND child = MakeWindow(form);
+  HWND grandChild = MakeWindow(child);
+  ASSERT_TRUE(form && child && grandChild);
+  lv::TWindowSkinNotices notices;
+  std::vector<std::string> errors;
+  notices.OnError = [&](const std::string& text) { errors.push_back(text); };
+  lv::TsSkinManager manager(&notices);
+  lv::PrepareProgramSkinManager(manager);
+  ASSERT_EQ(manager.InternalSkins().Count(), 1);
+  EXPECT_EQ(manager.InternalSkins()[0].Name, lv::kInternalSkinName);
+
+  gReceived.clear();
+  manager.SetSkinName("No such skin");  // falls back to the internal skin
+  EXPECT_EQ(manager.SkinName(), lv::kInternalSkinName);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_GE(manager.FindSectionIndex("BUTTON"), 0);
+  for (HWND window : {form, child, grandChild}) {
+    std::vector<unsigned> commands;
+    for (const auto& r : gReceived)
+      if (r.window == window) {
+        commands.push_back(r.command);
+        EXPECT_EQ(r.lParam, reinterpret_cast<LPARAM>(&manager));
+      }
+    EXPECT_EQ(commands, (std::vector<unsigned>{1, 16, 3}));
+  }
+
+  // A damaged packed skin: reported, and no window hears of it.
+  const auto folder = std::filesystem::temp_directory_path() / "lv-skin-windows";
+  std::filesystem::create_directories(folder);
+  lv::WriteWholeFile((folder / "Broken.asz").string(), {'A', 'S', 'z', 'f', 9, 0, 0, 0});
+  manager.SetSkinDirectory(folder.string());
+  gReceived.clear();
+  manager.SetSkinName("Broken");
+  EXPECT_EQ(manager.SkinName(), lv::kInternalSkinName);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(gReceived.empty());
+  std::filesystem::remove_all(folder);
+
+  gReceived.clear();
+  manager.SetActive(false);
+  ASSERT_FALSE(gReceived.empty());
+  EXPECT_EQ(gReceived.front().command, 2u);
+  DestroyWindow(form);
+}
+
+TEST(SkinWindows, ProgramAndSystemQueries) {
+  EXPECT_EQ(lv::RegisterSkinMessage(), 0xA100u);
+  const std::string folder = lv::ProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), '\\');
+  EXPECT_TRUE(lv::FileExists(folder + "SkinWindowsTests.exe"));
+  // The shipped skins lie in the program's skins folder.
+  EXPECT_TRUE(lv::FileExists(folder + "Skins\\Lumivarta Teal.asz"));
+  EXPECT_TRUE(lv::FileExists(folder + "Skins\\Lumivarta Dark\\Options.dat"));
+  EXPECT_NE(lv::GetCaptionFontHeight(), 0);
+  if (void* font = lv::CreateCaptionFont()) DeleteObject(static_cast<HFONT>(font));
+  EXPECT_EQ(lv::GetFileIcon(folder + "no such file.txt", 0), nullptr);
+  EXPECT_TRUE(lv::IsXPOrNewer());
+  EXPECT_FALSE(lv::IsWow64());
+  lv::ProcessMessagesFor(0);
+}
+
+}  // namespace

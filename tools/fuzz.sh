@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (preset "fuzz") and runs every registered one
+# (<build>/fuzzers.txt, cmake/Fuzzing.cmake) for a bounded time, each from a
+# fresh copy of its seeds. Fails on any crash, leak, timeout or sanitizer
+# report; prints the executions of every target.
+#
+# Usage: tools/fuzz.sh [target...]        (default: every registered target)
+# Environment:
+#   LUMIVARTA_FUZZ_SECONDS   seconds per target (default 20)
+#   LUMIVARTA_FUZZ_TIMEOUT   seconds one input may take (default 10)
+#   LUMIVARTA_FUZZ_KEEP      a folder to keep the corpora and findings in
+#                            (default: a temporary folder, removed at the end
+#                            unless something was found)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${LUMIVARTA_FUZZ_SECONDS:-20}
+timeout=${LUMIVARTA_FUZZ_TIMEOUT:-10}
+
+echo "== build fuzz"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+
+list=build/fuzz/fuzzers.txt
+[ -s "$list" ] || { echo "no fuzz targets registered in $list"; exit 1; }
+
+work=${LUMIVARTA_FUZZ_KEEP:-$(mktemp -d "${TMPDIR:-/tmp}/lumivarta-fuzz.XXXXXX")}
+mkdir -p "$work"
+found=0
+ran=0
+while IFS=$'\t' read -r name program seeds; do
+  [ -n "$name" ] || continue
+  if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then continue; fi
+  corpus=$work/$name/corpus
+  artifacts=$work/$name/artifacts
+  rm -rf "${work:?}/$name"
+  mkdir -p "$corpus" "$artifacts"
+  IFS=';' read -r -a seedList <<<"$seeds"
+  for seed in "${seedList[@]}"; do
+    if [ -d "$seed" ]; then cp -R "$seed"/. "$corpus"/; else cp "$seed" "$corpus"/; fi
+  done
+  log=$work/$name/log
+  status=0
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$program" "$corpus" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$artifacts/" </dev/null >"$log" 2>&1 || status=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  ran=$((ran + 1))
+  if [ "$status" -ne 0 ] || grep -qE 'runtime error:|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)' "$log"; then
+    found=1
+    echo "FAILED $name (exit $status, ${runs:-?} executions); log and input in $work/$name"
+    grep -E -m 5 'runtime error:|ERROR:|SUMMARY:|fuzz check failed' "$log" || tail -n 20 "$log"
+  else
+    echo "ok     $name: ${runs:-?} executions in ${seconds} s, corpus $(find "$corpus" -type f | wc -l) inputs"
+  fi
+done <"$list"
+
+if [ "$ran" -eq 0 ]; then
+  echo "no fuzz target matched: $*"
+  exit 1
+fi
+if [ "$found" -ne 0 ]; then
+  echo "fuzzing found faults (inputs under $work)"
+  exit 1
+fi
+[ -n "${LUMIVARTA_FUZZ_KEEP:-}" ] || rm -rf "$work"
