@@ -24,6 +24,7 @@ constexpr int kMaxPriority = 5;
 class TLeftTextCheckBox : public TCheckBox {
 public:
   explicit TLeftTextCheckBox(TComponent* owner) : TCheckBox(owner) {}
+  LV_CLASS_IS_A(TLeftTextCheckBox, TCheckBox, TCheckBox)
 
 protected:
   void CreateParams(TCreateParams& params) override {

@@ -40,7 +40,7 @@ public:
   static constexpr int kMaxThreads = 32;
 
   explicit TFormOptions(TComponent* owner);
-  std::string ClassName() const override { return "TFormOptions"; }
+  LV_CLASS(TFormOptions, TForm)
 
   // Shows the values in the controls, and takes them back.
   void LoadFrom(const TAVConfiguration& configuration);

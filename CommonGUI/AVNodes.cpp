@@ -11,6 +11,7 @@
 #include "DvdSource.h"
 #include "PersistentManager.h"
 #include "ShellServices.h"
+#include "Strings.h"
 #include "TimeRange.h"
 #include "avlib.h"
 

@@ -17,7 +17,7 @@ public:
   static constexpr char kStartFolder[] = "C:\\conversion";
 
   explicit TFormCategory(TComponent* owner);
-  std::string ClassName() const override { return "TFormCategory"; }
+  LV_CLASS(TFormCategory, TForm)
 
   TLabel* lblName;
   TEdit* edtName;

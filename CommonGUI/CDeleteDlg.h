@@ -11,7 +11,7 @@ namespace lv {
 class TFormDelete : public TForm {
 public:
   explicit TFormDelete(TComponent* owner);
-  std::string ClassName() const override { return "TFormDelete"; }
+  LV_CLASS(TFormDelete, TForm)
 
   TLabel* lblQuestion;
   TCheckBox* chkSource;

@@ -17,7 +17,7 @@ class TdmGlobalWindows : public TComponent {
 public:
   TdmGlobalWindows(TComponent* owner, TdmGlobal& data);
   ~TdmGlobalWindows() override;
-  std::string ClassName() const override { return "TdmGlobalWindows"; }
+  LV_CLASS(TdmGlobalWindows, TComponent)
 
   TdmGlobal& Data() { return data_; }
 

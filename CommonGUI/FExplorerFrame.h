@@ -23,7 +23,7 @@ public:
 
   explicit TFrameExplorer(TComponent* owner);
   ~TFrameExplorer() override;
-  std::string ClassName() const override { return "TFrameExplorer"; }
+  LV_CLASS(TFrameExplorer, TFrame)
 
   TVirtualStringTree* vstExplorer;
 

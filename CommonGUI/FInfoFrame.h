@@ -20,7 +20,7 @@ namespace lv {
 class TCaptionedMenuItem : public TMenuItem {
 public:
   TCaptionedMenuItem(TComponent* owner, std::string caption, TBasicAction* action);
-  std::string ClassName() const override { return "TMenuItem"; }
+  LV_CLASS_IS_A(TCaptionedMenuItem, TMenuItem, TMenuItem)
   void ActionChanged(TAction& action) override;
 
 private:
@@ -31,7 +31,7 @@ class TFrameInfo : public TFrame, public ITaskInfoView {
 public:
   explicit TFrameInfo(TComponent* owner);
   ~TFrameInfo() override;
-  std::string ClassName() const override { return "TFrameInfo"; }
+  LV_CLASS(TFrameInfo, TFrame)
 
   TPageControl* pgcTaskInfo;
   TTabSheet* tsTaskInfo;

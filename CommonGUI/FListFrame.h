@@ -18,7 +18,7 @@ class TFrameList : public TFrame, public ITaskListView {
 public:
   explicit TFrameList(TComponent* owner);
   ~TFrameList() override;
-  std::string ClassName() const override { return "TFrameList"; }
+  LV_CLASS(TFrameList, TFrame)
 
   TVirtualStringTree* vstTaskList;
 

@@ -43,7 +43,7 @@ inline constexpr char kAdPageUrl[] = "https://www.example.com/lumivarta/ad.html"
 class TCaptionedToolButton : public TToolButton {
 public:
   TCaptionedToolButton(TComponent* owner, std::string caption, std::string hint);
-  std::string ClassName() const override { return "TToolButton"; }
+  LV_CLASS_IS_A(TCaptionedToolButton, TToolButton, TToolButton)
   void ActionChanged(TAction& action) override;
 
 private:
@@ -57,7 +57,7 @@ public:
 
   TFormMain(TComponent* owner, TdmGlobalWindows& dataModule);
   ~TFormMain() override;
-  std::string ClassName() const override { return "TFormMain"; }
+  LV_CLASS(TFormMain, TForm)
 
   // Components.
   TToolBar* sToolBar1;

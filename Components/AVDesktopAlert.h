@@ -23,7 +23,7 @@ public:
   static constexpr int kCloseTag = 2;
 
   explicit TAVDesktopAlert(TComponent* owner);
-  std::string ClassName() const override { return "TAVDesktopAlert"; }
+  LV_CLASS(TAVDesktopAlert, TJvDesktopAlert)
 
   const std::string& FileName() const { return fileName_; }
   void SetFileName(const std::string& fileName) { fileName_ = fileName; }

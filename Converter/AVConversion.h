@@ -21,12 +21,10 @@
 #include <vector>
 
 #include "AVConverter.h"
+#include "Strings.h"
 #include "avlib.h"
 
 namespace lv {
-
-// printf-style text for the engine's messages (cut at 1,023 bytes).
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 struct TOutputStream;
 

@@ -38,8 +38,6 @@
 //   - the log routing registry's own lock (EngineLog.cpp).
 //   None of them is held while another is taken or while a call into the main
 //   thread is waiting.
-#include <cstdarg>
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <thread>
@@ -49,15 +47,6 @@
 #include "ThreadName.h"
 
 namespace lv {
-
-std::string Format(const char* format, ...) {
-  char text[1024];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
-  va_end(arguments);
-  return text;
-}
 
 void TAVConvertThread::Start(TAVConverter* converter) {
   // Nothing joins the worker: it ends by itself. The converter outlives it

@@ -277,6 +277,16 @@ void TConversion::OpenDecoder(TInputStream& ist) {
 
 namespace {
 
+// wanted when an encoder's list (ended by end) holds it or there is no list,
+// else the list's first entry.
+template <class T>
+int ListedOrFirst(const T* list, T end, int wanted) {
+  if (list == nullptr) return wanted;
+  for (const T* entry = list; *entry != end; ++entry)
+    if (*entry == wanted) return wanted;
+  return list[0];
+}
+
 bool MissesParameters(const AVCodecContext& decoder) {
   if (decoder.codec_type == AVMEDIA_TYPE_VIDEO)
     return decoder.width <= 0 || decoder.height <= 0 || decoder.pix_fmt == AV_PIX_FMT_NONE;
@@ -445,11 +455,7 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
           if (format == AV_PIX_FMT_YUV444P) format = AV_PIX_FMT_YUVJ444P;
         }
       }
-      if (const AVPixelFormat* formats = ost.codec->pix_fmts; formats != nullptr) {
-        bool listed = false;
-        for (const AVPixelFormat* f = formats; *f != AV_PIX_FMT_NONE; ++f) listed |= *f == format;
-        if (!listed) format = formats[0];
-      }
+      format = ListedOrFirst(ost.codec->pix_fmts, AV_PIX_FMT_NONE, format);
       encoder->pix_fmt = static_cast<AVPixelFormat>(format);
       AVRational sar = in->sample_aspect_ratio.num != 0 ? in->sample_aspect_ratio : decoder->sample_aspect_ratio;
       encoder->width = ost.fixedWidth != 0 ? ost.fixedWidth : video.FrameWidth() != 0 ? video.FrameWidth() : decoder->width;
@@ -487,11 +493,7 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
       }
       int sampleFormat = audio.AudioSampleFmt() != sfAuto ? static_cast<int>(audio.AudioSampleFmt()) - 1
                                                           : decoder->sample_fmt;
-      if (const AVSampleFormat* formats = ost.codec->sample_fmts; formats != nullptr) {
-        bool listed = false;
-        for (const AVSampleFormat* f = formats; *f != AV_SAMPLE_FMT_NONE; ++f) listed |= *f == sampleFormat;
-        if (!listed) sampleFormat = formats[0];
-      }
+      sampleFormat = ListedOrFirst(ost.codec->sample_fmts, AV_SAMPLE_FMT_NONE, sampleFormat);
       encoder->sample_fmt = static_cast<AVSampleFormat>(sampleFormat);
       int rate = audio.AudioSampleRate() != 0 ? audio.AudioSampleRate() : decoder->sample_rate;
       if (const int* rates = ost.codec->supported_samplerates; rates != nullptr && rates[0] != 0) {

@@ -204,13 +204,6 @@ int64_t GuessCorrectPts(PtsCorrection& state, int64_t reorderedPts, int64_t dts)
   return dts;
 }
 
-std::string FormatSecondsHMS(int64_t seconds) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%d:%d:%d", static_cast<int>(seconds / 3600),
-                static_cast<int>((seconds / 60) % 60), static_cast<int>(seconds % 60));
-  return text;
-}
-
 uint32_t SwapRedBlue(uint32_t colour) {
   return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
 }

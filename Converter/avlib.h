@@ -160,9 +160,6 @@ struct PtsCorrection {
 void InitPtsCorrection(PtsCorrection& state);
 int64_t GuessCorrectPts(PtsCorrection& state, int64_t reorderedPts, int64_t dts);
 
-// "%d:%d:%d" hours, minutes, seconds without leading zeros (3725 -> "1:2:5").
-std::string FormatSecondsHMS(int64_t seconds);
-
 // Exchanges the lowest and the third byte, keeps the middle one, clears the top.
 uint32_t SwapRedBlue(uint32_t colour);
 

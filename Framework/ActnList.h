@@ -19,7 +19,7 @@ class TCustomForm;
 class TBasicAction : public TComponent {
 public:
   explicit TBasicAction(TComponent* owner) : TComponent(owner) {}
-  std::string ClassName() const override { return "TBasicAction"; }
+  LV_CLASS(TBasicAction, TComponent)
   // Runs OnExecute; false when there is none.
   virtual bool Execute();
   // Runs OnUpdate; false when there is none.
@@ -32,7 +32,7 @@ class TAction : public TBasicAction {
 public:
   explicit TAction(TComponent* owner) : TBasicAction(owner) {}
   ~TAction() override;
-  std::string ClassName() const override { return "TAction"; }
+  LV_CLASS(TAction, TBasicAction)
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& value);
@@ -69,7 +69,7 @@ class TActionList : public TComponent {
 public:
   explicit TActionList(TComponent* owner);
   ~TActionList() override;
-  std::string ClassName() const override { return "TActionList"; }
+  LV_CLASS(TActionList, TComponent)
   int ActionCount() const { return static_cast<int>(actions_.size()); }
   TAction* Actions(int index) const { return actions_.at(static_cast<size_t>(index)); }
   // Runs OnUpdate of every action; the application does this when idle.

@@ -121,6 +121,10 @@ void DrawEntry(TWinControl* control, const TDrawItemEvent& onDrawItem, TCanvas& 
 
 // ---- TRadioButton
 
+std::vector<TPublishedProperty> TRadioButton::PublishedProperties() {
+  return {BooleanProperty("Checked", &TRadioButton::Checked, &TRadioButton::SetChecked)};
+}
+
 TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner) {
   SetParentColor(true);
   SetBounds(0, 0, 113, 17);

@@ -25,7 +25,7 @@ namespace lv {
 class TRadioButton : public TWinControl {
 public:
   explicit TRadioButton(TComponent* owner);
-  std::string ClassName() const override { return "TRadioButton"; }
+  LV_CLASS_PUBLISHED(TRadioButton, TWinControl)
   bool Checked() const { return checked_; }
   void SetChecked(bool value);
   void WndProc(TMessage& message) override;
@@ -103,7 +103,7 @@ enum class TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
 class TCustomListBox : public TWinControl {
 public:
   explicit TCustomListBox(TComponent* owner);
-  std::string ClassName() const override { return "TCustomListBox"; }
+  LV_CLASS(TCustomListBox, TWinControl)
 
   TControlItems& Items() { return items_; }
   const TControlItems& Items() const { return items_; }
@@ -168,7 +168,7 @@ private:
 class TListBox : public TCustomListBox {
 public:
   explicit TListBox(TComponent* owner) : TCustomListBox(owner) {}
-  std::string ClassName() const override { return "TListBox"; }
+  LV_CLASS(TListBox, TCustomListBox)
 };
 
 // Where an image list box takes its pictures from: an image list of the
@@ -185,7 +185,7 @@ public:
 class TImageListBox : public TCustomListBox {
 public:
   explicit TImageListBox(TComponent* owner);
-  std::string ClassName() const override { return "TImageListBox"; }
+  LV_CLASS(TImageListBox, TCustomListBox)
   TItemImages* Images() const { return images_; }
   void SetImages(TItemImages* images);
   int AddItem(const std::string& text, int imageIndex, TObject* object = nullptr);
@@ -206,7 +206,7 @@ enum class TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFix
 class TCustomComboBox : public TWinControl {
 public:
   explicit TCustomComboBox(TComponent* owner);
-  std::string ClassName() const override { return "TCustomComboBox"; }
+  LV_CLASS(TCustomComboBox, TWinControl)
 
   TControlItems& Items() { return items_; }
   const TControlItems& Items() const { return items_; }
@@ -273,7 +273,7 @@ private:
 class TComboBox : public TCustomComboBox {
 public:
   explicit TComboBox(TComponent* owner) : TCustomComboBox(owner) {}
-  std::string ClassName() const override { return "TComboBox"; }
+  LV_CLASS(TComboBox, TCustomComboBox)
 };
 
 // A drop-down list of the 16 standard colours, each drawn as a swatch before
@@ -281,7 +281,7 @@ public:
 class TColorBox : public TCustomComboBox {
 public:
   explicit TColorBox(TComponent* owner);
-  std::string ClassName() const override { return "TColorBox"; }
+  LV_CLASS(TColorBox, TCustomComboBox)
   // The colour of the selected entry. A colour without an entry selects
   // none, and is still what Selected answers.
   TColor Selected() const;

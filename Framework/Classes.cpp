@@ -5,6 +5,115 @@
 
 namespace lv {
 
+// ---- Class records
+
+namespace {
+
+std::vector<const TClassRecord*>& Records() {
+  static std::vector<const TClassRecord*> records;
+  return records;
+}
+
+}  // namespace
+
+TClassRecord::TClassRecord(std::string name, const TClassRecord* parent, TCaster cast,
+                           std::vector<TPublishedProperty> properties, const TClassRecord* isA)
+    : name_(std::move(name)), parent_(parent), cast_(cast), properties_(std::move(properties)), isA_(isA) {
+  Records().push_back(this);
+}
+
+bool TClassRecord::InheritsFrom(const TClassRecord& ancestor) const {
+  for (const TClassRecord* record = this; record != nullptr; record = record->parent_)
+    if (record == &ancestor) return true;
+  return false;
+}
+
+bool TClassRecord::Matches(std::string_view name) const {
+  return name_ == name || (isA_ != nullptr && isA_->Name() == name);
+}
+
+const TPublishedProperty* TClassRecord::FindProperty(std::string_view name, const TClassRecord** declaring) const {
+  for (const TClassRecord* record = this; record != nullptr; record = record->parent_) {
+    for (const TPublishedProperty& property : record->properties_) {
+      if (property.name != name) continue;
+      if (declaring != nullptr) *declaring = record;
+      return &property;
+    }
+  }
+  return nullptr;
+}
+
+const std::vector<const TClassRecord*>& TClassRecord::Registered() { return Records(); }
+
+const TClassRecord* TClassRecord::Find(std::string_view name) {
+  for (const TClassRecord* record : Records())
+    if (record->Name() == name) return record;
+  return nullptr;
+}
+
+const TClassRecord& TObject::StaticClass() {
+  static const TClassRecord record("TObject", nullptr, &CastObject<TObject>);
+  return record;
+}
+
+// ---- Properties by name
+
+namespace {
+
+// The property called name of object's class, of one of the kinds wanted,
+// and the pointer its accessors take.
+const TPublishedProperty& Lookup(TObject& object, std::string_view name, bool (*wanted)(TPropertyKind),
+                                 void*& self) {
+  const TClassRecord* declaring = nullptr;
+  const TPublishedProperty* property = object.ClassType().FindProperty(name, &declaring);
+  if (property == nullptr)
+    throw EPropertyError(object.ClassName() + " has no published property " + std::string(name));
+  if (!wanted(property->kind))
+    throw EPropertyError(object.ClassName() + "." + std::string(name) + " is a property of another kind");
+  self = declaring->Cast(&object);
+  return *property;
+}
+
+}  // namespace
+
+bool IsPublishedProp(const TObject& object, std::string_view name) {
+  return object.ClassType().FindProperty(name) != nullptr;
+}
+
+int64_t GetOrdProp(TObject& object, std::string_view name) {
+  void* self = nullptr;
+  return Lookup(object, name, IsOrdinalKind, self).getOrdinal(self);
+}
+
+void SetOrdProp(TObject& object, std::string_view name, int64_t value) {
+  void* self = nullptr;
+  Lookup(object, name, IsOrdinalKind, self).setOrdinal(self, value);
+}
+
+std::string GetStrProp(TObject& object, std::string_view name) {
+  void* self = nullptr;
+  return Lookup(object, name, [](TPropertyKind kind) { return kind == TPropertyKind::String; }, self).getString(self);
+}
+
+void SetStrProp(TObject& object, std::string_view name, const std::string& value) {
+  void* self = nullptr;
+  Lookup(object, name, [](TPropertyKind kind) { return kind == TPropertyKind::String; }, self).setString(self, value);
+}
+
+void* GetObjectProp(TObject& object, std::string_view name, const TPublishedClass*& objectClass) {
+  void* self = nullptr;
+  const TPublishedProperty& property =
+      Lookup(object, name, [](TPropertyKind kind) { return kind == TPropertyKind::Object; }, self);
+  objectClass = property.objectClass != nullptr ? &property.objectClass() : nullptr;
+  return property.getMutableObject(self);
+}
+
+// ---- TComponent
+
+std::vector<TPublishedProperty> TComponent::PublishedProperties() {
+  return {StringProperty("Name", &TComponent::Name, &TComponent::SetName)};
+}
+
 TComponent::TComponent(TComponent* owner) {
   if (owner != nullptr) owner->InsertComponent(this);
 }
@@ -27,6 +136,7 @@ void TComponent::Destroying() {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     other->Notification(this, TOperation::opRemove);
   }
+  BeforeDestruction();
 }
 
 int TComponent::ComponentIndex() const {

@@ -1,17 +1,70 @@
 // The root of the framework's objects and components.
 //
-// TObject carries the class name that the rest of the program matches as
-// text (window class names of forms, the skinning engine's class lists).
+// TObject carries its class's record (TClassRecord): the class name that the
+// rest of the program matches as text (window class names of forms, the
+// skinning engine's class lists), the parent class, and the published
+// properties, read and written by name (GetOrdProp, SetStrProp, ...).
 // TComponent adds ownership: an owner frees the components it owns, tells
 // them about insertions and removals and carries the component state.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "Published.h"
+
 namespace lv {
+
+class TObject;
+
+// A class's record: made once per class by LV_CLASS and its kin below.
+class TClassRecord {
+public:
+  // Turns a TObject of the class into the pointer its property table takes.
+  using TCaster = void* (*)(TObject* object);
+
+  TClassRecord(std::string name, const TClassRecord* parent, TCaster cast,
+               std::vector<TPublishedProperty> properties = {}, const TClassRecord* isA = nullptr);
+  TClassRecord(const TClassRecord&) = delete;
+  TClassRecord& operator=(const TClassRecord&) = delete;
+
+  const std::string& Name() const { return name_; }
+  const TClassRecord* Parent() const { return parent_; }
+  // A helper subclass stands for the plain class it is made from (a wizard's
+  // button is a TButton): that class's record; nullptr for other classes.
+  const TClassRecord* IsA() const { return isA_; }
+  // This class or one of its ancestors is ancestor.
+  bool InheritsFrom(const TClassRecord& ancestor) const;
+  // Matching by exact name: the class's own name, or the name of the class
+  // it stands for.
+  bool Matches(std::string_view name) const;
+  // The properties this class publishes itself.
+  const std::vector<TPublishedProperty>& Properties() const { return properties_; }
+  // The property called name of this class or of its nearest ancestor that
+  // publishes one, or nullptr; declaring gets the record that publishes it.
+  const TPublishedProperty* FindProperty(std::string_view name, const TClassRecord** declaring = nullptr) const;
+  void* Cast(TObject* object) const { return cast_(object); }
+
+  // Every record made so far, in the order they were made.
+  static const std::vector<const TClassRecord*>& Registered();
+  static const TClassRecord* Find(std::string_view name);
+
+private:
+  std::string name_;
+  const TClassRecord* parent_;
+  TCaster cast_;
+  std::vector<TPublishedProperty> properties_;
+  const TClassRecord* isA_;
+};
+
+template <class T>
+void* CastObject(TObject* object) {
+  return static_cast<T*>(object);
+}
 
 class TObject {
 public:
@@ -20,10 +73,60 @@ public:
   TObject& operator=(const TObject&) = delete;
   virtual ~TObject() = default;
 
-  // The class's own name, e.g. "TButton"; every class of the framework and
-  // every form class of the program overrides it.
-  virtual std::string ClassName() const { return "TObject"; }
+  static const TClassRecord& StaticClass();
+  virtual const TClassRecord& ClassType() const { return StaticClass(); }
+  // The class's own name, e.g. "TButton".
+  std::string ClassName() const { return ClassType().Name(); }
+  bool InheritsFrom(const TClassRecord& ancestor) const { return ClassType().InheritsFrom(ancestor); }
 };
+
+// The record of a class, one line in the class's body, where the line of its
+// name would be. Class: the class, Parent: the class it derives from.
+//   LV_CLASS(TButton, TButtonControl)
+// LV_CLASS_PUBLISHED also takes the class's own table of published
+// properties, made by its static PublishedProperties() with the builders of
+// Published.h; LV_CLASS_IS_A gives a helper subclass the plain class it
+// stands for. Each record is made when the program starts.
+#define LV_CLASS_RECORD_(Class, Parent, Properties, IsA)                                                     \
+ public:                                                                                                     \
+  static const ::lv::TClassRecord& StaticClass() {                                                           \
+    static const ::lv::TClassRecord record(#Class, &Parent::StaticClass(), &::lv::CastObject<Class>, Properties, \
+                                           IsA);                                                           \
+    return record;                                                                                           \
+  }                                                                                                          \
+  const ::lv::TClassRecord& ClassType() const override { return StaticClass(); }                             \
+  static inline const ::lv::TClassRecord* const classRecord_ = &StaticClass();                               \
+                                                                                                             \
+ public:
+#define LV_CLASS(Class, Parent) LV_CLASS_RECORD_(Class, Parent, {}, nullptr)
+#define LV_CLASS_PUBLISHED(Class, Parent)                           \
+  static std::vector<::lv::TPublishedProperty> PublishedProperties(); \
+  LV_CLASS_RECORD_(Class, Parent, PublishedProperties(), nullptr)
+#define LV_CLASS_IS_A(Class, Parent, IsA) LV_CLASS_RECORD_(Class, Parent, {}, &IsA::StaticClass())
+
+// Properties by name, the object's own class's or an ancestor's. A property
+// that is not there, or of another kind, is an EPropertyError.
+//   ordinal: integer, Boolean, enumeration, set, character and colour values
+//   string:  texts
+//   object:  an owned object, e.g. the font, read and changed in place
+class EPropertyError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+bool IsPublishedProp(const TObject& object, std::string_view name);
+int64_t GetOrdProp(TObject& object, std::string_view name);
+void SetOrdProp(TObject& object, std::string_view name, int64_t value);
+std::string GetStrProp(TObject& object, std::string_view name);
+void SetStrProp(TObject& object, std::string_view name, const std::string& value);
+// The object property's object and its class's published table.
+void* GetObjectProp(TObject& object, std::string_view name, const TPublishedClass*& objectClass);
+template <class G>
+G& GetObjectProp(TObject& object, std::string_view name) {
+  const TPublishedClass* objectClass = nullptr;
+  void* found = GetObjectProp(object, name, objectClass);
+  if (objectClass != &Published<G>()) throw EPropertyError(std::string(name) + " is not a " + Published<G>().Name());
+  return *static_cast<G*>(found);
+}
 
 using TNotifyEvent = std::function<void(TObject* sender)>;
 
@@ -60,7 +163,7 @@ class TComponent : public TObject {
 public:
   explicit TComponent(TComponent* owner);
   ~TComponent() override;
-  std::string ClassName() const override { return "TComponent"; }
+  LV_CLASS_PUBLISHED(TComponent, TObject)
 
   TComponent* Owner() const { return owner_; }
   int ComponentCount() const { return static_cast<int>(components_.size()); }
@@ -91,8 +194,11 @@ protected:
   virtual void Notification(TComponent* component, TOperation operation);
   virtual void Loaded();
   // Called by the destructor of the most-derived framework class, before
-  // its parts go: marks the component destroying and tells the others.
+  // its parts go: marks the component destroying, tells the others and then
+  // calls BeforeDestruction, once.
   void Destroying();
+  // The component is going and its parts are still whole.
+  virtual void BeforeDestruction() {}
   void SetComponentState(TComponentState state) { state_ = state; }
 
 private:

@@ -1,5 +1,6 @@
-// Common controls: status bar, tool bar with tool buttons, page control with
-// tab sheets, track bar and splitter. The windowed ones are made from the
+// Common controls: status bar (StatusBar.cpp), tool bar with tool buttons
+// (ToolBar.cpp), page control with tab sheets (PageControl.cpp), track bar
+// (TrackBar.cpp) and splitter (Splitter.cpp). The windowed ones are made from the
 // system's common-control window classes under a class of their own name
 // ("TToolBar" from "ToolbarWindow32"); their notifications come back to them
 // reflected (CN_NOTIFY, CN_COMMAND, CN_HSCROLL, ...).
@@ -16,6 +17,9 @@
 namespace lv {
 
 class TPopupMenu;
+
+// Registers the system's common-control window classes, once per process.
+void InitCommonControlClasses();
 
 // Sent to a tool bar when the menu of its drop-down button has closed.
 constexpr UINT CN_DROPDOWNCLOSED = WM_USER + 0x1000;
@@ -104,7 +108,7 @@ private:
 class TStatusBar : public TWinControl {
 public:
   explicit TStatusBar(TComponent* owner);
-  std::string ClassName() const override { return "TStatusBar"; }
+  LV_CLASS_PUBLISHED(TStatusBar, TWinControl)
   TStatusPanels& Panels() { return panels_; }
   bool SimplePanel() const { return simplePanel_; }
   void SetSimplePanel(bool value);
@@ -143,7 +147,7 @@ class TToolBar;
 class TToolButton : public TGraphicControl {
 public:
   explicit TToolButton(TComponent* owner);
-  std::string ClassName() const override { return "TToolButton"; }
+  LV_CLASS(TToolButton, TGraphicControl)
 
   TToolButtonStyle Style() const { return style_; }
   void SetStyle(TToolButtonStyle value);
@@ -191,7 +195,7 @@ class TToolBar : public TWinControl {
 public:
   explicit TToolBar(TComponent* owner);
   ~TToolBar() override;
-  std::string ClassName() const override { return "TToolBar"; }
+  LV_CLASS_PUBLISHED(TToolBar, TWinControl)
 
   // The bar's items in their order: tool buttons, and other controls placed
   // on the bar, which stand in the row of buttons like separators of their
@@ -266,6 +270,9 @@ private:
   TToolButton* ButtonByCommand(UINT command) const;
   void OnNotify(TMessage& message);
   void OnCustomDrawMessage(TMessage& message);
+  void OnCommand(TMessage& message);
+  void OnNcCalcSize(TMessage& message);
+  void OnNcPaint(TMessage& message);
   void SetImageList(TCustomImageList*& field, TChangeLink& link, TCustomImageList* list);
 
   std::vector<Item> items_;
@@ -290,7 +297,7 @@ class TTabSheet : public TWinControl {
 public:
   explicit TTabSheet(TComponent* owner);
   ~TTabSheet() override;
-  std::string ClassName() const override { return "TTabSheet"; }
+  LV_CLASS(TTabSheet, TWinControl)
   TPageControl* PageControl() const { return pageControl_; }
   void SetPageControl(TPageControl* control);
   // Position among the control's pages.
@@ -316,7 +323,7 @@ class TPageControl : public TWinControl {
 public:
   explicit TPageControl(TComponent* owner);
   ~TPageControl() override;
-  std::string ClassName() const override { return "TPageControl"; }
+  LV_CLASS(TPageControl, TWinControl)
   int PageCount() const { return static_cast<int>(pages_.size()); }
   TTabSheet* Pages(int index) const { return pages_.at(static_cast<size_t>(index)); }
   TTabSheet* ActivePage() const { return activePage_; }
@@ -366,7 +373,7 @@ enum class TPositionToolTip { ptNone, ptTop, ptLeft, ptBottom, ptRight };
 class TTrackBar : public TWinControl {
 public:
   explicit TTrackBar(TComponent* owner);
-  std::string ClassName() const override { return "TTrackBar"; }
+  LV_CLASS_PUBLISHED(TTrackBar, TWinControl)
   int Min() const { return min_; }
   void SetMin(int value);
   int Max() const { return max_; }
@@ -423,7 +430,7 @@ private:
 class TSplitter : public TGraphicControl {
 public:
   explicit TSplitter(TComponent* owner);
-  std::string ClassName() const override { return "TSplitter"; }
+  LV_CLASS_PUBLISHED(TSplitter, TGraphicControl)
   // The smallest size of the resized control and of the space left over.
   int MinSize() const { return minSize_; }
   void SetMinSize(int value) { minSize_ = value > 0 ? value : 1; }

@@ -3,14 +3,12 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <cstring>
-#include <mutex>
-#include <new>
 
 #include "ActnList.h"
 #include "Forms.h"
 #include "Menus.h"
 #include "TextWin32.h"
+#include "WindowHooks.h"
 
 namespace lv {
 
@@ -42,6 +40,25 @@ HMENU NextChildId() {
 
 // ---- TControl
 
+std::vector<TPublishedProperty> TControl::PublishedProperties() {
+  static constexpr const char* kAligns[] = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
+  return {IntegerProperty("Left", &TControl::Left, &TControl::SetLeft),
+          IntegerProperty("Top", &TControl::Top, &TControl::SetTop),
+          IntegerProperty("Width", &TControl::Width, &TControl::SetWidth),
+          IntegerProperty("Height", &TControl::Height, &TControl::SetHeight),
+          EnumProperty("Align", &TControl::Align, &TControl::SetAlign, kAligns),
+          BooleanProperty("Visible", &TControl::Visible, &TControl::SetVisible),
+          BooleanProperty("Enabled", &TControl::Enabled, &TControl::SetEnabled),
+          StringProperty("Caption", &TControl::Caption, &TControl::SetCaption),
+          StringProperty("Text", &TControl::GetText, &TControl::SetText),
+          IntegerProperty("Color", &TControl::Color, &TControl::SetColor),
+          BooleanProperty("ParentColor", &TControl::ParentColor, &TControl::SetParentColor),
+          ObjectProperty("Font", &TControl::Font),
+          BooleanProperty("ParentFont", &TControl::ParentFont, &TControl::SetParentFont),
+          StringProperty("Hint", &TControl::Hint, &TControl::SetHint),
+          BooleanProperty("ShowHint", &TControl::ShowHint, &TControl::SetShowHint)};
+}
+
 TControl::TControl(TComponent* owner) : TComponent(owner) {
   WindowProc = TWndMethod::Of(this, &TControl::WndProc);
   font_.OnChange = [this](TObject* font) { FontChangedByUser(font); };
@@ -57,8 +74,26 @@ TControl::~TControl() {
 
 LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
   TMessage message{msg, wParam, lParam, 0};
-  WindowProc(message);
+  RouteMessage(message);
   return message.Result;
+}
+
+void TControl::RouteMessage(TMessage& message) {
+  if (hooks_.empty()) WindowProc(message);
+  else hooks_.back()->HookProc(message);
+}
+
+void TControl::BeforeDestruction() {
+  // Newest first, each off the control before it is told.
+  while (!hooks_.empty()) {
+    TWindowHook* hook = hooks_.back();
+    hook->Detach();
+    try {
+      hook->ControlFreed();
+    } catch (...) {
+      if (Application != nullptr) Application->HandleException(this);
+    }
+  }
 }
 
 void TControl::WndProc(TMessage& message) {
@@ -362,7 +397,7 @@ LRESULT CALLBACK StdWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
   if (control == nullptr) return DefWindowProcW(window, msg, wParam, lParam);
   TMessage message{msg, wParam, lParam, 0};
   try {
-    control->WindowProc(message);
+    control->RouteMessage(message);
   } catch (...) {
     if (Application != nullptr) Application->HandleException(control);
   }
@@ -378,6 +413,10 @@ TWinControl* TWinControl::FindControl(HWND window) {
 }
 
 // ---- TWinControl
+
+std::vector<TPublishedProperty> TWinControl::PublishedProperties() {
+  return {BooleanProperty("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop)};
+}
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
   brush_.SetColor(Color());
@@ -1128,105 +1167,6 @@ void TCustomControl::PaintWindow(HDC dc) {
   canvas_.Brush().SetColor(Color());
   TCanvasDCScope scope(canvas_, dc);
   Paint();
-}
-
-// ---- Object instances: a few bytes of code per instance that put the
-// instance in place of the window handle and jump to InstanceWndProc.
-
-namespace {
-
-struct ObjectInstance {
-  unsigned char code[24];
-  TWndMethod method;
-  ObjectInstance* nextFree;
-};
-
-LRESULT CALLBACK InstanceWndProc(ObjectInstance* instance, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TMessage message{msg, wParam, lParam, 0};
-  try {
-    instance->method(message);
-  } catch (...) {
-    if (Application != nullptr) Application->HandleException(instance->method.Data);
-  }
-  return message.Result;
-}
-
-struct InstancePool {
-  std::mutex lock;
-  ObjectInstance* free = nullptr;
-};
-
-InstancePool& Instances() {
-  static InstancePool* pool = new InstancePool;  // instances may be freed late in the process's end
-  return *pool;
-}
-
-void WriteInstanceCode(ObjectInstance& instance) {
-  unsigned char* code = instance.code;
-  auto put = [&code](const void* bytes, size_t size) {
-    std::memcpy(code, bytes, size);
-    code += size;
-  };
-  const void* self = &instance;
-  LRESULT(CALLBACK * target)(ObjectInstance*, UINT, WPARAM, LPARAM) = &InstanceWndProc;
-#if defined(_M_X64) || defined(__x86_64__)
-  // mov rcx, instance; mov rax, InstanceWndProc; jmp rax
-  put("\x48\xB9", 2);
-  put(&self, 8);
-  put("\x48\xB8", 2);
-  put(&target, sizeof(target));
-  put("\xFF\xE0", 2);
-#elif defined(_M_IX86) || defined(__i386__)
-  // mov dword ptr [esp+4], instance; mov eax, InstanceWndProc; jmp eax
-  put("\xC7\x44\x24\x04", 4);
-  put(&self, 4);
-  put("\xB8", 1);
-  put(&target, sizeof(target));
-  put("\xFF\xE0", 2);
-#else
-#error "Object instances are written for x86 and x86-64"
-#endif
-}
-
-}  // namespace
-
-WNDPROC MakeObjectInstance(TWndMethod method) {
-  InstancePool& pool = Instances();
-  std::lock_guard<std::mutex> guard(pool.lock);
-  if (pool.free == nullptr) {
-    // A page of instances at a time, never given back.
-    constexpr size_t kPage = 4096;
-    void* page = VirtualAlloc(nullptr, kPage, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE);
-    if (page == nullptr) throw std::runtime_error("Out of memory for window procedures");
-    auto* first = static_cast<ObjectInstance*>(page);
-    const size_t count = kPage / sizeof(ObjectInstance);
-    for (size_t i = 0; i < count; ++i) {
-      new (&first[i]) ObjectInstance{};
-      first[i].nextFree = pool.free;
-      pool.free = &first[i];
-    }
-  }
-  ObjectInstance* instance = pool.free;
-  pool.free = instance->nextFree;
-  instance->method = method;
-  instance->nextFree = nullptr;
-  WriteInstanceCode(*instance);
-  FlushInstructionCache(GetCurrentProcess(), instance->code, sizeof(instance->code));
-  WNDPROC procedure = nullptr;
-  const void* code = instance->code;
-  std::memcpy(&procedure, &code, sizeof(procedure));
-  return procedure;
-}
-
-void FreeObjectInstance(WNDPROC procedure) {
-  if (procedure == nullptr) return;
-  ObjectInstance* instance = nullptr;  // its code comes first
-  std::memcpy(&instance, &procedure, sizeof(instance));
-  InstancePool& pool = Instances();
-  std::lock_guard<std::mutex> guard(pool.lock);
-  instance->method = {};
-  instance->nextFree = pool.free;
-  pool.free = instance;
 }
 
 TCustomForm* GetParentForm(TControl* control) {

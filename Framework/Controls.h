@@ -3,9 +3,10 @@
 // TCustomControl (a windowed control that paints itself on a canvas).
 //
 // Every message a control receives, from Windows or from the framework
-// (Perform), goes through its WindowProc. WindowProc starts as the control's
-// own WndProc and can be replaced by someone who keeps the previous value and
-// calls it for what he does not handle (the skinning engine does so).
+// (Perform), goes through its hooks (WindowHooks.h), newest first, and then
+// through its WindowProc. WindowProc starts as the control's own WndProc and
+// can be replaced by someone who keeps the previous value and calls it for
+// what he does not handle; hooks are the way that can be undone in any order.
 #pragma once
 
 #include <windows.h>
@@ -24,6 +25,7 @@ class TCustomForm;
 class TBasicAction;
 class TAction;
 class TPopupMenu;
+class TWindowHook;
 
 using TWndMethod = TMethod<TMessage&>;
 
@@ -99,11 +101,13 @@ class TControl : public TComponent, public TActionClient {
 public:
   explicit TControl(TComponent* owner);
   ~TControl() override;
-  std::string ClassName() const override { return "TControl"; }
+  LV_CLASS_PUBLISHED(TControl, TComponent)
 
   // Messages.
   TWndMethod WindowProc;
   virtual void WndProc(TMessage& message);
+  // The hooks on the control, oldest first.
+  const std::vector<TWindowHook*>& Hooks() const { return hooks_; }
   virtual void DefaultHandler(TMessage& message);
   LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
@@ -199,13 +203,19 @@ protected:
   // Asks the parent to lay its children out again.
   void RequestAlign();
   void UpdateAnchorRules();
+  // Hands a message to the newest hook, or to WindowProc when there is none.
+  void RouteMessage(TMessage& message);
+  // Tells the hooks that the control goes and takes them off.
+  void BeforeDestruction() override;
   friend class TWinControl;
+  friend class TWindowHook;
 
   TControlStyle controlStyle_ = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
   TControlState controlState_ = 0;
   std::string text_;
 
 private:
+  std::vector<TWindowHook*> hooks_;
   void FontChangedByUser(TObject*);
   void ApplyConstraints(int& width, int& height) const;
 
@@ -235,7 +245,7 @@ private:
 class TGraphicControl : public TControl {
 public:
   explicit TGraphicControl(TComponent* owner);
-  std::string ClassName() const override { return "TGraphicControl"; }
+  LV_CLASS(TGraphicControl, TControl)
   TCanvas& Canvas() { return canvas_; }
   void WndProc(TMessage& message) override;
 
@@ -251,7 +261,7 @@ class TWinControl : public TControl {
 public:
   explicit TWinControl(TComponent* owner);
   ~TWinControl() override;
-  std::string ClassName() const override { return "TWinControl"; }
+  LV_CLASS_PUBLISHED(TWinControl, TControl)
 
   // The control object bound to a window, or nullptr. Works from the very
   // first message the window receives while it is being created.
@@ -370,7 +380,7 @@ private:
 class TCustomControl : public TWinControl {
 public:
   explicit TCustomControl(TComponent* owner);
-  std::string ClassName() const override { return "TCustomControl"; }
+  LV_CLASS(TCustomControl, TWinControl)
   TCanvas& Canvas() { return canvas_; }
 
 protected:
@@ -383,14 +393,5 @@ private:
 
 // The form a control sits on, or nullptr.
 TCustomForm* GetParentForm(TControl* control);
-
-// A window procedure of its own that calls method with the message: for
-// giving a window the framework did not make (a dialog's child, a menu's
-// popup window) a method of an object as its procedure. Every call makes a
-// distinct procedure, so that whoever installed one can tell whether it is
-// still the window's; FreeObjectInstance frees it once no window uses it.
-// What method throws is reported by the application.
-WNDPROC MakeObjectInstance(TWndMethod method);
-void FreeObjectInstance(WNDPROC instance);
 
 }  // namespace lv

@@ -31,7 +31,7 @@ using TDesktopAlertOptions = unsigned;
 // the alert until it is closed.
 class TDesktopAlertFadeStyle : public TObject {
 public:
-  std::string ClassName() const override { return "TDesktopAlertFadeStyle"; }
+  LV_CLASS(TDesktopAlertFadeStyle, TObject)
   unsigned StartInterval() const { return startInterval_; }
   void SetStartInterval(unsigned ms) { startInterval_ = ms; }
   unsigned DisplayDuration() const { return displayDuration_; }
@@ -49,7 +49,7 @@ private:
 class TDesktopAlertForm : public TCustomForm {
 public:
   TDesktopAlertForm(TDesktopAlert* alert);
-  std::string ClassName() const override { return "TDesktopAlertForm"; }
+  LV_CLASS(TDesktopAlertForm, TCustomForm)
   TDesktopAlert* Alert() const { return alert_; }
   // Where the parts are drawn, in client coordinates.
   RECT HeaderRect();
@@ -78,7 +78,7 @@ class TDesktopAlert : public TComponent {
 public:
   explicit TDesktopAlert(TComponent* owner);
   ~TDesktopAlert() override;
-  std::string ClassName() const override { return "TDesktopAlert"; }
+  LV_CLASS(TDesktopAlert, TComponent)
 
   const std::string& HeaderText() const { return headerText_; }
   void SetHeaderText(const std::string& text);

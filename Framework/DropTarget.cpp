@@ -4,6 +4,7 @@
 
 #include "Forms.h"
 #include "TextWin32.h"
+#include "WindowHooks.h"
 
 namespace lv {
 
@@ -71,7 +72,26 @@ private:
 };
 #pragma GCC diagnostic pop
 
-TDropFileTarget::TDropFileTarget(TComponent* owner) : TComponent(owner), sink_(new Sink(this)) {}
+// Registers each new window of the target, revokes the registration of a
+// window that goes.
+class TDropFileTarget::Hook final : public TWindowHook {
+public:
+  explicit Hook(TDropFileTarget& owner) : owner_(owner) {}
+
+protected:
+  void HookProc(TMessage& message) override {
+    if (message.Msg == WM_DESTROY) owner_.Revoke();
+    CallPrevious(message);
+    if (message.Msg == WM_CREATE && message.Result != -1) owner_.Register();
+  }
+  void ControlFreed() override { owner_.Revoke(); }
+
+private:
+  TDropFileTarget& owner_;
+};
+
+TDropFileTarget::TDropFileTarget(TComponent* owner)
+    : TComponent(owner), hook_(std::make_unique<Hook>(*this)), sink_(new Sink(this)) {}
 
 TDropFileTarget::~TDropFileTarget() {
   Destroying();
@@ -87,37 +107,23 @@ void TDropFileTarget::SetTarget(TWinControl* control) {
   if (control == target_) return;
   if (target_ != nullptr) {
     Revoke();
-    Unhook();
+    hook_->Detach();
     target_->RemoveFreeNotification(this);
   }
   target_ = control;
   if (control == nullptr) return;
   control->FreeNotification(this);
-  previousWindowProc_ = control->WindowProc;
-  control->WindowProc = TWndMethod::Of(this, &TDropFileTarget::TargetWindowProc);
+  hook_->Attach(control);
   if (control->HandleAllocated()) Register();
-}
-
-void TDropFileTarget::Unhook() {
-  // The previous procedure comes back only while ours is the current one.
-  if (target_->WindowProc == TWndMethod::Of(this, &TDropFileTarget::TargetWindowProc))
-    target_->WindowProc = previousWindowProc_;
-  previousWindowProc_ = {};
 }
 
 void TDropFileTarget::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
   if (operation == TOperation::opRemove && component == target_) {
     Revoke();
-    Unhook();
+    hook_->Detach();
     target_ = nullptr;
   }
-}
-
-void TDropFileTarget::TargetWindowProc(TMessage& message) {
-  if (message.Msg == WM_DESTROY) Revoke();
-  previousWindowProc_(message);
-  if (message.Msg == WM_CREATE && message.Result != -1) Register();
 }
 
 void TDropFileTarget::Register() {

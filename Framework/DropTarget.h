@@ -4,8 +4,8 @@
 // The file names are read from the dragged data when the drag enters, so
 // that OnDragOver can decide by them (for example, accept one file only).
 // The control's window may come and go (lazy handles, RecreateWnd): the
-// target follows it through the control's WindowProc and registers each new
-// window again.
+// target follows it through a hook on the control (WindowHooks.h) and
+// registers each new window again.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +13,7 @@
 #include <ole2.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ class TDropFileTarget : public TComponent {
 public:
   explicit TDropFileTarget(TComponent* owner);
   ~TDropFileTarget() override;
-  std::string ClassName() const override { return "TDropFileTarget"; }
+  LV_CLASS(TDropFileTarget, TComponent)
 
   TWinControl* Target() const { return target_; }
   void SetTarget(TWinControl* control);
@@ -53,10 +54,9 @@ protected:
 
 private:
   class Sink;
-  void TargetWindowProc(TMessage& message);
+  class Hook;
   void Register();
   void Revoke();
-  void Unhook();
   void ReadFiles(IDataObject* data);
   DWORD ChooseEffect(DWORD keyState, POINTL at, DWORD allowed);
   HRESULT DragEnter(IDataObject* data, DWORD keyState, POINTL at, DWORD* effect);
@@ -65,7 +65,7 @@ private:
   HRESULT Drop(IDataObject* data, DWORD keyState, POINTL at, DWORD* effect);
 
   TWinControl* target_ = nullptr;
-  TWndMethod previousWindowProc_;
+  std::unique_ptr<Hook> hook_;
   TDragTypes dragTypes_ = dtCopy | dtMove | dtLink;
   HWND registeredWindow_ = nullptr;
   bool oleInitialized_ = false;

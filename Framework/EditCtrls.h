@@ -36,7 +36,7 @@ private:
 class TMemo : public TCustomEdit {
 public:
   explicit TMemo(TComponent* owner);
-  std::string ClassName() const override { return "TMemo"; }
+  LV_CLASS(TMemo, TCustomEdit)
   TMemoLines& Lines() { return lines_; }
   bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool value);
@@ -66,7 +66,7 @@ class TSpinButton;
 class TSpinEdit : public TCustomEdit {
 public:
   explicit TSpinEdit(TComponent* owner);
-  std::string ClassName() const override { return "TSpinEdit"; }
+  LV_CLASS(TSpinEdit, TCustomEdit)
   int Value() const;
   void SetValue(int value);
   int MinValue() const { return minValue_; }
@@ -94,7 +94,7 @@ private:
 class TSpinButton : public TWinControl {
 public:
   explicit TSpinButton(TSpinEdit* edit);
-  std::string ClassName() const override { return "TSpinButton"; }
+  LV_CLASS(TSpinButton, TWinControl)
   void WndProc(TMessage& message) override;
 
 protected:
@@ -115,7 +115,7 @@ enum class TValidateKind { vkInteger, vkFloat };
 class TValidateEdit : public TCustomEdit {
 public:
   explicit TValidateEdit(TComponent* owner);
-  std::string ClassName() const override { return "TValidateEdit"; }
+  LV_CLASS(TValidateEdit, TCustomEdit)
   TValidateKind Kind() const { return kind_; }
   void SetKind(TValidateKind value);
   bool HasMinValue() const { return hasMin_; }

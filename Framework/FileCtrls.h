@@ -23,7 +23,7 @@ class TDriveCombo : public TCustomComboBox {
 public:
   explicit TDriveCombo(TComponent* owner);
   ~TDriveCombo() override;
-  std::string ClassName() const override { return "TDriveCombo"; }
+  LV_CLASS(TDriveCombo, TCustomComboBox)
   // The letter of the selected drive, in the text case; 0 when none.
   char Drive() const;
   void SetDrive(char letter);
@@ -57,7 +57,7 @@ class TEditButton;
 class TButtonEdit : public TCustomEdit {
 public:
   explicit TButtonEdit(TComponent* owner);
-  std::string ClassName() const override { return "TButtonEdit"; }
+  LV_CLASS(TButtonEdit, TCustomEdit)
   TEditButton* Button() const { return button_; }
   TNotifyEvent OnButtonClick;
 
@@ -75,7 +75,7 @@ private:
 class TEditButton : public TButton {
 public:
   explicit TEditButton(TButtonEdit* edit);
-  std::string ClassName() const override { return "TEditButton"; }
+  LV_CLASS(TEditButton, TButton)
   void Click() override;
 
 private:
@@ -91,7 +91,7 @@ using TAfterDialogEvent = std::function<void(TObject* sender, std::string& name,
 class TFileNameEdit : public TButtonEdit {
 public:
   explicit TFileNameEdit(TComponent* owner);
-  std::string ClassName() const override { return "TFileNameEdit"; }
+  LV_CLASS(TFileNameEdit, TButtonEdit)
   std::string FileName() const { return Text(); }
   void SetFileName(const std::string& name) { SetText(name); }
   // "Description|*.a;*.b|Description|*.c", as many pairs as wanted.
@@ -126,7 +126,7 @@ private:
 class TDirectoryEdit : public TButtonEdit {
 public:
   explicit TDirectoryEdit(TComponent* owner);
-  std::string ClassName() const override { return "TDirectoryEdit"; }
+  LV_CLASS(TDirectoryEdit, TButtonEdit)
   std::string Directory() const { return Text(); }
   void SetDirectory(const std::string& folder) { SetText(folder); }
   const std::string& InitialDir() const { return initialDir_; }
@@ -149,7 +149,7 @@ private:
 class TLinkLabel : public TCustomControl {
 public:
   explicit TLinkLabel(TComponent* owner);
-  std::string ClassName() const override { return "TLinkLabel"; }
+  LV_CLASS(TLinkLabel, TCustomControl)
   const std::string& Url() const { return url_; }
   void SetUrl(const std::string& value) { url_ = value; }
   TColor LinkColor() const { return linkColor_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <utility>
 
 #include "ActnList.h"
@@ -111,6 +112,27 @@ void TCustomForm::CreateWnd() {
   if (menu_ != nullptr) ::SetMenu(Handle(), menu_->Handle());
   if (icon_ != nullptr) SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   ApplyAlphaBlend();
+  if (Screen != nullptr && Screen->OnFormCreate) {
+    try {
+      Screen->OnFormCreate(this);
+    } catch (...) {
+      if (Application != nullptr) Application->HandleException(this);
+    }
+  }
+}
+
+void TCustomForm::BeforeDestruction() {
+  if (Screen != nullptr) {
+    if (Screen->lastActiveForm_ == this) Screen->lastActiveForm_ = nullptr;
+    if (Screen->OnFormDestroy) {
+      try {
+        Screen->OnFormDestroy(this);
+      } catch (...) {
+        if (Application != nullptr) Application->HandleException(this);
+      }
+    }
+  }
+  TCustomControl::BeforeDestruction();
 }
 
 RECT TCustomForm::ClientRect() {
@@ -251,6 +273,7 @@ void TCustomForm::WndProc(TMessage& message) {
     case WM_ACTIVATE:
       if (LOWORD(message.WParam) != WA_INACTIVE) {
         formState_ |= fsActivated;
+        if (Screen != nullptr) Screen->FormActivated(this);
         Perform(CM_ACTIVATE, 0, 0);
         if (OnActivate) OnActivate(this);
         if (activeControl_ != nullptr && activeControl_->CanFocus() && activeControl_->HandleAllocated())
@@ -492,6 +515,12 @@ TScreen::TScreen() : TComponent(nullptr) {
   menuFont_.SetColor(clMenuText);
 }
 
+void TScreen::FormActivated(TCustomForm* form) {
+  if (form == lastActiveForm_) return;
+  lastActiveForm_ = form;
+  if (OnActiveFormChange) OnActiveFormChange(this);
+}
+
 TCustomForm* TScreen::ActiveForm() const {
   HWND active = GetActiveWindow();
   for (TCustomForm* form : forms_)
@@ -636,8 +665,30 @@ TApplication::~TApplication() {
   Application = nullptr;
 }
 
+void TApplication::HookMainWindow(TApplicationHook hook) {
+  if (hook) hooks_.push_back(hook);
+}
+
+void TApplication::UnhookMainWindow(TApplicationHook hook) {
+  auto found = std::find(hooks_.rbegin(), hooks_.rend(), hook);
+  if (found != hooks_.rend()) hooks_.erase(std::next(found).base());
+}
+
 LRESULT CALLBACK TApplication::AppWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   try {
+    if (Application != nullptr && !Application->hooks_.empty()) {
+      // A hook may take itself or others off while it runs.
+      const std::vector<TApplicationHook> hooks = Application->hooks_;
+      TMessage message{msg, wParam, lParam, 0};
+      for (auto hook = hooks.rbegin(); hook != hooks.rend(); ++hook) {
+        if (Application == nullptr) break;
+        const auto& current = Application->hooks_;
+        if (std::find(current.begin(), current.end(), *hook) == current.end()) continue;
+        bool handled = false;
+        (*hook)(message, handled);
+        if (handled) return message.Result;
+      }
+    }
     switch (msg) {
       case WM_NULL: TThread::CheckSynchronize(); return 0;
       case WM_TIMER:

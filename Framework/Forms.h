@@ -38,7 +38,7 @@ class TCustomForm : public TCustomControl {
 public:
   explicit TCustomForm(TComponent* owner);
   ~TCustomForm() override;
-  std::string ClassName() const override { return "TCustomForm"; }
+  LV_CLASS(TCustomForm, TCustomControl)
 
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle style);
@@ -90,6 +90,7 @@ protected:
   void CreateWnd() override;
   void Paint() override;
   void Notification(TComponent* component, TOperation operation) override;
+  void BeforeDestruction() override;
 
 public:
   RECT ClientRect() override;
@@ -127,14 +128,14 @@ private:
 class TForm : public TCustomForm {
 public:
   explicit TForm(TComponent* owner) : TCustomForm(owner) {}
-  std::string ClassName() const override { return "TForm"; }
+  LV_CLASS(TForm, TCustomForm)
 };
 
 // A group of controls made as a unit and placed on forms.
 class TFrame : public TCustomControl {
 public:
   explicit TFrame(TComponent* owner);
-  std::string ClassName() const override { return "TFrame"; }
+  LV_CLASS(TFrame, TCustomControl)
 };
 
 struct TMonitorInfo {
@@ -146,7 +147,7 @@ struct TMonitorInfo {
 class TScreen : public TComponent {
 public:
   TScreen();
-  std::string ClassName() const override { return "TScreen"; }
+  LV_CLASS(TScreen, TComponent)
   int CustomFormCount() const { return static_cast<int>(forms_.size()); }
   TCustomForm* CustomForms(int index) const { return forms_.at(static_cast<size_t>(index)); }
   int FormCount() const { return CustomFormCount(); }
@@ -162,10 +163,19 @@ public:
   int Width() const { return GetSystemMetrics(SM_CXSCREEN); }
   int Height() const { return GetSystemMetrics(SM_CYSCREEN); }
 
+  // What attaches to every form listens here: a form's window was made (and
+  // made again after RecreateWnd); a form is going, its window still there;
+  // another form of the program became the active one.
+  std::function<void(TCustomForm* form)> OnFormCreate;
+  std::function<void(TCustomForm* form)> OnFormDestroy;
+  TNotifyEvent OnActiveFormChange;
+
 private:
   friend class TCustomForm;
   friend class TApplication;
+  void FormActivated(TCustomForm* form);
   std::vector<TCustomForm*> forms_;
+  TCustomForm* lastActiveForm_ = nullptr;
   TFont menuFont_;
   TFont hintFont_;
 };
@@ -188,7 +198,7 @@ struct THintInfo {
 class THintWindow : public TCustomControl {
 public:
   explicit THintWindow(TComponent* owner);
-  std::string ClassName() const override { return "THintWindow"; }
+  LV_CLASS(THintWindow, TCustomControl)
   // The size the hint needs for text, within maxWidth, at 0, 0.
   virtual RECT CalcHintRect(int maxWidth, const std::string& text, void* data);
   // Shows the hint with text over rect (screen coordinates).
@@ -225,6 +235,10 @@ using TIdleEvent = std::function<void(TObject* sender, bool& done)>;
 
 class TApplicationMainThread;
 
+// A hook on the application's window: sees each of its messages first and
+// sets handled to keep the application from handling it.
+using TApplicationHook = TMethod<TMessage&, bool&>;
+
 // The program: its hidden application window, the main form, the message
 // loop with idle processing and the handler of exceptions that reach a
 // window procedure.
@@ -232,7 +246,7 @@ class TApplication : public TComponent {
 public:
   TApplication();
   ~TApplication() override;
-  std::string ClassName() const override { return "TApplication"; }
+  LV_CLASS(TApplication, TComponent)
 
   HWND Handle() const { return handle_; }
   TCustomForm* MainForm() const { return mainForm_; }
@@ -266,6 +280,10 @@ public:
 
   TExceptionEvent OnException;
   TIdleEvent OnIdle;
+
+  // Hooks on the application's window, newest first; removable in any order.
+  void HookMainWindow(TApplicationHook hook);
+  void UnhookMainWindow(TApplicationHook hook);
 
   int HintPause() const { return hintPause_; }
   void SetHintPause(int ms) { hintPause_ = ms; }
@@ -321,6 +339,7 @@ private:
   POINT hintMousePos_{0, 0};
   UINT_PTR hintTimer_ = 0;
   std::unique_ptr<TApplicationMainThread> mainThread_;
+  std::vector<TApplicationHook> hooks_;
 };
 
 // Made by the program at start (TApplication's constructor sets them).

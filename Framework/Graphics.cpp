@@ -49,6 +49,18 @@ int ScreenPixelsPerInch() {
 
 }  // namespace
 
+template <>
+const TPublishedClass& Published<TFont>() {
+  static constexpr const char* kStyles[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+  static const TPublishedClass table{"TFont", {
+      StringProperty("Name", &TFont::Name, &TFont::SetName),
+      IntegerProperty("Height", &TFont::Height, &TFont::SetHeight),
+      IntegerProperty("Size", &TFont::Size, &TFont::SetSize),
+      IntegerProperty("Color", &TFont::Color, &TFont::SetColor),
+      SetProperty("Style", &TFont::Style, &TFont::SetStyle, kStyles)}};
+  return table;
+}
+
 TFont::TFont() {
   const LOGFONTW& font = DefaultLogFont();
   name_ = WideToUtf8(font.lfFaceName);
@@ -341,11 +353,11 @@ void TCanvas::CopyRect(const RECT& dest, TCanvas& source, const RECT& sourceRect
 // ---- TBitmap
 
 // The bitmap's canvas: a memory context with the bitmap selected into it.
-class TBitmap::BitmapCanvas : public TCanvas {
+class TBitmap::TBitmapCanvas : public TCanvas {
 public:
-  explicit BitmapCanvas(TBitmap& owner) : owner_(owner) {}
-  ~BitmapCanvas() override { Free(); }
-  std::string ClassName() const override { return "TBitmapCanvas"; }
+  explicit TBitmapCanvas(TBitmap& owner) : owner_(owner) {}
+  ~TBitmapCanvas() override { Free(); }
+  LV_CLASS(TBitmapCanvas, TCanvas)
   void Free() {
     HDC dc = HandleAllocated() ? TCanvas::Handle() : nullptr;
     if (dc == nullptr) return;
@@ -413,7 +425,7 @@ std::uint32_t* TBitmap::ScanLine(int y) {
 }
 
 TCanvas& TBitmap::Canvas() {
-  if (!canvas_) canvas_ = std::make_unique<BitmapCanvas>(*this);
+  if (!canvas_) canvas_ = std::make_unique<TBitmapCanvas>(*this);
   return *canvas_;
 }
 

@@ -45,7 +45,7 @@ class TGraphicsObject : public TObject {
 public:
   TNotifyEvent OnChanging;
   TNotifyEvent OnChange;
-  std::string ClassName() const override { return "TGraphicsObject"; }
+  LV_CLASS(TGraphicsObject, TObject)
 
 protected:
   void Changing();
@@ -56,7 +56,7 @@ class TFont : public TGraphicsObject {
 public:
   TFont();
   ~TFont() override;
-  std::string ClassName() const override { return "TFont"; }
+  LV_CLASS(TFont, TGraphicsObject)
 
   const std::string& Name() const { return name_; }
   void SetName(const std::string& name);
@@ -85,10 +85,14 @@ private:
 
 enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psClear };
 
+// The font's published properties: Name, Height, Size, Color and Style.
+template <>
+const TPublishedClass& Published<TFont>();
+
 class TPen : public TGraphicsObject {
 public:
   ~TPen() override;
-  std::string ClassName() const override { return "TPen"; }
+  LV_CLASS(TPen, TGraphicsObject)
   TColor Color() const { return color_; }
   void SetColor(TColor color);
   int Width() const { return width_; }
@@ -110,7 +114,7 @@ enum class TBrushStyle { bsSolid, bsClear };
 class TBrush : public TGraphicsObject {
 public:
   ~TBrush() override;
-  std::string ClassName() const override { return "TBrush"; }
+  LV_CLASS(TBrush, TGraphicsObject)
   TColor Color() const { return color_; }
   void SetColor(TColor color);
   TBrushStyle Style() const { return style_; }
@@ -133,7 +137,7 @@ class TCanvas : public TObject {
 public:
   TCanvas();
   ~TCanvas() override;
-  std::string ClassName() const override { return "TCanvas"; }
+  LV_CLASS(TCanvas, TObject)
 
   HDC Handle();
   void SetHandle(HDC dc);
@@ -219,7 +223,7 @@ public:
   TBitmap();
   TBitmap(int width, int height);
   ~TBitmap() override;
-  std::string ClassName() const override { return "TBitmap"; }
+  LV_CLASS(TBitmap, TObject)
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -231,12 +235,12 @@ public:
   TCanvas& Canvas();
 
 private:
-  class BitmapCanvas;
+  class TBitmapCanvas;
   void Release();
   int width_ = 0, height_ = 0;
   HBITMAP bitmap_ = nullptr;
   void* bits_ = nullptr;
-  std::unique_ptr<BitmapCanvas> canvas_;
+  std::unique_ptr<TBitmapCanvas> canvas_;
 };
 
 }  // namespace lv

@@ -24,7 +24,7 @@ class TIcon : public TGraphicsObject {
 public:
   TIcon() = default;
   ~TIcon() override;
-  std::string ClassName() const override { return "TIcon"; }
+  LV_CLASS(TIcon, TGraphicsObject)
 
   HICON Handle() const { return icon_; }
   // Takes the icon: it is destroyed with this object.
@@ -67,7 +67,7 @@ class TCustomImageList : public TComponent {
 public:
   explicit TCustomImageList(TComponent* owner);
   ~TCustomImageList() override;
-  std::string ClassName() const override { return "TCustomImageList"; }
+  LV_CLASS(TCustomImageList, TComponent)
 
   // Size of every image. Changing it empties the list.
   int Width() const { return width_; }
@@ -154,7 +154,7 @@ private:
 class TImageList : public TCustomImageList {
 public:
   explicit TImageList(TComponent* owner) : TCustomImageList(owner) {}
-  std::string ClassName() const override { return "TImageList"; }
+  LV_CLASS(TImageList, TCustomImageList)
 };
 
 // Points field, the image list a component shows, at list: the old list no

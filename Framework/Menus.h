@@ -31,7 +31,7 @@ class TMenuItem : public TComponent, public TActionClient {
 public:
   explicit TMenuItem(TComponent* owner);
   ~TMenuItem() override;
-  std::string ClassName() const override { return "TMenuItem"; }
+  LV_CLASS(TMenuItem, TComponent)
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& value);
@@ -113,7 +113,7 @@ class TMenu : public TComponent {
 public:
   explicit TMenu(TComponent* owner);
   ~TMenu() override;
-  std::string ClassName() const override { return "TMenu"; }
+  LV_CLASS(TMenu, TComponent)
   TMenuItem& Items() { return *items_; }
   HMENU Handle();
   bool OwnerDraw() const { return ownerDraw_; }
@@ -144,7 +144,7 @@ private:
 class TMainMenu : public TMenu {
 public:
   explicit TMainMenu(TComponent* owner) : TMenu(owner) {}
-  std::string ClassName() const override { return "TMainMenu"; }
+  LV_CLASS(TMainMenu, TMenu)
 
 protected:
   HMENU MakeHandle() override { return CreateMenu(); }
@@ -154,7 +154,7 @@ protected:
 class TPopupMenu : public TMenu {
 public:
   explicit TPopupMenu(TComponent* owner) : TMenu(owner) {}
-  std::string ClassName() const override { return "TPopupMenu"; }
+  LV_CLASS(TPopupMenu, TMenu)
   void Popup(int x, int y);
   TComponent* PopupComponent() const { return popupComponent_; }
   void SetPopupComponent(TComponent* component) { popupComponent_ = component; }

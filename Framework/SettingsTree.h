@@ -25,7 +25,7 @@ class TPageListPage : public TCustomControl {
 public:
   explicit TPageListPage(TComponent* owner);
   ~TPageListPage() override;
-  std::string ClassName() const override { return "TPageListPage"; }
+  LV_CLASS(TPageListPage, TCustomControl)
   TPageList* PageList() const { return pageList_; }
   // Puts the page at the end of list's pages (nullptr takes it out).
   void SetPageList(TPageList* list);
@@ -40,7 +40,7 @@ class TPageList : public TCustomControl {
 public:
   explicit TPageList(TComponent* owner);
   ~TPageList() override;
-  std::string ClassName() const override { return "TPageList"; }
+  LV_CLASS(TPageList, TCustomControl)
   int PageCount() const { return static_cast<int>(pages_.size()); }
   TPageListPage* Pages(int index) const { return pages_.at(static_cast<size_t>(index)); }
   TPageListPage* ActivePage() const { return activePage_; }
@@ -94,7 +94,7 @@ class TSettingsTreeView : public TWinControl {
 public:
   explicit TSettingsTreeView(TComponent* owner);
   ~TSettingsTreeView() override;
-  std::string ClassName() const override { return "TSettingsTreeView"; }
+  LV_CLASS(TSettingsTreeView, TWinControl)
 
   // Adds a node at the end of parent's children (nullptr: a root node).
   TSettingsTreeNode* Add(TSettingsTreeNode* parent, const std::string& text, TPageListPage* page = nullptr);

@@ -16,6 +16,12 @@ TLabel* AddLabel(TWinControl* parent, int left, int top, const std::string& capt
   return label;
 }
 
+std::vector<TPublishedProperty> TLabel::PublishedProperties() {
+  return {BooleanProperty("Transparent", &TLabel::Transparent, &TLabel::SetTransparent),
+          BooleanProperty("AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize),
+          BooleanProperty("WordWrap", &TLabel::WordWrap, &TLabel::SetWordWrap)};
+}
+
 TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
   controlStyle_ |= csReplicatable;
   SetParentColor(true);
@@ -179,6 +185,11 @@ void TSpeedButton::Paint() {
 
 // ---- TButton
 
+std::vector<TPublishedProperty> TButton::PublishedProperties() {
+  return {BooleanProperty("Default", &TButton::Default, &TButton::SetDefault),
+          IntegerProperty("ModalResult", &TButton::ModalResult, &TButton::SetModalResult)};
+}
+
 TButton::TButton(TComponent* owner) : TWinControl(owner) {
   SetTabStop(true);
   SetColor(clBtnFace);
@@ -212,6 +223,11 @@ void TButton::WndProc(TMessage& message) {
 }
 
 // ---- TCustomEdit
+
+std::vector<TPublishedProperty> TCustomEdit::PublishedProperties() {
+  return {BooleanProperty("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly),
+          IntegerProperty("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength)};
+}
 
 TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
   SetTabStop(true);
@@ -256,6 +272,10 @@ void TCustomEdit::Change() {
 }
 
 // ---- TCheckBox
+
+std::vector<TPublishedProperty> TCheckBox::PublishedProperties() {
+  return {BooleanProperty("Checked", &TCheckBox::Checked, &TCheckBox::SetChecked)};
+}
 
 TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) {
   SetTabStop(true);

@@ -14,7 +14,7 @@ enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 class TLabel : public TGraphicControl {
 public:
   explicit TLabel(TComponent* owner);
-  std::string ClassName() const override { return "TLabel"; }
+  LV_CLASS_PUBLISHED(TLabel, TGraphicControl)
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool value);
   bool AutoSize() const { return autoSize_; }
@@ -45,7 +45,7 @@ TLabel* AddLabel(TWinControl* parent, int left, int top, const std::string& capt
 class TSpeedButton : public TGraphicControl {
 public:
   explicit TSpeedButton(TComponent* owner);
-  std::string ClassName() const override { return "TSpeedButton"; }
+  LV_CLASS(TSpeedButton, TGraphicControl)
   bool Down() const { return down_; }
   void SetDown(bool value);
   int GroupIndex() const { return groupIndex_; }
@@ -71,7 +71,7 @@ private:
 class TButton : public TWinControl {
 public:
   explicit TButton(TComponent* owner);
-  std::string ClassName() const override { return "TButton"; }
+  LV_CLASS_PUBLISHED(TButton, TWinControl)
   bool Default() const { return default_; }
   void SetDefault(bool value);
   bool Cancel() const { return cancel_; }
@@ -94,7 +94,7 @@ private:
 class TCustomEdit : public TWinControl {
 public:
   explicit TCustomEdit(TComponent* owner);
-  std::string ClassName() const override { return "TCustomEdit"; }
+  LV_CLASS_PUBLISHED(TCustomEdit, TWinControl)
   std::string Text() const { return GetText(); }
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value);
@@ -116,7 +116,7 @@ private:
 class TEdit : public TCustomEdit {
 public:
   explicit TEdit(TComponent* owner) : TCustomEdit(owner) {}
-  std::string ClassName() const override { return "TEdit"; }
+  LV_CLASS(TEdit, TCustomEdit)
 };
 
 enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
@@ -124,7 +124,7 @@ enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 class TCheckBox : public TWinControl {
 public:
   explicit TCheckBox(TComponent* owner);
-  std::string ClassName() const override { return "TCheckBox"; }
+  LV_CLASS_PUBLISHED(TCheckBox, TWinControl)
   bool Checked() const { return State() == TCheckBoxState::cbChecked; }
   void SetChecked(bool value) { SetState(value ? TCheckBoxState::cbChecked : TCheckBoxState::cbUnchecked); }
   TCheckBoxState State() const;
@@ -145,7 +145,7 @@ private:
 class TGroupBox : public TCustomControl {
 public:
   explicit TGroupBox(TComponent* owner);
-  std::string ClassName() const override { return "TGroupBox"; }
+  LV_CLASS(TGroupBox, TCustomControl)
 
 protected:
   void AdjustClientRect(RECT& rect) override;
@@ -157,7 +157,7 @@ enum class TBevelCut { bvNone, bvLowered, bvRaised };
 class TPanel : public TCustomControl {
 public:
   explicit TPanel(TComponent* owner);
-  std::string ClassName() const override { return "TPanel"; }
+  LV_CLASS(TPanel, TCustomControl)
   TBevelCut BevelOuter() const { return bevelOuter_; }
   void SetBevelOuter(TBevelCut value);
   TBevelCut BevelInner() const { return bevelInner_; }

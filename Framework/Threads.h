@@ -31,7 +31,7 @@ public:
   // whose Execute can outlive it calls Terminate and WaitFor in its own
   // destructor.
   ~TThread() override;
-  std::string ClassName() const override { return "TThread"; }
+  LV_CLASS(TThread, TObject)
 
   void Start();
   void Terminate() { terminated_ = true; }
@@ -82,7 +82,7 @@ class TEvent : public TObject {
 public:
   explicit TEvent(bool manualReset = true, bool initialState = false);
   ~TEvent() override;
-  std::string ClassName() const override { return "TEvent"; }
+  LV_CLASS(TEvent, TObject)
   enum class TWaitResult { wrSignaled, wrTimeout, wrError };
   TWaitResult WaitFor(DWORD timeoutMs);
   void SetEvent();
@@ -101,7 +101,7 @@ class TTimer : public TComponent {
 public:
   explicit TTimer(TComponent* owner);
   ~TTimer() override;
-  std::string ClassName() const override { return "TTimer"; }
+  LV_CLASS(TTimer, TComponent)
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool value);
   unsigned Interval() const { return interval_; }

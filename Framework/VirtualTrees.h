@@ -62,7 +62,7 @@ using TVTColumnOptions = unsigned;
 
 class TVirtualTreeColumn : public TObject {
 public:
-  std::string ClassName() const override { return "TVirtualTreeColumn"; }
+  LV_CLASS(TVirtualTreeColumn, TObject)
   TColumnIndex Index() const { return index_; }
   const std::string& Text() const { return text_; }
   void SetText(const std::string& text);
@@ -136,7 +136,7 @@ struct THeaderPaintInfo {
 class TVTHeader : public TObject {
 public:
   explicit TVTHeader(TVirtualStringTree& tree);
-  std::string ClassName() const override { return "TVTHeader"; }
+  LV_CLASS(TVTHeader, TObject)
   TVirtualStringTree& Treeview() const { return tree_; }
   TVirtualTreeColumns& Columns() { return columns_; }
   const TVirtualTreeColumns& Columns() const { return columns_; }
@@ -175,7 +175,7 @@ class TVirtualStringTree : public TCustomControl {
 public:
   explicit TVirtualStringTree(TComponent* owner);
   ~TVirtualStringTree() override;
-  std::string ClassName() const override { return "TVirtualStringTree"; }
+  LV_CLASS(TVirtualStringTree, TCustomControl)
   void WndProc(TMessage& message) override;
 
   // Structure. A nullptr parent is the top level.

@@ -26,7 +26,7 @@ class TWebBrowser : public TWinControl {
 public:
   explicit TWebBrowser(TComponent* owner);
   ~TWebBrowser() override;
-  std::string ClassName() const override { return "TWebBrowser"; }
+  LV_CLASS(TWebBrowser, TWinControl)
 
   // Shows the page at url; asked before the window exists, once it does.
   void Navigate(const std::wstring& url);

@@ -12,7 +12,7 @@ namespace lv {
 class TDvdCombo : public TDriveCombo {
 public:
   explicit TDvdCombo(TComponent* owner) : TDriveCombo(owner) {}
-  std::string ClassName() const override { return "TDvdCombo"; }
+  LV_CLASS(TDvdCombo, TDriveCombo)
 
   // Empties the list and adds the drives with a video DVD, in letter order.
   void BuildList() override { BuildDvdDriveList(); }

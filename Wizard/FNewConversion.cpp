@@ -20,7 +20,7 @@
 #include "TextWin32.h"
 #include "Threads.h"
 #include "TimeRange.h"
-#include "Wizard.h"
+#include "WizardCtrls.h"
 #include "avlib.h"
 
 namespace lv {

@@ -51,7 +51,7 @@ public:
 
   TFormNewConversion(TComponent* owner, TAVProfileList& profiles, const TAVConfiguration& configuration);
   ~TFormNewConversion() override;
-  std::string ClassName() const override { return "TFormNewConversion"; }
+  LV_CLASS(TFormNewConversion, TForm)
 
   // The source; setting it suggests the target (no probe).
   std::string SourceFile() const;

@@ -16,7 +16,7 @@ class TLabel;
 class TFrameVideoInfo : public TFrame {
 public:
   explicit TFrameVideoInfo(TComponent* owner);
-  std::string ClassName() const override { return "TFrameVideoInfo"; }
+  LV_CLASS(TFrameVideoInfo, TFrame)
 
   // Frame size "<width>x<height>", frame rate with two decimals, bit rate
   // (kbit/s) as a whole number.

@@ -40,6 +40,7 @@
 #include "AVProfile.h"
 #include "BenchMainThread.h"
 #include "MainThread.h"
+#include "Strings.h"
 #include "avlib.h"
 
 namespace {

@@ -65,7 +65,7 @@ struct Figures {
 class TFormBench : public lv::TForm {
 public:
   explicit TFormBench(lv::TComponent* owner) : TForm(owner) {}
-  std::string ClassName() const override { return "TFormBench"; }
+  LV_CLASS(TFormBench, lv::TForm)
 };
 
 Figures MeasureTree(int rows) {

@@ -4,11 +4,23 @@
 #   the Windows x86_64 build under Wine on a virtual display,
 #   the Windows i686 build (compiled and linked; it cannot run here),
 #   and the fuzz targets of the stored-file parsers for a bounded time.
+# Before building, the source folders must keep their layers (check-layers.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 bash tools/deps.sh >/dev/null
+
+python3 tools/check-layers.py
+
+# A compiler cache kept beside the dependency cache, so that a run after the
+# first compiles only what changed (unless the caller chose a launcher).
+if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
+  deps_prefix=$(bash tools/build-deps.sh --print-prefix)
+  export CCACHE_DIR=${CCACHE_DIR:-$(dirname "$deps_prefix")/ccache}
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
 
 build() {
   echo "== build $1"

@@ -20,7 +20,7 @@ as_root() {
 # ---------------------------------------------------------------- packages
 packages=(
   # toolchains and build tools
-  build-essential locales cmake ninja-build nasm pkg-config dpkg-dev autoconf automake libtool tcl
+  build-essential locales python3 ccache cmake ninja-build nasm pkg-config dpkg-dev autoconf automake libtool tcl
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   # running and looking at the Windows program
   wine wine64 fonts-wine xvfb xauth x11-apps x11-utils imagemagick fonts-wqy-microhei

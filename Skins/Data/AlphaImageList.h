@@ -26,7 +26,7 @@ struct TsImgListItem {
 class TsAlphaImageList : public TCustomImageList {
 public:
   explicit TsAlphaImageList(TComponent* owner);
-  std::string ClassName() const override { return "TsAlphaImageList"; }
+  LV_CLASS(TsAlphaImageList, TCustomImageList)
 
   const std::vector<TsImgListItem>& Items() const { return items_; }
   // Replaces the items and builds the images from them.

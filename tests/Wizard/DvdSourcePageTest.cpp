@@ -30,7 +30,7 @@
 #include "ShellDoubles.h"
 #include "TestMedia.h"
 #include "WindowCapture.h"
-#include "Wizard.h"
+#include "WizardCtrls.h"
 #include "avlib.h"
 
 namespace {

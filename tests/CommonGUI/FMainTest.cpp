@@ -1,0 +1,834 @@
+// The main window driven through its actions, its panes and its messages,
+// with a task database of the test's own, the wizard replaced by a stand-in
+// that returns prepared settings (one test operates the real wizard), and
+// doubles of the shell's services (the close question is answered by the
+// double, alerts and shutdowns recorded). The program's own dialogs are
+// operated through their windows.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "AVNodes.h"
+#include "CCategoryDlg.h"
+#include "CDeleteDlg.h"
+#include "ChoiceCtrls.h"
+#include "Configuration.h"
+#include "DModuleWindows.h"
+#include "DataModule.h"
+#include "DialogTestSupport.h"
+#include "FileDataObject.h"
+#include "FExplorerFrame.h"
+#include "FInfoFrame.h"
+#include "FListFrame.h"
+#include "FMain.h"
+#include "FNewConversion.h"
+#include "FileCtrls.h"
+#include "Forms.h"
+#include "MainThread.h"
+#include "PersistentManager.h"
+#include "ShellDoubles.h"
+#include "TestMedia.h"
+#include "TextWin32.h"
+#include "WindowCapture.h"
+#include "WizardCtrls.h"
+
+namespace lv {
+namespace {
+
+using test::MediaPath;
+using test::TempPath;
+using test::Utf8Path;
+
+std::vector<std::string> g_errors;
+std::vector<std::string> g_engineErrors;
+
+// The application's way to the main thread, with the engine's error boxes
+// recorded instead of shown.
+class QuietMainThread : public IMainThread {
+public:
+  explicit QuietMainThread(IMainThread& application) : application_(application) {}
+  void Synchronize(const std::function<void()>& call) override { application_.Synchronize(call); }
+  void ProcessMessages() override { application_.ProcessMessages(); }
+  void ShowErrorMessage(const std::string& text) override { g_engineErrors.push_back(text); }
+
+private:
+  IMainThread& application_;
+};
+
+class WindowsEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    auto* application = new TApplication;
+    application->OnException = [](TObject*, const std::string& message) { g_errors.push_back(message); };
+    quiet_ = std::make_unique<QuietMainThread>(MainThread());
+    SetMainThread(quiet_.get());
+  }
+  void TearDown() override { delete Application; }
+
+private:
+  std::unique_ptr<QuietMainThread> quiet_;
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WindowsEnvironment);
+
+// Runs the message loop's work (messages, calls of the workers, idle action
+// updates) until done() or the timeout.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(120)) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    Application->ProcessMessages();
+    Application->DoIdle();
+    Sleep(5);
+  }
+  return true;
+}
+
+void Pump(int rounds = 10) {
+  for (int i = 0; i < rounds; ++i) {
+    Application->ProcessMessages();
+    Application->DoIdle();
+    Sleep(5);
+  }
+}
+
+class MainForm : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = TempPath(std::string("main-") + info->name());
+    std::filesystem::remove_all(Utf8Path(folder_));
+    std::filesystem::create_directories(Utf8Path(folder_));
+    shell_ = std::make_unique<test::TShellDoubles>(folder_);
+    AVConfiguration().SetShowAlert(true);
+    AVConfiguration().SetShutdownWhenDone(false);
+    g_errors.clear();
+    OpenProgram();
+  }
+  void TearDown() override {
+    CloseProgram();
+    shell_.reset();
+  }
+
+  // The program's start and end, as the entry runs them.
+  void OpenProgram() {
+    module_ = std::make_unique<TdmGlobal>();
+    module_->Create(folder_ + "\\", folder_);
+    ASSERT_TRUE(module_->DatabaseOpen());
+    windows_ = new TdmGlobalWindows(Application, *module_);
+    form_ = new TFormMain(Application, *windows_);
+    Application->SetMainForm(form_);
+    form_->ExecuteNewConversionWizard = [this](const std::string& fileName) {
+      wizardFiles_.push_back(fileName);
+      auto settings = std::make_unique<TConversionSettings>();
+      settings->SetSourceFile(MediaPath(nextSource_));
+      settings->SetTargetFile(TempPath(nextTarget_));
+      settings->SetProfile("AVI 视频");
+      return settings;
+    };
+    form_->Show();
+    Pump();
+  }
+  void CloseProgram() {
+    if (form_ == nullptr) return;
+    form_->StopAllTasks();
+    delete form_;
+    form_ = nullptr;
+    FreeReleasedTasks(true);
+    delete windows_;
+    windows_ = nullptr;
+    module_->Close();
+    module_.reset();
+  }
+
+  TConvertingNode& Root() { return *form_->FrameExplorer->ConvertingNode(); }
+  TFrameList& List() { return *form_->FrameList; }
+  // Starts a conversion from the tool bar's command, the wizard answering.
+  TAVTask& StartConversion(const std::string& source, const std::string& target) {
+    nextSource_ = source;
+    nextTarget_ = target;
+    const size_t before = Root().Tasks().size();
+    form_->actNewConversion->Execute();
+    EXPECT_EQ(Root().Tasks().size(), before + 1);
+    return *Root().Tasks().back();
+  }
+  // Focuses and selects the task's row, as a click does.
+  void ClickRow(TAVTask& task) {
+    PVirtualNode node = List().RowOf(task);
+    ASSERT_NE(node, nullptr);
+    Deselect();
+    List().vstTaskList->SetFocusedNode(node);
+    List().vstTaskList->SetSelected(node, true);
+  }
+  void UpdateActions() { TActionList::UpdateAll(); }
+  void Deselect() {
+    for (PVirtualNode node : List().vstTaskList->GetSortedSelection()) List().vstTaskList->SetSelected(node, false);
+  }
+  // Selects the first count rows of the list, the first one focused; none
+  // focused when count is 0.
+  void SelectRows(int count) {
+    Deselect();
+    TVirtualStringTree& tree = *List().vstTaskList;
+    tree.SetFocusedNode(count > 0 ? tree.GetFirst() : nullptr);
+    PVirtualNode node = tree.GetFirst();
+    for (int i = 0; i < count && node != nullptr; ++i, node = tree.GetNext(node)) tree.SetSelected(node, true);
+  }
+  // A finished task of category 1 whose source and converted file exist.
+  void AddFinishedTask(const std::string& target) {
+    TConversionSettings settings;
+    settings.SetSourceFile(MediaPath("clip.avi"));
+    settings.SetTargetFile(folder_ + "\\" + target);
+    std::ofstream(Utf8Path(settings.TargetFile())) << "converted";
+    TPersistentManager::FinishDbTask(TPersistentManager::NewDbTask(settings), settings, 1, 1, {"一行"});
+  }
+
+  std::string folder_;
+  std::unique_ptr<test::TShellDoubles> shell_;
+  std::unique_ptr<TdmGlobal> module_;
+  TdmGlobalWindows* windows_ = nullptr;
+  TFormMain* form_ = nullptr;
+  std::string nextSource_ = "clip.avi", nextTarget_ = "out.avi";
+  std::vector<std::string> wizardFiles_;
+};
+
+TEST_F(MainForm, OpensWithTheRunningRootSelectedAndTheStoredCategories) {
+  TFrameExplorer& explorer = *form_->FrameExplorer;
+  ASSERT_NE(explorer.ConvertingNode(), nullptr);
+  ASSERT_NE(explorer.RootCategory(), nullptr);
+  EXPECT_TRUE(explorer.IsSelected(Root()));
+  EXPECT_EQ(explorer.vstExplorer->TotalCount(), 2u);
+  EXPECT_EQ(List().vstTaskList->Header().Columns().Count(), 10);
+  EXPECT_EQ(List().vstTaskList->Header().Columns()[0]->Text(), "文件");
+  EXPECT_EQ(form_->FrameInfo->pgcTaskInfo->ActivePage(), form_->FrameInfo->tsLogs);
+  EXPECT_FALSE(form_->FrameInfo->tsTaskInfo->TabVisible());
+  wchar_t className[64] = {};
+  GetClassNameW(form_->Handle(), className, 64);
+  EXPECT_STREQ(className, L"TFormMain");
+  // Tool bar: captions and hints of their own, the actions' states.
+  TToolBar& bar = *form_->sToolBar1;
+  ASSERT_EQ(bar.ButtonCount(), 6);
+  EXPECT_EQ(bar.Buttons(0)->Caption(), "添加任务");
+  EXPECT_EQ(bar.Buttons(0)->Hint(), "开始转换文件的第一步");
+  EXPECT_EQ(bar.Buttons(1)->Caption(), "转换");
+  EXPECT_EQ(bar.Buttons(5)->Caption(), "岚栎官网");
+  EXPECT_EQ(form_->actNewConversion->ShortCut(), ShortCut('N', scCtrl));
+}
+
+// The text of a menu's item as the menu shows it ("-" for a separator).
+std::string MenuText(HMENU menu, int position) {
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_FTYPE;
+  if (!GetMenuItemInfoW(menu, static_cast<UINT>(position), TRUE, &info)) return "?";
+  if ((info.fType & MFT_SEPARATOR) != 0) return "-";
+  wchar_t text[256] = {};
+  GetMenuStringW(menu, static_cast<UINT>(position), text, 256, MF_BYPOSITION);
+  return WideToUtf8(text);
+}
+
+TEST_F(MainForm, EveryMenuItemShowsItsCaption) {
+  // An item without a caption of its own shows its action's.
+  struct Menu {
+    const char* caption;
+    std::vector<std::string> items;
+  };
+  const Menu menus[] = {
+      {"文件(&F)", {"添加任务\tCtrl+N", "-", "开始转换", "暂停", "停止", "-", "退出"}},
+      {"设置", {"完成后关机", "-", "详细设置"}},
+      {"帮助", {"岚栎官网", "Bug Report"}},
+  };
+  HMENU bar = GetMenu(form_->Handle());
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(GetMenuItemCount(bar), static_cast<int>(std::size(menus)));
+  for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+    const Menu& expected = menus[i];
+    SCOPED_TRACE(expected.caption);
+    EXPECT_EQ(MenuText(bar, i), expected.caption);
+    HMENU menu = GetSubMenu(bar, i);
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> items;
+    for (int j = 0; j < GetMenuItemCount(menu); ++j) items.push_back(MenuText(menu, j));
+    EXPECT_EQ(items, expected.items);
+  }
+  // The help menu opened below its caption, kept for looking at.
+  RECT caption{};
+  ASSERT_TRUE(GetMenuItemRect(form_->Handle(), bar, 2, &caption));
+  test::TWindowOperator look(L"#32768", [](HWND menu) {
+    EXPECT_TRUE(WritePng(CaptureWindow(menu), "MainFormHelpMenu.png"));
+    EndMenu();
+  });
+  TrackPopupMenu(GetSubMenu(bar, 2), TPM_LEFTALIGN | TPM_TOPALIGN, caption.left, caption.bottom, 0, form_->Handle(),
+                 nullptr);
+  EXPECT_TRUE(look.Done());
+}
+
+// Wine has no browser engine: the page's place over the free part of the
+// tool bar stays empty, and nothing offers to install an engine.
+TEST_F(MainForm, AdvertisementPlaceLiesOverTheToolBarAndStaysEmptyWithoutAnEngine) {
+  TWebBrowser& browser = *form_->WebBrowser1;
+  EXPECT_EQ(browser.Url(), Utf8ToWide(kAdPageUrl));
+  ASSERT_TRUE(browser.HandleAllocated());
+  EXPECT_TRUE(IsWindowVisible(browser.Handle()));
+  RECT place{};
+  GetWindowRect(browser.Handle(), &place);
+  MapWindowPoints(nullptr, form_->Handle(), reinterpret_cast<POINT*>(&place), 2);
+  EXPECT_EQ(place.left, 377);
+  EXPECT_EQ(place.top, 0);
+  EXPECT_EQ(place.right - place.left, 468);
+  EXPECT_EQ(place.bottom - place.top, 60);
+  EXPECT_EQ(ChildWindowFromPointEx(form_->Handle(), {place.left + 10, 30}, CWP_SKIPINVISIBLE), browser.Handle());
+  if (browser.Browser() == nullptr) {
+    EXPECT_EQ(GetWindow(browser.Handle(), GW_CHILD), nullptr);
+  }
+  // Without a document the handler has nothing to change.
+  form_->WebBrowser1DocumentComplete(&browser, nullptr, browser.Url());
+
+  std::vector<HWND> shown;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM found) -> BOOL {
+        if (IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&shown));
+  EXPECT_EQ(shown, std::vector<HWND>{form_->Handle()});
+  EXPECT_TRUE(g_errors.empty());
+}
+
+TEST_F(MainForm, AConversionStartedFromTheWindowRunsToItsEndAndMovesToItsCategory) {
+  TAVTask& task = StartConversion("clip.avi", "从窗口.avi");
+  EXPECT_EQ(wizardFiles_, std::vector<std::string>{""});
+  EXPECT_EQ(task.Status(), stRunning);
+  ASSERT_NE(List().RowOf(task), nullptr);
+  const std::int64_t id = task.ID();
+  EXPECT_EQ(TPersistentManager::LoadConvertingTask().size(), 1u);
+
+  ASSERT_TRUE(PumpUntil([this] { return Root().Tasks().empty(); }));
+  EXPECT_EQ(List().vstTaskList->TotalCount(), 0u);
+  ASSERT_EQ(shell_->alert.shown.size(), 1u);
+  EXPECT_EQ(shell_->alert.shown[0].header, "转换完成");
+  EXPECT_TRUE(TPersistentManager::LoadConvertingTask().empty());  // Converting = 0
+  const std::vector<TStoredTask> finished = TPersistentManager::LoadConvertedTask(1);
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].id, id);
+  EXPECT_GT(test::ReadFileBytes(TempPath("从窗口.avi")).size(), 1000u);
+
+  // Selecting the category lists it, with the category's seven columns.
+  form_->FrameExplorer->SelectNodeByID(1);
+  Pump();
+  EXPECT_EQ(List().vstTaskList->Header().Columns().Count(), 7);
+  ASSERT_EQ(List().vstTaskList->TotalCount(), 1u);
+  TAVTask* listed = List().RowTask(List().vstTaskList->GetFirst());
+  ASSERT_NE(listed, nullptr);
+  EXPECT_EQ(listed->GetCaption(2), "从窗口.avi");
+  EXPECT_EQ(listed->Status(), stFinished);
+  EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+TEST_F(MainForm, AFileThatIsNotMediaEndsAsAnErrorRowWithItsLog) {
+  TAVTask& task = StartConversion("notmedia.txt", "failed.avi");
+  ASSERT_TRUE(PumpUntil([&task] { return task.Status() == stError && !task.Converter().Running(); }));
+  ASSERT_NE(List().RowOf(task), nullptr);
+  EXPECT_EQ(task.GetImageIndex(), 2);
+  ClickRow(task);
+  Pump();
+  EXPECT_EQ(form_->FrameInfo->Data(), &task);
+  EXPECT_GT(form_->FrameInfo->lstLog->Items().Count(), 0);
+  EXPECT_TRUE(shell_->alert.shown.empty());
+  EXPECT_TRUE(TPersistentManager::LoadConvertedTask(1).empty());
+  EXPECT_EQ(TPersistentManager::LoadConvertingTask().size(), 1u);
+  // Start is offered again for the error row; Pause and Stop are not.
+  UpdateActions();
+  EXPECT_TRUE(form_->actStartTask->Enabled());
+  EXPECT_FALSE(form_->actPauseTask->Enabled());
+  EXPECT_FALSE(form_->actStopTask->Enabled());
+}
+
+TEST_F(MainForm, EnabledStatesOfStartPauseAndStopFollowTheFocusedTask) {
+  TAVTask& task = StartConversion("clip.mp4", "states.avi");
+  task.Pause();
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    bool start, pause, stop;
+  } cases[] = {
+      {"no row focused", [this] { Deselect(); List().vstTaskList->SetFocusedNode(nullptr); },
+       false, false, false},
+      {"paused", [&] { ClickRow(task); }, true, false, true},
+      {"running", [&] { task.Resume(); ClickRow(task); }, false, true, true},
+      {"stopped", [&] { task.Stop(); ClickRow(task); }, true, false, false},
+      {"finished", [&] { task.SetStatus(stFinished); ClickRow(task); }, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    UpdateActions();
+    EXPECT_EQ(form_->actStartTask->Enabled(), c.start);
+    EXPECT_EQ(form_->actPauseTask->Enabled(), c.pause);
+    EXPECT_EQ(form_->actStopTask->Enabled(), c.stop);
+  }
+  task.SetStatus(stError);
+  ASSERT_TRUE(PumpUntil([&task] { return !task.Converter().Running(); }));
+
+  // Start of a paused task resumes it: no second conversion.
+  ClickRow(task);
+  form_->actStartTask->Execute();
+  EXPECT_EQ(task.Status(), stRunning);
+  form_->actPauseTask->Execute();
+  EXPECT_EQ(task.Status(), stPaused);
+  form_->actStartTask->Execute();
+  EXPECT_EQ(task.Status(), stRunning);
+  EXPECT_EQ(task.Converter().InputFiles().Count(), 1);
+  form_->actStopTask->Execute();
+  EXPECT_EQ(task.Status(), stError);
+}
+
+TEST_F(MainForm, ClosingDuringAConversionAsksAndStopsOnlyOnYes) {
+  TAVTask& task = StartConversion("clip.mp4", "close.avi");
+  task.Pause();
+  shell_->messages.answer = false;
+  EXPECT_FALSE(form_->CloseQuery());
+  ASSERT_EQ(shell_->messages.questions.size(), 1u);
+  EXPECT_EQ(shell_->messages.questions[0], "正在转换，确定退出?");
+  EXPECT_EQ(task.Status(), stPaused);
+
+  // On Yes the window goes on to close (held at its last step here, so that
+  // the application object lives on for the next tests).
+  shell_->messages.answer = true;
+  bool closing = false;
+  form_->OnClose = [&closing](TObject*, TCloseAction& action) {
+    closing = true;
+    action = TCloseAction::caNone;
+  };
+  SendMessageW(form_->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(closing);
+  EXPECT_EQ(shell_->messages.questions.size(), 2u);
+  EXPECT_EQ(task.Status(), stError);
+  form_->OnClose = nullptr;
+
+  // With a category shown nothing is asked.
+  form_->FrameExplorer->SelectNodeByID(1);
+  Pump();
+  EXPECT_TRUE(form_->CloseQuery());
+  EXPECT_EQ(shell_->messages.questions.size(), 2u);
+}
+
+TEST_F(MainForm, WaitingForTheStoppedTasksTakesNoNewWork) {
+  TAVTask& task = StartConversion("clip.mp4", "stopall.avi");
+  // A drop whose wizard would open while the window waits.
+  DWORD effect = DROPEFFECT_COPY;
+  form_->dropFileDrop(form_->dropFile, {MediaPath("clip.avi")}, POINT{5, 5}, effect);
+  form_->StopAllTasks();
+  EXPECT_EQ(wizardFiles_, std::vector<std::string>{""});
+  ASSERT_EQ(Root().Tasks().size(), 1u);
+  EXPECT_EQ(task.Status(), stError);
+  EXPECT_FALSE(task.Converter().Running());
+  EXPECT_TRUE(IsWindowEnabled(form_->Handle()));
+}
+
+TEST_F(MainForm, StoredTasksThatCannotBeReadAreErrorRowsThatCanBeDeleted) {
+  const int id = TPersistentManager::NewCategory("坏", folder_, 1);
+  TASQLite3DB& db = module_->Database().dbConfig;
+  db.ExecuteSQL("insert into conversions(Converting, ConvertSettings) values(1, 'not xml')");
+  db.ExecuteSQL("insert into conversions(Converting, ConvertSettings, CategoryId, ConvertedDate) values(0, 'x', " +
+                std::to_string(id) + ", '2024-01-03 00:00:00')");
+  CloseProgram();
+  OpenProgram();
+  TListBox& log = *form_->FrameInfo->lstLog;
+  // At the start, for the running list; then for the category when it is shown.
+  for (int shown : {0, id}) {
+    SCOPED_TRACE(shown);
+    if (shown != 0) form_->FrameExplorer->SelectNodeByID(shown);
+    Pump();
+    TNodeObject* node = form_->FrameExplorer->FocusedObject();
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->Tasks().size(), 1u);
+    ASSERT_EQ(log.Items().Count(), 1);
+    EXPECT_NE(log.Items().Strings(0).find("cannot be read"), std::string::npos) << log.Items().Strings(0);
+    // The page can be cleared.
+    form_->FrameInfo->actClearLog->Execute();
+    EXPECT_EQ(log.Items().Count(), 0);
+    ASSERT_EQ(List().vstTaskList->TotalCount(), 1u);
+    TAVTask& task = *node->Tasks()[0];
+    ASSERT_NE(List().RowOf(task), nullptr);
+    EXPECT_EQ(task.GetImageIndex(), 2);
+    ClickRow(task);
+    Pump();
+    ASSERT_GT(log.Items().Count(), 0);
+    EXPECT_NE(log.Items().Strings(0).find("cannot be read"), std::string::npos) << log.Items().Strings(0);
+    if (shown == 0) {
+      EXPECT_TRUE(CaptureWindowToPng(form_->Handle(), "MainFormUnreadableTask.png"));
+    }
+    UpdateActions();
+    EXPECT_FALSE(form_->actStartTask->Enabled());
+    ASSERT_TRUE(windows_->actDelTask->Enabled());
+
+    const std::int64_t row = task.ID();
+    test::TWindowOperator operate(L"TFormDelete", [](HWND window) {
+      if (auto* dialog = dynamic_cast<TFormDelete*>(TWinControl::FindControl(window)))
+        PostMessageW(dialog->btnYes->Handle(), BM_CLICK, 0, 0);
+    });
+    windows_->actDelTask->Execute();
+    EXPECT_TRUE(operate.Done());
+    Pump();
+    EXPECT_TRUE(node->Tasks().empty());
+    EXPECT_EQ(List().vstTaskList->TotalCount(), 0u);
+    EXPECT_EQ(db.QueryFirstValue("select count(*) from conversions where ID=" + std::to_string(row)), "0");
+  }
+  EXPECT_TRUE(shell_->messages.errors.empty());
+  EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+TEST_F(MainForm, TheRealWizardStartsAConversionThatEndsInItsCategory) {
+  AVConfiguration().SetOutputFolder(folder_);
+  form_->ExecuteNewConversionWizard = [this](const std::string& fileName) {
+    return lv::ExecuteNewConversionWizard(form_, fileName, module_->ProfileList(), AVConfiguration());
+  };
+  bool chosen = false;
+  std::string profile;
+  test::TWindowOperator operate(L"TFormNewConversion", [&](HWND window) {
+    auto* wizard = dynamic_cast<TFormNewConversion*>(TWinControl::FindControl(window));
+    if (wizard == nullptr) return;
+    chosen = test::ChooseInDialog(wizard->SourceEdit()->Button()->Handle(), MediaPath("clip.avi"));
+    test::Choose(wizard->CategoryBox(), wizard->CategoryBox()->Items().IndexOf("MP4"));
+    test::Choose(wizard->ProfileBox(), 1);
+    if (wizard->CurrentProfile() != nullptr) profile = wizard->CurrentProfile()->Description();
+    test::Pump(TFormNewConversion::kUpdateInterval + 100);
+    PostMessageW(wizard->Wizard()->ButtonFinish()->Handle(), BM_CLICK, 0, 0);
+  });
+  form_->actNewConversion->Execute();
+  ASSERT_TRUE(chosen);
+  ASSERT_EQ(Root().Tasks().size(), 1u);
+  const std::string target = folder_ + "\\clip.mp4";
+  EXPECT_EQ(Root().Tasks()[0]->Settings().TargetFile(), target);
+  EXPECT_EQ(Root().Tasks()[0]->Settings().Profile(), profile);
+  ASSERT_TRUE(PumpUntil([this] { return Root().Tasks().empty(); }));
+  const std::vector<TStoredTask> finished = TPersistentManager::LoadConvertedTask(1);
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].settings->TargetFile(), target);
+  EXPECT_GT(test::ReadFileBytes(target).size(), 1000u);
+  EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+TEST_F(MainForm, CategoryCommandsWithTheirDialogAndQuestion) {
+  TFrameExplorer& explorer = *form_->FrameExplorer;
+  const std::string folder = folder_ + "\\新分类";
+  auto categories = [] {
+    std::vector<TCategoryRow> rows;
+    TPersistentManager::LoadConvertedNodes(1, rows);
+    return rows;
+  };
+  int created = 0;
+  // Fills the dialog ("" leaves a box) and answers it.
+  auto answer = [](std::string name, std::string path, bool ok, std::string* shownName = nullptr) {
+    return [=](TFormCategory& dialog) {
+      if (shownName != nullptr) *shownName = dialog.edtName->Text();
+      if (!name.empty()) SetWindowTextW(dialog.edtName->Handle(), Utf8ToWide(name).c_str());
+      if (!path.empty()) SetWindowTextW(dialog.edtPath->Handle(), Utf8ToWide(path).c_str());
+      TActionList::UpdateAll();
+      PostMessageW((ok ? dialog.btnOk : dialog.btnCancel)->Handle(), BM_CLICK, 0, 0);
+    };
+  };
+  std::string shownName;
+  struct Step {
+    const char* name;
+    std::function<int()> focus;  // the category the command is given on
+    std::function<void(TFormCategory&)> dialog;
+    TAction* action;
+    std::function<void()> check;
+  } steps[] = {
+      {"new, cancelled", [] { return 1; }, answer("白费", folder, false), windows_->actNewCategory,
+       [&] { EXPECT_TRUE(categories().empty()); }},
+      {"new", [] { return 1; }, answer("新分类", folder, true), windows_->actNewCategory,
+       [&] {
+         const std::vector<TCategoryRow> rows = categories();
+         ASSERT_EQ(rows.size(), 1u);
+         EXPECT_EQ(rows[0].name, "新分类");
+         EXPECT_EQ(rows[0].folder, folder);
+         created = rows[0].id;
+         EXPECT_EQ(explorer.vstExplorer->TotalCount(), 3u);
+       }},
+      {"properties", [&] { return created; }, answer("改名", "", true, &shownName), windows_->actCategoryProp,
+       [&] {
+         EXPECT_EQ(shownName, "新分类");
+         ASSERT_EQ(categories().size(), 1u);
+         EXPECT_EQ(categories()[0].name, "改名");
+         EXPECT_EQ(explorer.FocusedObject()->GetCaption(0), "改名");
+       }},
+      {"delete, answered No", [&] { return created; }, nullptr, windows_->actDelCategory,
+       [&] { EXPECT_EQ(categories().size(), 1u); }},
+      {"delete, answered Yes", [&] { return created; }, nullptr, windows_->actDelCategory,
+       [&] {
+         EXPECT_TRUE(categories().empty());
+         EXPECT_EQ(explorer.vstExplorer->TotalCount(), 2u);
+         EXPECT_TRUE(explorer.IsSelected(*explorer.RootCategory()));
+         EXPECT_EQ(form_->FrameInfo->Data(), nullptr);
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    explorer.SelectNodeByID(1);
+    Pump();
+    shell_->messages.answer = std::string(step.name) != "delete, answered No";
+    if (step.action == windows_->actDelCategory) {
+      // A finished task of the category, shown in the information pane.
+      TConversionSettings settings;
+      settings.SetSourceFile(MediaPath("clip.avi"));
+      TPersistentManager::FinishDbTask(TPersistentManager::NewDbTask(settings), settings, 1, created, {"一行"});
+    }
+    explorer.SelectNodeByID(step.focus());
+    Pump();
+    if (step.action == windows_->actDelCategory) {
+      ASSERT_GT(List().vstTaskList->TotalCount(), 0u);
+      ClickRow(*List().RowTask(List().vstTaskList->GetFirst()));
+      ASSERT_NE(form_->FrameInfo->Data(), nullptr);
+    }
+    bool dialogShown = false;
+    test::TWindowOperator operate(L"TFormCategory", [&](HWND window) {
+      auto* dialog = dynamic_cast<TFormCategory*>(TWinControl::FindControl(window));
+      if (dialog == nullptr || !step.dialog) return;
+      dialogShown = true;
+      step.dialog(*dialog);
+    });
+    const size_t questions = shell_->messages.questions.size();
+    step.action->Execute();
+    Pump();
+    EXPECT_EQ(dialogShown, static_cast<bool>(step.dialog));
+    if (step.action == windows_->actDelCategory) {
+      ASSERT_EQ(shell_->messages.questions.size(), questions + 1);
+      EXPECT_EQ(shell_->messages.questions.back(), "Do you want to delete the selected category?");
+    }
+    step.check();
+  }
+}
+
+TEST_F(MainForm, TheContextCommandsFollowTheSelectionAndTheFocusedNode) {
+  const int sub = TPersistentManager::NewCategory("子分类", folder_, 1);
+  CloseProgram();
+  OpenProgram();
+  AddFinishedTask("a.avi");
+  AddFinishedTask("b.avi");
+  struct Case {
+    const char* name;
+    int category;  // 0: the running-tasks root
+    int rows;      // selected from the first
+    bool openSource, openConverted, rename, deleteTask, deleteCategory;
+  } cases[] = {
+      {"running list", 0, 0, false, false, false, false, false},
+      {"root category, nothing selected", 1, 0, false, false, false, false, false},
+      {"root category, one row", 1, 1, true, true, true, true, false},
+      {"root category, two rows", 1, 2, false, false, false, true, false},
+      {"sub-category", sub, 0, false, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.category == 0) form_->FrameExplorer->SelectNode(static_cast<PVirtualNode>(Root().Node()));
+    else form_->FrameExplorer->SelectNodeByID(c.category);
+    Pump();
+    SelectRows(c.rows);
+    UpdateActions();
+    EXPECT_EQ(windows_->actOpenSource->Enabled(), c.openSource);
+    EXPECT_EQ(windows_->actOpenConverted->Enabled(), c.openConverted);
+    EXPECT_EQ(windows_->actRename->Enabled(), c.rename);
+    EXPECT_EQ(windows_->actDelTask->Enabled(), c.deleteTask);
+    EXPECT_EQ(windows_->actDelCategory->Enabled(), c.deleteCategory);
+    // Rename changes nothing, whatever is selected.
+    const size_t rows = List().vstTaskList->TotalCount();
+    windows_->actRename->Execute();
+    Pump();
+    EXPECT_EQ(List().vstTaskList->TotalCount(), rows);
+    EXPECT_TRUE(shell_->explorer.opened.empty());
+    EXPECT_TRUE(shell_->explorer.commands.empty());
+    EXPECT_EQ(TPersistentManager::LoadConvertedTask(1).size(), 2u);
+  }
+}
+
+TEST_F(MainForm, TheDeleteKeyDeletesTheSelectedRowsAndNothingWithoutASelection) {
+  AddFinishedTask("a.avi");
+  form_->FrameExplorer->SelectNodeByID(1);
+  Pump();
+  ASSERT_EQ(List().vstTaskList->TotalCount(), 1u);
+  struct Case {
+    const char* name;
+    int rows;
+    bool asked;
+    size_t left;
+  } cases[] = {{"nothing selected", 0, false, 1}, {"one row selected", 1, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SelectRows(c.rows);
+    test::TWindowOperator operate(L"TFormDelete", [](HWND window) {
+      if (auto* dialog = dynamic_cast<TFormDelete*>(TWinControl::FindControl(window)))
+        PostMessageW(dialog->btnYes->Handle(), BM_CLICK, 0, 0);
+    });
+    SendMessageW(List().vstTaskList->Handle(), WM_KEYDOWN, VK_DELETE, 0);
+    Pump();
+    EXPECT_EQ(operate.Done(), c.asked);
+    EXPECT_EQ(TPersistentManager::LoadConvertedTask(1).size(), c.left);
+    EXPECT_EQ(List().vstTaskList->TotalCount(), c.left);
+  }
+}
+
+TEST_F(MainForm, TheCategoryDialogRefusesBlankNamesAndFolders) {
+  const std::string folder = folder_ + "\\分类";
+  struct Case {
+    std::string name, folder;
+    bool accepted;
+  } cases[] = {
+      {"", folder, false},        {"   ", folder, false}, {"名称", "", false},
+      {"名称", "   ", false}, {"  名称 ", " " + folder + " ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.name + "\", \"" + c.folder + "\"");
+    bool offered = !c.accepted;
+    test::TWindowOperator operate(L"TFormCategory", [&offered](HWND window) {
+      auto* dialog = dynamic_cast<TFormCategory*>(TWinControl::FindControl(window));
+      if (dialog == nullptr) return;
+      TActionList::UpdateAll();
+      offered = dialog->actOk->Enabled() && IsWindowEnabled(dialog->btnOk->Handle());
+      PostMessageW((offered ? dialog->btnOk : dialog->btnCancel)->Handle(), BM_CLICK, 0, 0);
+    });
+    std::string name = c.name, path = c.folder;
+    const bool accepted = ExecuteCategoryDialog(name, path, false);
+    ASSERT_TRUE(operate.Done());
+    EXPECT_EQ(offered, c.accepted);
+    EXPECT_EQ(accepted, c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(name, "名称");
+      EXPECT_EQ(path, folder);
+    }
+  }
+}
+
+TEST_F(MainForm, TheDeleteDialogStopsActiveTasksDeletesTheOthersOrCancels) {
+  // Tasks of the running list in the two states, without a conversion.
+  auto add = [this](TAVTaskStatus status, const std::string& target) -> TAVTask& {
+    auto settings = std::make_unique<TConversionSettings>();
+    settings->SetSourceFile(MediaPath("clip.avi"));
+    settings->SetTargetFile(TempPath(target));
+    std::ofstream(Utf8Path(settings->TargetFile())) << "partial";
+    auto made = std::make_unique<TConvertingTask>(std::move(settings), &List());
+    TAVTask& task = *made;
+    task.SetID(TPersistentManager::NewDbTask(task.Settings()));
+    task.SetStatus(status);
+    task.SetCategory(&Root());
+    Root().AppendTask(std::move(made));
+    List().AddRow(task);
+    return task;
+  };
+  TAVTask& active = add(stPaused, "del-active.avi");
+  const std::string endedTarget = add(stError, "del-ended.avi").Settings().TargetFile();
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "yes" : "cancel");
+    List().vstTaskList->SelectAll();
+    bool source = true, target = false;
+    test::TWindowOperator operate(L"TFormDelete", [&](HWND window) {
+      auto* dialog = dynamic_cast<TFormDelete*>(TWinControl::FindControl(window));
+      if (dialog == nullptr) return;
+      source = dialog->chkSource->Checked();
+      target = dialog->chkTarget->Checked();
+      PostMessageW((yes ? dialog->btnYes : dialog->btnNo)->Handle(), BM_CLICK, 0, 0);
+    });
+    windows_->actDelTask->Execute();
+    EXPECT_TRUE(operate.Done());
+    EXPECT_FALSE(source);
+    EXPECT_TRUE(target);
+    if (!yes) {
+      EXPECT_EQ(Root().Tasks().size(), 2u);
+      EXPECT_EQ(active.Status(), stPaused);
+      EXPECT_TRUE(std::filesystem::exists(Utf8Path(endedTarget)));
+    }
+  }
+  // The paused task was stopped and stays; the stopped one is gone with its
+  // target, not its source.
+  ASSERT_EQ(Root().Tasks().size(), 1u);
+  EXPECT_EQ(Root().Tasks()[0].get(), &active);
+  EXPECT_EQ(active.Status(), stError);
+  EXPECT_EQ(List().vstTaskList->TotalCount(), 1u);
+  const std::vector<TStoredTask> unfinished = TPersistentManager::LoadConvertingTask();
+  ASSERT_EQ(unfinished.size(), 1u);
+  EXPECT_EQ(unfinished[0].id, active.ID());
+  EXPECT_FALSE(std::filesystem::exists(Utf8Path(endedTarget)));
+  EXPECT_TRUE(std::filesystem::exists(Utf8Path(active.Settings().TargetFile())));
+  EXPECT_TRUE(std::filesystem::exists(Utf8Path(MediaPath("clip.avi"))));
+}
+
+TEST_F(MainForm, UnfinishedTasksComeBackAfterARestart) {
+  TAVTask& task = StartConversion("clip.mp4", "restart.avi");
+  const std::int64_t id = task.ID();
+  task.Stop();
+  CloseProgram();
+  OpenProgram();
+  ASSERT_EQ(Root().Tasks().size(), 1u);
+  TAVTask& restored = *Root().Tasks()[0];
+  EXPECT_EQ(restored.ID(), id);
+  EXPECT_EQ(restored.Status(), stError);
+  ASSERT_NE(List().RowOf(restored), nullptr);
+  ClickRow(restored);
+  UpdateActions();
+  ASSERT_TRUE(form_->actStartTask->Enabled());
+  form_->actStartTask->Execute();
+  ASSERT_TRUE(PumpUntil([this] { return Root().Tasks().empty(); }));
+  EXPECT_EQ(TPersistentManager::LoadConvertedTask(1).size(), 1u);
+}
+
+TEST_F(MainForm, ShutdownWhenDoneIsMirroredByItsMenuTick) {
+  const bool before = AVConfiguration().ShutdownWhenDone();
+  for (int i = 1; i <= 2; ++i) {
+    form_->actShutdown->Execute();
+    EXPECT_EQ(AVConfiguration().ShutdownWhenDone(), i == 1 ? !before : before);
+    EXPECT_EQ(form_->mniShutdown->Checked(), AVConfiguration().ShutdownWhenDone());
+  }
+}
+
+TEST_F(MainForm, ADroppedFileOpensTheWizardOnlyForASingleFile) {
+  // While dragging over the task list: one file is taken, two or more are
+  // refused.
+  IDropTarget* target = form_->dropFile->DropTarget();
+  const POINT origin = List().vstTaskList->ClientToScreen({20, 30});
+  const POINTL at{origin.x, origin.y};
+  test::FileDataObject one({L"C:\\媒体\\a.avi"}), two({L"C:\\a.avi", L"C:\\b.avi"}),
+      three({L"C:\\a.avi", L"C:\\b.avi", L"C:\\c.avi"});
+  const struct {
+    test::FileDataObject* data;
+    DWORD effect;
+  } drags[] = {{&one, DROPEFFECT_LINK}, {&two, DROPEFFECT_NONE}, {&three, DROPEFFECT_NONE}};
+  for (const auto& drag : drags) {
+    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+    EXPECT_EQ(target->DragEnter(drag.data, 0, at, &effect), S_OK);
+    EXPECT_EQ(effect, drag.effect);
+    effect = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+    target->DragOver(0, at, &effect);
+    EXPECT_EQ(effect, drag.effect);
+    target->DragLeave();
+  }
+  Pump();
+  EXPECT_TRUE(wizardFiles_.empty());
+
+  DWORD effect = DROPEFFECT_COPY;
+  form_->dropFileDrop(form_->dropFile, {"C:\\媒体\\a.avi"}, POINT{5, 5}, effect);
+  Pump();
+  ASSERT_EQ(wizardFiles_.size(), 1u);
+  EXPECT_EQ(wizardFiles_[0], "C:\\媒体\\a.avi");
+  ASSERT_TRUE(PumpUntil([this] { return Root().Tasks().empty() || Root().Tasks()[0]->Status() != stRunning; }));
+}
+
+TEST_F(MainForm, ScreenshotWithARunningTask) {
+  TAVTask& task = StartConversion("clip.mp4", "shot.avi");
+  ClickRow(task);
+  Pump(5);
+  RgbaImage picture = CaptureWindow(form_->Handle());
+  EXPECT_EQ(task.Status(), stRunning);  // still converting when the picture was taken
+  ASSERT_GT(picture.width, 400);
+  EXPECT_TRUE(WritePng(picture, "MainFormRunningTask.png"));
+  ASSERT_TRUE(PumpUntil([this] { return Root().Tasks().empty(); }));
+}
+
+}  // namespace
+}  // namespace lv

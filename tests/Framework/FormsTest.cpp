@@ -1,0 +1,341 @@
+// Forms, the application and the screen: modal forms, releasing forms,
+// exceptions that reach the application, hints and the screen's lists.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "ActnList.h"
+#include "Forms.h"
+#include "FrameworkTestSupport.h"
+#include "MainThread.h"
+#include "Menus.h"
+#include "StdCtrls.h"
+#include "Threads.h"
+
+namespace {
+
+using namespace lv;
+using framework_test::MessageSpy;
+using framework_test::Owned;
+using framework_test::Pump;
+using framework_test::TFormMain;
+
+std::vector<std::string>& g_errors = framework_test::Errors();
+
+TEST(Forms, ShowModalReturnsTheButtonsResultAndLeavesTheFormToRead) {
+  Owned<TFormMain> owner(new TFormMain(nullptr));
+  owner->Show();
+  auto* dialog = new TForm(nullptr);
+  dialog->SetPosition(TPosition::poScreenCenter);
+  auto* edit = new TEdit(dialog);
+  edit->SetParent(dialog);
+  auto* ok = new TButton(dialog);
+  ok->SetParent(dialog);
+  ok->SetModalResult(mrOk);
+  bool ownerDisabled = false;
+  TFormMain* ownerForm = owner.get();
+  dialog->OnShow = [&](TObject*) {
+    edit->SetText("h264");
+    PostMessageW(ok->Handle(), BM_CLICK, 0, 0);
+  };
+  dialog->OnActivate = [&](TObject*) { ownerDisabled = !IsWindowEnabled(ownerForm->Handle()); };
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_TRUE(IsWindowEnabled(owner->Handle()));
+  EXPECT_FALSE(dialog->Visible());
+  EXPECT_EQ(edit->Text(), "h264");
+  delete dialog;
+  EXPECT_THROW(owner->ShowModal(), EComponentError);  // already visible
+}
+
+TEST(Forms, ReleaseFreesTheFormAfterPendingMessagesAndCloseHidesOthers) {
+  bool freed = false;
+  struct Watched : TForm {
+    explicit Watched(bool& freed) : TForm(nullptr), freed_(freed) {}
+    ~Watched() override { freed_ = true; }
+    bool& freed_;
+  };
+  auto* form = new Watched(freed);
+  form->Show();
+  form->Close();
+  EXPECT_FALSE(form->Visible());
+  form->OnClose = [](TObject*, TCloseAction& action) { action = TCloseAction::caFree; };
+  form->Show();
+  form->Close();
+  EXPECT_FALSE(freed);
+  Pump();
+  EXPECT_TRUE(freed);
+}
+
+TEST(Application, AnExceptionInAHandlerIsReportedAndTheProgramGoesOn) {
+  Owned<TFormMain> form(new TFormMain(nullptr));
+  auto* button = new TButton(form.get());
+  button->SetParent(form.get());
+  button->OnClick = [](TObject*) { throw std::runtime_error("转换失败"); };
+  form->Show();
+  g_errors.clear();
+  SendMessageW(button->Handle(), BM_CLICK, 0, 0);
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0], "转换失败");
+  EXPECT_TRUE(IsWindow(form->Handle()));
+}
+
+TEST(Application, AnExceptionInTheMessageLoopIsReportedAndAModalDialogStaysUsable) {
+  // A shortcut runs its action from the message loop itself, outside any
+  // window procedure.
+  auto* dialog = new TFormMain(nullptr);
+  Owned<TFormMain> owned(dialog);
+  auto* list = new TActionList(dialog);
+  auto* action = new TAction(dialog);
+  action->SetActionList(list);
+  action->SetShortCut(VK_F5);
+  action->OnExecute = [](TObject*) { throw std::runtime_error("快捷键失败"); };
+  int closeQueries = 0;
+  dialog->OnCloseQuery = [&closeQueries](TObject*, bool&) {
+    if (++closeQueries == 1) throw std::runtime_error("not yet");
+  };
+  dialog->OnShow = [dialog](TObject*) {
+    PostMessageW(dialog->Handle(), WM_KEYDOWN, VK_F5, 0);
+    PostMessageW(dialog->Handle(), WM_KEYDOWN, VK_F5, 0);
+    dialog->SetModalResult(mrOk);
+  };
+  g_errors.clear();
+  bool timerSet = false;
+  // The first close fails; a second try, a moment later, closes the dialog.
+  auto* timer = new TTimer(dialog);
+  timer->SetInterval(50);
+  timer->OnTimer = [&](TObject*) {
+    if (closeQueries == 1 && !timerSet) {
+      timerSet = true;
+      dialog->SetModalResult(mrOk);
+    }
+  };
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  EXPECT_EQ(closeQueries, 2);
+  EXPECT_FALSE(IsWindowVisible(dialog->Handle()));
+  EXPECT_EQ(dialog->FormState() & fsModal, 0u);
+  Pump();
+  std::vector<std::string> expected = {"not yet", "快捷键失败", "快捷键失败"};
+  std::sort(expected.begin(), expected.end());
+  std::sort(g_errors.begin(), g_errors.end());
+  EXPECT_EQ(g_errors, expected);
+}
+
+TEST(Application, FreesAFormThatAnotherFormOwnsOnce) {
+  // The application is made again around the test; the tests after it use
+  // the new one.
+  TExceptionEvent onException = Application->OnException;
+  auto restart = [&onException] {
+    delete Application;
+    new TApplication;
+    Application->OnException = onException;
+  };
+  restart();
+  static int freed = 0;
+  struct Counted : TForm {
+    explicit Counted(TComponent* owner) : TForm(owner) {}
+    ~Counted() override { ++freed; }
+  };
+  auto* outer = new TForm(nullptr);
+  new Counted(outer);
+  outer->Show();
+  restart();
+  EXPECT_EQ(freed, 1);
+}
+
+// A hint window of the program's own kind, as the skinning engine installs.
+class RecordingHintWindow : public THintWindow {
+public:
+  explicit RecordingHintWindow(TComponent* owner) : THintWindow(owner) {}
+  LV_CLASS(RecordingHintWindow, THintWindow)
+  RECT CalcHintRect(int maxWidth, const std::string& text, void* data) override {
+    ++measured;
+    return THintWindow::CalcHintRect(maxWidth, text, data);
+  }
+  void ActivateHint(RECT rect, const std::string& text) override {
+    shown.push_back(text);
+    THintWindow::ActivateHint(rect, text);
+  }
+  int measured = 0;
+  std::vector<std::string> shown;
+};
+
+TEST(Hints, ControlHintShowsInTheReplaceableHintWindowAfterThePause) {
+  Owned<TFormMain> form(new TFormMain(nullptr));
+  form->SetBounds(0, 0, 300, 200);
+  auto* button = new TButton(form.get());
+  button->SetParent(form.get());
+  button->SetBounds(10, 10, 120, 30);
+  button->SetHint("开始转换所选任务");
+  button->SetShowHint(true);
+  form->Show();
+  RecordingHintWindow* window = nullptr;
+  THintWindowClass::Maker oldClass = Application->HintWindowClass.Get();
+  Application->HintWindowClass = [&window](TComponent* owner) { return window = new RecordingHintWindow(owner); };
+  Application->OnShowHint = [](std::string& text, bool&, THintInfo& info) {
+    EXPECT_NE(info.HintControl, nullptr);
+    text += "!";
+  };
+  Application->SetHintPause(20);
+  Application->SetHintHidePause(60000);
+
+  POINT inButton{20, 20};
+  PostMessageW(button->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(inButton.x, inButton.y));
+  for (int i = 0; i < 50 && (window == nullptr || window->shown.empty()); ++i) {
+    Application->ProcessMessages();
+    Sleep(10);
+  }
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->shown.size(), 1u);
+  EXPECT_EQ(window->shown[0], "开始转换所选任务!");
+  EXPECT_EQ(window->measured, 1);
+  wchar_t className[64] = {};
+  GetClassNameW(window->Handle(), className, 64);
+  EXPECT_STREQ(className, L"RecordingHintWindow");
+  EXPECT_TRUE(IsWindowVisible(window->Handle()));
+  // A click takes the hint away.
+  PostMessageW(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inButton.x, inButton.y));
+  PostMessageW(button->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(inButton.x, inButton.y));
+  Application->ProcessMessages();
+  EXPECT_FALSE(IsWindowVisible(window->Handle()));
+
+  // A control that answers CM_HINTSHOW with non-zero shows none.
+  std::vector<std::pair<std::string, UINT>> log;
+  MessageSpy spy(*button, log);
+  spy.Swallow(CM_HINTSHOW);
+  POINT screen = button->ClientToScreen(inButton);
+  Application->ActivateHint(screen);
+  EXPECT_EQ(window->shown.size(), 1u);
+  spy.Swallow(0);
+
+  // Another kind of hint window replaces the one made already, and hints
+  // switched off keep none.
+  HWND recorded = window->Handle();
+  Application->HintWindowClass = oldClass;
+  EXPECT_EQ(Application->HintWindow(), nullptr);
+  EXPECT_FALSE(IsWindow(recorded));
+  Application->ActivateHint(screen);
+  ASSERT_NE(Application->HintWindow(), nullptr);
+  EXPECT_EQ(Application->HintWindow()->ClassName(), "THintWindow");
+  Application->SetShowHint(false);
+  EXPECT_EQ(Application->HintWindow(), nullptr);
+  Application->SetShowHint(true);
+  Application->OnShowHint = nullptr;
+}
+
+TEST(Screen, KnowsTheFormsFontsAndMonitorWorkAreas) {
+  const int before = Screen->CustomFormCount();
+  {
+    Owned<TFormMain> form(new TFormMain(nullptr));
+    EXPECT_EQ(Screen->CustomFormCount(), before + 1);
+    EXPECT_EQ(Screen->CustomForms(before), form.get());
+  }
+  EXPECT_EQ(Screen->CustomFormCount(), before);
+  std::vector<std::string> fonts = Screen->Fonts();
+  ASSERT_FALSE(fonts.empty());
+  EXPECT_TRUE(std::is_sorted(fonts.begin(), fonts.end()));
+  std::vector<TMonitorInfo> monitors = Screen->Monitors();
+  ASSERT_FALSE(monitors.empty());
+  RECT work = Screen->WorkAreaRect();
+  bool primaryMatches = false;
+  for (const TMonitorInfo& monitor : monitors)
+    if (monitor.Primary) primaryMatches = EqualRect(&monitor.WorkareaRect, &work) != 0;
+  EXPECT_TRUE(primaryMatches);
+  // The menu and hint fonts are the system's.
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
+  LOGFONTW menu{}, hint{};
+  ASSERT_NE(GetObjectW(Screen->MenuFont().Handle(), sizeof(menu), &menu), 0);
+  ASSERT_NE(GetObjectW(Screen->HintFont().Handle(), sizeof(hint), &hint), 0);
+  EXPECT_STREQ(menu.lfFaceName, metrics.lfMenuFont.lfFaceName);
+  EXPECT_EQ(menu.lfHeight, metrics.lfMenuFont.lfHeight);
+  EXPECT_STREQ(hint.lfFaceName, metrics.lfStatusFont.lfFaceName);
+  EXPECT_EQ(hint.lfHeight, metrics.lfStatusFont.lfHeight);
+}
+
+constexpr UINT kAppPing = WM_APP + 22;
+
+TEST(Screen, TellsWhenFormsAreMadeAndFreedAndWhenTheActiveFormChanges) {
+  std::vector<std::string> events;
+  Screen->OnFormCreate = [&events](TCustomForm* form) { events.push_back("create " + form->Name()); };
+  Screen->OnFormDestroy = [&events](TCustomForm* form) {
+    events.push_back("destroy " + form->Name() + (form->HandleAllocated() ? " with window" : ""));
+  };
+  Screen->OnActiveFormChange = [&events](TObject*) {
+    TCustomForm* active = Screen->ActiveForm();
+    events.push_back("active " + (active != nullptr ? active->Name() : std::string("?")));
+  };
+  auto one = std::make_unique<TForm>(nullptr);
+  one->SetName("One");
+  auto two = std::make_unique<TForm>(nullptr);
+  two->SetName("Two");
+  one->Show();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "create One");
+  events.clear();
+  two->Show();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "create Two");
+  SetActiveWindow(one->Handle());
+  EXPECT_EQ(events.back(), "active One");
+  SetActiveWindow(two->Handle());
+  EXPECT_EQ(events.back(), "active Two");
+  events.clear();
+  SetActiveWindow(two->Handle());  // no change
+  EXPECT_TRUE(events.empty());
+  two.reset();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "destroy Two with window");
+  Screen->OnFormCreate = nullptr;
+  Screen->OnFormDestroy = nullptr;
+  Screen->OnActiveFormChange = nullptr;
+}
+
+// Hooks on the application's window.
+struct AppHook : TObject {
+  AppHook(std::string hookName, std::vector<std::string>& sharedLog, bool handlesPings)
+      : name(std::move(hookName)), log(sharedLog), handles(handlesPings) {}
+  std::string name;
+  std::vector<std::string>& log;
+  bool handles;
+  void Handle(TMessage& message, bool& handled) {
+    if (message.Msg != kAppPing) return;
+    log.push_back(name);
+    handled = handles;
+    if (handles) message.Result = 42;
+  }
+  TApplicationHook Hook() { return TApplicationHook::Of(this, &AppHook::Handle); }
+};
+
+TEST(Application, HooksOnItsWindowSeeMessagesNewestFirstUntilOneHandlesThem) {
+  std::vector<std::string> log;
+  AppHook older("older", log, false), handler("handler", log, true), newer("newer", log, false);
+  Application->HookMainWindow(older.Hook());
+  Application->HookMainWindow(handler.Hook());
+  Application->HookMainWindow(newer.Hook());
+  EXPECT_EQ(SendMessageW(Application->Handle(), kAppPing, 0, 0), 42);
+  EXPECT_EQ(log, (std::vector<std::string>{"newer", "handler"}));
+  // Taken off out of order: the handler first, then the older one.
+  Application->UnhookMainWindow(handler.Hook());
+  log.clear();
+  EXPECT_EQ(SendMessageW(Application->Handle(), kAppPing, 0, 0), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"newer", "older"}));
+  Application->UnhookMainWindow(older.Hook());
+  Application->UnhookMainWindow(newer.Hook());
+  log.clear();
+  SendMessageW(Application->Handle(), kAppPing, 0, 0);
+  EXPECT_TRUE(log.empty());
+}
+
+}  // namespace

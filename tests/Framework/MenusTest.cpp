@@ -1,0 +1,95 @@
+// Menus: sub-menu handles and owner-drawn menu bars.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "ActnList.h"
+#include "Forms.h"
+#include "FrameworkTestSupport.h"
+#include "MainThread.h"
+#include "Menus.h"
+#include "StdCtrls.h"
+#include "Threads.h"
+
+namespace {
+
+using namespace lv;
+using framework_test::Logged;
+using framework_test::MessageSpy;
+using framework_test::Owned;
+using framework_test::Pump;
+using framework_test::TFormMain;
+
+TEST(Menus, ARemovedItemKeepsNoSubMenuHandleTheMenuDestroyed) {
+  TMainMenu menu(nullptr);
+  auto* file = new TMenuItem(nullptr);
+  file->SetCaption("File");
+  file->Add(new TMenuItem(nullptr));
+  menu.Items().Add(file);
+  ASSERT_NE(menu.Handle(), nullptr);  // builds the sub-menu into the bar
+  ASSERT_TRUE(IsMenu(file->Handle()));
+  menu.Items().Remove(file);
+  HMENU own = file->Handle();
+  EXPECT_TRUE(IsMenu(own));  // a new one, not the one destroyed with the old bar
+  menu.Items().Add(file);
+  EXPECT_TRUE(IsMenu(menu.Handle()));
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_SUBMENU;
+  ASSERT_TRUE(GetMenuItemInfoW(menu.Handle(), 0, TRUE, &info));
+  EXPECT_TRUE(IsMenu(info.hSubMenu));
+}
+
+TEST(Menus, OwnerDrawnMenuBarIsMeasuredAndDrawnThroughTheItemsEvents) {
+  Owned<TFormMain> form(new TFormMain(nullptr));
+  auto* menu = new TMainMenu(form.get());
+  menu->SetOwnerDraw(true);
+  auto* file = new TMenuItem(form.get());
+  file->SetCaption("文件");
+  menu->Items().Add(file);
+  auto* open = new TMenuItem(form.get());
+  open->SetCaption("打开");
+  open->SetShortCut(ShortCut('O', scCtrl));
+  file->Add(open);
+  int measured = 0, drawn = 0;
+  file->OnMeasureItem = [&](TObject*, TCanvas&, int& width, int& height) {
+    ++measured;
+    width = 60;
+    height = 20;
+  };
+  file->OnAdvancedDrawItem = [&](TObject*, TCanvas& canvas, RECT rect, TOwnerDrawState) {
+    ++drawn;
+    canvas.Brush().SetColor(clYellow);
+    canvas.FillRect(rect);
+  };
+  int opened = 0;
+  open->OnClick = [&](TObject*) { ++opened; };
+  form->SetMenu(menu);
+  form->Show();
+  DrawMenuBar(form->Handle());
+  RedrawWindow(form->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  Pump();
+  EXPECT_GT(measured, 0);
+  EXPECT_GT(drawn, 0);
+  EXPECT_EQ(ShortCutToText(open->ShortCut()), "Ctrl+O");
+  EXPECT_TRUE(menu->IsShortCut(ShortCut('O', scCtrl)));
+  EXPECT_EQ(opened, 1);
+  // A change of the items builds the bar again and tells the form.
+  std::vector<std::pair<std::string, UINT>> log;
+  MessageSpy spy(*form, log);
+  open->SetEnabled(false);
+  EXPECT_TRUE(Logged(log, "", CM_MENUCHANGED));
+  EXPECT_FALSE(menu->IsShortCut(ShortCut('O', scCtrl)));
+}
+
+}  // namespace
