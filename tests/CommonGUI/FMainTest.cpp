@@ -263,6 +263,9 @@ TEST_F(MainForm, EveryMenuItemShowsItsCaption) {
     EXPECT_TRUE(WritePng(CaptureWindow(menu), "MainFormHelpMenu.png"));
     EndMenu();
   });
+  // A menu tracks only for the foreground window: other test programs may
+  // share the display.
+  SetForegroundWindow(form_->Handle());
   TrackPopupMenu(GetSubMenu(bar, 2), TPM_LEFTALIGN | TPM_TOPALIGN, caption.left, caption.bottom, 0, form_->Handle(),
                  nullptr);
   EXPECT_TRUE(look.Done());
