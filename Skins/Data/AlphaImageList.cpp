@@ -209,7 +209,8 @@ void TsAlphaImageList::GiveOpaqueAlpha(int index) {
     const bool read = GetDIBits(screen, info.hbmColor, 0, UINT(height), colour.Data(), &header, DIB_RGB_COLORS) != 0;
     ReleaseDC(nullptr, screen);
     std::uint32_t* pixels = colour.Data();
-    const bool hasAlpha = std::any_of(pixels, pixels + colour.PixelCount(), [](std::uint32_t p) { return PixelA(p) != 0; });
+    const bool hasAlpha =
+        std::any_of(pixels, pixels + colour.PixelCount(), [](std::uint32_t p) { return PixelA(p) != 0; });
     if (read && !hasAlpha) {
       for (std::size_t i = 0; i < colour.PixelCount(); ++i) {
         if (pixels[i] != KeyPixel) pixels[i] |= 0xFF000000u;
