@@ -173,12 +173,63 @@ void TsAlphaImageList::Loaded() {
 
 void TsAlphaImageList::Change() {
   if (updating_) return;
-  // Items added while the system list lagged behind: build it again.
-  if (generated_ && keepItemData_ && HandleAllocated() && Count() < int(items_.size())) {
-    GenerateImages();
+  if (!generated_ || !HandleAllocated() || (ComponentState() & csLoading) != 0) {
+    TCustomImageList::Change();
     return;
   }
+  if (keepItemData_ && int(items_.size()) >= Count()) {
+    // Items added while the system list lagged behind: build it again (which
+    // tells the listeners).
+    if (Count() < int(items_.size())) GenerateImages();
+    else TCustomImageList::Change();
+    return;
+  }
+  // Images added to the system list directly: those without any alpha become
+  // opaque except for their key-colour pixels.
   TCustomImageList::Change();
+  updating_ = true;
+  for (int index = 0; index < Count(); ++index) GiveOpaqueAlpha(index);
+  updating_ = false;
+}
+
+void TsAlphaImageList::GiveOpaqueAlpha(int index) {
+  HICON icon = ImageList_GetIcon(Handle(), index, ILD_NORMAL);
+  if (icon == nullptr) return;
+  ICONINFO info{};
+  const bool hasInfo = GetIconInfo(icon, &info) != 0;
+  DestroyIcon(icon);
+  if (!hasInfo) return;
+  BITMAP shape{};
+  if (info.hbmColor != nullptr && GetObjectW(info.hbmColor, sizeof(shape), &shape) != 0 && shape.bmWidth > 0 &&
+      shape.bmHeight > 0) {
+    const int width = shape.bmWidth, height = shape.bmHeight;
+    BITMAPINFO header = TopDownDibInfo(width, height);
+    Bitmap32 colour(width, height);
+    HDC screen = GetDC(nullptr);
+    const bool read = GetDIBits(screen, info.hbmColor, 0, UINT(height), colour.Data(), &header, DIB_RGB_COLORS) != 0;
+    ReleaseDC(nullptr, screen);
+    std::uint32_t* pixels = colour.Data();
+    const bool hasAlpha =
+        std::any_of(pixels, pixels + colour.PixelCount(), [](std::uint32_t p) { return PixelA(p) != 0; });
+    if (read && !hasAlpha) {
+      for (std::size_t i = 0; i < colour.PixelCount(); ++i) {
+        if (pixels[i] != KeyPixel) pixels[i] |= 0xFF000000u;
+      }
+      void* bits = nullptr;
+      HBITMAP opaque = CreateDIBSection(nullptr, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
+      if (opaque != nullptr && bits != nullptr) {
+        std::copy(pixels, pixels + colour.PixelCount(), static_cast<std::uint32_t*>(bits));
+        ICONINFO made{TRUE, 0, 0, info.hbmMask, opaque};
+        if (HICON replacement = CreateIconIndirect(&made); replacement != nullptr) {
+          ImageList_ReplaceIcon(Handle(), index, replacement);
+          DestroyIcon(replacement);
+        }
+      }
+      if (opaque != nullptr) DeleteObject(opaque);
+    }
+  }
+  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
 }
 
 }  // namespace lv

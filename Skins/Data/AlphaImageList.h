@@ -56,10 +56,15 @@ public:
 protected:
   void DoDraw(int index, TCanvas& canvas, int x, int y, UINT style, bool enabled) override;
   void Loaded() override;
+  // Keeps the images in step with the items: a system list with fewer images
+  // than items is built again; images added to it directly get their alpha.
   void Change() override;
 
 private:
   bool IsPngItem(int index) const;
+  // Image index of the system list, when none of its pixels has alpha: alpha
+  // 255 except for KeyPixel pixels, the mask kept.
+  void GiveOpaqueAlpha(int index);
   std::vector<TsImgListItem> items_;
   bool generated_ = false;
   bool updating_ = false;

@@ -141,6 +141,15 @@ struct TPNGGraphic::Loader {
     pos += std::size_t{length} + 4;
   }
 
+  // The rows reported done so far.
+  PixelRect progressRect;
+  bool progressStarted = false;
+  void RowDone(unsigned y) {
+    const std::uint32_t height = graphic.description_.Height;
+    progressRect = {0, int(y), int(graphic.description_.Width), int(y) + 1};
+    graphic.Progress(TProgressStage::psRunning, int(std::uint64_t{y + 1} * 100 / height), progressRect, "");
+  }
+
   void Run();
   void ScanDescription();
   void PrepareColorModel();
@@ -297,6 +306,7 @@ void TPNGGraphic::Loader::ExpandRow(const std::uint8_t* native, std::uint32_t* o
 
 void TPNGGraphic::Loader::LoadImageData() {
   const TPNGImageDescription& d = graphic.description_;
+  graphic.Progress(TProgressStage::psStarting, 0, progressRect, "Transfering...");
   if (!modelReady) PrepareColorModel();
   palette.resize(256, 0);  // an index past the palette's end is black
   const unsigned unitSamples = depth == 16 ? bytesPerPixel / 2 : bytesPerPixel;
@@ -360,6 +370,7 @@ void TPNGGraphic::Loader::LoadImageData() {
         colors.ConvertScanline(current.data() + 1, nativeRow(y), width, pass.mask);
         touched[y] = true;
         current.swap(previous);
+        if (&pass == &kPasses[6]) RowDone(y);  // the last pass fills every other row
       }
     }
     if (!direct) {
@@ -374,6 +385,7 @@ void TPNGGraphic::Loader::LoadImageData() {
       colors.ConvertScanline(current.data() + 1, nativeRow(y), width, 0xFF);
       if (!direct) ExpandRow(nativeRow(y), bitmap.Row(int(y)), width);
       current.swap(previous);
+      RowDone(y);
     }
   }
   // Consume the IDAT chunks left after the last row.
@@ -423,6 +435,9 @@ void TPNGGraphic::Loader::ReadTransparency() {
 void TPNGGraphic::Loader::Run() {
   ScanDescription();
   const TPNGImageDescription& d = graphic.description_;
+  progressRect = {0, 0, int(d.Width), 1};
+  progressStarted = true;
+  graphic.Progress(TProgressStage::psStarting, 0, progressRect, "Preparing...");
   colors.SetSourceOptions(TColorManager::coNeedByteSwap);
   if (d.Compression != TPNGImageDescription::ctDeflate) throw PictureError(kCompressionScheme);
   if (inflateInit(&zstream) != Z_OK) throw EGraphicCompression(kLz77Error);
@@ -431,6 +446,7 @@ void TPNGGraphic::Loader::Run() {
   for (;;) {
     ReadHeader();
     if (type == kIDAT && !imageRead) {
+      graphic.Progress(TProgressStage::psEnding, 0, progressRect, "");
       LoadImageData();
       imageRead = true;
       // The chunk after the image data: passed over like any other.
@@ -480,13 +496,19 @@ void TPNGGraphic::LoadFromMemory(const void* data, std::size_t size) {
   backgroundColor_ = 0xFFFFFF;
   transparentColor_ = NoColor;
   transparency_.fill(255);
+  Loader loader(*this, data, size);
   try {
-    Loader loader(*this, data, size);
     loader.Run();
   } catch (...) {
     bitmap_ = Bitmap32();
+    if (loader.progressStarted) Progress(TProgressStage::psEnding, 100, loader.progressRect, "");
     throw;
   }
+  Progress(TProgressStage::psEnding, 100, loader.progressRect, "");
+}
+
+void TPNGGraphic::Progress(TProgressStage stage, int percentDone, const PixelRect& rect, const std::string& message) {
+  if (OnProgress) OnProgress(*this, stage, percentDone, rect, message);
 }
 
 void TPNGGraphic::LoadFromFile(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,18 @@ struct TPNGImageDescription {
   bool Interlaced = false, HasAlpha = false;
   std::uint8_t FilterMethod = 0;
 };
+
+enum class TProgressStage { psStarting, psRunning, psEnding };
+
+class TPNGGraphic;
+// A report while a picture loads: the stage, the percentage of rows done, the
+// rows done so far (the last one for a running report) and a message. Each
+// load that got past the header reports "Preparing..." (starting), the end of
+// that preparation, "Transfering..." (starting) with a running report per row
+// (per row of the last pass of an interlaced picture), and a last ending
+// report, also when the load fails.
+using TProgressEvent = std::function<void(TPNGGraphic& sender, TProgressStage stage, int percentDone,
+                                          const PixelRect& rect, const std::string& message)>;
 
 // A PNG picture. LoadFrom... decodes into Bitmap(): grey and indexed pictures
 // come out as their palette colours (PixelFormat pf1bit, pf4bit or pf8bit),
@@ -64,11 +77,14 @@ public:
   // The tRNS alphas of an indexed picture (255 where none is given).
   const std::array<std::uint8_t, 256>& TransparencyTable() const { return transparency_; }
 
+  TProgressEvent OnProgress;
+
   // Lowers the pixel limit for pictures read from now on (fuzzing, tests).
   void SetMaxPixels(std::int64_t pixels) { maxPixels_ = pixels; }
 
 private:
   struct Loader;
+  void Progress(TProgressStage stage, int percentDone, const PixelRect& rect, const std::string& message);
   Bitmap32 bitmap_;
   TPNGImageDescription description_;
   TColor backgroundColor_ = 0xFFFFFF;

@@ -1,6 +1,9 @@
 #include "AlphaImageList.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "BitmapUtils.h"
 #include "PNGGraphic.h"
@@ -147,3 +150,83 @@ TEST(AlphaImageList, DrawsOneFrameIntoABitmap) {
 }
 
 }  // namespace
+
+namespace {
+
+// The raw pixels of the system list's image index: its icon's colour bitmap,
+// alpha as stored.
+Bitmap32 RawImage(TsAlphaImageList& list, int index) {
+  HICON icon = ImageList_GetIcon(list.Handle(), index, ILD_NORMAL);
+  if (icon == nullptr) return {};
+  ICONINFO info{};
+  GetIconInfo(icon, &info);
+  Bitmap32 pixels(list.Width(), list.Height());
+  BITMAPINFO header = lv::TopDownDibInfo(list.Width(), list.Height());
+  HDC screen = GetDC(nullptr);
+  GetDIBits(screen, info.hbmColor, 0, UINT(list.Height()), pixels.Data(), &header, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  DestroyIcon(icon);
+  return pixels;
+}
+
+// Appends a 4 x 4 32-bit picture to the system list behind the list's back.
+void AddDirectly(TsAlphaImageList& list, const Bitmap32& picture) {
+  BITMAPINFO header = lv::TopDownDibInfo(picture.Width(), picture.Height());
+  void* bits = nullptr;
+  HBITMAP image = CreateDIBSection(nullptr, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::copy(picture.Data(), picture.Data() + picture.PixelCount(), static_cast<std::uint32_t*>(bits));
+  ImageList_Add(list.Handle(), image, nullptr);
+  DeleteObject(image);
+}
+
+}  // namespace
+
+TEST(AlphaImageList, ImagesAddedDirectlyWithoutAlphaBecomeOpaqueExceptKeyPixels) {
+  TsAlphaImageList list(nullptr);
+  list.SetSize(4, 4);
+  list.AddItem(TsImageFormat::ifPNG, GradientPng(4));
+  int changes = 0;
+  list.OnChange = [&](lv::TObject*) { ++changes; };
+  const Bitmap32 pngBefore = RawImage(list, 0);
+
+  Bitmap32 noAlpha(4, 4), withAlpha(4, 4);
+  noAlpha.Fill(0x00336699);
+  for (int x = 0; x < 4; ++x) noAlpha.SetPixel(x, 2, lv::KeyPixel);
+  withAlpha.Fill(0x80102030);
+  withAlpha.SetPixel(1, 1, 0x00102030);
+  AddDirectly(list, noAlpha);
+  AddDirectly(list, withAlpha);
+  ASSERT_EQ(list.Count(), 3);
+
+  list.SetBkColor(lv::clNone);  // any change of the list
+  EXPECT_EQ(changes, 1);
+  const Bitmap32 fixed = RawImage(list, 1);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      EXPECT_EQ(fixed.Pixel(x, y), y == 2 ? lv::KeyPixel : 0xFF336699u) << x << "," << y;
+    }
+  }
+  // Images that have alpha keep it: the one added directly and the item's.
+  EXPECT_EQ(RawImage(list, 2).Pixel(0, 0), 0x80102030u);
+  EXPECT_EQ(RawImage(list, 2).Pixel(1, 1), 0x00102030u);
+  const Bitmap32 pngAfter = RawImage(list, 0);
+  EXPECT_TRUE(std::equal(pngBefore.Data(), pngBefore.Data() + pngBefore.PixelCount(), pngAfter.Data()));
+}
+
+TEST(AlphaImageList, ASizeChangeRebuildsTheImagesFromTheItems) {
+  TsAlphaImageList list(nullptr);
+  list.SetSize(4, 4);
+  list.AddItem(TsImageFormat::ifPNG, GradientPng(4));
+  list.AddItem(TsImageFormat::ifICO, SolidIco(0xFFFF0000));
+  int changes = 0;
+  list.OnChange = [&](lv::TObject*) { ++changes; };
+  list.SetSize(8, 8);  // empties the system list
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_GE(changes, 1);
+  Bitmap32 image;
+  ASSERT_TRUE(list.LoadItemBitmap(1, image));
+  EXPECT_EQ(image.Width(), 8);
+  EXPECT_EQ(image.Pixel(7, 7) & 0xFFFFFF, 0xFF0000u);
+}

@@ -371,4 +371,55 @@ TEST(PNGGraphic, DecodesEverySuiteFileLikeLibpng) {
 }
 #endif
 
+// Each report as text: stage, percent, rows (top-bottom) and message.
+std::vector<std::string> ProgressOf(const Bytes& file, bool& failed) {
+  std::vector<std::string> reports;
+  TPNGGraphic png;
+  png.OnProgress = [&](TPNGGraphic& sender, lv::TProgressStage stage, int percent, const lv::PixelRect& rect,
+                       const std::string& message) {
+    EXPECT_EQ(&sender, &png);
+    EXPECT_EQ(rect.Left, 0);
+    const char* stages[] = {"start", "run", "end"};
+    reports.push_back(std::string(stages[int(stage)]) + " " + std::to_string(percent) + " " + std::to_string(rect.Top) +
+                      "-" + std::to_string(rect.Bottom) + (message.empty() ? "" : " " + message));
+  };
+  failed = false;
+  try {
+    png.LoadFromMemory(file.data(), file.size());
+  } catch (const lv::PictureError&) {
+    failed = true;
+  }
+  return reports;
+}
+
+TEST(PNGGraphic, ReportsProgressWhileLoading) {
+  const Bytes plain = MakePng(Header(3, 4, 8, 0), {}, {0, 1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12});
+  // Adam7 of a 4 x 4 grey picture: passes 1, 3, 5, 6 and 7 hold rows.
+  const Bytes interlacedRows = {0, 1, 0, 2, 0, 3, 4, 0, 5, 6, 0, 7, 8, 0, 9, 10, 11, 12, 0, 13, 14, 15, 16};
+  Bytes badCrc = plain;
+  badCrc[8 + 25 + 8] ^= 1;  // the first byte of the IDAT data
+  struct Case {
+    const char* what;
+    Bytes file;
+    bool fails;
+    std::vector<std::string> reports;
+  } cases[] = {
+      {"plain rows", plain, false,
+       {"start 0 0-1 Preparing...", "end 0 0-1", "start 0 0-1 Transfering...", "run 25 0-1", "run 50 1-2",
+        "run 75 2-3", "run 100 3-4", "end 100 3-4"}},
+      {"interlaced: rows of the last pass", MakePng(Header(4, 4, 8, 0, 1), {}, interlacedRows), false,
+       {"start 0 0-1 Preparing...", "end 0 0-1", "start 0 0-1 Transfering...", "run 50 1-2", "run 100 3-4",
+        "end 100 3-4"}},
+      {"damaged image data: the last report still comes", badCrc, true,
+       {"start 0 0-1 Preparing...", "end 0 0-1", "start 0 0-1 Transfering...", "end 100 0-1"}},
+      {"not a PNG: no report", Bytes(40, 7), true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool failed = false;
+    EXPECT_EQ(ProgressOf(c.file, failed), c.reports);
+    EXPECT_EQ(failed, c.fails);
+  }
+}
+
 }  // namespace
