@@ -1,11 +1,10 @@
 #include "DataModule.h"
 
-#include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <system_error>
+#include <unordered_set>
 
 #include "IniFile.h"
 
@@ -18,21 +17,24 @@ bool FileExists(const std::string& fileName) {
   return std::filesystem::exists(std::filesystem::path(std::u8string(fileName.begin(), fileName.end())), error);
 }
 
-// How many profiles the file can hold: one past the highest index that ends
-// a key of the profile section. Every saved profile writes keys of its own,
-// so a larger "ProfileCount" can only come from a damaged file, and is not
-// followed into building profiles until memory runs out.
-int SavedProfileSlots(const TIniFile& ini) {
-  int slots = 0;
+// How many of the first "ProfileCount" profiles the file holds: profiles are
+// read from index 0 on for as long as some key of the profile section ends
+// with the next index. Every saved profile writes keys of its own, so a count
+// beyond that, or a stray key with a large index, can only come from a damaged
+// file; neither is followed into building profiles without end.
+int SavedProfileCount(const TIniFile& ini, int count) {
+  std::unordered_set<int> indexes;
   for (const std::string& key : ini.ReadSection(kProfileSection)) {
     size_t digits = key.size();
     while (digits > 0 && key[digits - 1] >= '0' && key[digits - 1] <= '9') --digits;
     if (digits == key.size() || digits == 0) continue;
     int index = 0;
     const auto [end, error] = std::from_chars(key.data() + digits, key.data() + key.size(), index);
-    if (error == std::errc() && index < std::numeric_limits<int>::max()) slots = std::max(slots, index + 1);
+    if (error == std::errc()) indexes.insert(index);
   }
-  return slots;
+  int held = 0;
+  while (held < count && indexes.contains(held)) ++held;
+  return held;
 }
 
 }  // namespace
@@ -71,7 +73,7 @@ void TdmGlobal::LoadProfiles() {
   profilesReadable_ = false;
   const TIniFile ini(ProfilesFile());
   std::vector<std::unique_ptr<TAVProfile>> loaded;
-  const int count = std::min(ini.ReadInteger(kProfileSection, kProfileCountKey, 0), SavedProfileSlots(ini));
+  const int count = SavedProfileCount(ini, ini.ReadInteger(kProfileSection, kProfileCountKey, 0));
   for (int i = 0; i < count; ++i) loaded.push_back(ReadCustomProfile(ini, i));
   // Only a file read whole replaces what the list holds.
   profileList_.ClearCustomProfiles();

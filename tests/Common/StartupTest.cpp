@@ -144,15 +144,23 @@ TEST_F(ShellStart, AProfileCountOfZeroLeavesNoCustomProfile) {
 TEST_F(ShellStart, AProfileCountIsFollowedOnlyAsFarAsTheFileHoldsProfiles) {
   const struct {
     const char* count;
+    const char* strayKey;  // a key of a damaged file, with an index no profile has
     std::vector<std::string> loaded;
   } cases[] = {
-      {"1", {"A"}}, {"2", {"A", "B"}}, {"1000", {"A", "B"}}, {"2147483647", {"A", "B"}},
+      {"1", "", {"A"}},
+      {"2", "", {"A", "B"}},
+      {"1000", "", {"A", "B"}},
+      {"2147483647", "", {"A", "B"}},
+      {"1000", "A80000", {"A", "B"}},
+      {"2147483647", "Description2147483647", {"A", "B"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
+    SCOPED_TRACE(c.strayKey);
     WriteUserProfiles({"A", "B"});
     TIniFile ini(File("Profiles.ini"));
     ini.WriteString(kProfileSection, kProfileCountKey, c.count);
+    if (*c.strayKey != '\0') ini.WriteString(kProfileSection, c.strayKey, "1");
     ini.UpdateFile();
     TdmGlobal module;
     module.Create(folder_, "C:\\Conversion");
