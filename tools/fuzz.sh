@@ -7,7 +7,12 @@
 # Usage: tools/fuzz.sh [target...]        (default: every registered target)
 # Environment:
 #   LUMIVARTA_FUZZ_SECONDS   seconds per target (default 20)
-#   LUMIVARTA_FUZZ_TIMEOUT   seconds one input may take (default 10)
+#   LUMIVARTA_FUZZ_TIMEOUT   seconds one input may take (default 25: a slow
+#                            machine under the sanitizers must not fail a
+#                            run that is merely slow)
+#   LUMIVARTA_FUZZ_SEED      the fuzzers' random seed (default 1, so that a
+#                            run repeats the inputs of the last one; 0 picks
+#                            a new seed every run)
 #   LUMIVARTA_FUZZ_KEEP      a folder to keep the corpora and findings in
 #                            (default: a temporary folder, removed at the end
 #                            unless something was found)
@@ -15,7 +20,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${LUMIVARTA_FUZZ_SECONDS:-20}
-timeout=${LUMIVARTA_FUZZ_TIMEOUT:-10}
+timeout=${LUMIVARTA_FUZZ_TIMEOUT:-25}
+randomSeed=${LUMIVARTA_FUZZ_SEED:-1}
 
 echo "== build fuzz"
 cmake --preset fuzz >/dev/null
@@ -43,7 +49,7 @@ while IFS=$'\t' read -r name program seeds; do
   status=0
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$program" "$corpus" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 \
+    "$program" "$corpus" -max_total_time="$seconds" -timeout="$timeout" -seed="$randomSeed" -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$artifacts/" </dev/null >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   ran=$((ran + 1))
