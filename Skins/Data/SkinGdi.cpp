@@ -7,6 +7,8 @@
 #include "BitmapUtils.h"
 #include "ImgList.h"
 #include "SharedLibrary.h"
+#include "SkinManager.h"
+#include "SkinUtils.h"
 
 namespace lv {
 
@@ -108,6 +110,24 @@ void DrawTextWithContours(Bitmap32& bitmap, const std::wstring& text, const TTex
     }
   }
   DrawTextWithEffectsCore(bitmap, text, colors.Text, format, rect, font);
+}
+
+void DrawTextWithSectionEffects(Bitmap32& bitmap, const std::wstring& text, bool contour,
+                                const TsSkinManager* manager, bool hot, int section, UINT format,
+                                const PixelRect& rect, HFONT font, TColor fontColor) {
+  if (text.empty()) return;
+  if (manager == nullptr) manager = TsSkinManager::Default();
+  if (manager == nullptr) return;
+  if (!manager->IsValidSectionIndex(section)) {
+    DrawTextWithContours(bitmap, text, TTextEffectColors{fontColor}, false, format, rect, font);
+    return;
+  }
+  const TsGeneralData& data = manager->SectionTable()[static_cast<size_t>(section)];
+  const auto& colors = data.Props[hot && data.States > 0 ? 1 : 0].FontColor;
+  const auto resolved = [](TColor color) { return color == -1 ? color : SkinColorToRGB(color); };
+  const TTextEffectColors effect{resolved(colors[0]), resolved(colors[1]), resolved(colors[2]), resolved(colors[3]),
+                                 resolved(colors[4])};
+  DrawTextWithContours(bitmap, text, effect, contour, format, rect, font);
 }
 
 HRGN CreateRegionFromKeyColor(const Bitmap32& bitmap, TColor key) {

@@ -42,6 +42,15 @@ struct TTextEffectColors {
 void DrawTextWithContours(Bitmap32& bitmap, const std::wstring& text, const TTextEffectColors& colors, bool contour,
                           UINT format, const PixelRect& rect, HFONT font);
 
+class TsSkinManager;
+// A text in the colours of a skin section: the hot state's when hot is set
+// and the section has states, with its contours when contour is set. With a
+// section the manager does not have, the text takes fontColor and no
+// contours. Nothing for an empty text, or with no manager and no default one.
+void DrawTextWithSectionEffects(Bitmap32& bitmap, const std::wstring& text, bool contour,
+                                const TsSkinManager* manager, bool hot, int section, UINT format,
+                                const PixelRect& rect, HFONT font, TColor fontColor);
+
 // The bitmap's rectangle without its key-colour pixels; the caller owns it.
 HRGN CreateRegionFromKeyColor(const Bitmap32& bitmap, TColor key);
 

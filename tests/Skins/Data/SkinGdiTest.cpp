@@ -1,4 +1,5 @@
 #include "SkinGdi.h"
+#include "SkinManager.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,34 @@ TEST(SkinGdi, TextTakesItsColourAndContours) {
   Bitmap32 small(10, 10);
   lv::DrawTextWithEffectsCore(small, L"HHHH", 0, DT_SINGLELINE, {-20, -5, 30, 25}, font);
   lv::DrawTextWithEffectsCore(small, L"", 0, DT_SINGLELINE, {0, 0, 10, 10}, font);
+  DeleteObject(font);
+}
+
+// A section's text colour comes from the skin; a section the skin does not
+// have takes the caller's colour.
+TEST(SkinGdi, SectionTextTakesTheSkinsColours) {
+  struct Quiet : lv::ISkinNotices {
+    void Broadcast(lv::TSkinCommand, lv::TsSkinManager&) override {}
+    void ShowSkinError(const std::string& text) override { ADD_FAILURE() << text; }
+  } notices;
+  lv::TsSkinManager manager(&notices);
+  manager.SetSkinDirectory(std::string(LUMIVARTA_SKINS_DIR) + "/Shipped");
+  manager.SetSkinName("Lumivarta Dark");
+  const int button = manager.FindSectionIndex("BUTTON");
+  ASSERT_TRUE(manager.IsValidSectionIndex(button));
+  HFONT font = CreateFontW(24, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0, L"Tahoma");
+  const struct {
+    int section;
+    std::uint32_t pixel;
+  } cases[] = {{button, 0xFFF2F2F2}, {-1, 0xFFFF0000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.section);
+    Bitmap32 b(40, 30);
+    b.Fill(0x00000000);
+    lv::DrawTextWithSectionEffects(b, L"H", true, &manager, true, c.section, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                                   {0, 0, 40, 30}, font, 0x0000FF);
+    EXPECT_GT(CountColour(b, c.pixel), 10);
+  }
   DeleteObject(font);
 }
 
