@@ -5,7 +5,7 @@
 # drive BADLETTER a folder MEDIADIR/notdvd with the label "BROKEN" whose
 # VIDEO_TS.IFO is no DVD's. Wine takes a drive's label from the file
 # ".windows-label" in its root, and its type from HKLM\Software\Wine\Drives,
-# which it reads when its server starts: a change restarts the server.
+# both of which it reads when its server starts: the server is restarted.
 set -euo pipefail
 
 if [ $# -ne 3 ]; then
@@ -24,18 +24,12 @@ printf 'BROKEN\n' >"$media/notdvd/.windows-label"
 . "$here/../../tools/wine-prefix.sh"
 lumivarta_wine_prefix
 
-want="$letter:=$media/dvd $bad:=$media/notdvd"
-stamp="$WINEPREFIX/.lumivarta-dvd-drives"
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] &&
-  [ "$(readlink "$WINEPREFIX/dosdevices/$letter:")" = "$media/dvd" ] &&
-  [ "$(readlink "$WINEPREFIX/dosdevices/$bad:")" = "$media/notdvd" ]; then
-  exit 0
-fi
 ln -sfn "$media/dvd" "$WINEPREFIX/dosdevices/$letter:"
 ln -sfn "$media/notdvd" "$WINEPREFIX/dosdevices/$bad:"
 for drive in "$letter" "$bad"; do
   wine reg add 'HKLM\Software\Wine\Drives' /v "$drive:" /t REG_SZ /d cdrom /f >/dev/null 2>&1
 done
+# Always restart: a running server keeps the labels it read when it started,
+# and the disc folders (with their labels) are made anew by every test run.
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
-echo "$want" >"$stamp"
