@@ -102,7 +102,8 @@ derive_deb_src() {
 # --------------------------------------------------------- cross libraries
 src_dir="$cache_root/sources"
 
-source_packages=(x264 lame opencore-amr xvidcore ffmpeg sqlite3 libjpeg-turbo libdvdread libdvdnav googletest pugixml)
+source_packages=(x264 lame opencore-amr xvidcore freetype fribidi harfbuzz libass ffmpeg sqlite3 libjpeg-turbo libdvdread
+                 libdvdnav googletest pugixml)
 
 # source_dir PKG: the unpacked Debian source (with its patches applied)
 source_dir() {
@@ -120,11 +121,24 @@ fetch_sources() {
   mkdir -p "$src_dir"
   for pkg in "${missing[@]}"; do
     log "fetching source package $pkg"
-    if ! (cd "$src_dir" && apt-get source -qq "$pkg" >"$src_dir/$pkg.fetch.log" 2>&1); then
+    if ! fetch_source "$pkg"; then
       log "apt-get source $pkg failed: $(tail -n 3 "$src_dir/$pkg.fetch.log")"
       [ "$pkg" = xvidcore ] || exit 1
     fi
   done
+}
+
+# fetch_source PKG: the newest version of PKG that can be fetched; an update's
+# files can be missing from a mirror while the release's are there.
+fetch_source() {
+  local pkg=$1 version
+  (cd "$src_dir" && apt-get source -qq "$pkg" >"$src_dir/$pkg.fetch.log" 2>&1) && return 0
+  for version in $(apt-cache showsrc "$pkg" 2>/dev/null | sed -n 's/^Version: //p' | sort -ruV); do
+    log "fetching $pkg $version instead"
+    rm -rf "${src_dir:?}/$pkg"-[0-9]*
+    (cd "$src_dir" && apt-get source -qq "$pkg=$version" >>"$src_dir/$pkg.fetch.log" 2>&1) && return 0
+  done
+  return 1
 }
 
 # fresh_copy PKG ARCH: a clean build tree of PKG for ARCH
@@ -142,6 +156,7 @@ done_stamp() { echo "$prefix_root/$1/.done-$2"; }
 
 toolchain_file() {
   local arch=$1 f="$prefix_root/$1/toolchain.cmake"
+  mkdir -p "$prefix_root/$1"
   cat > "$f" <<EOF
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR $arch)
@@ -175,6 +190,22 @@ build_autotools() { # PKG ARCH [configure args...]
     && make -j"$jobs" && make install) >"$b.log" 2>&1
 }
 
+# The text and subtitle renderers of the filters: FreeType for drawtext,
+# libass (with FriBidi and HarfBuzz) for the subtitles. On Windows libass finds
+# fonts through DirectWrite, so no fontconfig.
+build_freetype() {
+  build_autotools freetype "$1" --with-zlib=no --with-bzip2=no --with-png=no --with-harfbuzz=no --with-brotli=no
+}
+build_fribidi() { build_autotools fribidi "$1" --disable-deprecated; }
+build_harfbuzz() {
+  build_autotools harfbuzz "$1" CXX="$1-w64-mingw32-g++-posix" --with-freetype=yes --with-glib=no --with-gobject=no \
+    --with-cairo=no --with-chafa=no --with-icu=no --with-graphite2=no --with-uniscribe=no --with-gdi=no \
+    --with-directwrite=no --disable-gtk-doc --disable-introspection --disable-benchmark
+}
+build_libass() {
+  build_autotools libass "$1" --disable-fontconfig --enable-directwrite --disable-require-system-font-provider
+}
+
 build_lame() { build_autotools lame "$1" --disable-frontend --disable-decoder --disable-gtktest; }
 build_opencore_amr() { build_autotools opencore-amr "$1" --disable-examples; }
 build_libdvdread() { build_autotools libdvdread "$1" --without-libdvdcss; }
@@ -202,6 +233,7 @@ build_ffmpeg() {
       --disable-programs --disable-doc --disable-debug --disable-autodetect \
       --enable-w32threads --enable-zlib \
       --enable-libx264 --enable-libmp3lame --enable-libopencore-amrnb --enable-libopencore-amrwb \
+      --enable-libfreetype --enable-libfribidi --enable-libass \
       "${xvid[@]}" \
       --extra-cflags="-I$p/include -I/usr/$arch-w64-mingw32/include" \
       --extra-ldflags="-L$p/lib -static-libgcc" \
@@ -224,7 +256,7 @@ build_sqlite3() {
 
 build_libjpeg_turbo() {
   local arch=$1 b p="$prefix_root/$1" tc
-  tc=$(toolchain_file "$arch")
+  tc="$prefix_root/$arch/toolchain.cmake"
   b=$(fresh_copy libjpeg-turbo "$arch") || return 1
   (cmake -S "$b" -B "$b/_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$tc" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_INSTALL_PREFIX="$p" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
@@ -234,7 +266,7 @@ build_libjpeg_turbo() {
 build_cmake_pkg() { # PKG ARCH [cmake args...]
   local pkg=$1 arch=$2 b p="$prefix_root/$2" tc
   shift 2
-  tc=$(toolchain_file "$arch")
+  tc="$prefix_root/$arch/toolchain.cmake"
   b=$(fresh_copy "$pkg" "$arch") || return 1
   (cmake -S "$b" -B "$b/_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$tc" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_INSTALL_PREFIX="$p" "$@" \
@@ -247,13 +279,14 @@ build_pugixml() { build_cmake_pkg pugixml "$1" -DBUILD_SHARED_LIBS=OFF -DPUGIXML
 # run_step ARCH NAME FUNCTION [optional]
 run_step() {
   local arch=$1 name=$2 fn=$3 optional=${4:-}
-  local stamp
+  local stamp start=$SECONDS
   stamp=$(done_stamp "$arch" "$name")
   [ -f "$stamp" ] && return 0
   mkdir -p "$prefix_root/$arch"
   log "building $name for $arch"
   if "$fn" "$arch"; then
     touch "$stamp"
+    log "built $name for $arch in $((SECONDS - start)) s"
   elif [ -n "$optional" ]; then
     log "$name for $arch could not be built (see $prefix_root/build/$arch/$name.log); going on without it"
     touch "$(done_stamp "$arch" "$name-absent")" "$stamp"
@@ -264,30 +297,50 @@ run_step() {
   fi
 }
 
+# run_chain ARCH NAME:FUNCTION[:optional]... : the steps one after the other
+run_chain() {
+  local arch=$1 step name fn optional
+  shift
+  for step in "$@"; do
+    IFS=: read -r name fn optional <<<"$step"
+    run_step "$arch" "$name" "$fn" "$optional"
+  done
+}
+
+# in_parallel COMMAND...: runs the commands side by side and fails when one
+# fails. Much of a library's build is a configure script on one core, so
+# independent libraries built side by side keep every core busy.
+in_parallel() {
+  local pids=() cmd pid failed=0
+  for cmd in "$@"; do
+    eval "$cmd" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do
+    wait "$pid" || failed=1
+  done
+  [ $failed = 0 ] || exit 1
+}
+
 # The x86_64 build is the one that runs, so it gets everything. The i686 build
 # only has to compile and link: the media libraries and SQLite are loaded at run
 # time by file name, so it needs their headers (shared with x86_64) and the
 # libraries it links statically.
 build_all() {
-  local a=x86_64
-  run_step $a x264 build_x264
-  run_step $a lame build_lame
-  run_step $a opencore-amr build_opencore_amr
-  run_step $a xvidcore build_xvidcore optional
-  run_step $a ffmpeg build_ffmpeg
-  run_step $a sqlite3 build_sqlite3
-  run_step $a libjpeg-turbo build_libjpeg_turbo
-  run_step $a libdvdread build_libdvdread
-  run_step $a libdvdnav build_libdvdnav
-  run_step $a googletest build_googletest
-  run_step $a pugixml build_pugixml
-  a=i686
-  run_step $a libjpeg-turbo build_libjpeg_turbo
-  run_step $a libdvdread build_libdvdread
-  run_step $a libdvdnav build_libdvdnav
-  run_step $a pugixml build_pugixml
   toolchain_file x86_64 >/dev/null
   toolchain_file i686 >/dev/null
+  # FFmpeg's libraries first, then FFmpeg beside everything else.
+  in_parallel \
+    "run_chain x86_64 x264:build_x264 lame:build_lame" \
+    "run_chain x86_64 opencore-amr:build_opencore_amr xvidcore:build_xvidcore:optional" \
+    "run_chain x86_64 freetype:build_freetype harfbuzz:build_harfbuzz" \
+    "run_chain x86_64 fribidi:build_fribidi"
+  in_parallel \
+    "run_chain x86_64 libass:build_libass ffmpeg:build_ffmpeg" \
+    "run_chain x86_64 sqlite3:build_sqlite3 libjpeg-turbo:build_libjpeg_turbo libdvdread:build_libdvdread \
+       libdvdnav:build_libdvdnav googletest:build_googletest pugixml:build_pugixml" \
+    "run_chain i686 libjpeg-turbo:build_libjpeg_turbo libdvdread:build_libdvdread libdvdnav:build_libdvdnav \
+       pugixml:build_pugixml"
 }
 
 # ------------------------------------------------------------------ main

@@ -9,14 +9,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-bash tools/deps.sh >/dev/null
+bash tools/deps.sh --packages >/dev/null
 
 python3 tools/check-layers.py
 
 # A compiler cache kept beside the dependency cache, so that a run after the
 # first compiles only what changed (unless the caller chose a launcher).
+deps_prefix=$(bash tools/build-deps.sh --print-prefix)
 if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
-  deps_prefix=$(bash tools/build-deps.sh --print-prefix)
   export CCACHE_DIR=${CCACHE_DIR:-$(dirname "$deps_prefix")/ccache}
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
   export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
@@ -28,7 +28,38 @@ build() {
   cmake --build --preset "$1"
 }
 
-for preset in host-asan host-tsan win64 win32; do
+failed=()
+
+# The libraries for Windows are built (or found in their cache) in the
+# background while the host builds and tests run: much of their build is
+# configure scripts on one core, which leaves the other cores to the host.
+mkdir -p "$(dirname "$deps_prefix")"
+deps_log=$(dirname "$deps_prefix")/build-deps.log
+bash tools/build-deps.sh >"$deps_log" 2>&1 &
+deps_pid=$!
+trap 'kill $deps_pid 2>/dev/null || true' EXIT
+
+for preset in host-asan host-tsan; do
+  build "$preset"
+done
+for preset in host-asan host-tsan; do
+  echo "== test $preset"
+  ctest --preset "$preset" || failed+=("$preset")
+done
+
+echo "== fuzz"
+bash tools/fuzz.sh || failed+=(fuzz)
+
+echo "== the libraries for Windows"
+if ! wait $deps_pid; then
+  cat "$deps_log"
+  echo "FAILED: building the libraries for Windows"
+  exit 1
+fi
+trap - EXIT
+grep -E 'built |could not' "$deps_log" || echo "(all in the cache)"
+
+for preset in win64 win32; do
   build "$preset"
 done
 echo "== the i686 product compiled and linked; it cannot run on this machine"
@@ -42,14 +73,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failed=()
-for preset in host-asan host-tsan win64; do
-  echo "== test $preset"
-  ctest --preset "$preset" || failed+=("$preset")
-done
-
-echo "== fuzz"
-bash tools/fuzz.sh || failed+=(fuzz)
+echo "== test win64"
+ctest --preset win64 || failed+=(win64)
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED test suites: ${failed[*]}"

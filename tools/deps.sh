@@ -3,7 +3,9 @@
 # Debian packages below, then the third-party libraries cross-built for Windows
 # by tools/build-deps.sh into its cache prefix.
 #
-# Prints the prefix on its last line. Usage: tools/deps.sh [--print-prefix]
+# Prints the prefix on its last line.
+# Usage: tools/deps.sh [--print-prefix | --packages]
+#   --packages  only the Debian packages and the locale, not the libraries
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -65,4 +67,5 @@ comma_locale() {
 
 install_packages
 comma_locale
+[ "${1:-}" = "--packages" ] && exit 0
 exec bash "$here/build-deps.sh"
