@@ -210,17 +210,25 @@ void PaintSectionItem(int sectionIndex, const std::string& sectionName, const TP
   state = LimitState(section, state);
   PaintSectionBackground(sectionIndex, sectionName, parent, KeyColor, hotTextureIndex, textureIndex, m, bitmap,
                          offset, rect, state);
+  PaintSectionCorners(*m, sectionIndex, bitmap, rect, state);
+  if (const TsMaskData* border = MaskAt(*m, section.BordersMaskIndex))
+    PaintMaskNineSlice(bitmap, rect, true, state, *border, Moved(parent, offset));
+}
+
+void PaintSectionCorners(const TsSkinManager& manager, int sectionIndex, Bitmap32& bitmap, const PixelRect& rect,
+                         int state) {
+  if (!manager.IsValidSectionIndex(sectionIndex)) return;
+  const TsGeneralData& section = manager.SectionTable()[size_t(sectionIndex)];
+  // Key pixels of a corner keep what is painted under it.
   const TParentCacheRef self = MakeCacheInfo(&bitmap, 0, 0);
   for (size_t k = 0; k < section.CornerIndexes.size(); ++k) {
-    const TsMaskData* corner = MaskAt(*m, section.CornerIndexes[k]);
+    const TsMaskData* corner = MaskAt(manager, section.CornerIndexes[k]);
     if (corner == nullptr) continue;
     const int w = MaskImageWidth(*corner), h = MaskImageHeight(*corner);
     const int x = (k == 1 || k == 3) ? rect.Right - w : rect.Left;
     const int y = (k >= 2) ? rect.Bottom - h : rect.Top;
     PaintMaskStateFrame(bitmap, x, y, state, self, *corner, 1);
   }
-  if (const TsMaskData* border = MaskAt(*m, section.BordersMaskIndex))
-    PaintMaskNineSlice(bitmap, rect, true, state, *border, Moved(parent, offset));
 }
 
 void PaintSectionBackgroundWithMask(int sectionIndex, TPaintPoint offset, int textureIndex, int hotTextureIndex,

@@ -46,6 +46,10 @@ void PaintSectionItem(int sectionIndex, const std::string& sectionName, const TP
                       int hotTextureIndex, int textureIndex, const TsSkinManager* manager, Bitmap32& bitmap,
                       TPaintPoint offset, const PixelRect& rect, int state);
 
+// The section's four corner images at the corners of rect, for the state.
+void PaintSectionCorners(const TsSkinManager& manager, int sectionIndex, Bitmap32& bitmap, const PixelRect& rect,
+                         int state);
+
 // Background with the texture indexes as given and a border mask chosen by
 // the caller (scroll-bar parts, hint frames).
 void PaintSectionBackgroundWithMask(int sectionIndex, TPaintPoint offset, int textureIndex, int hotTextureIndex,
