@@ -1,5 +1,6 @@
 #include "SkinSectionPaint.h"
 
+#include "BmpFile.h"
 #include "PngWriter.h"
 #include "SkinGradients.h"
 #include "SkinManager.h"
@@ -125,19 +126,26 @@ protected:
     std::filesystem::create_directories(dir_ / "Layers");
     manager_.SetSkinDirectory(dir_.string());
   }
+  // The master image: a white 4 x 4 texture, then a red 4 x 4 glyph.
   void Load(const std::string& sections) {
+    lv::Bitmap32 master(8, 4);
+    master.FillRect({0, 0, 4, 4}, lv::MakePixel(255, 255, 255, 255));
+    master.FillRect({4, 0, 8, 4}, lv::MakePixel(0, 0, 255, 255));
+    lv::WriteFileBytes((dir_ / "Layers" / "MASTER.BMP").string(), lv::WriteBmp(master, 24));
     WriteWholeFile((dir_ / "Layers" / "Options.dat").string(),
-                   "[GLOBALINFO]\nVERSION=1.0\nCOLOR=$808080\n\n" + sections);
+                   "[GLOBALINFO]\nVERSION=1.0\nCOLOR=$808080\nMASTERBITMAP=MASTER.BMP\n\n" + sections);
     manager_.SetSkinName("Layers");
     ASSERT_EQ(manager_.SkinName(), "Layers");
   }
   static void WriteWholeFile(const std::string& path, const std::string& text) {
     lv::WriteWholeFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
   }
-  std::uint32_t PaintedPixel(const char* section, int x, int y, int state, const lv::TParentCacheRef& parent) {
+  std::uint32_t PaintedPixel(const char* section, int x, int y, int state, const lv::TParentCacheRef& parent,
+                             lv::PixelRect rect = {0, 0, 20, 10}) {
     lv::Bitmap32 bitmap(20, 10);
     const int index = manager_.FindSectionIndex(section);
-    lv::PaintSectionItem(index, section, parent, -1, -1, &manager_, bitmap, {}, bitmap.Bounds(), state);
+    EXPECT_GE(index, 0) << section;
+    lv::PaintSectionItem(index, section, parent, -1, -1, &manager_, bitmap, {}, rect, state);
     return bitmap.Pixel(x, y) & 0xFFFFFFu;
   }
   std::filesystem::path dir_;
@@ -164,6 +172,29 @@ TEST_F(SectionLayersTest, TransparencyGradientAndStatesMixAsTheSectionSays) {
   EXPECT_EQ(PaintedPixel("HALF", 3, 3, 0, {}), 0x000000u);  // nothing known behind: the section colour
   EXPECT_EQ(PaintedPixel("GRAD", 3, 3, 0, white), 0xFF0000u);
   EXPECT_EQ(PaintedPixel("TINT", 3, 3, 0, white), 0x808080u);  // half the gradient, half the colour
+}
+
+TEST_F(SectionLayersTest, ImageLayersTexturesAndCorners) {
+  Load("[COMBINED]\nCOLOR=$000000\nIMAGEPERCENT=60\nGRADIENTPERCENT=40\nGRADIENTDATA=16711680;16711680;100;0;0\n"
+       "PATTERN=~0000~0000~0004~0004~00\n\n"
+       "[STRETCHED]\nPARENTCLASS=COMBINED\nPATTERN=~0000~0000~0004~0004~01\n\n"
+       "[SHARE]\nCOLOR=$000000\nIMAGEPERCENT=30\nPATTERN=~0000~0000~0004~0004~00\n\n"
+       "[NOIMAGE]\nCOLOR=$0000FF\nIMAGEPERCENT=30\n\n"
+       "[CORNER]\nCOLOR=$00FF00\nIMGBTMLEFT=@0004@0000@0008@0004@1@0\n");
+  lv::TParentCacheRef white;
+  white.FillColor = 0xFFFFFF;
+  // 60 per cent of the white texture over the blue gradient, in one pass.
+  EXPECT_EQ(PaintedPixel("COMBINED", 7, 5, 0, white), 0x9898FFu);
+  // A stretched texture: the image, then the gradient blended over it.
+  EXPECT_EQ(PaintedPixel("STRETCHED", 7, 5, 0, white), 0x9898FEu);
+  // 30 per cent of the image, 70 per cent of the black section colour.
+  EXPECT_EQ(PaintedPixel("SHARE", 7, 5, 0, white), 0x4C4C4Cu);
+  // An image percent without any image shows the colour.
+  EXPECT_EQ(PaintedPixel("NOIMAGE", 7, 5, 0, white), 0xFF0000u);
+  // The bottom-left corner sits at the painted rectangle's own left edge.
+  EXPECT_EQ(PaintedPixel("CORNER", 5, 5, 0, white, {5, 2, 15, 9}), 0xFF0000u);
+  EXPECT_EQ(PaintedPixel("CORNER", 9, 5, 0, white, {5, 2, 15, 9}), 0x00FF00u);
+  EXPECT_EQ(PaintedPixel("CORNER", 4, 5, 0, white, {5, 2, 15, 9}), 0u);
 }
 
 }  // namespace
