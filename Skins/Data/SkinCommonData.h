@@ -48,6 +48,7 @@ enum TSkinControlCommand : unsigned {
   SkinCmdGetColor = 0x15,
   SkinCmdSetPartlyVisible = 0x16,
   SkinCmdGetSection = 0x1A,
+  SkinCmdGetCaptionHeight = 0x1B,
   SkinCmdBeginUpdate = 0x1F,
   SkinCmdEndUpdate = 0x20,
   SkinCmdGetBackground = 0x22,
@@ -184,5 +185,34 @@ void PaintControlItem(TsCommonData& data, const TParentCacheRef& parent, int sta
 // The key-colour parts of the control's border corners in its cache, filled
 // from the parent's background.
 void FillTransparentCorners(TsCommonData& data, int state);
+// The control's background alone (PaintSectionBackground with its section,
+// textures and, with CustomColor, its own colour).
+void PaintControlBackground(TsCommonData& data, const TParentCacheRef& parent, int state, Bitmap32& bitmap,
+                            int offsetX, int offsetY, const PixelRect& rect);
+// The border area of a framed control, drawn into its cache (and to dc when
+// that is another device context): its border mask, or bands of borderWidth
+// in its background colour. client: the rectangle left inside.
+void PaintControlBorders(HDC dc, const RECT& rect, int borderWidth, RECT& client, int state, TsCommonData& data);
+// The section by name (else the fallback name) over the whole bitmap, with
+// what dc shows from source's top-left behind it (or fillColor without dc).
+int PaintSectionByNameFromDC(Bitmap32& bitmap, const std::string& sectionName, const std::string& fallbackName,
+                             HDC dc, TColor fillColor, const RECT& source, const TsSkinManager* manager, int state);
+
+// The section of the first opaque parent up the chain (a parent whose normal
+// transparency exceeds 50 passes the question up) that has font colours of
+// its own; defaultSection otherwise.
+int FindOpaqueParentSection(TControl& control, int defaultSection, const TsSkinManager* manager);
+
+// Copies the cache part at source's top-left to target in dc, leaving out the
+// children that paint over it themselves: a container's graphic and opaque
+// child controls, a window's visible child windows (a group box only along
+// its frame). Their bounds are moved by the offsets. With fillCorners the
+// cache's transparent border corners are first filled from the parent.
+void PaintControlCacheToDC(TWinControl& container, TsCommonData& data, const RECT& source, int offsetY, int offsetX,
+                           bool fillCorners, HDC dc, const RECT& target);
+void PaintWindowCacheToDC(HWND window, TsCommonData& data, const RECT& source, int offsetY, int offsetX,
+                          bool fillCorners, HDC dc, const RECT& target);
+// Leaves the container's visible graphic child controls out of dc's clip.
+void ExcludeChildControlsClip(HDC dc, TWinControl& container, int offsetY, int offsetX);
 
 }  // namespace lv

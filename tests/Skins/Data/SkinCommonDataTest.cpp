@@ -162,4 +162,31 @@ TEST_F(SkinCommandsTest, AControlPaintsItsSectionIntoItsCache) {
   EXPECT_EQ(cache.Pixel(25, 10), alone.Pixel(25, 10));
 }
 
+TEST_F(SkinCommandsTest, AGroupBoxLeavesItsInsideToTheCopiedCache) {
+  panel_->Skin.PrepareCacheBitmap();
+  panel_->Skin.CacheBitmap->Fill(MakePixel(0, 0, 255, 255));  // red
+  HWND group = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 20, 20, 100, 80,
+                               panel_->Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND label = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 140, 20, 40, 40, panel_->Handle(), nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), 200, -150, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, dib);
+  PatBlt(dc, 0, 0, 200, 150, WHITENESS);
+  const RECT all{0, 0, 200, 150};
+  PaintWindowCacheToDC(panel_->Handle(), panel_->Skin, all, 0, 0, false, dc, all);
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 70, 60), RGB(255, 0, 0));     // inside the group box's frame
+  EXPECT_EQ(GetPixel(dc, 22, 60), RGB(255, 255, 255));  // its left band (the GROUPBOX margin)
+  EXPECT_EQ(GetPixel(dc, 150, 30), RGB(255, 255, 255)); // another child paints itself
+  SelectObject(dc, old);
+  DeleteObject(dib);
+  DeleteDC(dc);
+  DestroyWindow(group);
+  DestroyWindow(label);
+}
+
 }  // namespace
