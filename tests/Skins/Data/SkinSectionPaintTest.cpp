@@ -115,6 +115,40 @@ TEST_P(SkinSectionPaintTest, EverySectionPaintsAtEverySizeAndState) {
   EXPECT_TRUE(lv::WritePng(ToRgba(sheet), kOutDir + "/" + GetParam() + ".png"));
 }
 
+// Sizes of nothing, of one pixel and rectangles that leave the bitmap: every
+// painter clips, nothing divides by a size of 0 (run under the sanitizers).
+TEST_P(SkinSectionPaintTest, TinyAndStrayRectanglesPaintWithinTheBitmap) {
+  lv::TsSkinManager manager;
+  manager.SetSkinDirectory(kSkinsDir + "/Shipped");
+  manager.SetSkinName(GetParam());
+  const lv::PixelRect rects[] = {{0, 0, 0, 0}, {0, 0, 1, 1}, {0, 0, 1, 9}, {0, 0, 9, 1}, {0, 0, 3, 3},
+                                 {-5, -5, 4, 4}, {5, 5, 40, 40}, {8, 8, 7, 7}};
+  for (size_t s = 0; s < manager.SectionTable().size(); ++s) {
+    const std::string& name = manager.SectionTable()[s].SectionName;
+    for (const lv::PixelRect& rect : rects) {
+      for (int state = 0; state < kStates; ++state) {
+        lv::Bitmap32 bitmap(9, 9);
+        lv::Bitmap32 empty;
+        lv::PaintSectionItem(int(s), name, {}, -1, -1, &manager, bitmap, {}, rect, state);
+        lv::PaintSectionItem(int(s), name, {}, -1, -1, &manager, empty, {}, rect, state);
+        lv::PaintSectionBackground(int(s), name, lv::MakeCacheInfo(&bitmap, 3, 3), lv::KeyColor, -1, -1, &manager,
+                                   bitmap, {-4, 7}, rect, state);
+        lv::PaintSectionItemWithMask(int(s), {}, -1, -1, &manager, bitmap, rect, state, {}, name,
+                                     manager.SectionTable()[s].BordersMaskIndex);
+        if (manager.IsValidMaskIndex(manager.SectionTable()[s].BordersMaskIndex)) {
+          const lv::TsMaskData& mask = manager.MaskTable()[size_t(manager.SectionTable()[s].BordersMaskIndex)];
+          lv::PaintMaskNineSlice(bitmap, rect, true, state, mask, lv::MakeCacheInfo(&bitmap, -3, 20));
+          lv::PaintMaskStateFrame(bitmap, rect.Left, rect.Top, state, {}, mask, 2);
+          lv::FillCornersFromBackground(bitmap, mask, state, {true, 0, &bitmap, -2, 5});
+        }
+      }
+    }
+  }
+  lv::Bitmap32 none;
+  EXPECT_EQ(lv::PaintSectionByName(none, "BUTTON", "", nullptr, 0, {}, &manager, 1), manager.FindSectionIndex("BUTTON"));
+  EXPECT_EQ(lv::PaintSectionByName(none, "NO SUCH", "ALSO NOT", nullptr, 0, {}, &manager, 1), -1);
+}
+
 INSTANTIATE_TEST_SUITE_P(ShippedSkins, SkinSectionPaintTest, ::testing::Values("Lumivarta Dark", "Lumivarta Teal"),
                          [](const auto& param) { return std::string(param.param).substr(10); });
 
