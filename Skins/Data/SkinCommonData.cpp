@@ -248,6 +248,16 @@ void TsCommonData::AssignDefaultSection() {
   SetSkinSection(name);
 }
 
+void TsCommonData::ApplyAfterLoad() {
+  AssignDefaultSection();
+  if (!Skinned() || HostControl == nullptr || HostControl->Parent() == nullptr ||
+      (HostControl->ComponentState() & csLoading) != 0)
+    return;
+  if (AsWindowed(HostControl) != nullptr)
+    if (TCustomForm* form = GetParentForm(HostControl)) AskControl(*form, SkinCmdSkinChildren);
+  ApplySkinColors(false);
+}
+
 void TsCommonData::ApplySkinColors(bool repaint) {
   if (!Skinned() || !IsEditLikeKind(ControlKind) || HostControl == nullptr) return;
   const TsGeneralData& s = GetSkinManager()->SectionTable()[size_t(SectionIndex)];
@@ -503,7 +513,19 @@ bool TsCommonData::HandleControlMessage(TMessage& message) {
       }
       break;
     case WM_SIZE:
-      if (Skinned()) BackgroundChanged = true;
+      if (!Skinned()) break;
+      BackgroundChanged = true;
+      // Children pinned to the top-left see another part of a gradient now.
+      if (windowed != nullptr && GetSkinManager()->SectionTable()[size_t(SectionIndex)].GradientPercent > 0)
+        for (int i = 0; i < windowed->ControlCount(); ++i) {
+          TControl* child = windowed->Controls(i);
+          if ((child->ComponentState() & csDestroying) == 0 && (child->Anchors() & (akRight | akBottom)) == 0)
+            AskControl(*child, SkinCmdRefreshBackground, 1);
+        }
+      break;
+    case WM_PARENTNOTIFY:
+      if (windowed != nullptr && LOWORD(message.WParam) == WM_CREATE)
+        if (TCustomForm* form = GetParentForm(HostControl)) AskControl(*form, SkinCmdSkinChildren);
       break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -515,6 +537,7 @@ bool TsCommonData::HandleControlMessage(TMessage& message) {
           RedrawWindow(windowed->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
       }
       break;
+    case WM_FONTCHANGE:
     case CM_ENABLEDCHANGED:
       Hovered = HasFocus = false;
       break;
@@ -541,10 +564,7 @@ bool TsCommonData::HandleControlMessage(TMessage& message) {
       }
       break;
     case CM_SHOWINGCHANGED:
-      if (HostControl != nullptr && HostControl->Visible()) {
-        AssignDefaultSection();
-        if (Skinned()) ApplySkinColors(false);
-      }
+      if (HostControl != nullptr && HostControl->Visible()) ApplyAfterLoad();
       break;
     default:
       break;

@@ -47,6 +47,7 @@ enum TSkinControlCommand : unsigned {
   SkinCmdRefreshBackground = 0x14,
   SkinCmdGetColor = 0x15,
   SkinCmdSetPartlyVisible = 0x16,
+  SkinCmdSkinChildren = 0x19,
   SkinCmdGetSection = 0x1A,
   SkinCmdGetCaptionHeight = 0x1B,
   SkinCmdBeginUpdate = 0x1F,
@@ -106,6 +107,9 @@ public:
   bool Skinned(bool withActive = false) const;
   void UpdateSkinIndexes();
   void AssignDefaultSection();
+  // After the host was read or shown: its default section, its children
+  // skinned by its form, its colours.
+  void ApplyAfterLoad();
   void ApplySkinColors(bool repaint);
   void UpdateBackgroundKind();
   bool HasComplexBackground() const;

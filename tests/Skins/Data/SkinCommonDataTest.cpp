@@ -162,6 +162,25 @@ TEST_F(SkinCommandsTest, AControlPaintsItsSectionIntoItsCache) {
   EXPECT_EQ(cache.Pixel(25, 10), alone.Pixel(25, 10));
 }
 
+TEST_F(SkinCommandsTest, ContainersNeverTakeTheHover) {
+  child_->Skin.SetSkinSection("BUTTON");
+  for (const auto& [kind, hovered] : {std::pair{54, false}, std::pair{93, true}}) {
+    child_->Skin.ControlKind = kind;
+    child_->Perform(CM_MOUSEENTER);
+    EXPECT_EQ(child_->Skin.Hovered, hovered) << kind;
+    child_->Perform(CM_MOUSELEAVE);
+    EXPECT_FALSE(child_->Skin.Hovered) << kind;
+  }
+  // The default section of a kind, or the class name without one.
+  TsCommonData plain(child_, false);
+  plain.ControlKind = 151;
+  plain.AssignDefaultSection();
+  EXPECT_EQ(plain.SkinSection(), "STATUSBAR");
+  TsCommonData other(child_, false);
+  other.AssignDefaultSection();
+  EXPECT_EQ(other.SkinSection(), "TSKINNEDPANEL");
+}
+
 TEST_F(SkinCommandsTest, AGroupBoxLeavesItsInsideToTheCopiedCache) {
   panel_->Skin.PrepareCacheBitmap();
   panel_->Skin.CacheBitmap->Fill(MakePixel(0, 0, 255, 255));  // red
