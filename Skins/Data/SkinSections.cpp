@@ -212,9 +212,10 @@ TsGradArray ParseGradientData(const std::string& text) {
   TsGradArray stops(static_cast<size_t>(WordCount(text, ";") / 5));
   for (size_t i = 0; i < stops.size(); ++i) {
     const int word = static_cast<int>(i) * 5;
-    stops[i].Color1 = WordToInt(word + 1, text, ";");
-    stops[i].Color2 = WordToInt(word + 2, text, ";");
-    stops[i].Percent = WordToInt(word + 3, text, ";");
+    // Negative colours become black, band sizes stay within 0..100 per cent.
+    stops[i].Color1 = std::max(WordToInt(word + 1, text, ";"), 0);
+    stops[i].Color2 = std::max(WordToInt(word + 2, text, ";"), 0);
+    stops[i].Percent = std::clamp(WordToInt(word + 3, text, ";"), 0, 100);
     stops[i].Mode = WordToInt(word + 4, text, ";");
   }
   return stops;

@@ -13,9 +13,9 @@
 
 namespace lv {
 
-// The private window message through which the skin manager and skinned
-// windows talk; the command travels in the high word of wParam. The number is
-// fixed whatever the system's registration of the name returned.
+// The number that skins of old used for their private message. It lies in
+// the WM_APP range, where any program may send it: windows take skin commands
+// only as the registered message of SkinMessage() (SkinCommonData.h).
 inline constexpr unsigned SM_ALPHACMD = 0xA100;
 inline constexpr char SM_ALPHACMD_NAME[] = "SM_ALPHACMD";
 

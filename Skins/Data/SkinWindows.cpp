@@ -1,5 +1,6 @@
 #include "SkinWindows.h"
 
+#include "SkinCommonData.h"
 #include "SkinGdi.h"
 #include "SkinUtils.h"
 #include "TextWin32.h"
@@ -18,7 +19,7 @@ struct BroadcastMessage {
 
 BOOL CALLBACK SendToChild(HWND window, LPARAM data) {
   const auto* message = reinterpret_cast<const BroadcastMessage*>(data);
-  SendMessageW(window, SM_ALPHACMD, message->wParam, message->lParam);
+  SendMessageW(window, SkinMessage(), message->wParam, message->lParam);
   return TRUE;
 }
 
@@ -43,10 +44,7 @@ void TWindowSkinNotices::ShowSkinError(const std::string& text) {
   MessageBoxW(GetActiveWindow(), Utf8ToWide(text).c_str(), L"Error", MB_OK | MB_ICONERROR);
 }
 
-unsigned RegisterSkinMessage() {
-  RegisterWindowMessageW(L"SM_ALPHACMD");
-  return SM_ALPHACMD;
-}
+unsigned RegisterSkinMessage() { return SkinMessage(); }
 
 std::vector<uint8_t> LoadInternalSkinData() {
   HMODULE module = GetModuleHandleW(nullptr);

@@ -11,7 +11,7 @@
 
 namespace lv {
 
-// Sends every skin command as SM_ALPHACMD (command in the high word of
+// Sends every skin command as SkinMessage() (command in the high word of
 // wParam, lParam the manager) to each window of the calling thread and to all
 // of their child windows; failures go to a message box captioned "Error", or
 // to OnError when it is set.
@@ -22,8 +22,8 @@ public:
   std::function<void(const std::string&)> OnError;
 };
 
-// Registers the message name with the system (as every instance does) and
-// gives the fixed number SM_ALPHACMD.
+// The skin message's number in this session, registered with the system
+// under our own name (SkinCommonData.h); never the WM_APP number SM_ALPHACMD.
 unsigned RegisterSkinMessage();
 
 // The name of the skin the program holds, and its packed data from the

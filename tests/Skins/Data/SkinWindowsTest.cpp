@@ -19,7 +19,7 @@ struct Received {
 std::vector<Received> gReceived;
 
 LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == lv::SM_ALPHACMD) {
+  if (message == lv::RegisterSkinMessage()) {
     gReceived.push_back({window, static_cast<unsigned>(wParam >> 16), lParam});
     return 0;
   }
@@ -87,7 +87,9 @@ TEST(SkinWindows, SkinChangeReachesEveryWindowOfTheThread) {
 }
 
 TEST(SkinWindows, ProgramAndSystemQueries) {
-  EXPECT_EQ(lv::RegisterSkinMessage(), 0xA100u);
+  // A registered number (0xC000 and up), not one of the WM_APP range that any program may send.
+  EXPECT_GE(lv::RegisterSkinMessage(), 0xC000u);
+  EXPECT_EQ(lv::RegisterSkinMessage(), RegisterWindowMessageW(L"Lumivarta.SkinCommand"));
   const std::string folder = lv::ProgramFolder();
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.back(), '\\');

@@ -1,0 +1,40 @@
+// The GDI side of section painting: the gradient mesh through msimg32's
+// GradientFill, a section painted straight into a device context, and the
+// small fills and frames that window painters draw into device contexts.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "AlphaGraph.h"
+#include "Bitmap32.h"
+
+namespace lv {
+
+class TsSkinManager;
+
+// Looks GradientFill up in msimg32.dll (once; the library stays loaded) and
+// lets FillGradientStops paint mode 2 with it. False when the system lacks it.
+bool InstallTriangleGradientPainter();
+
+// The section painted into a temporary bitmap of rect's size and copied to
+// the device context at rect. Nothing for an invalid section, a rectangle
+// starting left of or above the origin, or one of no size.
+void PaintSectionItemToDC(int sectionIndex, const std::string& sectionName, const TParentCacheRef& parent,
+                          const TsSkinManager* manager, HDC dc, int offsetX, int offsetY, const RECT& rect, int state);
+
+void FillRectSolid(HDC dc, const RECT& rect, TColor color);
+// The top band (full width), the left band below it, the bottom band right of
+// the left band, the right band between top and bottom bands.
+void FillRectBorder(HDC dc, const RECT& rect, int left, TColor color, int bottom, int right, int top);
+// The four strips of the rectangle (x, y, width, height), stripWidth wide,
+// copied from the source DC at (sourceX, sourceY) to the same places.
+void CopyBorderStrips(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                      int stripWidth);
+// count frames inward from rect: top-left lines in color, bottom-right in color2.
+void DrawNestedFrames(HDC dc, const RECT& rect, TColor color, int count, TColor color2);
+// Every third pixel of the edges color2, the pixel before it color1.
+void DrawDottedFrame(HDC dc, const RECT& rect, TColor color1, TColor color2);
+
+}  // namespace lv

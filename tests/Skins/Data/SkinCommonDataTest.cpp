@@ -1,0 +1,211 @@
+#include "SkinCommonData.h"
+
+#include "Forms.h"
+#include "SkinManager.h"
+#include "SkinSectionPaint.h"
+#include "SkinWindows.h"
+#include "StdCtrls.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace lv;
+
+// A panel with a skin state, as a window handler of the skinning engine
+// would attach it: skin commands reach the state first.
+class TSkinnedPanel : public TPanel {
+public:
+  explicit TSkinnedPanel(TComponent* owner) : TPanel(owner), Skin(this, true) {}
+  LV_CLASS(TSkinnedPanel, TPanel)
+  void WndProc(TMessage& message) override {
+    if (message.Msg == SkinMessage()) ++Commands[HIWORD(message.WParam)];
+    if (Skin.HandleControlMessage(message)) return;
+    TPanel::WndProc(message);
+  }
+  TsCommonData Skin;
+  std::map<unsigned, int> Commands;
+};
+
+class SkinCommandsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    PrepareProgramSkinManager(manager_);
+    manager_.SetSkinDirectory(ProgramFolder() + "Skins");
+    manager_.SetSkinName("Lumivarta Dark");
+    ASSERT_EQ(manager_.SkinName(), "Lumivarta Dark");
+    form_ = std::make_unique<TForm>(nullptr);
+    form_->SetBounds(0, 0, 300, 200);
+    panel_ = new TSkinnedPanel(form_.get());
+    panel_->SetParent(form_.get());
+    panel_->SetBounds(10, 10, 200, 150);
+    panel_->Skin.SetSkinSection("panel");
+    child_ = new TSkinnedPanel(form_.get());
+    child_->SetParent(panel_);
+    child_->SetBounds(20, 30, 50, 20);
+    form_->HandleNeeded();
+    panel_->HandleNeeded();
+  }
+  void TearDown() override { form_.reset(); }
+
+  TsSkinManager manager_;
+  std::unique_ptr<TForm> form_;
+  TSkinnedPanel* panel_ = nullptr;
+  TSkinnedPanel* child_ = nullptr;
+};
+
+// Runs a program and handles our messages until it ends (it sends to us).
+DWORD RunPumping(const std::wstring& commandLine) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring line = commandLine;
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return DWORD(-1);
+  for (;;) {
+    const DWORD wait = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 30000, QS_ALLINPUT);
+    if (wait != WAIT_OBJECT_0 + 1) break;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  DWORD code = DWORD(-1);
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code;
+}
+
+TEST_F(SkinCommandsTest, AForeignProcessSendingSkinCommandsIsIgnored) {
+  ASSERT_GE(panel_->Skin.SectionIndex, 0);
+  const int section = panel_->Skin.SectionIndex;
+  const std::wstring handle = std::to_wstring(reinterpret_cast<UINT_PTR>(panel_->Handle()));
+  const std::wstring sender = L"SkinCommandSender.exe " + handle;
+  EXPECT_EQ(RunPumping(sender), 0u);
+  // It reached the panel (as our number), and the panel followed none of its pointers.
+  EXPECT_GT(panel_->Commands[0x1A], 0);
+  EXPECT_EQ(panel_->Skin.SkinSection(), "PANEL");
+  EXPECT_EQ(panel_->Skin.SectionIndex, section);
+  EXPECT_EQ(panel_->Skin.PaintLocked, false);  // command 2 of a manager that is not ours
+}
+
+TEST_F(SkinCommandsTest, RecordsAreReadOnlyWhenSentAsLiveArguments) {
+  TacSectionInfo info;
+  info.SectionIndex = -7;
+  SendMessageW(panel_->Handle(), SkinMessage(), WPARAM(SkinCmdGetSection) << 16, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.SectionIndex, -7);  // a bare pointer, even a good one, is not followed
+  SendSkinCommand(panel_->Handle(), SkinCmdGetSection, 0, &info);
+  EXPECT_EQ(info.SectionIndex, panel_->Skin.SectionIndex);
+  info.SectionName = "button";
+  SendSkinCommand(panel_->Handle(), SkinCmdSetSection, 0, &info);
+  EXPECT_EQ(panel_->Skin.SkinSection(), "BUTTON");
+  // The old WM_APP number is no skin command at all.
+  info.SectionIndex = -7;
+  SendMessageW(panel_->Handle(), 0xA100, WPARAM(SkinCmdGetSection) << 16, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.SectionIndex, -7);
+}
+
+TEST_F(SkinCommandsTest, SectionNamesAndTheCommandsTheySend) {
+  panel_->Commands.clear();
+  panel_->Skin.SetSkinSection("PANEL");  // the same name: nothing happens
+  EXPECT_TRUE(panel_->Commands.empty());
+  panel_->Skin.SetSkinSection("");
+  EXPECT_EQ(panel_->Skin.SkinSection(), "UNKNOWN");
+  EXPECT_EQ(panel_->Skin.SectionIndex, -1);
+  EXPECT_EQ(panel_->Commands[SkinCmdRemoveSkin], 1);
+  panel_->Skin.SetSkinSection("panel_low");
+  EXPECT_EQ(panel_->Skin.SkinSection(), "PANEL_LOW");
+  EXPECT_EQ(panel_->Commands[SkinCmdRepaint], 1);
+  // Without a section the varied-background question is not answered.
+  EXPECT_EQ(child_->Perform(SkinMessage(), WPARAM(SkinCmdGetVariedBackground) << 16, 5), 0);
+  EXPECT_EQ(child_->Perform(SkinMessage(), WPARAM(SkinCmdIsSkinned) << 16, 0), 1);
+}
+
+TEST_F(SkinCommandsTest, PlainPanelsAreContainersAndAnswerTheirColour) {
+  panel_->Skin.UpdateContainerState(true);
+  EXPECT_EQ(panel_->Perform(SkinMessage(), WPARAM(SkinCmdGetContainerState) << 16, 0) & sbPlainContainer, 1);
+  const TColor panelColour = manager_.SectionTable()[size_t(panel_->Skin.SectionIndex)].Color;
+  // Transparency 0 without gradient or image: a colour, even with a cache.
+  panel_->Skin.PrepareCacheBitmap();
+  TBackgroundQuery query;
+  EXPECT_TRUE(QueryControlBackground(query, *panel_, false));
+  EXPECT_EQ(query.Kind, 1);
+  EXPECT_EQ(query.Color, panelColour);
+  // A see-through child passes the question on to the panel.
+  child_->Skin.SetSkinSection("CHECKBOX");
+  ASSERT_EQ(manager_.SectionTable()[size_t(child_->Skin.SectionIndex)].Transparency, 100);
+  TBackgroundQuery asked;
+  EXPECT_TRUE(QueryControlBackground(asked, *child_, false));
+  EXPECT_EQ(asked.Kind, 1);
+  EXPECT_EQ(asked.Color, panelColour);
+  EXPECT_EQ(child_->Skin.GetParentCacheInfo().FillColor, panelColour);
+  EXPECT_EQ(TColor(child_->Perform(SkinMessage(), WPARAM(SkinCmdGetColor) << 16, 0)), panelColour);
+}
+
+TEST_F(SkinCommandsTest, AControlPaintsItsSectionIntoItsCache) {
+  child_->Skin.SetSkinSection("BUTTON");
+  child_->Skin.PrepareCacheBitmap();
+  Bitmap32& cache = *child_->Skin.CacheBitmap;
+  ASSERT_EQ(cache.Width(), 50);
+  PaintControlItem(child_->Skin, child_->Skin.GetParentCacheInfo(), 1, cache, 0, 0, cache.Bounds(), true);
+  FillTransparentCorners(child_->Skin, 1);
+  for (size_t i = 0; i < cache.PixelCount(); ++i)
+    ASSERT_NE(cache.Data()[i] & 0xFFFFFFu, KeyPixel & 0xFFFFFFu) << i;
+  // The same pixels as the section painted by itself over the same background.
+  lv::Bitmap32 alone(50, 20);
+  PaintSectionItem(child_->Skin.SectionIndex, "BUTTON", child_->Skin.GetParentCacheInfo(), -1, -1, &manager_, alone,
+                   {}, alone.Bounds(), 1);
+  EXPECT_EQ(cache.Pixel(25, 10), alone.Pixel(25, 10));
+}
+
+TEST_F(SkinCommandsTest, ContainersNeverTakeTheHover) {
+  child_->Skin.SetSkinSection("BUTTON");
+  for (const auto& [kind, hovered] : {std::pair{54, false}, std::pair{93, true}}) {
+    child_->Skin.ControlKind = kind;
+    child_->Perform(CM_MOUSEENTER);
+    EXPECT_EQ(child_->Skin.Hovered, hovered) << kind;
+    child_->Perform(CM_MOUSELEAVE);
+    EXPECT_FALSE(child_->Skin.Hovered) << kind;
+  }
+  // The default section of a kind, or the class name without one.
+  TsCommonData plain(child_, false);
+  plain.ControlKind = 151;
+  plain.AssignDefaultSection();
+  EXPECT_EQ(plain.SkinSection(), "STATUSBAR");
+  TsCommonData other(child_, false);
+  other.AssignDefaultSection();
+  EXPECT_EQ(other.SkinSection(), "TSKINNEDPANEL");
+}
+
+TEST_F(SkinCommandsTest, AGroupBoxLeavesItsInsideToTheCopiedCache) {
+  panel_->Skin.PrepareCacheBitmap();
+  panel_->Skin.CacheBitmap->Fill(MakePixel(0, 0, 255, 255));  // red
+  HWND group = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 20, 20, 100, 80,
+                               panel_->Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND label = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 140, 20, 40, 40, panel_->Handle(), nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), 200, -150, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, dib);
+  PatBlt(dc, 0, 0, 200, 150, WHITENESS);
+  const RECT all{0, 0, 200, 150};
+  PaintWindowCacheToDC(panel_->Handle(), panel_->Skin, all, 0, 0, false, dc, all);
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 70, 60), RGB(255, 0, 0));     // inside the group box's frame
+  EXPECT_EQ(GetPixel(dc, 22, 60), RGB(255, 255, 255));  // its left band (the GROUPBOX margin)
+  EXPECT_EQ(GetPixel(dc, 150, 30), RGB(255, 255, 255)); // another child paints itself
+  SelectObject(dc, old);
+  DeleteObject(dib);
+  DeleteDC(dc);
+  DestroyWindow(group);
+  DestroyWindow(label);
+}
+
+}  // namespace
