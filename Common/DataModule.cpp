@@ -12,9 +12,13 @@ namespace lv {
 
 namespace {
 
+std::filesystem::path PathOf(const std::string& fileName) {
+  return std::filesystem::path(std::u8string(fileName.begin(), fileName.end()));
+}
+
 bool FileExists(const std::string& fileName) {
   std::error_code error;
-  return std::filesystem::exists(std::filesystem::path(std::u8string(fileName.begin(), fileName.end())), error);
+  return std::filesystem::exists(PathOf(fileName), error);
 }
 
 // How many of the first "ProfileCount" profiles the file holds: profiles are
@@ -38,6 +42,17 @@ int SavedProfileCount(const TIniFile& ini, int count) {
 }
 
 }  // namespace
+
+std::string PutFileAside(const std::string& file) {
+  for (int n = 1; n < 100; ++n) {
+    const std::string aside = file + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+    std::error_code error;
+    if (std::filesystem::exists(PathOf(aside), error)) continue;
+    std::filesystem::rename(PathOf(file), PathOf(aside), error);
+    return error ? std::string() : aside;
+  }
+  return {};
+}
 
 TdmGlobal::TdmGlobal() { LoadBuiltInProfiles(profileList_); }
 
@@ -81,10 +96,14 @@ void TdmGlobal::LoadProfiles() {
   profilesReadable_ = true;
 }
 
-void TdmGlobal::SaveProfiles() {
-  if (!profilesReadable_)
-    throw EProfilesError("The profiles are not saved: \"" + ProfilesFile() +
-                         "\" could not be read, and saving would replace the profiles in it.");
+std::string TdmGlobal::SaveProfiles() {
+  std::string keptAs;
+  if (!profilesReadable_ && FileExists(ProfilesFile())) {
+    keptAs = PutFileAside(ProfilesFile());
+    if (keptAs.empty())
+      throw EProfilesError("The profiles are not saved: \"" + ProfilesFile() +
+                           "\" could not be read, and saving would replace the profiles in it.");
+  }
   TIniFile ini(ProfilesFile());
   int count = 0;
   for (int i = 0; i < profileList_.Count(); ++i) {
@@ -95,6 +114,8 @@ void TdmGlobal::SaveProfiles() {
   }
   ini.WriteInteger(kProfileSection, kProfileCountKey, count);
   ini.UpdateFile();
+  profilesReadable_ = true;
+  return keptAs;
 }
 
 }  // namespace lv

@@ -19,7 +19,11 @@
 
 namespace lv {
 
-// SaveProfiles refused to write over a profile file it could not read.
+// Renames file to the first free "<file>.damaged[-n]"; the new name, or ""
+// when it could not be renamed.
+std::string PutFileAside(const std::string& file);
+
+// SaveProfiles could neither read nor put aside the profile file there.
 class EProfilesError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
@@ -53,10 +57,13 @@ public:
   // those of the file. Throws when the file cannot be read; the list is then
   // left as it was.
   void LoadProfiles();
-  // Writes every custom profile, in list order, and their count. Refuses
-  // with EProfilesError while the existing file could not be read: the
-  // user's profiles in it stay as they are.
-  void SaveProfiles();
+  // Writes every custom profile, in list order, and their count. The file is
+  // written whole to a temporary file that then replaces it, so a failed
+  // write leaves the old file as it was (std::runtime_error). An existing
+  // file that could not be read is never written over: it is put aside
+  // first (PutFileAside) and its new name returned, else "". Throws
+  // EProfilesError when it can be put aside neither.
+  std::string SaveProfiles();
 
 private:
   std::string appDataFolder_;

@@ -18,19 +18,6 @@ void ResetToDefaults(TAVConfiguration& configuration) {
   configuration.SetShowAlert(TAVConfiguration::kDefaultShowAlert);
 }
 
-// Renames file to the first free "<file>.damaged[-n]"; the new name, or ""
-// when it could not be renamed.
-std::string PutAside(const std::string& file) {
-  for (int n = 1; n < 100; ++n) {
-    const std::string aside = file + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
-    std::error_code error;
-    if (std::filesystem::exists(PathOf(aside), error)) continue;
-    std::filesystem::rename(PathOf(file), PathOf(aside), error);
-    return error ? std::string() : aside;
-  }
-  return {};
-}
-
 }  // namespace
 
 TConfigurationLoad LoadConfigurationAtStart(TAVConfiguration& configuration, const std::string& configFile) {
@@ -49,7 +36,7 @@ TConfigurationLoad LoadConfigurationAtStart(TAVConfiguration& configuration, con
                      "); the program starts with the default settings.";
     return result;
   }
-  result.keptAs = PutAside(configFile);
+  result.keptAs = PutFileAside(configFile);
   if (result.keptAs.empty()) {
     result.canSave = false;
     result.problem = "The settings file \"" + configFile + "\" cannot be read (" + result.problem +

@@ -60,9 +60,12 @@ TdmGlobalWindows::TdmGlobalWindows(TComponent* owner, TdmGlobal& data) : TCompon
              {TProgramImage::TaskRunning, TProgramImage::TaskPaused, TProgramImage::TaskError,
               TProgramImage::TaskFinished});
   ilToolbar = new TImageList(this);
+  // 0 to 5 the main window's, 7 to 9 the profile editor's (which also
+  // deletes with 3).
   FillImages(*ilToolbar, 32,
              {TProgramImage::NewConversion, TProgramImage::StartTask, TProgramImage::PauseTask,
-              TProgramImage::StopTask, TProgramImage::Blank, TProgramImage::Homepage});
+              TProgramImage::StopTask, TProgramImage::Blank, TProgramImage::Homepage, TProgramImage::Blank,
+              TProgramImage::NewAudioProfile, TProgramImage::NewVideoProfile, TProgramImage::SaveProfiles});
   ilImages = new TImageList(this);
   FillImages(*ilImages, 32, {TProgramImage::AlertPicture});
 

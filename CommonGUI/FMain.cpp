@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AVNodes.h"
+#include "CAboutDlg.h"
 #include "Configuration.h"
 #include "DModuleWindows.h"
 #include "FExplorerFrame.h"
@@ -105,6 +106,7 @@ void TFormMain::BuildActions() {
       {actShutdown, "actShutdown", "Shutdown PC When Done", -1, &TFormMain::actShutdownExecute, nullptr},
       {actHome, "actHome", "Homepage", 5, &TFormMain::actHomeExecute, nullptr},
       {actBugreport, "actBugreport", "Bug Report", -1, &TFormMain::actBugreportExecute, nullptr},
+      {actAbout, "actAbout", "About...", -1, &TFormMain::actAboutExecute, nullptr},
   };
   for (const Entry& entry : entries) {
     entry.action = new TAction(this);
@@ -154,6 +156,8 @@ void TFormMain::BuildMenus() {
   TMenuItem* help = submenu("帮助");
   add(help, "岚栎官网", actHome);
   add(help, nullptr, actBugreport)->SetName("mniBugreport");
+  line(help);
+  add(help, "关于岚栎...", actAbout);
   SetMenu(mmMain);
 }
 
@@ -380,6 +384,8 @@ void TFormMain::actHomeExecute(TObject*) {
 void TFormMain::actBugreportExecute(TObject*) {
   if (IExplorerShell* explorer = ShellServices().explorer) explorer->ShellOpen(kBugReportUrl);
 }
+
+void TFormMain::actAboutExecute(TObject*) { ExecuteAboutBox(this); }
 
 void TFormMain::StopAllTasks() {
   TConvertingNode* root = FrameExplorer != nullptr ? FrameExplorer->ConvertingNode() : nullptr;

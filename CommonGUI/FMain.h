@@ -79,6 +79,7 @@ public:
   TAction* actShutdown;
   TAction* actHome;
   TAction* actBugreport;
+  TAction* actAbout;
   TDropFileTarget* dropFile;
   TWebBrowser* WebBrowser1;
 
@@ -112,6 +113,7 @@ public:
   void actShutdownExecute(TObject* sender);
   void actHomeExecute(TObject* sender);
   void actBugreportExecute(TObject* sender);
+  void actAboutExecute(TObject* sender);
 
   void WndProc(TMessage& message) override;
 

@@ -109,6 +109,30 @@ void Bars(TPainter& p, std::uint32_t rgb) {
   p.Rect(9, 2.5, 12.5, 13.5, rgb);
 }
 
+void Note(TPainter& p, std::uint32_t rgb) {
+  p.Ellipse(5, 12, 2.6, 2, rgb);
+  p.Ellipse(12, 10.5, 2.6, 2, rgb);
+  p.Rect(6.4, 2.5, 7.6, 12, rgb);
+  p.Rect(13.4, 1, 14.6, 10.5, rgb);
+  p.Polygon({{6.4, 2.5}, {14.6, 1}, {14.6, 3.5}, {6.4, 5}}, rgb);
+}
+
+void Film(TPainter& p) {
+  p.Rect(1, 3, 15, 13, kEdge);
+  for (int i = 0; i < 4; ++i) {
+    p.Rect(2 + i * 3.5, 3.8, 3.6 + i * 3.5, 5, kPaper);
+    p.Rect(2 + i * 3.5, 11, 3.6 + i * 3.5, 12.2, kPaper);
+  }
+  p.Rect(2.2, 6, 13.8, 10, kBlue);
+}
+
+// A small green plus at the lower right, for "new".
+void Plus(TPainter& p) {
+  p.Ellipse(12.5, 12.5, 3.4, 3.4, kWhite);
+  p.Rect(11.8, 9.8, 13.2, 15.2, kGreen);
+  p.Rect(9.8, 11.8, 15.2, 13.2, kGreen);
+}
+
 void Folder(TPainter& p) {
   p.Polygon({{1, 3}, {6, 3}, {7.5, 5}, {15, 5}, {15, 14}, {1, 14}}, kDarkYellow);
   p.Polygon({{1.8, 6.2}, {14.2, 6.2}, {14.2, 13.2}, {1.8, 13.2}}, kYellow);
@@ -141,6 +165,20 @@ void PaintProgramImage(TProgramImage image, int size, TBitmap& bitmap) {
       p.Polygon({{8, 1.5}, {15, 8}, {13, 8}, {13, 14.5}, {3, 14.5}, {3, 8}, {1, 8}}, kOrange);
       p.Rect(6.5, 9.5, 9.5, 14.5, kBrown);
       break;
+    case TProgramImage::NewAudioProfile:
+      Note(p, kBlue);
+      Plus(p);
+      break;
+    case TProgramImage::NewVideoProfile:
+      Film(p);
+      Plus(p);
+      break;
+    case TProgramImage::SaveProfiles:
+      p.Polygon({{1.5, 1.5}, {12.5, 1.5}, {14.5, 3.5}, {14.5, 14.5}, {1.5, 14.5}}, kBlue);
+      p.Rect(4, 1.5, 11.5, 6, kPaper);
+      p.Rect(9, 2.3, 10.6, 5.2, kBlue);
+      p.Rect(3.5, 8.5, 12.5, 14.5, kWhite);
+      break;
     case TProgramImage::TaskError:
       p.Ellipse(8, 8, 7, 7, kRed);
       p.Line({5, 5}, {11, 11}, 2.2, kWhite);
@@ -164,6 +202,12 @@ void PaintProgramImage(TProgramImage image, int size, TBitmap& bitmap) {
       p.Line({8.8, 11.2}, {10.4, 12.8}, 1.4, kWhite);
       p.Line({10.4, 12.8}, {13.4, 9.2}, 1.4, kWhite);
       p.Ring(11, 11, 4.6, 4.1, kDarkGreen);
+      break;
+    case TProgramImage::ProductPicture:
+      p.Ellipse(8, 8, 7.5, 7.5, kBlue);
+      p.Ring(8, 8, 7.5, 6.6, kDarkGreen);
+      p.Rect(3.5, 5.5, 9.5, 10.5, kWhite);
+      p.Polygon({{9.5, 8}, {13, 5.5}, {13, 10.5}}, kWhite);
       break;
   }
 }

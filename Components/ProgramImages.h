@@ -16,6 +16,11 @@ enum class TProgramImage {
   StopTask,
   Blank,
   Homepage,
+  // The profile editor's tool bar (32 x 32): new audio profile, new video
+  // profile, save and close.
+  NewAudioProfile,
+  NewVideoProfile,
+  SaveProfiles,
   // Task rows, by status (16 x 16): running, paused, error, finished.
   TaskRunning,
   TaskPaused,
@@ -26,6 +31,8 @@ enum class TProgramImage {
   Category,
   // The completion alert (32 x 32).
   AlertPicture,
+  // The product picture of the About box.
+  ProductPicture,
 };
 
 // Paints image into bitmap, which is made size x size.

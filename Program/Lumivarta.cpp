@@ -15,6 +15,7 @@
 #include "AVDesktopAlert.h"
 #include "AVNodes.h"
 #include "Configuration.h"
+#include "DEditProfile.h"
 #include "DModuleWindows.h"
 #include "DataModule.h"
 #include "FMain.h"
@@ -49,7 +50,10 @@ int RunProgram() {
   auto* windows = new TdmGlobalWindows(application, dataModule);
   auto* form = application->CreateForm<TFormMain>(*windows);
   form->ExecuteNewConversionWizard = [&](const std::string& fileName) {
-    return ExecuteNewConversionWizard(form, fileName, dataModule.ProfileList(), configuration);
+    return ExecuteNewConversionWizard(form, fileName, dataModule.ProfileList(), configuration,
+                                      [&](TComponent* owner, TAVProfile*& profile) {
+                                        ExecuteProfileEditor(owner, dataModule, windows->ilToolbar, profile);
+                                      });
   };
   form->ExecuteOptionsDialog = [&] {
     return ExecuteOptionsDialog(form, configuration, start.configFile, start.configurationCanSave);

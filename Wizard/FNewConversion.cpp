@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "AVConvertOptions.h"
+#include "ActnList.h"
 #include "AVProbe.h"
 #include "AVProfile.h"
 #include "ChoiceCtrls.h"
@@ -34,11 +35,13 @@ constexpr char kSourceFilter[] =
     "Audio Files (*.wav;*.mp3;*.wma;*.mp4;*.m4a;*.amr;*.mka;*.mp2;*.ac3)|*.wav;*.mp3;*.wma;*.mp4;*.m4a;*.amr;*.mka;"
     "*.mp2;*.ac3|All Files(*.*)|*.*";
 constexpr char kUnsupportedFormat[] = "不支持的文件格式";
+constexpr char kEditProfileCaption[] = "编辑配置";
 
 // Layout of the settings page.
 constexpr int kMargin = 8;
 constexpr int kFieldLeft = 80;
 constexpr int kRowHeight = 23;
+constexpr int kEditButtonWidth = 64;
 // The source pages: the file page has one row, the DVD page two.
 constexpr int kSourceHeight = 92;
 
@@ -105,8 +108,10 @@ TLabel* AddRowLabel(TWinControl* parent, int left, int top, const std::string& c
 
 std::unique_ptr<TConversionSettings> ExecuteNewConversionWizard(TComponent* owner, const std::string& fileName,
                                                                 TAVProfileList& profiles,
-                                                                const TAVConfiguration& configuration) {
+                                                                const TAVConfiguration& configuration,
+                                                                TEditProfileEvent editProfile) {
   std::unique_ptr<TFormNewConversion> form(new TFormNewConversion(owner, profiles, configuration));
+  form->EditProfile = std::move(editProfile);
   if (!fileName.empty()) form->SetSourceFile(fileName);
   if (form->ShowModal() != mrOk) return nullptr;
   return form->GetConversionSettings();
@@ -132,6 +137,7 @@ TFormNewConversion::TFormNewConversion(TComponent* owner, TAVProfileList& profil
   FillCategories();
   SetActiveControl(edtSource_);
   UpdateTimer(nullptr);
+  actEditProfileUpdate(actEditProfile_);
 }
 
 TFormNewConversion::~TFormNewConversion() = default;
@@ -196,8 +202,20 @@ void TFormNewConversion::CreateControls() {
   cbbProfile_->SetStyle(TComboBoxStyle::csDropDownList);
   cbbProfile_->SetDropDownCount(16);
   cbbProfile_->SetShowHint(true);
-  cbbProfile_->SetBounds(kFieldLeft + 162, top, width - kFieldLeft - 154, kRowHeight);
+  cbbProfile_->SetBounds(kFieldLeft + 162, top, width - kFieldLeft - 154 - kEditButtonWidth - 6, kRowHeight);
   cbbProfile_->OnChange = [this](TObject* sender) { ProfileChange(sender); };
+  actlstWizard_ = new TActionList(this);
+  actEditProfile_ = new TAction(this);
+  actEditProfile_->SetName("actEditProfile");
+  actEditProfile_->SetCaption(kEditProfileCaption);
+  actEditProfile_->SetActionList(actlstWizard_);
+  actEditProfile_->OnExecute = [this](TObject* sender) { actEditProfileExecute(sender); };
+  actEditProfile_->OnUpdate = [this](TObject* sender) { actEditProfileUpdate(sender); };
+  btnEditProfile_ = new TButton(this);
+  btnEditProfile_->SetName("btnEditProfile");
+  btnEditProfile_->SetParent(pgSettings_);
+  btnEditProfile_->SetBounds(kMargin + width - kEditButtonWidth, top - 1, kEditButtonWidth, kRowHeight + 2);
+  btnEditProfile_->SetAction(actEditProfile_);
 
   top += kRowHeight + 10;
   AddRowLabel(pgSettings_, kMargin, top, "保存路径:");
@@ -263,6 +281,32 @@ void TFormNewConversion::ProfileChange(TObject*) {
                                        FrameRateValue(*video), video->FrameHeight());
   }
   if (!Trim(TargetFile()).empty()) edtSavePath_->SetText(ChangeFileExt(TargetFile(), profile->Extension()));
+}
+
+void TFormNewConversion::actEditProfileUpdate(TObject*) {
+  actEditProfile_->SetEnabled(EditProfile && dynamic_cast<TAVCustomAudioProfile*>(CurrentProfile()) != nullptr);
+}
+
+// The editor may hand back another profile than it was given, or none, and
+// may have deleted profiles the lists show: the lists are filled again.
+void TFormNewConversion::actEditProfileExecute(TObject*) {
+  TAVProfile* profile = CurrentProfile();
+  if (!EditProfile || profile == nullptr) return;
+  EditProfile(this, profile);
+  if (profile != nullptr) {
+    for (int i = 0; i < cbbCategory_->Items().Count(); ++i)
+      if (SameText(cbbCategory_->Items().Strings(i), profile->Category())) {
+        cbbCategory_->SetItemIndex(i);
+        break;
+      }
+  }
+  CategoryChange(cbbCategory_);
+  const auto shown = std::find(shownProfiles_.begin(), shownProfiles_.end(), profile);
+  if (profile != nullptr && shown != shownProfiles_.end()) {
+    cbbProfile_->SetItemIndex(static_cast<int>(shown - shownProfiles_.begin()));
+    ProfileChange(cbbProfile_);
+  }
+  actEditProfileUpdate(actEditProfile_);
 }
 
 std::string TFormNewConversion::SourceFile() const { return edtSource_->FileName(); }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ class TAVConfiguration;
 class TAVConvertOptions;
 class TAVProfile;
 class TAVProfileList;
+class TAction;
+class TActionList;
+class TButton;
 class TComboBox;
 class TConversionSettings;
 class TDvdSourcePage;
@@ -39,11 +43,14 @@ class TWizardPage;
 // later, in its conversion), shows the wizard modally and frees it. Returns
 // the settings when the user started the conversion, nullptr when he gave
 // up. The profiles come from profiles; the target folder and the thread
-// count from configuration. Throws EAVError when the media libraries cannot
-// be loaded.
+// count from configuration; editProfile runs the profile editor (none: the
+// edit button stays disabled). Throws EAVError when the media libraries
+// cannot be loaded.
+using TEditProfileEvent = std::function<void(TComponent* owner, TAVProfile*& profile)>;
 std::unique_ptr<TConversionSettings> ExecuteNewConversionWizard(TComponent* owner, const std::string& fileName,
                                                                 TAVProfileList& profiles,
-                                                                const TAVConfiguration& configuration);
+                                                                const TAVConfiguration& configuration,
+                                                                TEditProfileEvent editProfile = {});
 
 class TFormNewConversion : public TForm {
 public:
@@ -64,6 +71,10 @@ public:
   // an end of 0 or less converts to the end of the source.
   void SetTimeRange(double startSeconds, double endSeconds);
 
+  // Runs the profile editor on the given profile and hands back in it the
+  // profile current when the editor closed (nullptr for none).
+  TEditProfileEvent EditProfile;
+
   // Source, target and profile are given: the wizard may finish.
   bool IsReady() const;
   // The settings of the finished wizard (the caller owns them). Throws
@@ -77,6 +88,8 @@ public:
   TFileNameEdit* SavePathEdit() const { return edtSavePath_; }
   TComboBox* CategoryBox() const { return cbbCategory_; }
   TComboBox* ProfileBox() const { return cbbProfile_; }
+  TButton* EditProfileButton() const { return btnEditProfile_; }
+  TAction* EditProfileAction() const { return actEditProfile_; }
   TPageControl* SourcePages() const { return pgcSource_; }
   TTabSheet* DvdSheet() const { return tsDvd_; }
   TDvdSourcePage* DvdPage() const { return dvd_.get(); }
@@ -96,6 +109,8 @@ private:
   void UpdateTimer(TObject* sender);
   void FinishClick(TObject* sender, bool& stop);
   void ApplyProfileToConverter();
+  void actEditProfileExecute(TObject* sender);
+  void actEditProfileUpdate(TObject* sender);
 
   TAVProfileList& profiles_;
   const TAVConfiguration& configuration_;
@@ -119,6 +134,9 @@ private:
   std::unique_ptr<TDvdSourcePage> dvd_;
   TComboBox* cbbCategory_ = nullptr;
   TComboBox* cbbProfile_ = nullptr;
+  TActionList* actlstWizard_ = nullptr;
+  TAction* actEditProfile_ = nullptr;
+  TButton* btnEditProfile_ = nullptr;
   TFileNameEdit* edtSavePath_ = nullptr;
   TFrameVideoInfo* frameVideoInfoDst_ = nullptr;
   TTimer* tmrUpdate_ = nullptr;

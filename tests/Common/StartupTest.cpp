@@ -116,8 +116,9 @@ TEST_F(ShellStart, WithoutTheDatabaseTheUsersProfilesAreLoadedAndSavedUnchanged)
   EndShell(start, configuration, module);
 }
 
-TEST_F(ShellStart, AProfileFileThatCannotBeReadIsNeverSavedOver) {
+TEST_F(ShellStart, AProfileFileThatCannotBeReadIsKeptAsideNotSavedOver) {
   std::filesystem::create_directories(Utf8Path(File("Profiles.ini")));  // cannot be read as a file
+  Write(File("Profiles.ini") + "/inside.txt", "the user's");
   TAVConfiguration configuration;
   TdmGlobal module;
   const TShellStart start = StartShell(shell_->folders, configuration, module);
@@ -125,8 +126,32 @@ TEST_F(ShellStart, AProfileFileThatCannotBeReadIsNeverSavedOver) {
   EXPECT_NE(start.problems[0].find("Profiles.ini"), std::string::npos) << start.problems[0];
   EXPECT_TRUE(module.DatabaseOpen());
   EXPECT_FALSE(CustomProfiles(module).empty());  // the built-in ones in memory
-  EXPECT_THROW(module.SaveProfiles(), EProfilesError);
+  module.ProfileList().Add<TAVCustomAudioProfile>().SetDescription("新的");
+  // Saving puts the unreadable file aside, whole, and writes a new one.
+  EXPECT_EQ(module.SaveProfiles(), File("Profiles.ini.damaged"));
+  EXPECT_EQ(ReadFileBytes(File("Profiles.ini.damaged/inside.txt")), "the user's");
+  TdmGlobal next;
+  next.Create(folder_, "C:\\Conversion");
+  EXPECT_EQ(next.Problems(), std::vector<std::string>{});
+  EXPECT_EQ(CustomProfiles(next), CustomProfiles(module));
+  EXPECT_EQ(module.SaveProfiles(), "");  // once is enough
   EndShell(start, configuration, module);
+}
+
+TEST_F(ShellStart, AProfileSaveThatFailsLeavesTheOldFileWhole) {
+  WriteUserProfiles({"我的 MP4", "Mine 2"});
+  const std::string before = ReadFileBytes(File("Profiles.ini"));
+  TdmGlobal module;
+  module.Create(folder_, "C:\\Conversion");
+  module.ProfileList().ClearCustomProfiles();
+  module.ProfileList().Add<TAVCustomAudioProfile>().SetDescription("Other");
+  // The temporary file cannot be written: a folder holds its name.
+  std::filesystem::create_directories(Utf8Path(File("Profiles.ini.partial")));
+  EXPECT_THROW(module.SaveProfiles(), std::runtime_error);
+  EXPECT_EQ(ReadFileBytes(File("Profiles.ini")), before);
+  TdmGlobal next;
+  next.Create(folder_, "C:\\Conversion");
+  EXPECT_EQ(CustomProfiles(next), (std::vector<std::string>{"我的 MP4", "Mine 2"}));
 }
 
 TEST_F(ShellStart, AProfileCountOfZeroLeavesNoCustomProfile) {

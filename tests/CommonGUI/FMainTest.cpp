@@ -16,6 +16,7 @@
 #include <string>
 
 #include "AVNodes.h"
+#include "CAboutDlg.h"
 #include "CCategoryDlg.h"
 #include "CDeleteDlg.h"
 #include "ChoiceCtrls.h"
@@ -241,7 +242,7 @@ TEST_F(MainForm, EveryMenuItemShowsItsCaption) {
   const Menu menus[] = {
       {"文件(&F)", {"添加任务\tCtrl+N", "-", "开始转换", "暂停", "停止", "-", "退出"}},
       {"设置", {"完成后关机", "-", "详细设置"}},
-      {"帮助", {"岚栎官网", "Bug Report"}},
+      {"帮助", {"岚栎官网", "Bug Report", "-", "关于岚栎..."}},
   };
   HMENU bar = GetMenu(form_->Handle());
   ASSERT_NE(bar, nullptr);
@@ -269,6 +270,34 @@ TEST_F(MainForm, EveryMenuItemShowsItsCaption) {
   TrackPopupMenu(GetSubMenu(bar, 2), TPM_LEFTALIGN | TPM_TOPALIGN, caption.left, caption.bottom, 0, form_->Handle(),
                  nullptr);
   EXPECT_TRUE(look.Done());
+}
+
+// This test program carries the program's version resource, stamped by the
+// build from the project's version.
+TEST_F(MainForm, TheAboutBoxShowsTheVersionOfTheProgramsResource) {
+  HMENU help = GetSubMenu(GetMenu(form_->Handle()), 2);
+  ASSERT_NE(help, nullptr);
+  const int last = GetMenuItemCount(help) - 1;
+  ASSERT_EQ(MenuText(help, last), "关于岚栎...");
+  std::string caption, version;
+  test::TWindowOperator operate(L"TFormAbout", [&](HWND window) {
+    auto* about = dynamic_cast<TFormAbout*>(TWinControl::FindControl(window));
+    if (about == nullptr) return;
+    caption = test::WindowTextOf(window);
+    version = about->lblVersion->Caption();
+    EXPECT_TRUE(CaptureWindowToPng(window, "AboutBox.png"));
+    HWND link = about->lblUrl->Handle();
+    SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    SendMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    PostMessageW(about->btnOk->Handle(), BM_CLICK, 0, 0);
+  });
+  PostMessageW(form_->Handle(), WM_COMMAND, GetMenuItemID(help, last), 0);
+  ASSERT_TRUE(PumpUntil([&] { return operate.Done() && FindWindowW(L"TFormAbout", nullptr) == nullptr; },
+                        std::chrono::seconds(10)));
+  EXPECT_EQ(caption, "About...");
+  EXPECT_EQ(version, std::string("Lumivarta ") + LUMIVARTA_FILE_VERSION);
+  EXPECT_EQ(shell_->explorer.opened, std::vector<std::string>{kHomePageUrl});
+  EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }
 
 // Wine has no browser engine: the page's place over the free part of the
