@@ -224,6 +224,7 @@ private:
   std::vector<TOutputStream*> outputStreams_;
   std::vector<std::pair<int, int>> streamMaps_;
   const AVInputFormat* inputFormat_ = nullptr;
+  std::string captureFormat_;  // "bmpcap", "wavcap" or ""
   const AVOutputFormat* outputFormat_ = nullptr;
   int audioChannels_ = 0, audioSampleRate_ = 0, audioSampleFmt_ = -1;
   int frameWidth_ = 0, frameHeight_ = 0;
