@@ -12,6 +12,7 @@
 #include <string>
 
 #include "AVConversion.h"
+#include "synth.h"
 
 namespace lv {
 
@@ -90,6 +91,13 @@ void TConversion::ConfigureVideoFilters(TOutputStream& ost, int width, int heigh
     if (tail != nullptr) result = AV.avfilter_link(tail, 0, graph.sink, 0);
   }
   const std::string text = options_.FilterOptions().VideoFilters();
+  // The script filter is ours, not the libraries'; it is refused with its reason.
+  if (const std::string refusal = CheckScriptFilters(text); !refusal.empty()) {
+    FreeFilterGraph(graph);
+    Log(AV_LOG_ERROR, refusal + "\n");
+    detail_ = refusal;
+    throw EAVError("Error opening filters!");
+  }
   if (result >= 0) {
     if (text.empty()) {
       result = AV.avfilter_link(last, 0, tail, 0);
