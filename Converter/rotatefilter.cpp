@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <numbers>
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -32,7 +33,7 @@ void TRotateFilter::ConfigureInput(int horizontalShift, int verticalShift) {
 }
 
 void TRotateFilter::ConfigureOutput(int width, int height) {
-  const double radians = angle_ * M_PI / 180;
+  const double radians = angle_ * std::numbers::pi / 180;
   sine_ = static_cast<float>(std::sin(radians));
   cosine_ = static_cast<float>(std::cos(radians));
   const float w = static_cast<float>(width), h = static_cast<float>(height);
