@@ -23,14 +23,8 @@ constexpr std::string_view kStreamPrefix = "stream:";
 // The library's own default for file inputs.
 constexpr int kStreamBufferSize = 32768;
 
-struct StreamRegistry {
-  std::mutex lock;
-  std::map<int, TAVStream*> streams;
-  int lastId = 0;
-};
-
-StreamRegistry& Registry() {
-  static StreamRegistry registry;
+TInputRegistry<TAVStream>& Registry() {
+  static TInputRegistry<TAVStream> registry;
   return registry;
 }
 
@@ -131,25 +125,12 @@ int OpenStreamInput(AVFormatContext** context, TAVStream* stream, std::unique_pt
 
 int RegisterAVStream(TAVStream* stream) {
   if (stream == nullptr) throw std::invalid_argument("RegisterAVStream: no stream");
-  StreamRegistry& registry = Registry();
-  std::lock_guard<std::mutex> guard(registry.lock);
-  int id = ++registry.lastId;
-  registry.streams[id] = stream;
-  return id;
+  return Registry().Add(stream);
 }
 
-void UnregisterAVStream(int id) {
-  StreamRegistry& registry = Registry();
-  std::lock_guard<std::mutex> guard(registry.lock);
-  registry.streams.erase(id);
-}
+void UnregisterAVStream(int id) { Registry().Remove(id); }
 
-TAVStream* FindAVStream(int id) {
-  StreamRegistry& registry = Registry();
-  std::lock_guard<std::mutex> guard(registry.lock);
-  auto found = registry.streams.find(id);
-  return found == registry.streams.end() ? nullptr : found->second;
-}
+TAVStream* FindAVStream(int id) { return Registry().Find(id); }
 
 bool AVInputExists(const std::string& name) {
   int id = 0;

@@ -22,11 +22,39 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "ffmpeg.h"
 
 namespace lv {
+
+// Objects that input names refer to by number: each gets a new positive
+// number, never given out again in this process. Any thread.
+template <typename T>
+class TInputRegistry {
+public:
+  int Add(T* item) {
+    std::lock_guard<std::mutex> guard(lock_);
+    items_[++lastId_] = item;
+    return lastId_;
+  }
+  void Remove(int id) {
+    std::lock_guard<std::mutex> guard(lock_);
+    items_.erase(id);
+  }
+  T* Find(int id) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto found = items_.find(id);
+    return found == items_.end() ? nullptr : found->second;
+  }
+
+private:
+  std::mutex lock_;
+  std::map<int, T*> items_;
+  int lastId_ = 0;
+};
 
 // A source of bytes that the media libraries read as an input file.
 // Its operations are called on whatever thread reads the input (a converter's

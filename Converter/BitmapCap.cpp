@@ -4,7 +4,6 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
-#include <map>
 #include <thread>
 #include <vector>
 
@@ -15,14 +14,8 @@ namespace lv {
 
 namespace {
 
-struct BitmapRegistry {
-  std::mutex lock;
-  std::map<int, TCaptureBitmap*> bitmaps;
-  int lastId = 0;
-};
-
-BitmapRegistry& Registry() {
-  static BitmapRegistry registry;
+TInputRegistry<TCaptureBitmap>& Registry() {
+  static TInputRegistry<TCaptureBitmap> registry;
   return registry;
 }
 
@@ -31,10 +24,7 @@ TCaptureBitmap* FindBitmap(const std::string& name) {
   const char* end = name.data() + name.size();
   auto [rest, error] = std::from_chars(name.data(), end, id);
   if (name.empty() || error != std::errc() || rest != end) return nullptr;
-  BitmapRegistry& registry = Registry();
-  std::lock_guard<std::mutex> guard(registry.lock);
-  auto found = registry.bitmaps.find(id);
-  return found == registry.bitmaps.end() ? nullptr : found->second;
+  return Registry().Find(id);
 }
 
 // The raw-picture reader's name for the layout of plain RGB rows.
@@ -132,19 +122,9 @@ private:
 
 }  // namespace
 
-int RegisterCaptureBitmap(TCaptureBitmap* bitmap) {
-  BitmapRegistry& registry = Registry();
-  std::lock_guard<std::mutex> guard(registry.lock);
-  const int id = ++registry.lastId;
-  registry.bitmaps[id] = bitmap;
-  return id;
-}
+int RegisterCaptureBitmap(TCaptureBitmap* bitmap) { return Registry().Add(bitmap); }
 
-void UnregisterCaptureBitmap(int id) {
-  BitmapRegistry& registry = Registry();
-  std::lock_guard<std::mutex> guard(registry.lock);
-  registry.bitmaps.erase(id);
-}
+void UnregisterCaptureBitmap(int id) { Registry().Remove(id); }
 
 std::mutex& BitmapCaptureLock() {
   static std::mutex lock;

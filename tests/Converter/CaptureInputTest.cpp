@@ -95,50 +95,27 @@ private:
 // The picture of kPictures nearest to each decoded picture's middle.
 std::vector<int> PicturesOf(const std::string& name) {
   std::vector<int> seen;
-  AVFormatContext* input = nullptr;
-  if (lv::OpenAVInput(&input, name, nullptr, nullptr) < 0) return seen;
-  AVCodecContext* decoder = nullptr;
-  AVPacket* packet = AV.av_packet_alloc();
-  AVFrame* frame = AV.av_frame_alloc();
-  const int index = AV.av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  const auto take = [&] {
-    while (AV.avcodec_receive_frame(decoder, frame) >= 0) {
-      EXPECT_EQ(frame->format, AV_PIX_FMT_YUV420P);
-      if (frame->format != AV_PIX_FMT_YUV420P) continue;
-      const int x = frame->width / 2, y = frame->height / 2;
-      const int Y = frame->data[0][y * frame->linesize[0] + x];
-      const int U = frame->data[1][y / 2 * frame->linesize[1] + x / 2];
-      const int V = frame->data[2][y / 2 * frame->linesize[2] + x / 2];
-      int best = 0, bestDistance = 1 << 30;
-      for (int i = 0; i < kPictureCount; ++i) {
-        const Rgb& c = kPictures[i];
-        const int dy = Y - lv::RgbToY(c.r, c.g, c.b), du = U - lv::RgbToU(c.r, c.g, c.b, 0),
-                  dv = V - lv::RgbToV(c.r, c.g, c.b, 0);
-        if (dy * dy + du * du + dv * dv < bestDistance) {
-          bestDistance = dy * dy + du * du + dv * dv;
-          best = i;
-        }
+  lv::test::DecodePictures(name, [&seen](const AVFrame& frame) {
+    EXPECT_EQ(frame.format, AV_PIX_FMT_YUV420P);
+    if (frame.format != AV_PIX_FMT_YUV420P) return true;
+    const int x = frame.width / 2, y = frame.height / 2;
+    const int Y = frame.data[0][y * frame.linesize[0] + x];
+    const int U = frame.data[1][y / 2 * frame.linesize[1] + x / 2];
+    const int V = frame.data[2][y / 2 * frame.linesize[2] + x / 2];
+    int best = 0, bestDistance = 1 << 30;
+    for (int i = 0; i < kPictureCount; ++i) {
+      const Rgb& c = kPictures[i];
+      const int dy = Y - lv::RgbToY(c.r, c.g, c.b), du = U - lv::RgbToU(c.r, c.g, c.b, 0),
+                dv = V - lv::RgbToV(c.r, c.g, c.b, 0);
+      if (dy * dy + du * du + dv * dv < bestDistance) {
+        bestDistance = dy * dy + du * du + dv * dv;
+        best = i;
       }
-      EXPECT_LT(bestDistance, 3 * 12 * 12) << "a picture that is none of the drawn ones";
-      seen.push_back(best);
     }
-  };
-  if (index >= 0) {
-    decoder = AV.avcodec_alloc_context3(AV.avcodec_find_decoder(input->streams[index]->codecpar->codec_id));
-    AV.avcodec_parameters_to_context(decoder, input->streams[index]->codecpar);
-    if (AV.avcodec_open2(decoder, nullptr, nullptr) >= 0) {
-      while (AV.av_read_frame(input, packet) >= 0) {
-        if (packet->stream_index == index && AV.avcodec_send_packet(decoder, packet) >= 0) take();
-        AV.av_packet_unref(packet);
-      }
-      AV.avcodec_send_packet(decoder, nullptr);
-      take();
-    }
-  }
-  AV.av_frame_free(&frame);
-  AV.av_packet_free(&packet);
-  AV.avcodec_free_context(&decoder);
-  lv::CloseAVInput(&input);
+    EXPECT_LT(bestDistance, 3 * 12 * 12) << "a picture that is none of the drawn ones";
+    seen.push_back(best);
+    return true;
+  });
   return seen;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "avlib.h"
 #include "avsynth.h"
@@ -135,35 +137,28 @@ inline void LV_AVSC Blit(ScriptEnvironment*, uint8_t* to, int toPitch, const uin
 class FakeAviSynth {
 public:
   FakeAviSynth() {
-    using namespace fakeavs;
-    Set(AV.avs_create_script_environment, &Create);
-    Set(AV.avs_delete_script_environment, &Delete);
-    Set(AV.avs_add_function, &Add);
-    Set(AV.avs_new_c_filter, &NewFilter);
-    Set(AV.avs_set_to_clip, &SetTo);
-    Set(AV.avs_release_clip, &ReleaseClipOf);
-    Set(AV.avs_release_value, &ReleaseValueOf);
-    Set(AV.avs_take_clip, &Take);
-    Set(AV.avs_invoke, &InvokeOf);
-    Set(AV.avs_new_video_frame_a, &NewFrame);
-    Set(AV.avs_release_video_frame, &ReleaseFrame);
-    Set(AV.avs_get_frame, &Frame);
-    Set(AV.avs_bit_blt, &Blit);
+    for (const auto& [entry, function] : Entries()) *entry = function;
   }
   ~FakeAviSynth() {
-    for (UntypedEntry* entry : {&AV.avs_create_script_environment, &AV.avs_delete_script_environment,
-                                &AV.avs_add_function, &AV.avs_new_c_filter, &AV.avs_set_to_clip, &AV.avs_release_clip,
-                                &AV.avs_release_value, &AV.avs_take_clip, &AV.avs_invoke, &AV.avs_new_video_frame_a,
-                                &AV.avs_release_video_frame, &AV.avs_get_frame, &AV.avs_bit_blt})
-      *entry = nullptr;
+    for (const auto& entry : Entries()) *entry.first = nullptr;
   }
   FakeAviSynth(const FakeAviSynth&) = delete;
   FakeAviSynth& operator=(const FakeAviSynth&) = delete;
 
 private:
   template <typename Function>
-  static void Set(UntypedEntry& entry, Function function) {
-    entry = reinterpret_cast<UntypedEntry>(function);
+  static std::pair<UntypedEntry*, UntypedEntry> Bind(UntypedEntry& entry, Function function) {
+    return {&entry, reinterpret_cast<UntypedEntry>(function)};
+  }
+  static std::vector<std::pair<UntypedEntry*, UntypedEntry>> Entries() {
+    using namespace fakeavs;
+    return {Bind(AV.avs_create_script_environment, &Create), Bind(AV.avs_delete_script_environment, &Delete),
+            Bind(AV.avs_add_function, &Add),           Bind(AV.avs_new_c_filter, &NewFilter),
+            Bind(AV.avs_set_to_clip, &SetTo),          Bind(AV.avs_release_clip, &ReleaseClipOf),
+            Bind(AV.avs_release_value, &ReleaseValueOf), Bind(AV.avs_take_clip, &Take),
+            Bind(AV.avs_invoke, &InvokeOf),            Bind(AV.avs_new_video_frame_a, &NewFrame),
+            Bind(AV.avs_release_video_frame, &ReleaseFrame), Bind(AV.avs_get_frame, &Frame),
+            Bind(AV.avs_bit_blt, &Blit)};
   }
 };
 

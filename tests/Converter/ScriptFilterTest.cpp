@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "AVConverter.h"
 #include "BitmapCap.h"
@@ -99,9 +100,9 @@ public:
   }
 };
 
-TEST(ScriptFilterTest, AConversionWithAScriptFilterFailsWithTheReason) {
-  lv::LoadAVLibraries();
-  if (lv::AviSynthAvailable()) GTEST_SKIP() << "AviSynth is installed here";
+// Converts a grey bitmap through filters into target: the failure ("" for
+// none) and the converter's last error line.
+std::pair<std::string, std::string> ConvertGrey(const std::string& filters, const std::string& target) {
   lv::test::QuietMainThread();
   FlatBitmap bitmap;
   const int id = lv::RegisterCaptureBitmap(&bitmap);
@@ -109,15 +110,23 @@ TEST(ScriptFilterTest, AConversionWithAScriptFilterFailsWithTheReason) {
   std::string failure;
   converter.OnFailed = [&failure](lv::TAVConverter&, const std::string& message) { failure = message; };
   converter.InputFiles().Add(std::to_string(id));
-  converter.OutputFiles().Add(lv::test::TempPath("script.avi"));
+  converter.OutputFiles().Add(target);
   converter.ConvertOptions().SetInputFormat("bmpcap");
+  converter.ConvertOptions().VideoOptions().SetEncoderVideoCodecName("mpeg4");
   converter.ConvertOptions().SetRecordingTime(200'000);
-  converter.ConvertOptions().FilterOptions().SetVideoFilters("synth=Invert()");
+  converter.ConvertOptions().FilterOptions().SetVideoFilters(filters);
   converter.Convert();
-  ASSERT_TRUE(lv::test::QuietMainThread().WaitFor([&converter] { return !converter.Running(); }, std::chrono::seconds(60)));
+  EXPECT_TRUE(lv::test::QuietMainThread().WaitFor([&converter] { return !converter.Running(); }, std::chrono::seconds(60)));
   lv::UnregisterCaptureBitmap(id);
+  return {failure, converter.LastErrorMessage()};
+}
+
+TEST(ScriptFilterTest, AConversionWithAScriptFilterFailsWithTheReason) {
+  lv::LoadAVLibraries();
+  if (lv::AviSynthAvailable()) GTEST_SKIP() << "AviSynth is installed here";
+  const auto [failure, reason] = ConvertGrey("synth=Invert()", lv::test::TempPath("script.avi"));
   EXPECT_EQ(failure, "Error opening filters!");
-  EXPECT_EQ(converter.LastErrorMessage().rfind("synth: AviSynth is not installed", 0), 0u) << converter.LastErrorMessage();
+  EXPECT_EQ(reason.rfind("synth: AviSynth is not installed", 0), 0u) << reason;
 }
 
 // Where AviSynth is present, the pictures a conversion writes are the
@@ -125,23 +134,8 @@ TEST(ScriptFilterTest, AConversionWithAScriptFilterFailsWithTheReason) {
 TEST(ScriptFilterTest, AConversionWritesThePicturesTheScriptMade) {
   lv::LoadAVLibraries();
   lv::test::FakeAviSynth avisynth;
-  lv::test::QuietMainThread();
-  FlatBitmap bitmap;
-  const int id = lv::RegisterCaptureBitmap(&bitmap);
-  lv::TAVConverter converter;
-  std::string failure;
-  converter.OnFailed = [&failure](lv::TAVConverter&, const std::string& message) { failure = message; };
   const std::string target = lv::test::TempPath("inverted.avi");
-  converter.InputFiles().Add(std::to_string(id));
-  converter.OutputFiles().Add(target);
-  converter.ConvertOptions().SetInputFormat("bmpcap");
-  converter.ConvertOptions().VideoOptions().SetEncoderVideoCodecName("mpeg4");
-  converter.ConvertOptions().SetRecordingTime(200'000);
-  converter.ConvertOptions().FilterOptions().SetVideoFilters("hflip,synth=Invert()");
-  converter.Convert();
-  ASSERT_TRUE(lv::test::QuietMainThread().WaitFor([&converter] { return !converter.Running(); }, std::chrono::seconds(60)));
-  lv::UnregisterCaptureBitmap(id);
-  EXPECT_EQ(failure, "");
+  EXPECT_EQ(ConvertGrey("hflip,synth=Invert()", target).first, "");
   EXPECT_EQ(lv::test::fakeavs::LastScript(), "Invert()");
   // Grey 128 has the luma 126; the script inverts it.
   EXPECT_NEAR(lv::test::FirstPicture(target).y, 255 - lv::RgbToY(128, 128, 128), 3);
