@@ -17,12 +17,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AVConverter.h"
 #include "Strings.h"
 #include "avlib.h"
+#include "synth.h"
 
 namespace lv {
 
@@ -73,6 +75,7 @@ struct TVideoGraph {
   int width = 0, height = 0, format = -1;  // the pictures the source takes
   AVRational sampleAspect{0, 1};
   int filterWidth = 0, filterHeight = 0;   // what the user's filters see
+  std::unique_ptr<TScriptFilter> script;   // run on the pictures the graph gives
 };
 
 struct TOutputStream {
@@ -224,6 +227,7 @@ private:
   std::vector<TOutputStream*> outputStreams_;
   std::vector<std::pair<int, int>> streamMaps_;
   const AVInputFormat* inputFormat_ = nullptr;
+  std::string captureFormat_;  // "bmpcap", "wavcap" or ""
   const AVOutputFormat* outputFormat_ = nullptr;
   int audioChannels_ = 0, audioSampleRate_ = 0, audioSampleFmt_ = -1;
   int frameWidth_ = 0, frameHeight_ = 0;

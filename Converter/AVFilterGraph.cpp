@@ -12,6 +12,7 @@
 #include <string>
 
 #include "AVConversion.h"
+#include "synth.h"
 
 namespace lv {
 
@@ -89,7 +90,28 @@ void TConversion::ConfigureVideoFilters(TOutputStream& ost, int width, int heigh
     tail = CreateFilter(graph.graph, "scale", "encoder-size", scaleArgs, result);
     if (tail != nullptr) result = AV.avfilter_link(tail, 0, graph.sink, 0);
   }
-  const std::string text = options_.FilterOptions().VideoFilters();
+  std::string text = options_.FilterOptions().VideoFilters();
+  // The script filter is ours, not the libraries': it runs on the pictures
+  // that leave the graph, or the graph is refused with the reason.
+  std::string reason, scriptArguments;
+  bool script = false;
+  const std::string whole = text;
+  if (result >= 0) reason = SplitScriptFilter(whole, text, scriptArguments, script);
+  if (reason.empty() && script && encoder->pix_fmt != AV_PIX_FMT_YUV420P && encoder->pix_fmt != AV_PIX_FMT_YUVJ420P)
+    reason = "synth: a script takes YUV 4:2:0 pictures only";
+  if (reason.empty() && script) {
+    try {
+      graph.script = std::make_unique<TScriptFilter>(scriptArguments);
+    } catch (const EAVError& error) {
+      reason = error.what();
+    }
+  }
+  if (!reason.empty()) {
+    FreeFilterGraph(graph);
+    Log(AV_LOG_ERROR, reason + "\n");
+    detail_ = reason;
+    throw EAVError("Error opening filters!");
+  }
   if (result >= 0) {
     if (text.empty()) {
       result = AV.avfilter_link(last, 0, tail, 0);
@@ -164,6 +186,7 @@ void TConversion::DrainFilterGraph(TOutputStream& ost, bool flush) {
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) break;
     if (result < 0) Fail("Error while filtering", result);
     try {
+      if (graph.script != nullptr && AV.av_frame_make_writable(ost.filtered) >= 0) graph.script->Apply(ost.filtered);
       if (!ost.finished) DoVideoOut(ost, ost.filtered, timeBase);
     } catch (...) {
       AV.av_frame_unref(ost.filtered);
@@ -175,6 +198,7 @@ void TConversion::DrainFilterGraph(TOutputStream& ost, bool flush) {
 
 void TConversion::FreeFilterGraph(TVideoGraph& graph) {
   AV.avfilter_graph_free(&graph.graph);
+  graph.script.reset();
   graph.source = nullptr;
   graph.sink = nullptr;
 }

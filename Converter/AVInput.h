@@ -11,14 +11,50 @@
 // Every engine part that opens an input (converter, probe, preview) goes
 // through OpenAVInput and CloseAVInput, so that they all understand the same
 // names and the reading state of a stream input is freed with its context.
+//
+// The capture inputs "bmpcap" (a bitmap of the program, BitmapCap.h) and
+// "wavcap" (the recording device, wavcap.h) are live streams of the same
+// kind: raw pictures or samples read by the libraries' "rawvideo" and
+// "s16le" readers through a stream of ours, which also knows when each piece
+// was captured. A capture input is chosen by its format name, as the
+// libraries' own formats are; OpenCaptureInput opens it.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "ffmpeg.h"
 
 namespace lv {
+
+// Objects that input names refer to by number: each gets a new positive
+// number, never given out again in this process. Any thread.
+template <typename T>
+class TInputRegistry {
+public:
+  int Add(T* item) {
+    std::lock_guard<std::mutex> guard(lock_);
+    items_[++lastId_] = item;
+    return lastId_;
+  }
+  void Remove(int id) {
+    std::lock_guard<std::mutex> guard(lock_);
+    items_.erase(id);
+  }
+  T* Find(int id) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto found = items_.find(id);
+    return found == items_.end() ? nullptr : found->second;
+  }
+
+private:
+  std::mutex lock_;
+  std::map<int, T*> items_;
+  int lastId_ = 0;
+};
 
 // A source of bytes that the media libraries read as an input file.
 // Its operations are called on whatever thread reads the input (a converter's
@@ -34,6 +70,68 @@ public:
   // whence AVSEEK_SIZE: the size of the data in bytes, or -1 when unknown.
   virtual int64_t Seek(int64_t offset, int whence) = 0;
 };
+
+// A live stream of a capture input. Read blocks until something has been
+// captured; it returns 0 once the capture has ended and all is read, and
+// AVERROR_EXIT when the reading context's interrupt callback asks to stop.
+class TCaptureStream : public TAVStream {
+public:
+  // A live stream cannot seek, nor tell its size.
+  int64_t Seek(int64_t, int) override { return -1; }
+  // The libraries' reader of the bytes, and the options that tell it what
+  // they are (picture size and pixel format, or sample rate and channels).
+  virtual const char* ReaderName() const = 0;
+  virtual void ReaderOptions(AVDictionary** options) const = 0;
+
+  // Microseconds after the capture of the stream's first byte at which the
+  // byte at offset was captured (for sound: recorded); AV_NOPTS_VALUE for an
+  // offset whose piece is no longer remembered.
+  int64_t CaptureTime(int64_t offset) const;
+  void SetInterrupt(const AVIOInterruptCB& interrupt) { interrupt_ = interrupt; }
+
+protected:
+  // The bytes from offset on were captured at time (microseconds, any
+  // clock); bytesPerSecond > 0 for sound, whose later bytes are later.
+  void NoteCapture(int64_t offset, int64_t time, int bytesPerSecond);
+  // Whether the reading context wants the read to stop.
+  bool Interrupted() const { return interrupt_.callback != nullptr && interrupt_.callback(interrupt_.opaque) != 0; }
+
+private:
+  struct Piece {
+    int64_t offset, time;
+    int bytesPerSecond;
+  };
+  // Packets read ahead to learn a stream's parameters are stamped later;
+  // this many pieces cover far more than such a look-ahead.
+  static constexpr size_t kRememberedPieces = 4096;
+  std::deque<Piece> pieces_;
+  int64_t firstTime_ = 0;
+  AVIOInterruptCB interrupt_{};
+};
+
+// What a capture input is asked for: the option set's audio sample rate and
+// channel count (both needed by "wavcap") and its frame rate ("bmpcap").
+struct TCaptureParameters {
+  int sampleRate = 0;
+  int channels = 0;
+  AVRational frameRate{25, 1};
+};
+
+// Whether format names one of the program's capture inputs.
+bool IsCaptureFormat(const std::string& format);
+
+// Opens the capture input format (a name IsCaptureFormat knows) on name
+// (for "bmpcap" the id of a registered bitmap; "wavcap" ignores it), as
+// OpenAVInput does. The interrupt callback of a given *context stops a
+// waiting read. A capture that cannot start gives the capture's error code
+// and has logged why.
+int OpenCaptureInput(AVFormatContext** context, const std::string& format, const std::string& name,
+                     const TCaptureParameters& parameters, AVDictionary** options);
+
+// Gives a packet read from a capture input the time its first byte was
+// captured (in its stream's time base, from 0 at the first byte); leaves
+// packets of other inputs alone.
+void StampCaptureTime(const AVFormatContext* context, AVPacket* packet);
 
 // Registers stream for inputs named "stream:<id>" and returns its id: a new
 // positive number, never given out again in this process. The caller keeps

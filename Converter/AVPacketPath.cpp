@@ -201,7 +201,12 @@ void TConversion::DoVideoOut(TOutputStream& ost, AVFrame* picture, AVRational ti
   double syncIpts = static_cast<double>(ost.syncOpts);
   if (picture->pts != AV_NOPTS_VALUE) {
     const int64_t at = AV.av_rescale_q(picture->pts, timeBase, MicrosecondTimeBase) - StartOffset();
-    if (at >= options_.RecordingTime()) return;
+    // Past the recording time: the stream is done, which ends a live input
+    // (a capture) as its end ends a file.
+    if (at >= options_.RecordingTime()) {
+      ost.finished = true;
+      return;
+    }
     syncIpts = static_cast<double>(at) / 1e6 / RationalToDouble(encoder->time_base);
   }
   int64_t nb = 1;
@@ -249,6 +254,10 @@ void TConversion::DoAudioOut(TOutputStream& ost, AVFrame* samples) {
   // the recording time are not converted.
   if (!options_.CopyTS() && at < 0) skip = static_cast<int>(std::min<int64_t>(count, -at * inRate / 1000000));
   if (options_.RecordingTime() != TAVConvertOptions::kNoRecordingLimit) {
+    if (at >= options_.RecordingTime()) {
+      ost.finished = true;
+      return;
+    }
     const int64_t allowed = (options_.RecordingTime() - at) * inRate / 1000000;
     count = static_cast<int>(std::clamp<int64_t>(allowed, 0, count));
   }

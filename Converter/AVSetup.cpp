@@ -254,10 +254,13 @@ void TConversion::ParseStreamMaps() {
 void TConversion::ResolveFormats() {
   const std::string input = options_.InputFormat();
   const std::string output = options_.OutputFormat();
+  // The capture inputs are ours, not the libraries'.
+  if (IsCaptureFormat(input)) captureFormat_ = input;
   if (!input.empty() || !output.empty()) {
-    const AVInputFormat* inputFormat = input.empty() ? nullptr : AV.av_find_input_format(input.c_str());
+    const AVInputFormat* inputFormat =
+        input.empty() || !captureFormat_.empty() ? nullptr : AV.av_find_input_format(input.c_str());
     const AVOutputFormat* outputFormat = output.empty() ? nullptr : AV.av_guess_format(output.c_str(), nullptr, nullptr);
-    if (inputFormat == nullptr && outputFormat == nullptr)
+    if (inputFormat == nullptr && outputFormat == nullptr && captureFormat_.empty())
       throw EAVError(Format("Unknown input %s or Output format %s", input.c_str(), output.c_str()));
     converter_.forcedInputFormat_ = inputFormat;
     converter_.forcedOutputFormat_ = outputFormat;
@@ -304,7 +307,13 @@ void TConversion::OpenInputFile(int index) {
     return static_cast<const TAVConverter*>(converter)->stopRequested_.load() ? 1 : 0;
   };
   context->interrupt_callback.opaque = &converter_;
-  const int opened = OpenAVInput(&context, name, inputFormat_, &formatOptions);
+  TCaptureParameters capture;
+  capture.sampleRate = audio.AudioSampleRate();
+  capture.channels = audio.AudioChannels();
+  capture.frameRate = AVRational{video.FrameRate().num(), video.FrameRate().den()};
+  const int opened = captureFormat_.empty()
+                         ? OpenAVInput(&context, name, inputFormat_, &formatOptions)
+                         : OpenCaptureInput(&context, captureFormat_, name, capture, &formatOptions);
   AV.av_dict_free(&formatOptions);
   if (opened < 0) {
     CheckStop();

@@ -391,13 +391,19 @@ void TConversion::LearnParametersByDecoding(TInputStream& ist) {
   }
 }
 
-// The packets read ahead come first.
+// The packets read ahead come first. A capture's packets take the time of
+// their capture.
 int TConversion::ReadPacket(TInputFile& file, AVPacket* packet) {
-  if (file.pending.empty()) return AV.av_read_frame(file.context, packet);
-  AVPacket* next = file.pending.front();
-  file.pending.pop_front();
-  const int result = AV.av_packet_ref(packet, next);
-  AV.av_packet_free(&next);
+  int result = 0;
+  if (file.pending.empty()) {
+    result = AV.av_read_frame(file.context, packet);
+  } else {
+    AVPacket* next = file.pending.front();
+    file.pending.pop_front();
+    result = AV.av_packet_ref(packet, next);
+    AV.av_packet_free(&next);
+  }
+  if (result >= 0 && !captureFormat_.empty()) StampCaptureTime(file.context, packet);
   return result;
 }
 

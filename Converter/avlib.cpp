@@ -138,6 +138,8 @@ bool AVLibrariesLoaded() { return State().registered; }
 
 bool AviSynthAvailable() { return State().libraries[kAviSynthStep].IsLoaded(); }
 
+const char* AviSynthLibraryName() { return kSteps[kAviSynthStep].fileName; }
+
 const char* AVLibraryFileName(int index) { return kSteps[index].fileName; }
 
 int AVLibraryCount() { return kStepCount; }

@@ -126,6 +126,8 @@ void UnloadAVLibraries();
 
 bool AVLibrariesLoaded();
 bool AviSynthAvailable();
+// The file name the script filter's AviSynth library is loaded by.
+const char* AviSynthLibraryName();
 
 // The file names the libraries are loaded by on this platform, in load order.
 const char* AVLibraryFileName(int index);

@@ -2,6 +2,7 @@
 // they made: its length and the colour of its first picture.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "AVConvertOptions.h"
@@ -22,37 +23,50 @@ struct Colour {
   }
 };
 
-inline Colour FirstPicture(const std::string& name) {
+// Hands each decoded picture of the best video stream of a media file to
+// take, in order, until take returns false or the pictures end.
+inline void DecodePictures(const std::string& name, const std::function<bool(const AVFrame&)>& take) {
   using lv::AV;
-  Colour colour;
   AVFormatContext* input = nullptr;
-  if (lv::OpenAVInput(&input, name, nullptr, nullptr) < 0) return colour;
+  if (lv::OpenAVInput(&input, name, nullptr, nullptr) < 0) return;
   AVCodecContext* decoder = nullptr;
   AVPacket* packet = AV.av_packet_alloc();
   AVFrame* frame = AV.av_frame_alloc();
   const int index = AV.av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  bool more = true;
+  const auto receive = [&] {
+    while (more && AV.avcodec_receive_frame(decoder, frame) >= 0) more = take(*frame);
+  };
   if (index >= 0) {
     const AVCodecParameters* parameters = input->streams[index]->codecpar;
     decoder = AV.avcodec_alloc_context3(AV.avcodec_find_decoder(parameters->codec_id));
     AV.avcodec_parameters_to_context(decoder, parameters);
-    bool got = false;
-    if (AV.avcodec_open2(decoder, nullptr, nullptr) >= 0)
-      while (!got && AV.av_read_frame(input, packet) >= 0) {
-        if (packet->stream_index == index && AV.avcodec_send_packet(decoder, packet) >= 0)
-          got = AV.avcodec_receive_frame(decoder, frame) >= 0;
+    if (AV.avcodec_open2(decoder, nullptr, nullptr) >= 0) {
+      while (more && AV.av_read_frame(input, packet) >= 0) {
+        if (packet->stream_index == index && AV.avcodec_send_packet(decoder, packet) >= 0) receive();
         AV.av_packet_unref(packet);
       }
-    if (got && frame->format == AV_PIX_FMT_YUV420P) {
-      const int cx = frame->width / 4, cy = frame->height / 4;  // the middle of the chroma planes
-      colour.y = frame->data[0][2 * cy * frame->linesize[0] + 2 * cx];
-      colour.u = frame->data[1][cy * frame->linesize[1] + cx];
-      colour.v = frame->data[2][cy * frame->linesize[2] + cx];
+      AV.avcodec_send_packet(decoder, nullptr);
+      receive();
     }
   }
   AV.av_frame_free(&frame);
   AV.av_packet_free(&packet);
   AV.avcodec_free_context(&decoder);
   lv::CloseAVInput(&input);
+}
+
+inline Colour FirstPicture(const std::string& name) {
+  Colour colour;
+  DecodePictures(name, [&colour](const AVFrame& frame) {
+    if (frame.format == AV_PIX_FMT_YUV420P) {
+      const int cx = frame.width / 4, cy = frame.height / 4;  // the middle of the chroma planes
+      colour.y = frame.data[0][2 * cy * frame.linesize[0] + 2 * cx];
+      colour.u = frame.data[1][cy * frame.linesize[1] + cx];
+      colour.v = frame.data[2][cy * frame.linesize[2] + cx];
+    }
+    return false;
+  });
   return colour;
 }
 
