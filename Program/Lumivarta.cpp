@@ -22,7 +22,9 @@
 #include "FOptions.h"
 #include "Forms.h"
 #include "MessageBoxes.h"
+#include "LiveSkin.h"
 #include "ShellServices.h"
+#include "SkinWindows.h"
 #include "Startup.h"
 #include "TextWin32.h"
 #include "avlib.h"
@@ -32,6 +34,8 @@ using namespace lv;
 namespace {
 
 int RunProgram() {
+  SetSkinCommandLine(ProgramArguments());
+  ShowStartupSkinNotices();
   auto* application = new TApplication;
   application->SetMainFormOnTaskBar(true);
   application->SetTitle(TFormMain::kTitle);

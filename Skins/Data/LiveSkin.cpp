@@ -74,6 +74,8 @@ bool HasSkinSwitch(std::string_view lowerCaseSwitch) {
                      [&](const std::string& argument) { return Lower(argument) == lowerCaseSwitch; });
 }
 
+bool SkinEditorPreviewRequested() { return !gArguments.empty() && Lower(gArguments.front()) == "/acpreview"; }
+
 std::string SkinVersionNotice(double version, const std::string& skinName) {
   if (version > 7.99)
     return "This version of the skin have not complete support by used Vantorel package release.\r\n"

@@ -54,12 +54,14 @@ void SetSkinPreviewMode(bool on);
 // The options text of the live skin being loaded; nullptr otherwise.
 const std::string* LiveSkinText();
 
-// The program's command-line arguments as the skinning engine reads them
-// (the Windows part fills them at start).
+// The program's command-line arguments, without the program's own name, as
+// the skinning engine reads them (the program fills them at start).
 void SetSkinCommandLine(std::vector<std::string> arguments);
 const std::vector<std::string>& SkinCommandLine();
 // Whether one of the arguments, in lower case, is the switch.
 bool HasSkinSwitch(std::string_view lowerCaseSwitch);
+// The program runs for the skin editor: "/acpreview" is its first argument.
+bool SkinEditorPreviewRequested();
 
 // The notice about a loaded skin's version, empty when there is none: skins
 // newer than the engine always get one, old skins only under "/actest".

@@ -1,5 +1,6 @@
 #include "SkinWindows.h"
 
+#include "LiveSkin.h"
 #include "SkinGdi.h"
 #include "SkinUtils.h"
 #include "TextWin32.h"
@@ -41,6 +42,41 @@ void TWindowSkinNotices::ShowSkinError(const std::string& text) {
     return;
   }
   MessageBoxW(GetActiveWindow(), Utf8ToWide(text).c_str(), L"Error", MB_OK | MB_ICONERROR);
+}
+
+namespace {
+
+// The program's file name without its folder and extension.
+std::wstring ProgramName() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring name = path;
+  name = name.substr(name.find_last_of(L"\\/") + 1);
+  return name.substr(0, name.find_last_of(L'.'));
+}
+
+}  // namespace
+
+void TWindowSkinNotices::ShowNotice(const std::string& text) {
+  if (OnNotice) {
+    OnNotice(text);
+    return;
+  }
+  MessageBoxW(GetActiveWindow(), Utf8ToWide(text).c_str(), ProgramName().c_str(), MB_OK);
+}
+
+std::vector<std::string> ProgramArguments() {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> result;
+  for (int i = 1; arguments != nullptr && i < count; ++i) result.push_back(WideToUtf8(arguments[i]));
+  if (arguments != nullptr) LocalFree(arguments);
+  return result;
+}
+
+void ShowStartupSkinNotices() {
+  if (HasSkinSwitch("/acver"))
+    MessageBoxW(nullptr, Utf8ToWide(kSkinEngineVersionNotice).c_str(), ProgramName().c_str(), MB_OK);
 }
 
 unsigned RegisterSkinMessage() {

@@ -19,7 +19,11 @@ class TWindowSkinNotices : public ISkinNotices {
 public:
   void Broadcast(TSkinCommand command, TsSkinManager& manager) override;
   void ShowSkinError(const std::string& text) override;
+  // Notices go to a plain message box captioned with the program's name, or
+  // to OnNotice when it is set.
+  void ShowNotice(const std::string& text) override;
   std::function<void(const std::string&)> OnError;
+  std::function<void(const std::string&)> OnNotice;
 };
 
 // Registers the message name with the system (as every instance does) and
@@ -33,6 +37,10 @@ std::vector<uint8_t> LoadInternalSkinData();
 
 // The folder of the program's file, with its trailing backslash.
 std::string ProgramFolder();
+// The program's command-line arguments, without its own name.
+std::vector<std::string> ProgramArguments();
+// The notices of the skinning engine's switches at start ("/acver").
+void ShowStartupSkinNotices();
 
 // Makes a manager ready for the program: the program's folder, the system
 // colours, and the internal skin as its first stored skin.
