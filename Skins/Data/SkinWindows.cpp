@@ -1,6 +1,9 @@
 #include "SkinWindows.h"
 
+#include "Forms.h"
 #include "LiveSkin.h"
+#include "SharedLibrary.h"
+#include "SkinForms.h"
 #include "SkinGdi.h"
 #include "SkinUtils.h"
 #include "TextWin32.h"
@@ -24,6 +27,9 @@ BOOL CALLBACK SendToChild(HWND window, LPARAM data) {
 }
 
 BOOL CALLBACK SendToWindowAndChildren(HWND window, LPARAM data) {
+  // A skinned form (it answers command 7 with 1) hears it through the list
+  // of skinned forms.
+  if (SendMessageW(window, SM_ALPHACMD, WPARAM{7} << 16, 0) == 1) return TRUE;
   SendToChild(window, data);
   EnumChildWindows(window, SendToChild, data);
   return TRUE;
@@ -34,6 +40,7 @@ BOOL CALLBACK SendToWindowAndChildren(HWND window, LPARAM data) {
 void TWindowSkinNotices::Broadcast(TSkinCommand command, TsSkinManager& manager) {
   BroadcastMessage message{static_cast<WPARAM>(command) << 16, reinterpret_cast<LPARAM>(&manager)};
   EnumThreadWindows(GetCurrentThreadId(), SendToWindowAndChildren, reinterpret_cast<LPARAM>(&message));
+  BroadcastToSkinnedForms({SM_ALPHACMD, message.wParam, message.lParam});
 }
 
 void TWindowSkinNotices::ShowSkinError(const std::string& text) {
@@ -112,6 +119,11 @@ std::string ProgramFolder() {
 
 void PrepareProgramSkinManager(TsSkinManager& manager) {
   InstallSystemColorResolver();
+  SkinSystemCaps() = {LayeredWindowsAvailable(), IsWow64() && !DwmCompositionEnabled()};
+  SkinFormsHost().ApplicationMinimized = [] {
+    TCustomForm* form = Application != nullptr ? Application->MainForm() : nullptr;
+    return form != nullptr && form->HandleAllocated() && IsIconic(form->Handle()) != 0;
+  };
   manager.SetProgramFolder(ProgramFolder());
   TsStoredSkin skin;
   skin.Name = kInternalSkinName;
@@ -171,6 +183,39 @@ bool IsWow64() {
              : nullptr;
   BOOL wow64 = FALSE;
   return function && function(GetCurrentProcess(), &wow64) && wow64;
+}
+
+bool DwmCompositionEnabled() {
+  using IsEnabledFn = HRESULT(WINAPI*)(BOOL*);
+  static SharedLibrary dwm;
+  static const IsEnabledFn isEnabled = [] {
+    return dwm.Load("dwmapi.dll") ? reinterpret_cast<IsEnabledFn>(dwm.Symbol("DwmIsCompositionEnabled")) : nullptr;
+  }();
+  BOOL enabled = FALSE;
+  return isEnabled != nullptr && SUCCEEDED(isEnabled(&enabled)) && enabled;
+}
+
+namespace {
+
+struct TOwnedProgramIcons : TProgramIcons {
+  TOwnedProgramIcons() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::string file = WideToUtf8(path);
+    Small = GetFileIcon(file, SHGFI_SMALLICON);
+    Large = GetFileIcon(file, 0);
+  }
+  ~TOwnedProgramIcons() {
+    for (void* icon : {Small, Large})
+      if (icon != nullptr) DestroyIcon(static_cast<HICON>(icon));
+  }
+};
+
+}  // namespace
+
+const TProgramIcons& ProgramIcons() {
+  static const TOwnedProgramIcons icons;
+  return icons;
 }
 
 void ProcessMessagesFor(unsigned milliseconds) {
