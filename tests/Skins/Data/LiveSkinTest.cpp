@@ -1,5 +1,6 @@
 #include "LiveSkin.h"
 
+#include "EditedSkin.h"
 #include "SkinManager.h"
 #include "SkinUtils.h"
 
@@ -64,17 +65,11 @@ struct Notices : ISkinNotices {
 
 TEST(LiveSkin, LiveSkinLoadsTheFolderWithTheSentText) {
   const fs::path dir = fs::temp_directory_path() / "lv-live-skin";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const std::string options =
+      lv_test::MakeEditedSkin(std::string(LUMIVARTA_SKINS_DIR) + "/Shipped/Lumivarta Dark", dir);
+  ASSERT_FALSE(options.empty());
   // A folder and a packed file of the same name: the editor's folder wins.
-  fs::copy(std::string(LUMIVARTA_SKINS_DIR) + "/Shipped/Lumivarta Dark", dir / "Edited", fs::copy_options::recursive);
   fs::copy_file(std::string(LUMIVARTA_SKINS_DIR) + "/Shipped/Lumivarta Teal.asz", dir / "Edited.asz");
-  auto text = ReadWholeFile((dir / "Edited" / "Options.dat").string());
-  ASSERT_TRUE(text);
-  std::string options(text->begin(), text->end());
-  const auto at = options.find("COLOR=$202020");
-  ASSERT_NE(at, std::string::npos);
-  options.replace(at, 13, "COLOR=$123456");
 
   Notices notices;
   TsSkinManager manager(&notices);

@@ -1,5 +1,6 @@
 #include "SkinAppHook.h"
 
+#include "EditedSkin.h"
 #include "Forms.h"
 #include "LiveSkin.h"
 #include "SkinEffects.h"
@@ -63,15 +64,8 @@ DWORD RunSender(HWND window, const std::string& what, const std::string& directo
 
 TEST(SkinAppHook, LiveSkinFromAnotherProcessWithMalformedSizes) {
   const fs::path dir = fs::temp_directory_path() / "lv-live-skin-win";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  fs::copy(ProgramFolder() + "Skins\\Lumivarta Dark", dir / "Edited", fs::copy_options::recursive);
-  auto text = ReadWholeFile((dir / "Edited" / "Options.dat").string());
-  ASSERT_TRUE(text);
-  std::string options(text->begin(), text->end());
-  const auto at = options.find("COLOR=$202020");
-  ASSERT_NE(at, std::string::npos);
-  options.replace(at, 13, "COLOR=$123456");
+  const std::string options = lv_test::MakeEditedSkin(ProgramFolder() + "Skins\\Lumivarta Dark", dir);
+  ASSERT_FALSE(options.empty());
   const std::string optionsFile = (dir / "sent.dat").string();
   WriteWholeFile(optionsFile, std::vector<uint8_t>(options.begin(), options.end()));
 

@@ -23,7 +23,8 @@ constexpr char kTextSkin[] =
     "[LABEL]\r\nCOLOR=$FFFFFF\r\nFONTCOLOR=$000000\r\nTCLEFT=$0000FF\r\nTCRIGHT=$00FF00\r\nSTATES=2\r\n"
     "HOTFONTCOLOR=$FF0000\r\nGSIZE=3\r\nGCOL=$00FFFF\r\n"
     "[PLAIN]\r\nCOLOR=$FFFFFF\r\nFONTCOLOR=$800000\r\nSTATES=1\r\n"
-    "[WEBBUTTON]\r\nFONTCOLOR=$000000\r\nSTATES=2\r\n";
+    "[WEBBUTTON]\r\nFONTCOLOR=$000000\r\nSTATES=2\r\n"
+    "[GLASS]\r\nTRANSPARENCY=70\r\nFONTCOLOR=$00FF00\r\nSTATES=1\r\n";
 
 const std::wstring kText = L"添加任务 转换";
 
@@ -155,6 +156,18 @@ TEST_F(SkinTextGdiTest, ControlTextIsClippedAndWebButtonsUnderlineWhenHot) {
   EXPECT_FALSE(Ink(100, 108).empty());
   EXPECT_TRUE(Ink(108, 130).empty());
   EXPECT_TRUE(Ink(90, 130, 50, 320).empty());
+
+  // A label that takes its parent's font on a see-through section writes in
+  // the colours of the opaque section its parents lend.
+  control.SkinIndex = manager_.FindSectionIndex("GLASS");
+  control.SkinSection = "GLASS";
+  control.TakesParentFontColors = true;
+  control.FindOpaqueParentSection = [this] { return plain_; };
+  WriteControlText(dc_, L"岚栎官网", true, false, control, format, {10, 140, 200, 170});
+  EXPECT_EQ(Ink(140, 170), (std::set<TColor>{0x800000}));
+  control.TakesParentFontColors = false;
+  WriteControlText(dc_, L"岚栎官网", true, false, control, format, {10, 170, 200, 200});
+  EXPECT_EQ(Ink(170, 200), (std::set<TColor>{0x00FF00}));
 }
 
 TEST_F(SkinTextGdiTest, EllipsisOnANarrowRectangle) {
