@@ -12,6 +12,10 @@
 #include "FExplorerFrame.h"
 #include "FInfoFrame.h"
 #include "FListFrame.h"
+#include "LiveSkin.h"
+#include "SkinAppHook.h"
+#include "SkinManager.h"
+#include "SkinWindows.h"
 #include "MainThread.h"
 #include "ShellServices.h"
 #include "TextWin32.h"
@@ -66,6 +70,7 @@ TFormMain::TFormMain(TComponent* owner, TdmGlobalWindows& dataModule) : TForm(ow
   SetBounds(0, 0, 1000, 700);
   SetPosition(TPosition::poDesigned);
   SetWindowState(TWindowState::wsMaximized);
+  BuildSkinning();
   BuildActions();
   BuildMenus();
   BuildToolBar();
@@ -84,6 +89,26 @@ TFormMain::~TFormMain() {
   delete FrameExplorer;
   FrameExplorer = nullptr;
   if (FormMain == this) FormMain = nullptr;
+  skinHook_.reset();
+  sSkinManager1.reset();
+}
+
+void TFormMain::BuildSkinning() {
+  skinNotices_ = std::make_unique<TWindowSkinNotices>();
+  sSkinManager1 = std::make_unique<TsSkinManager>(skinNotices_.get());
+  PrepareProgramSkinManager(*sSkinManager1);
+  sSkinManager1->AnimEffects().Minimizing.Active = false;
+  sSkinManager1->SetSkinDirectory("c:\\Skins");
+  sSkinManager1->SetSkinName(kInternalSkinName);
+  if (!sSkinManager1->Active()) {
+    skinStatus_ = "No skin could be loaded: the program runs unskinned";
+    OutputDebugStringW(Utf8ToWide(std::string(kTitle) + ": " + skinStatus_ + "\n").c_str());
+  }
+  if (sSkinManager1->IsDefault() && Application != nullptr)
+    skinHook_ = std::make_unique<TSkinApplicationHook>(*sSkinManager1, *Application);
+
+  sHintManager1 = new TsHintManager(this);
+  sHintManager1->SetName("sHintManager1");
 }
 
 void TFormMain::BuildActions() {
@@ -319,6 +344,10 @@ void TFormMain::WndProc(TMessage& message) {
     if (!file.empty()) NewConversionFromFile(file);
     return;
   }
+  // In the skin editor's preview mode the editor sends its skin here.
+  if (message.Msg == WM_COPYDATA && SkinEditorPreviewRequested() && sSkinManager1 &&
+      HandleSkinEditorCopyData(message, *sSkinManager1))
+    return;
   TForm::WndProc(message);
 }
 

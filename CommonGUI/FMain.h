@@ -21,6 +21,7 @@
 #include "ConversionSettings.h"
 #include "DropTarget.h"
 #include "Forms.h"
+#include "HintManager.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "VirtualTrees.h"
@@ -32,6 +33,9 @@ class TFrameExplorer;
 class TFrameList;
 class TFrameInfo;
 class TdmGlobalWindows;
+class TsSkinManager;
+class TWindowSkinNotices;
+class TSkinApplicationHook;
 
 // Addresses of the maker's pages.
 inline constexpr char kHomePageUrl[] = "https://www.example.com/lumivarta/";
@@ -82,6 +86,14 @@ public:
   TAction* actAbout;
   TDropFileTarget* dropFile;
   TWebBrowser* WebBrowser1;
+  // The skin of the program (the internal one) and the look of its hints.
+  // Until the forms are skinned the windows keep their plain look.
+  std::unique_ptr<TsSkinManager> sSkinManager1;
+  TsHintManager* sHintManager1;
+
+  // Empty while a skin is loaded; else why the program runs unskinned (also
+  // written to the program's debug output).
+  const std::string& SkinStatus() const { return skinStatus_; }
 
   // The wizard: settings of a new conversion from fileName ("" for none
   // chosen yet), or nullptr when cancelled.
@@ -123,6 +135,7 @@ public:
   void StopAllTasks();
 
 private:
+  void BuildSkinning();
   void BuildActions();
   void BuildMenus();
   void BuildToolBar();
@@ -135,6 +148,9 @@ private:
   TdmGlobalWindows& dataModule_;
   std::string droppedFile_;
   bool stopping_ = false;
+  std::unique_ptr<TWindowSkinNotices> skinNotices_;
+  std::unique_ptr<TSkinApplicationHook> skinHook_;
+  std::string skinStatus_;
 };
 
 // The one main window while it exists.

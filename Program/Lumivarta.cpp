@@ -23,7 +23,9 @@
 #include "FOptions.h"
 #include "Forms.h"
 #include "MessageBoxes.h"
+#include "LiveSkin.h"
 #include "ShellServices.h"
+#include "SkinWindows.h"
 #include "Startup.h"
 #include "TextWin32.h"
 #include "avlib.h"
@@ -33,6 +35,8 @@ using namespace lv;
 namespace {
 
 int RunProgram() {
+  SetSkinCommandLine(ProgramArguments());
+  ShowStartupSkinNotices();
   auto* application = new TApplication;
   application->SetMainFormOnTaskBar(true);
   application->SetTitle(TFormMain::kTitle);

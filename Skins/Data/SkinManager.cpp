@@ -1,5 +1,7 @@
 #include "SkinManager.h"
 
+#include "LiveSkin.h"
+#include "SkinForms.h"
 #include "SkinUtils.h"
 
 #include <algorithm>
@@ -66,6 +68,9 @@ const std::array<const char*, kThirdPartyCount> kThirdPartyDefaults = {
 TsSkinManager::TsSkinManager(ISkinNotices* notices)
     : notices_(notices), tables_(std::make_unique<TSkinTables>()) {
   if (!gDefaultManager) gDefaultManager = this;
+  animEffects_.Manager = this;
+  animEffects_.Buttons.Manager = this;
+  effects_.Manager = this;
   UpdateThirdPartyLists(false);
 }
 
@@ -136,7 +141,7 @@ void TsSkinManager::SetHueOffset(int offset) {
   hueOffset_ = offset;
   if (!active_) return;
   ReloadCurrent();
-  if (!updatesSuspended_) UpdateSkinnedWindows();
+  if (!updatesSuspended_) UpdateSkinnedWindows(true);
 }
 
 void TsSkinManager::SetSaturation(int amount) {
@@ -144,7 +149,7 @@ void TsSkinManager::SetSaturation(int amount) {
   saturation_ = amount;
   if (!active_) return;
   ReloadCurrent();
-  if (!updatesSuspended_) UpdateSkinnedWindows();
+  if (!updatesSuspended_) UpdateSkinnedWindows(true);
 }
 
 void TsSkinManager::SetExtendedBorders(bool value) {
@@ -152,20 +157,28 @@ void TsSkinManager::SetExtendedBorders(bool value) {
   extendedBorders_ = value;
   if (tables_->Skin.SkinActive) {
     ReloadCurrent();
-    UpdateSkinnedWindows();
+    UpdateSkinnedWindows(true);
   }
 }
 
 TsSkinManager::TLoadOutcome TsSkinManager::LoadInto(TSkinTables& tables, std::string& name) {
   const std::string directory = WithTrailingBackslash(GetFullSkinDirectory());
   const std::string packedFile = directory + name + kPackedExtension;
-  if (FileExists(packedFile)) {
+  // In preview mode the skin editor's folder wins over a packed file.
+  const bool fromPacked = FileExists(packedFile) && !(SkinPreviewMode() && DirectoryExists(directory + name));
+  if (fromPacked) {
     const auto packed = LoadPackedSkinFile(packedFile);
     const TSkinIni description(PackedDescription(*packed, packedFile));
     ReadSkinTables({&description, packed.get(), directory}, ReadSettings(), tables);
     return TLoadOutcome::Loaded;
   }
   const std::string folder = directory + name + "\\";
+  if (const std::string* live = LiveSkinText()) {
+    // The skin editor's options text stands in for the folder's own.
+    const TSkinIni description(*live);
+    ReadSkinTables({&description, nullptr, folder}, ReadSettings(), tables);
+    return TLoadOutcome::Loaded;
+  }
   if (FileExists(folder + kOptionsFile)) {
     const auto text = ReadWholeFile(folder + kOptionsFile);
     if (!text) throw ESkinError("Cannot read " + folder + kOptionsFile);
@@ -197,6 +210,8 @@ void TsSkinManager::SetSkinName(const std::string& name) {
   skinName_ = name;
   if (!active_) return;
   if (OnBeforeChange) OnBeforeChange(*this);
+  const bool prepared = extendedBorders_ && !updatesSuspended_ && animEffects_.SkinChanging.Active;
+  if (prepared) PrepareSkinChange(*this);
   loading_ = true;
   auto fresh = std::make_unique<TSkinTables>();
   std::string loadedName = name;
@@ -212,6 +227,7 @@ void TsSkinManager::SetSkinName(const std::string& name) {
     if (notices_) notices_->ShowSkinError(e.what());
   }
   loading_ = false;
+  bool refreshed = false;
   if (!failed) {
     if (outcome == TLoadOutcome::NoSkin) {
       active_ = false;
@@ -219,9 +235,16 @@ void TsSkinManager::SetSkinName(const std::string& name) {
     } else {
       skinName_ = loadedName;
       tables_ = std::move(fresh);
-      if (!updatesSuspended_) RefreshAllSkinnedWindows(true);
+      CheckSkinVersion();
+      if (!updatesSuspended_) {
+        RefreshAllSkinnedWindows(true);
+        refreshed = true;
+      }
     }
   }
+  // A load that failed or found no skin ends the change begun for it: the
+  // forms come back as they were and the animation flag does not stay on.
+  if (prepared && !refreshed) FinishSkinChange(*this, false);
   if (OnAfterChange) OnAfterChange(*this);
 }
 
@@ -249,17 +272,24 @@ void TsSkinManager::ResumeUpdates() {
 
 void TsSkinManager::RefreshAllSkinnedWindows(bool animate) {
   if (loading_) return;
+  if (animate) FreezeSkinnedForms(*this);
   tables_->Skin.SkinActive = false;
   LoadCommonMasks(*tables_, extendedBorders_);
   if (notices_) notices_->Broadcast(SkinCmdRefreshIndexes, *this);
   tables_->Skin.SkinActive = true;
-  if (animate) UpdateSkinnedWindows();
+  if (animate) UpdateSkinnedWindows(false);
 }
 
-void TsSkinManager::UpdateSkinnedWindows() {
-  if (!notices_) return;
-  notices_->Broadcast(SkinCmdBeforeRepaint, *this);
-  notices_->Broadcast(SkinCmdRepaint, *this);
+void TsSkinManager::UpdateSkinnedWindows(bool freeze) {
+  if (notices_) notices_->Broadcast(SkinCmdBeforeRepaint, *this);
+  if (freeze) FreezeSkinnedForms(*this);
+  if (notices_) notices_->Broadcast(SkinCmdRepaint, *this);
+  FinishSkinChange(*this, true);
+}
+
+void TsSkinManager::CheckSkinVersion() {
+  const std::string notice = SkinVersionNotice(tables_->Skin.Version, skinName_);
+  if (!notice.empty() && notices_) notices_->ShowNotice(notice);
 }
 
 void TsSkinManager::DeactivateSkin() {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Bitmap32.h"
+#include "SkinEffects.h"
 #include "SkinMasks.h"
 #include "SkinPack.h"
 #include "SkinSections.h"
@@ -43,6 +44,8 @@ public:
   virtual ~ISkinNotices() = default;
   virtual void Broadcast(TSkinCommand command, TsSkinManager& manager) = 0;
   virtual void ShowSkinError(const std::string& text) = 0;
+  // A notice about the loaded skin (its version); shown in a plain message box.
+  virtual void ShowNotice(const std::string& text) { (void)text; }
 };
 
 // Indexes looked up once per load (-1: none).
@@ -185,9 +188,17 @@ public:
   // to case. firstName: the first internal skin, else the first one found.
   std::vector<std::string> ListAvailableSkins(TSkinListKind kind, std::string& firstName) const;
 
-  // Skin-change notices.
+  // The effect settings (SkinEffects.h); the main window's manager keeps
+  // the minimize animation off.
+  TacAnimEffects& AnimEffects() { return animEffects_; }
+  const TacAnimEffects& AnimEffects() const { return animEffects_; }
+  TacSkinEffects& Effects() { return effects_; }
+  const TacSkinEffects& Effects() const { return effects_; }
+
+  // Skin-change notices. With freeze the skinned forms stop redrawing first;
+  // the change ends with their new look (SkinForms.h).
   void RefreshAllSkinnedWindows(bool animate);
-  void UpdateSkinnedWindows();
+  void UpdateSkinnedWindows(bool freeze = false);
   void DeactivateSkin();
   void SuspendUpdates() { updatesSuspended_ = true; }
   void ResumeUpdates();
@@ -231,6 +242,8 @@ private:
   enum class TLoadOutcome { Loaded, NoSkin };
   TLoadOutcome LoadInto(TSkinTables& tables, std::string& name);
   void ReloadCurrent();
+  // Tells of a skin newer than the engine (or, under "/actest", an old one).
+  void CheckSkinVersion();
   TSkinReadSettings ReadSettings() const;
   const TsGeneralData* Section(const char* name) const;
 
@@ -251,6 +264,8 @@ private:
   bool updatesSuspended_ = false;
   bool loading_ = false;
   bool deactivating_ = false;
+  TacAnimEffects animEffects_;
+  TacSkinEffects effects_;
   std::unique_ptr<TSkinTables> tables_;
 };
 

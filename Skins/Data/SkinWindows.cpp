@@ -1,6 +1,10 @@
 #include "SkinWindows.h"
 
+#include "Forms.h"
+#include "LiveSkin.h"
+#include "SharedLibrary.h"
 #include "SkinCommonData.h"
+#include "SkinForms.h"
 #include "SkinGdi.h"
 #include "SkinUtils.h"
 #include "TextWin32.h"
@@ -24,6 +28,9 @@ BOOL CALLBACK SendToChild(HWND window, LPARAM data) {
 }
 
 BOOL CALLBACK SendToWindowAndChildren(HWND window, LPARAM data) {
+  // A skinned form (it answers command 7 with 1) hears it through the list
+  // of skinned forms.
+  if (SendMessageW(window, SkinMessage(), WPARAM{7} << 16, 0) == 1) return TRUE;
   SendToChild(window, data);
   EnumChildWindows(window, SendToChild, data);
   return TRUE;
@@ -34,6 +41,7 @@ BOOL CALLBACK SendToWindowAndChildren(HWND window, LPARAM data) {
 void TWindowSkinNotices::Broadcast(TSkinCommand command, TsSkinManager& manager) {
   BroadcastMessage message{static_cast<WPARAM>(command) << 16, reinterpret_cast<LPARAM>(&manager)};
   EnumThreadWindows(GetCurrentThreadId(), SendToWindowAndChildren, reinterpret_cast<LPARAM>(&message));
+  BroadcastToSkinnedForms({SkinMessage(), message.wParam, message.lParam});
 }
 
 void TWindowSkinNotices::ShowSkinError(const std::string& text) {
@@ -42,6 +50,41 @@ void TWindowSkinNotices::ShowSkinError(const std::string& text) {
     return;
   }
   MessageBoxW(GetActiveWindow(), Utf8ToWide(text).c_str(), L"Error", MB_OK | MB_ICONERROR);
+}
+
+namespace {
+
+// The program's file name without its folder and extension.
+std::wstring ProgramName() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring name = path;
+  name = name.substr(name.find_last_of(L"\\/") + 1);
+  return name.substr(0, name.find_last_of(L'.'));
+}
+
+}  // namespace
+
+void TWindowSkinNotices::ShowNotice(const std::string& text) {
+  if (OnNotice) {
+    OnNotice(text);
+    return;
+  }
+  MessageBoxW(GetActiveWindow(), Utf8ToWide(text).c_str(), ProgramName().c_str(), MB_OK);
+}
+
+std::vector<std::string> ProgramArguments() {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> result;
+  for (int i = 1; arguments != nullptr && i < count; ++i) result.push_back(WideToUtf8(arguments[i]));
+  if (arguments != nullptr) LocalFree(arguments);
+  return result;
+}
+
+void ShowStartupSkinNotices() {
+  if (HasSkinSwitch("/acver"))
+    MessageBoxW(nullptr, Utf8ToWide(kSkinEngineVersionNotice).c_str(), ProgramName().c_str(), MB_OK);
 }
 
 unsigned RegisterSkinMessage() { return SkinMessage(); }
@@ -74,6 +117,11 @@ std::string ProgramFolder() {
 
 void PrepareProgramSkinManager(TsSkinManager& manager) {
   InstallSystemColorResolver();
+  SkinSystemCaps() = {LayeredWindowsAvailable(), IsWow64() && !DwmCompositionEnabled()};
+  SkinFormsHost().ApplicationMinimized = [] {
+    TCustomForm* form = Application != nullptr ? Application->MainForm() : nullptr;
+    return form != nullptr && form->HandleAllocated() && IsIconic(form->Handle()) != 0;
+  };
   manager.SetProgramFolder(ProgramFolder());
   TsStoredSkin skin;
   skin.Name = kInternalSkinName;
@@ -133,6 +181,39 @@ bool IsWow64() {
              : nullptr;
   BOOL wow64 = FALSE;
   return function && function(GetCurrentProcess(), &wow64) && wow64;
+}
+
+bool DwmCompositionEnabled() {
+  using IsEnabledFn = HRESULT(WINAPI*)(BOOL*);
+  static SharedLibrary dwm;
+  static const IsEnabledFn isEnabled = [] {
+    return dwm.Load("dwmapi.dll") ? reinterpret_cast<IsEnabledFn>(dwm.Symbol("DwmIsCompositionEnabled")) : nullptr;
+  }();
+  BOOL enabled = FALSE;
+  return isEnabled != nullptr && SUCCEEDED(isEnabled(&enabled)) && enabled;
+}
+
+namespace {
+
+struct TOwnedProgramIcons : TProgramIcons {
+  TOwnedProgramIcons() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::string file = WideToUtf8(path);
+    Small = GetFileIcon(file, SHGFI_SMALLICON);
+    Large = GetFileIcon(file, 0);
+  }
+  ~TOwnedProgramIcons() {
+    for (void* icon : {Small, Large})
+      if (icon != nullptr) DestroyIcon(static_cast<HICON>(icon));
+  }
+};
+
+}  // namespace
+
+const TProgramIcons& ProgramIcons() {
+  static const TOwnedProgramIcons icons;
+  return icons;
 }
 
 void ProcessMessagesFor(unsigned milliseconds) {

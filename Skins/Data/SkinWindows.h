@@ -12,14 +12,19 @@
 namespace lv {
 
 // Sends every skin command as SkinMessage() (command in the high word of
-// wParam, lParam the manager) to each window of the calling thread and to all
-// of their child windows; failures go to a message box captioned "Error", or
-// to OnError when it is set.
+// wParam, lParam the manager) to each window of the calling thread that is not
+// skinned yet and to all of their child windows, then to the registered
+// skinned forms (SkinForms.h); failures go to a message box captioned
+// "Error", or to OnError when it is set.
 class TWindowSkinNotices : public ISkinNotices {
 public:
   void Broadcast(TSkinCommand command, TsSkinManager& manager) override;
   void ShowSkinError(const std::string& text) override;
+  // Notices go to a plain message box captioned with the program's name, or
+  // to OnNotice when it is set.
+  void ShowNotice(const std::string& text) override;
   std::function<void(const std::string&)> OnError;
+  std::function<void(const std::string&)> OnNotice;
 };
 
 // The skin message's number in this session, registered with the system
@@ -33,9 +38,14 @@ std::vector<uint8_t> LoadInternalSkinData();
 
 // The folder of the program's file, with its trailing backslash.
 std::string ProgramFolder();
+// The program's command-line arguments, without its own name.
+std::vector<std::string> ProgramArguments();
+// The notices of the skinning engine's switches at start ("/acver").
+void ShowStartupSkinNotices();
 
 // Makes a manager ready for the program: the program's folder, the system
-// colours, and the internal skin as its first stored skin.
+// colours and what the system allows of the effects, whether the application
+// is minimised, and the internal skin as its first stored skin.
 void PrepareProgramSkinManager(TsSkinManager& manager);
 
 // System settings of the skinning engine.
@@ -51,6 +61,16 @@ bool IsXPOrNewer();
 bool IsMinimizeAnimationOn();
 void SetMinimizeAnimation(bool on);
 bool IsWow64();
+// Desktop composition is on (dwmapi.dll, looked up at run time).
+bool DwmCompositionEnabled();
+// The program's own small and large icons from its file, taken once and
+// released at the program's end; null where the shell gives none. Title bars
+// draw the large one when their icon is taller than 16 pixels.
+struct TProgramIcons {
+  void* Small = nullptr;  // HICON
+  void* Large = nullptr;
+};
+const TProgramIcons& ProgramIcons();
 // Lets the thread's messages run until that many milliseconds have passed.
 void ProcessMessagesFor(unsigned milliseconds);
 

@@ -29,6 +29,7 @@
 #include "FInfoFrame.h"
 #include "FListFrame.h"
 #include "FMain.h"
+#include "SkinManager.h"
 #include "FNewConversion.h"
 #include "FileCtrls.h"
 #include "Forms.h"
@@ -808,6 +809,22 @@ TEST_F(MainForm, UnfinishedTasksComeBackAfterARestart) {
   form_->actStartTask->Execute();
   ASSERT_TRUE(PumpUntil([this] { return Root().Tasks().empty(); }));
   EXPECT_EQ(TPersistentManager::LoadConvertedTask(1).size(), 1u);
+}
+
+TEST_F(MainForm, WithoutAnySkinTheWindowRunsUnskinnedAndSaysSo) {
+  // This test program holds no internal skin and no skin folder is found.
+  ASSERT_NE(form_->sSkinManager1, nullptr);
+  EXPECT_TRUE(form_->sSkinManager1->IsDefault());
+  EXPECT_FALSE(form_->sSkinManager1->Active());
+  EXPECT_FALSE(form_->sSkinManager1->AnimEffects().Minimizing.Active);
+  EXPECT_EQ(form_->SkinStatus(), "No skin could be loaded: the program runs unskinned");
+  ASSERT_NE(form_->sHintManager1, nullptr);
+  EXPECT_EQ(form_->sHintManager1->Name(), "sHintManager1");
+  EXPECT_EQ(form_->sHintManager1->SkinSection, "HINT");
+  EXPECT_EQ(form_->sHintManager1->HintKind.FontName, "Tahoma");
+  // The window still works: a command of its menu.
+  form_->actShutdown->Execute();
+  form_->actShutdown->Execute();
 }
 
 TEST_F(MainForm, ShutdownWhenDoneIsMirroredByItsMenuTick) {

@@ -20,6 +20,7 @@ std::vector<Received> gReceived;
 
 LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == lv::RegisterSkinMessage()) {
+    if ((wParam >> 16) == 7) return 0;  // "are you skinned?": no
     gReceived.push_back({window, static_cast<unsigned>(wParam >> 16), lParam});
     return 0;
   }
@@ -102,6 +103,9 @@ TEST(SkinWindows, ProgramAndSystemQueries) {
   EXPECT_EQ(lv::GetFileIcon(folder + "no such file.txt", 0), nullptr);
   EXPECT_TRUE(lv::IsXPOrNewer());
   EXPECT_FALSE(lv::IsWow64());
+  lv::DwmCompositionEnabled();
+  // The program's icons are taken once: the same handles every time.
+  EXPECT_EQ(lv::ProgramIcons().Small, lv::ProgramIcons().Small);
   lv::ProcessMessagesFor(0);
 }
 

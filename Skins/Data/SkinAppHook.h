@@ -1,0 +1,81 @@
+// What the default skin manager does with messages of the application as a
+// whole, which reach the application's hidden window rather than a form:
+// minimising and restoring, the closing animation, the task-bar button's
+// system menu, theme changes, activation and the shaping of skinned popup
+// menus; and the live skin that the external skin editor sends to the main
+// window as WM_COPYDATA.
+//
+// The animations, the providers' system menu and the menu shapes belong to
+// the form skinning; until it is there the hook reaches them through
+// TSkinWindowServices, whose unset members mean "no such service".
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+#include "Classes.h"
+#include "Messages.h"
+
+namespace lv {
+
+class TApplication;
+class TsSkinManager;
+
+// Services of the form skinning that the application hook calls.
+struct TSkinWindowServices {
+  // Whether the main form has a provider (skin command 4), and whether that
+  // provider draws the frame.
+  std::function<bool()> MainFormHasProvider;
+  std::function<bool()> MainFormDrawsNonClient;
+  // The closing animation of the main form; it clears the animation flag
+  // when it is done (or never sets it).
+  std::function<void()> AnimateMainFormVanish;
+  std::function<void()> StartMinimizeAnimation;
+  std::function<bool()> StartRestoreAnimation;
+  std::function<void(POINT)> ShowSystemMenu;
+  // Gives a popup-menu window its skinned shape ($BCB3: lParam a menu item,
+  // $BCB4: the menu window).
+  std::function<void(UINT message, LPARAM lParam)> ShapeMenuWindow;
+};
+TSkinWindowServices& SkinWindowServices();
+
+// Private messages of the application window.
+inline constexpr UINT kTaskBarSystemMenu = 0x313;
+inline constexpr UINT kApplicationActivated = 0xB000;
+inline constexpr UINT kShapeMenuFromItem = 0xBCB3;
+inline constexpr UINT kShapeMenuWindow = 0xBCB4;
+
+// The longest the closing animation is waited for beyond its own time.
+inline constexpr unsigned kAnimationWaitSlackMs = 1000;
+// Lets messages run until the animation flag is clear or the time is over;
+// false when the time ran out.
+bool WaitForSkinAnimationEnd(unsigned timeoutMs);
+
+// The hook of the default manager on the application's window, from its
+// construction to its destruction.
+class TSkinApplicationHook : public TObject {
+public:
+  TSkinApplicationHook(TsSkinManager& manager, TApplication& application);
+  ~TSkinApplicationHook() override;
+  TSkinApplicationHook(const TSkinApplicationHook&) = delete;
+  TSkinApplicationHook& operator=(const TSkinApplicationHook&) = delete;
+
+  // The hook itself: handled means the application does not see the message.
+  void ApplicationWindowHook(TMessage& message, bool& handled);
+  // 2 after a minimise command, 1 after a restore, 0 after any other.
+  unsigned LastSysCommand() const { return lastSysCommand_; }
+
+private:
+  void OnSysCommand(TMessage& message, bool& handled);
+  TsSkinManager& manager_;
+  TApplication& application_;
+  unsigned lastSysCommand_ = 0;
+};
+
+// The live skin of the skin editor: a WM_COPYDATA with wParam 7 whose data is
+// a whole live-skin record (LiveSkin.h) is loaded and answered with 1; any
+// other message, size or code is left alone (false).
+bool HandleSkinEditorCopyData(TMessage& message, TsSkinManager& manager);
+
+}  // namespace lv

@@ -1,0 +1,158 @@
+#include "SkinAppHook.h"
+
+#include "EditedSkin.h"
+#include "Forms.h"
+#include "LiveSkin.h"
+#include "SkinEffects.h"
+#include "SkinManager.h"
+#include "SkinUtils.h"
+#include "SkinWindows.h"
+#include "TextWin32.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace lv;
+
+struct Notices : ISkinNotices {
+  std::vector<unsigned> commands;
+  std::vector<std::string> errors;
+  void Broadcast(TSkinCommand command, TsSkinManager&) override { commands.push_back(command); }
+  void ShowSkinError(const std::string& text) override { errors.push_back(text); }
+};
+
+TsSkinManager* gReceiver = nullptr;
+
+LRESULT CALLBACK ReceiverProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TMessage message{msg, wParam, lParam, 0};
+  if (gReceiver != nullptr && HandleSkinEditorCopyData(message, *gReceiver)) return message.Result;
+  return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+// Runs the sender and lets this thread's messages run until it exits; its
+// exit code is the answer it got.
+DWORD RunSender(HWND window, const std::string& what, const std::string& directory, const std::string& options) {
+  std::wstring command = L"\"" + Utf8ToWide(ProgramFolder()) + L"LiveSkinSender.exe\" " +
+                         std::to_wstring(reinterpret_cast<std::uintptr_t>(window)) + L" " + Utf8ToWide(what) +
+                         L" \"" + Utf8ToWide(directory) + L"\" Edited \"" + Utf8ToWide(options) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    ADD_FAILURE() << "cannot start the sender";
+    return 999;
+  }
+  const DWORD start = GetTickCount();
+  while (MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 100, QS_ALLINPUT) != WAIT_OBJECT_0) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    if (GetTickCount() - start > 60000) break;
+  }
+  DWORD code = 999;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code;
+}
+
+TEST(SkinAppHook, LiveSkinFromAnotherProcessWithMalformedSizes) {
+  const fs::path dir = fs::temp_directory_path() / "lv-live-skin-win";
+  const std::string options = lv_test::MakeEditedSkin(ProgramFolder() + "Skins\\Lumivarta Dark", dir);
+  ASSERT_FALSE(options.empty());
+  const std::string optionsFile = (dir / "sent.dat").string();
+  WriteWholeFile(optionsFile, std::vector<uint8_t>(options.begin(), options.end()));
+
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ReceiverProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"LvLiveSkinReceiver";
+  RegisterClassW(&wc);
+  HWND window = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+  Notices notices;
+  TsSkinManager manager(&notices);
+  gReceiver = &manager;
+  SetSkinPreviewMode(false);
+
+  for (const char* malformed : {"short", "tiny", "empty", "code", "wparam"}) {
+    SCOPED_TRACE(malformed);
+    EXPECT_EQ(RunSender(window, malformed, dir.string(), optionsFile), 0u);
+    EXPECT_EQ(manager.SkinName(), "");
+    EXPECT_TRUE(notices.commands.empty());
+    EXPECT_FALSE(SkinPreviewMode());
+  }
+  EXPECT_EQ(RunSender(window, "whole", dir.string(), optionsFile), 1u);
+  EXPECT_TRUE(notices.errors.empty());
+  EXPECT_EQ(manager.SkinName(), "Edited");
+  EXPECT_EQ(manager.GetGlobalColor(), 0x123456);
+  EXPECT_TRUE(SkinPreviewMode());
+  EXPECT_EQ(notices.commands, (std::vector<unsigned>{1, 16, 3}));
+
+  gReceiver = nullptr;
+  SetSkinPreviewMode(false);
+  DestroyWindow(window);
+  fs::remove_all(dir);
+}
+
+TEST(SkinAppHook, ApplicationWindowMessages) {
+  auto* application = new TApplication;
+  {
+    TsSkinManager manager;
+    PrepareProgramSkinManager(manager);
+    manager.SetSkinName(kInternalSkinName);
+    ASSERT_TRUE(manager.LoadedSkin().SkinActive);
+    TSkinApplicationHook hook(manager, *application);
+
+    // Theme changes are swallowed; other commands of the system menu are
+    // noted; a minimise without a skinned main form is left to the system.
+    EXPECT_EQ(SendMessageW(application->Handle(), WM_THEMECHANGED, 0, 0), 0);
+    TMessage message{WM_SYSCOMMAND, SC_MINIMIZE, 0, 0};
+    bool handled = false;
+    hook.ApplicationWindowHook(message, handled);
+    EXPECT_EQ(hook.LastSysCommand(), 2u);
+    EXPECT_FALSE(handled);
+    message.WParam = SC_RESTORE;
+    hook.ApplicationWindowHook(message, handled);
+    EXPECT_EQ(hook.LastSysCommand(), 1u);
+    message.WParam = SC_MOVE;
+    hook.ApplicationWindowHook(message, handled);
+    EXPECT_EQ(hook.LastSysCommand(), 0u);
+    EXPECT_FALSE(handled);
+    message = {WM_THEMECHANGED, 0, 0, 0};
+    hook.ApplicationWindowHook(message, handled);
+    EXPECT_TRUE(handled);
+
+    // Menu shapes go to the menu skinning when there is one.
+    std::vector<UINT> shaped;
+    SkinWindowServices().ShapeMenuWindow = [&](UINT msg, LPARAM) { shaped.push_back(msg); };
+    message = {kShapeMenuWindow, 0, 0, 0};
+    handled = false;
+    hook.ApplicationWindowHook(message, handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(shaped, (std::vector<UINT>{kShapeMenuWindow}));
+    SkinWindowServices() = {};
+  }
+  delete application;
+}
+
+TEST(SkinAppHook, WaitingForTheAnimationIsBounded) {
+  SetSkinAnimationInProgress(false);
+  EXPECT_TRUE(WaitForSkinAnimationEnd(1000));
+  SetSkinAnimationInProgress(true);  // an animation that never ends
+  const DWORD start = GetTickCount();
+  EXPECT_FALSE(WaitForSkinAnimationEnd(200));
+  const DWORD waited = GetTickCount() - start;
+  EXPECT_GE(waited, 190u);
+  EXPECT_LT(waited, 5000u);
+  SetSkinAnimationInProgress(false);
+}
+
+}  // namespace
