@@ -1,6 +1,8 @@
 // The new-conversion wizard: the user picks a source file, an output profile
-// (a category first, then a profile of it) and a target file, and gets one
-// TConversionSettings whose option set the profile has filled.
+// (a category first, then a profile of it), the category of the task (whose
+// folder the target goes into; the output folder and the root category until
+// he picks one) and a target file, and gets one TConversionSettings whose
+// option set the profile has filled.
 //
 //   std::unique_ptr<TConversionSettings> settings =
 //       ExecuteNewConversionWizard(mainForm, droppedFile, dataModule.ProfileList(), AVConfiguration());
@@ -31,6 +33,7 @@ class TLabel;
 class TPageControl;
 class TTabSheet;
 class TTimer;
+class TVirtualTreeEdit;
 class TWizard;
 class TWizardPage;
 
@@ -75,6 +78,7 @@ public:
   TWizardPage* SettingsPage() const { return pgSettings_; }
   TFileNameEdit* SourceEdit() const { return edtSource_; }
   TFileNameEdit* SavePathEdit() const { return edtSavePath_; }
+  TVirtualTreeEdit* CategoryEdit() const { return FCategoryEdit; }
   TComboBox* CategoryBox() const { return cbbCategory_; }
   TComboBox* ProfileBox() const { return cbbProfile_; }
   TPageControl* SourcePages() const { return pgcSource_; }
@@ -103,9 +107,6 @@ private:
   // fill, copied into the settings at the end.
   std::unique_ptr<TAVConvertOptions> options_;
   int64_t maxRecordingTime_;
-  // Where targets go, and the category of the task (0: the root).
-  std::string categoryPath_;
-  int categoryId_ = 0;
   double selectionStart_ = 0, selectionEnd_ = 0;
   // The profiles of the entries of the profile box.
   std::vector<TAVProfile*> shownProfiles_;
@@ -120,6 +121,9 @@ private:
   TComboBox* cbbCategory_ = nullptr;
   TComboBox* cbbProfile_ = nullptr;
   TFileNameEdit* edtSavePath_ = nullptr;
+  // The category of the task (0 until one is picked: the root) and the
+  // folder targets go into (the output folder until then).
+  TVirtualTreeEdit* FCategoryEdit = nullptr;
   TFrameVideoInfo* frameVideoInfoDst_ = nullptr;
   TTimer* tmrUpdate_ = nullptr;
 };
