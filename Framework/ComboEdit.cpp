@@ -51,6 +51,12 @@ void TPopupWindow::CloseUp(bool accept) {
 
 void TPopupWindow::WndProc(TMessage& message) {
   if (message.Msg == WM_ACTIVATE) OnActivate(message);
+  if (message.Msg == WM_CLOSE) {
+    // Alt+F4 while it has the keys closes the drop-down, never its window.
+    CloseUp(false);
+    message.Result = 0;
+    return;
+  }
   TCustomControl::WndProc(message);
 }
 

@@ -644,6 +644,18 @@ TEST(ComboEdit, DropsDownItsPopupAndTakesItsValueOnlyWhenAccepted) {
   EXPECT_FALSE(dropped());
   EXPECT_EQ(edit->dropDowns, 3);
   EXPECT_EQ(edit->Text(), "一个值");
+
+  // Alt+F4 while the popup has the keys closes the drop-down only: it drops
+  // down again.
+  edit->DropDown();
+  Pump();
+  ASSERT_TRUE(dropped());
+  SendMessageW(popup->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(dropped());
+  edit->DropDown();
+  EXPECT_TRUE(dropped());
+  edit->CloseUp(false);
+  EXPECT_EQ(edit->Text(), "一个值");
 }
 
 TEST(ComboEdit, DropsUpWhereTheScreenEndsBelowIt) {
