@@ -1,9 +1,9 @@
 // The main window driven through its actions, its panes and its messages,
 // with a task database of the test's own, the wizard replaced by a stand-in
-// that returns prepared settings (one test operates the real wizard), and
-// doubles of the shell's services (the close question is answered by the
-// double, alerts and shutdowns recorded). The program's own dialogs are
-// operated through their windows.
+// that returns prepared settings (the tests of the category picker operate
+// the real wizard), and doubles of the shell's services (the close question
+// is answered by the double, alerts and shutdowns recorded). The program's
+// own dialogs are operated through their windows.
 #include <windows.h>
 
 #include <gtest/gtest.h>
