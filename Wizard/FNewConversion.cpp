@@ -21,6 +21,7 @@
 #include "TextWin32.h"
 #include "Threads.h"
 #include "TimeRange.h"
+#include "VirtualTreeEdit.h"
 #include "WizardCtrls.h"
 #include "avlib.h"
 
@@ -128,8 +129,6 @@ TFormNewConversion::TFormNewConversion(TComponent* owner, TAVProfileList& profil
   SetBorderStyle(TFormBorderStyle::bsDialog);
   SetPosition(TPosition::poScreenCenter);
   SetClientSize(560, 430);
-  categoryPath_ = configuration_.OutputFolder();
-  categoryId_ = 0;
   // The probe of a chosen source needs the media libraries.
   LoadAVLibraries();
   options_->SetRecordingTime(maxRecordingTime_);
@@ -219,9 +218,15 @@ void TFormNewConversion::CreateControls() {
 
   top += kRowHeight + 10;
   AddRowLabel(pgSettings_, kMargin, top, "保存路径:");
+  FCategoryEdit = new TVirtualTreeEdit(this);
+  FCategoryEdit->SetParent(pgSettings_);
+  FCategoryEdit->SetBounds(kFieldLeft + 4, top, 150, kRowHeight);
+  FCategoryEdit->SetCategoryPath(configuration_.OutputFolder());
+  FCategoryEdit->SetCategoryId(0);
+  FCategoryEdit->OnChange = [this](TObject*) { PutInCategoryFolder(); };
   edtSavePath_ = new TFileNameEdit(this);
   edtSavePath_->SetParent(pgSettings_);
-  edtSavePath_->SetBounds(kFieldLeft + 4, top, width - kFieldLeft + 4, kRowHeight);
+  edtSavePath_->SetBounds(kFieldLeft + 162, top, width - kFieldLeft - 154, kRowHeight);
   edtSavePath_->SetAutoComplete(true);
 
   top += kRowHeight + 12;
@@ -356,11 +361,11 @@ void TFormNewConversion::SuggestTargetPath() {
   PutInCategoryFolder();
 }
 
-// The target keeps its file name and goes into the target folder.
+// The target keeps its file name and goes into the folder of the category.
 void TFormNewConversion::PutInCategoryFolder() {
   const std::string name = ExtractFileName(TargetFile());
   if (name.empty()) return;
-  std::string folder = categoryPath_;
+  std::string folder = FCategoryEdit->CategoryPath();
   if (!folder.empty() && !IsPathDelimiter(folder.back())) folder += '\\';
   edtSavePath_->SetText(folder + name);
 }
@@ -420,7 +425,7 @@ std::unique_ptr<TConversionSettings> TFormNewConversion::GetConversionSettings()
   }
   settings->SetTargetFile(TargetFile());
   if (const TAVProfile* profile = CurrentProfile()) settings->SetProfile(profile->Description());
-  settings->SetCategoryId(categoryId_);
+  settings->SetCategoryId(FCategoryEdit->CategoryId());
   lv::SetTimeRange(*options_, selectionStart_, selectionEnd_, maxRecordingTime_);
   settings->SetConvertOptions(*options_);
   return settings;

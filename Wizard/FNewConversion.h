@@ -1,6 +1,8 @@
 // The new-conversion wizard: the user picks a source file, an output profile
-// (a category first, then a profile of it) and a target file, and gets one
-// TConversionSettings whose option set the profile has filled.
+// (a category first, then a profile of it), the category of the task (whose
+// folder the target goes into; the output folder and the root category until
+// he picks one) and a target file, and gets one TConversionSettings whose
+// option set the profile has filled.
 //
 //   std::unique_ptr<TConversionSettings> settings =
 //       ExecuteNewConversionWizard(mainForm, droppedFile, dataModule.ProfileList(), AVConfiguration());
@@ -35,6 +37,7 @@ class TLabel;
 class TPageControl;
 class TTabSheet;
 class TTimer;
+class TVirtualTreeEdit;
 class TWizard;
 class TWizardPage;
 
@@ -86,6 +89,7 @@ public:
   TWizardPage* SettingsPage() const { return pgSettings_; }
   TFileNameEdit* SourceEdit() const { return edtSource_; }
   TFileNameEdit* SavePathEdit() const { return edtSavePath_; }
+  TVirtualTreeEdit* CategoryEdit() const { return FCategoryEdit; }
   TComboBox* CategoryBox() const { return cbbCategory_; }
   TComboBox* ProfileBox() const { return cbbProfile_; }
   TButton* EditProfileButton() const { return btnEditProfile_; }
@@ -118,9 +122,6 @@ private:
   // fill, copied into the settings at the end.
   std::unique_ptr<TAVConvertOptions> options_;
   int64_t maxRecordingTime_;
-  // Where targets go, and the category of the task (0: the root).
-  std::string categoryPath_;
-  int categoryId_ = 0;
   double selectionStart_ = 0, selectionEnd_ = 0;
   // The profiles of the entries of the profile box.
   std::vector<TAVProfile*> shownProfiles_;
@@ -138,6 +139,9 @@ private:
   TAction* actEditProfile_ = nullptr;
   TButton* btnEditProfile_ = nullptr;
   TFileNameEdit* edtSavePath_ = nullptr;
+  // The category of the task (0 until one is picked: the root) and the
+  // folder targets go into (the output folder until then).
+  TVirtualTreeEdit* FCategoryEdit = nullptr;
   TFrameVideoInfo* frameVideoInfoDst_ = nullptr;
   TTimer* tmrUpdate_ = nullptr;
 };

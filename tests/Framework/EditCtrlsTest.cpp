@@ -1,4 +1,4 @@
-// The edit, choice and list controls under Windows, driven through their
+// The edit, combo edit, choice and list controls under Windows, driven through their
 // windows' messages (typing, clicks, keys) and the framework's calls.
 #include <windows.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ChoiceCtrls.h"
+#include "ComboEdit.h"
 #include "EditCtrls.h"
 #include "FileCtrls.h"
 #include "Forms.h"
@@ -567,6 +568,112 @@ TEST(FileControls, LinkLabelShowsTheHandAndOpensItsUrlWhenClicked) {
   ClickAt(link->Handle(), {3, 3});
   EXPECT_TRUE(clicked);
   EXPECT_EQ(link->opened.size(), 1u);
+}
+
+// A combo edit whose popup offers one value.
+class TOneValueComboEdit : public TCustomComboEdit {
+public:
+  explicit TOneValueComboEdit(TComponent* owner) : TCustomComboEdit(owner) {
+    auto* popup = new TPopupWindow(this);
+    popup->SetBounds(0, 0, 140, 90);
+    SetPopup(popup);
+  }
+  std::string offered = "一个值";
+  int dropDowns = 0;
+
+protected:
+  void PopupDropDown() override { ++dropDowns; }
+  void AcceptValue() override { SetText(offered); }
+};
+
+TEST(ComboEdit, DropsDownItsPopupAndTakesItsValueOnlyWhenAccepted) {
+  FormFixture f;
+  auto* edit = f.Add<TOneValueComboEdit>(10, 10, 160, 23);
+  std::vector<TObject*> senders;
+  edit->OnChange = [&](TObject* sender) { senders.push_back(sender); };
+  f.Show();
+  TPopupWindow* popup = edit->Popup();
+  auto dropped = [&] { return popup->HandleAllocated() && IsWindowVisible(popup->Handle()) != 0; };
+
+  // F4 drops it down below the edit, active, owned by the form.
+  SetFocus(edit->Handle());
+  SendMessageW(edit->Handle(), WM_KEYDOWN, VK_F4, 0);
+  Pump();
+  ASSERT_TRUE(dropped());
+  EXPECT_EQ(edit->dropDowns, 1);
+  EXPECT_EQ(GetActiveWindow(), popup->Handle());
+  EXPECT_EQ(GetWindow(popup->Handle(), GW_OWNER), f.form->Handle());
+  RECT editRect{}, popupRect{};
+  GetWindowRect(edit->Handle(), &editRect);
+  GetWindowRect(popup->Handle(), &popupRect);
+  EXPECT_EQ(popupRect.top, editRect.bottom);
+  EXPECT_EQ(popupRect.left, editRect.left);
+
+  // Accepted: the value is taken and told once, from the popup; the focus
+  // is back in the edit.
+  popup->CloseUp(true);
+  Pump();
+  EXPECT_FALSE(dropped());
+  EXPECT_EQ(edit->Text(), "一个值");
+  EXPECT_EQ(senders, std::vector<TObject*>{popup});
+  EXPECT_EQ(GetFocus(), edit->Handle());
+
+  // A click elsewhere in the form (the form taking the activation) closes
+  // it without a value.
+  edit->offered = "不要";
+  SendMessageW(edit->Button()->Handle(), BM_CLICK, 0, 0);
+  Pump();
+  ASSERT_TRUE(dropped());
+  SetActiveWindow(f.form->Handle());
+  Pump();
+  EXPECT_FALSE(dropped());
+  EXPECT_EQ(edit->Text(), "一个值");
+  EXPECT_EQ(senders.size(), 1u);
+
+  // A click on the button while it is down closes it, and does not drop it
+  // down again.
+  SendMessageW(edit->Button()->Handle(), BM_CLICK, 0, 0);
+  Pump();
+  ASSERT_TRUE(dropped());
+  RECT button{};
+  GetWindowRect(edit->Button()->Handle(), &button);
+  SetCursorPos((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+  SetActiveWindow(f.form->Handle());  // what the press on the button does first
+  SendMessageW(edit->Button()->Handle(), BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_FALSE(dropped());
+  EXPECT_EQ(edit->dropDowns, 3);
+  EXPECT_EQ(edit->Text(), "一个值");
+
+  // Alt+F4 while the popup has the keys closes the drop-down only: it drops
+  // down again.
+  edit->DropDown();
+  Pump();
+  ASSERT_TRUE(dropped());
+  SendMessageW(popup->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(dropped());
+  edit->DropDown();
+  EXPECT_TRUE(dropped());
+  edit->CloseUp(false);
+  EXPECT_EQ(edit->Text(), "一个值");
+}
+
+TEST(ComboEdit, DropsUpWhereTheScreenEndsBelowIt) {
+  FormFixture f;
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  f.form->SetBounds(100, work.bottom - 120, 300, 110);
+  auto* edit = f.Add<TOneValueComboEdit>(10, 40, 160, 23);
+  f.Show();
+  edit->DropDown();
+  Pump();
+  ASSERT_TRUE(edit->PopupVisible());
+  RECT editRect{}, popupRect{};
+  GetWindowRect(edit->Handle(), &editRect);
+  GetWindowRect(edit->Popup()->Handle(), &popupRect);
+  EXPECT_EQ(popupRect.bottom, editRect.top);
+  edit->CloseUp(false);
+  EXPECT_FALSE(edit->PopupVisible());
 }
 
 }  // namespace

@@ -15,6 +15,59 @@ bool OnScreen(const RECT& bounds) {
          bounds.bottom <= top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
 }
 
+// Wine hands what a window painted to the screen when its thread looks at
+// its message queue, not while it sleeps: look now and then (without taking
+// a message) until the paints have landed.
+void LetPaintsLand() {
+  for (int i = 0; i < 20; ++i) {
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    Sleep(10);
+  }
+}
+
+// The pixels of bounds, read from the screen or printed by the window.
+RgbaImage ReadPixels(HWND window, const RECT& bounds, bool fromScreen) {
+  RgbaImage picture;
+  const int width = bounds.right - bounds.left;
+  const int height = bounds.bottom - bounds.top;
+  HDC windowDc = fromScreen ? GetDC(nullptr) : GetWindowDC(window);
+  HDC memoryDc = CreateCompatibleDC(windowDc);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap != nullptr) {
+    HGDIOBJ old = SelectObject(memoryDc, bitmap);
+    if (fromScreen) {
+      BitBlt(memoryDc, 0, 0, width, height, windowDc, bounds.left, bounds.top, SRCCOPY);
+    } else if (!PrintWindow(window, memoryDc, 0)) {
+      BitBlt(memoryDc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
+    }
+    GdiFlush();
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    const auto* source = static_cast<const std::uint8_t*>(bits);
+    for (size_t i = 0; i < picture.pixels.size(); i += 4) {
+      picture.pixels[i + 0] = source[i + 2];
+      picture.pixels[i + 1] = source[i + 1];
+      picture.pixels[i + 2] = source[i + 0];
+      picture.pixels[i + 3] = 255;
+    }
+    SelectObject(memoryDc, old);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memoryDc);
+  ReleaseDC(fromScreen ? nullptr : window, windowDc);
+  return picture;
+}
+
 }  // namespace
 
 bool CapturedBounds(HWND window, RECT& bounds) {
@@ -54,57 +107,22 @@ RgbaImage CaptureWindow(HWND window) {
     // Let pending paints land before reading the window's pixels.
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     GdiFlush();
-    // Wine hands what a window painted to the screen when its thread looks
-    // at its message queue, not while it sleeps: look now and then (without
-    // taking a message) until the paints have landed.
-    if (fromScreen) {
-      for (int i = 0; i < 20; ++i) {
-        MSG message;
-        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-        Sleep(10);
-      }
-    }
+    if (fromScreen) LetPaintsLand();
   } else {
     // Another program paints on its own time: give it a moment.
     SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
     Sleep(300);
   }
 
-  HDC windowDc = fromScreen ? GetDC(nullptr) : GetWindowDC(window);
-  HDC memoryDc = CreateCompatibleDC(windowDc);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap != nullptr) {
-    HGDIOBJ old = SelectObject(memoryDc, bitmap);
-    if (fromScreen) {
-      BitBlt(memoryDc, 0, 0, width, height, windowDc, bounds.left, bounds.top, SRCCOPY);
-    } else if (!PrintWindow(window, memoryDc, 0)) {
-      BitBlt(memoryDc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
-    }
-    GdiFlush();
-    picture.width = width;
-    picture.height = height;
-    picture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    const auto* source = static_cast<const std::uint8_t*>(bits);
-    for (size_t i = 0; i < picture.pixels.size(); i += 4) {
-      picture.pixels[i + 0] = source[i + 2];
-      picture.pixels[i + 1] = source[i + 1];
-      picture.pixels[i + 2] = source[i + 0];
-      picture.pixels[i + 3] = 255;
-    }
-    SelectObject(memoryDc, old);
-    DeleteObject(bitmap);
-  }
-  DeleteDC(memoryDc);
-  ReleaseDC(fromScreen ? nullptr : window, windowDc);
-  return picture;
+  return ReadPixels(window, bounds, fromScreen);
+}
+
+RgbaImage CaptureScreenOver(HWND window) {
+  RECT bounds;
+  if (!CapturedBounds(window, bounds) || !OnScreen(bounds)) return {};
+  GdiFlush();
+  LetPaintsLand();
+  return ReadPixels(window, bounds, true);
 }
 
 bool CaptureWindowToPng(HWND window, const std::string& path) {

@@ -18,6 +18,12 @@ bool CapturedBounds(HWND window, RECT& bounds);
 // The window's current picture; an empty picture when it cannot be read.
 RgbaImage CaptureWindow(HWND window);
 
+// What the screen shows over the window, windows above it included, with
+// nothing raised or activated (a drop-down that closes when its form is
+// activated stays open); an empty picture when the window is not wholly on
+// the screen.
+RgbaImage CaptureScreenOver(HWND window);
+
 // Captures window into the PNG file path (UTF-8); false on failure.
 bool CaptureWindowToPng(HWND window, const std::string& path);
 
