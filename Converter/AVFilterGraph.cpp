@@ -12,6 +12,7 @@
 #include <string>
 
 #include "AVConversion.h"
+#include "FilterText.h"
 
 namespace lv {
 
@@ -89,7 +90,17 @@ void TConversion::ConfigureVideoFilters(TOutputStream& ost, int width, int heigh
     tail = CreateFilter(graph.graph, "scale", "encoder-size", scaleArgs, result);
     if (tail != nullptr) result = AV.avfilter_link(tail, 0, graph.sink, 0);
   }
-  const std::string text = options_.FilterOptions().VideoFilters();
+  // The stored filter text, in the libraries' syntax.
+  std::string text;
+  if (result >= 0) {
+    try {
+      text = TranslateFilterText(options_.FilterOptions().VideoFilters(), FontFamilyOfFile);
+    } catch (const EFilterTextError& error) {
+      FreeFilterGraph(graph);
+      detail_ = error.what();
+      throw EAVError("Error opening filters!");
+    }
+  }
   if (result >= 0) {
     if (text.empty()) {
       result = AV.avfilter_link(last, 0, tail, 0);
