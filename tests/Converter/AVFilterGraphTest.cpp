@@ -1,0 +1,122 @@
+// Conversions through each kind of the wizard's filters, checked on the
+// decoded pictures of the output.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "AVConverter.h"
+#include "FilterText.h"
+#include "MediaReadBack.h"
+#include "QuietMainThread.h"
+#include "TestMedia.h"
+
+namespace {
+
+using lv::TAVConverter;
+using lv::test::MediaPath;
+using lv::test::Picture;
+using lv::test::TempPath;
+
+// halves.avi: 160x120, the left half 0x303030, the right half 0xC8C8C8.
+constexpr int kDark = 0x30 * 219 / 255 + 16, kLight = 0xC8 * 219 / 255 + 16;
+
+struct Result {
+  std::string failure;
+  Picture picture;
+};
+
+// Converts halves.avi through the stored filter text (with the same size
+// and a quality that keeps flat colours) and reads back the picture at
+// seconds.
+Result Convert(const std::string& filters, const std::string& output, double seconds = 0,
+               const std::string& input = "halves.avi") {
+  TAVConverter converter;
+  Result result;
+  converter.OnFailed = [&result](TAVConverter&, const std::string& message) { result.failure = message; };
+  converter.InputFiles().Add(MediaPath(input));
+  converter.OutputFiles().Add(TempPath(output));
+  lv::TAVConvertOptions& options = converter.ConvertOptions();
+  options.VideoOptions().SetEncoderVideoCodecName("mpeg4");
+  options.VideoOptions().SetVideoQscale(2);
+  options.FilterOptions().SetVideoFilters(filters);
+  converter.Convert();
+  EXPECT_TRUE(lv::test::QuietMainThread().WaitFor([&converter] { return !converter.Running(); },
+                                                  std::chrono::seconds(120)));
+  if (result.failure.empty()) result.picture = lv::test::PictureAt(TempPath(output), seconds);
+  return result;
+}
+
+bool Near(int value, int expected, int tolerance = 12) { return std::abs(value - expected) <= tolerance; }
+
+TEST(AVFilterGraph, StandardFiltersChangeThePicturesAsTheySay) {
+  const Result plain = Convert("", "plain.avi");
+  ASSERT_EQ(plain.failure, "");
+  ASSERT_EQ(plain.picture.width, 160);
+  EXPECT_TRUE(Near(plain.picture.Y(20, 60), kDark)) << plain.picture.Y(20, 60);
+  EXPECT_TRUE(Near(plain.picture.Y(140, 60), kLight)) << plain.picture.Y(140, 60);
+
+  const Result mirrored = Convert("hflip", "hflip.avi");
+  ASSERT_EQ(mirrored.failure, "");
+  EXPECT_TRUE(Near(mirrored.picture.Y(20, 60), kLight));
+  EXPECT_TRUE(Near(mirrored.picture.Y(140, 60), kDark));
+
+  // Flipped upside down, the halves stay where they were.
+  const Result negative = Convert(lv::JoinFilterTexts({"vflip,negate"}), "negate.avi");
+  ASSERT_EQ(negative.failure, "");
+  // Luma runs from 16 to 235: its negative is 251 less it.
+  EXPECT_TRUE(Near(negative.picture.Y(20, 60), 251 - plain.picture.Y(20, 60))) << negative.picture.Y(20, 60);
+  EXPECT_GT(negative.picture.Y(20, 60), negative.picture.Y(140, 60));
+
+  // A red box on the dark half: its border red, inside and outside not.
+  const Result box = Convert("drawbox=20:30:40:50:Red", "box.avi");
+  ASSERT_EQ(box.failure, "");
+  const Picture& p = box.picture;
+  EXPECT_GT(p.V(21, 55), 200) << p.V(21, 55);
+  EXPECT_LT(p.U(21, 55), 110);
+  EXPECT_GT(p.V(40, 31), 200);
+  EXPECT_TRUE(Near(p.V(40, 55), 128, 8)) << p.V(40, 55);
+  EXPECT_TRUE(Near(p.V(10, 10), 128, 8));
+
+  // A quarter turn on the bounding canvas: the picture stands upright.
+  const Result turned = Convert("rotate=90", "rotate.avi");
+  ASSERT_EQ(turned.failure, "");
+  EXPECT_EQ(turned.picture.width, 120);
+  EXPECT_EQ(turned.picture.height, 160);
+  // The left half comes to the top.
+  EXPECT_TRUE(Near(turned.picture.Y(60, 20), kDark)) << turned.picture.Y(60, 20);
+  EXPECT_TRUE(Near(turned.picture.Y(60, 140), kLight)) << turned.picture.Y(60, 140);
+}
+
+// The logo lies at X,Y: red there, the picture elsewhere; its folder's name
+// holds what would break a graph or add a filter if it reached the graph
+// as it is.
+TEST(AVFilterGraph, TheLogoLiesAtItsPlaceWhateverItsPath) {
+  const std::string folder = TempPath("l'o#g,o;[x] 中文 $%d");
+  std::filesystem::create_directories(lv::test::Utf8Path(folder));
+#ifdef _WIN32
+  const std::string logo = folder + "\\logo.png";
+#else
+  const std::string logo = folder + "/logo.png";
+#endif
+  std::filesystem::copy_file(lv::test::Utf8Path(MediaPath("logo.png")), lv::test::Utf8Path(logo));
+  const std::string item = "movie=0:png:" + lv::EscapeFilterPath(logo) + " [wm];[in][wm] overlay=40:20:1 [out]";
+  const Result result = Convert(lv::JoinFilterTexts({"hflip", item}), "logo.avi");
+  ASSERT_EQ(result.failure, "");
+  const Picture& p = result.picture;
+  EXPECT_GT(p.V(48, 28), 200) << p.V(48, 28);
+  EXPECT_LT(p.U(48, 28), 110);
+  EXPECT_TRUE(Near(p.V(48, 60), 128, 8));
+  // The logo goes on after the flip: the light half lies under it.
+  EXPECT_TRUE(Near(p.Y(30, 80), kLight));
+}
+
+TEST(AVFilterGraph, AFilterTextThatCannotBeTranslatedFailsTheConversion) {
+  EXPECT_EQ(Convert("movie=0:png:logo.png [wm];[in][wm] overlay=x:1:1 [out]", "bad.avi").failure.find(
+                "Error opening filters!"),
+            0u);
+}
+
+}  // namespace
