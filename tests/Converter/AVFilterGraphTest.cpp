@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "AVConverter.h"
@@ -111,6 +112,73 @@ TEST(AVFilterGraph, TheLogoLiesAtItsPlaceWhateverItsPath) {
   EXPECT_TRUE(Near(p.V(48, 60), 128, 8));
   // The logo goes on after the flip: the light half lies under it.
   EXPECT_TRUE(Near(p.Y(30, 80), kLight));
+}
+
+#ifdef _WIN32
+const std::string kFonts = "Z:\\usr\\share\\fonts\\truetype\\";
+#else
+const std::string kFonts = "/usr/share/fonts/truetype/";
+#endif
+
+// Light pixels (the text's) on the dark half within the rectangle.
+int LightPixels(const Picture& p, int left, int top, int right, int bottom) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) count += p.Y(x, y) > kDark + 60 ? 1 : 0;
+  return count;
+}
+
+bool HasFilter(const char* name) {
+  lv::LoadAVLibraries();
+  return lv::AV.avfilter_get_by_name(name) != nullptr;
+}
+
+// White overlay text, Chinese in the CJK font, at X,Y on the dark half: light
+// pixels there and nowhere else on that half.
+TEST(AVFilterGraph, OverlayTextIsDrawnAtItsPlace) {
+  if (!HasFilter("drawtext")) GTEST_SKIP() << "the media libraries have no drawtext filter";
+  const std::string item = "drawtext=fontfile=\\'" + lv::EscapeFilterPath(kFonts + "wqy/wqy-microhei.ttc") +
+                           "\\'#text='" + lv::EscapeOverlayText("中文") +
+                           "'#x=10#y=40#fontsize=24#fgcolor=0xFFFFFFFF#bgcolor=0x0000FF00";
+  const Result result = Convert(lv::JoinFilterTexts({item}), "text.avi");
+  ASSERT_EQ(result.failure, "");
+  EXPECT_GT(LightPixels(result.picture, 10, 40, 60, 70), 60);
+  EXPECT_EQ(LightPixels(result.picture, 0, 0, 80, 36), 0);
+  EXPECT_EQ(LightPixels(result.picture, 0, 74, 80, 120), 0);
+}
+
+// A subtitle line from 0.3 s to 0.6 s, at the bottom, in yellow: there in its
+// time only.
+TEST(AVFilterGraph, SubtitlesShowInTheirPlaceDuringTheirTime) {
+  if (!HasFilter("subtitles")) GTEST_SKIP() << "the media libraries have no subtitles filter";
+  const std::string folder = TempPath("字幕 #1");
+  std::filesystem::create_directories(lv::test::Utf8Path(folder));
+  const std::string lines = folder + "/lines.srt";
+  std::ofstream(lv::test::Utf8Path(lines)) << "1\n00:00:00,300 --> 00:00:00,600\n中文 Line\n";
+  const std::string item = "ass=filename$" + lv::EscapeSubtitleValue(lines) + "#font$" +
+                           lv::EscapeSubtitleValue(kFonts + "wqy/wqy-microhei.ttc") + "#color$0xFFFF0000";
+  const std::string text = lv::JoinFilterTexts({item});
+  for (const double at : {0.0, 0.4, 0.8}) {
+    const Result result = Convert(text, "subtitles.avi", at);
+    ASSERT_EQ(result.failure, "");
+    const Picture& p = result.picture;
+    // Changed pixels: the text's and its outline's, and where they are
+    // yellow (little blue difference).
+    int changed = 0, yellow = 0, above = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 160; ++x) {
+        const bool differs = std::abs(p.Y(x, y) - (x < 80 ? kDark : kLight)) > 40;
+        (y < 60 ? above : changed) += differs ? 1 : 0;
+        yellow += y >= 60 && p.U(x, y) < 100 ? 1 : 0;
+      }
+    if (at == 0.4) {
+      EXPECT_GT(changed, 40) << at;
+      EXPECT_GT(yellow, 0) << at;
+    } else {
+      EXPECT_EQ(changed, 0) << at;
+    }
+    EXPECT_EQ(above, 0) << at;
+  }
 }
 
 TEST(AVFilterGraph, AFilterTextThatCannotBeTranslatedFailsTheConversion) {
