@@ -47,9 +47,12 @@ T* Place(TWinControl* parent, TComponent* owner, const char* name, int left, int
   return control;
 }
 
+// A spin edit kept between low and high (both 0: no limits).
 TSpinEdit* PlaceSpin(TWinControl* parent, TComponent* owner, const char* name, int left, int top, int width,
-                     int value) {
+                     int value, int low = 0, int high = 0) {
   auto* edit = Place<TSpinEdit>(parent, owner, name, left, top, width, 22);
+  edit->SetMaxValue(high);
+  edit->SetMinValue(low);
   edit->SetValue(value);
   return edit;
 }
@@ -147,9 +150,7 @@ TFormTextFilter::TFormTextFilter(TComponent* owner) : TFilterDialog(owner, "文�
     edit->SetText("0");
   }
   AddLabel(this, 206, 174, "字体大小");
-  edtSize = PlaceSpin(this, this, "edtSize", 268, 170, 70, 16);
-  edtSize->SetMinValue(1);
-  edtSize->SetMaxValue(72);
+  edtSize = PlaceSpin(this, this, "edtSize", 268, 170, 70, 16, 1, 72);
   edtSize->SetIncrement(16);
 }
 
@@ -171,7 +172,7 @@ void TFormTextFilter::SetFontSize(int value) { edtSize->SetValue(value); }
 
 // ---- subtitles
 
-TFormSubtitleFilter::TFormSubtitleFilter(TComponent* owner) : TFilterDialog(owner, "字幕", 400, 180, "确定", "放弃") {
+TFormSubtitleFilter::TFormSubtitleFilter(TComponent* owner) : TFilterDialog(owner, "字幕", 400, 150, "确定", "放弃") {
   AddLabel(this, 12, 16, "文件路径");
   edtSubtitle = PlaceFileEdit(this, this, "edtSubtitle", 70, 12, 318,
                               "SSA Files(*.ssa)|*.ssa|ASS Files(*.ass)|*.ass|SRT Files(*.srt)|*.srt|"
@@ -207,9 +208,7 @@ TFormStdFilter::TFormStdFilter(TComponent* owner) : TFilterDialog(owner, "Standa
   chkNegate = PlaceCheck(this, this, "chkNegate", 12, 60, "Negate");
   chkRotate = PlaceCheck(this, this, "chkRotate", 180, 12, "Rotate");
   AddLabel(this, 180, 40, "Degrees");
-  edtDegree = PlaceSpin(this, this, "edtDegree", 240, 36, 70, 45);
-  edtDegree->SetMinValue(0);
-  edtDegree->SetMaxValue(359);
+  edtDegree = PlaceSpin(this, this, "edtDegree", 240, 36, 70, 45, 0, 359);
   chkDrawBox = PlaceCheck(this, this, "chkDrawBox", 12, 90, "Draw Box");
   pnlBox = Place<TPanel>(this, this, "pnlBox", 12, 112, 356, 90);
   pnlBox->SetCaption("");

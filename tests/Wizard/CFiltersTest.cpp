@@ -10,12 +10,10 @@
 #include <string>
 
 #include "AVConvertOptions.h"
-#include "AVProfile.h"
 #include "ActnList.h"
 #include "CFilters.h"
 #include "ChoiceCtrls.h"
 #include "ComCtrls.h"
-#include "Configuration.h"
 #include "ConversionSettings.h"
 #include "DialogTestSupport.h"
 #include "EditCtrls.h"
@@ -24,12 +22,12 @@
 #include "FileCtrls.h"
 #include "FilterText.h"
 #include "Menus.h"
-#include "ShellDoubles.h"
 #include "StdCtrls.h"
 #include "TestMedia.h"
 #include "TextWin32.h"
 #include "WindowCapture.h"
 #include "WizardCtrls.h"
+#include "WizardFixture.h"
 
 namespace {
 
@@ -258,18 +256,10 @@ TEST(VideoFilters, TheStandardDialogWantsOneFilterAndKeepsTheBoxWhenItIsOff) {
   EXPECT_EQ(standard.GetFilterText(), "vflip,negate,rotate=45");
 }
 
-struct WizardFixture {
-  test::TShellDoubles shell;
-  TAVProfileList profiles;
-  TAVConfiguration configuration;
-  std::unique_ptr<TFormNewConversion> form;
-
-  WizardFixture() {
-    LoadBuiltInProfiles(profiles);
-    configuration.SetOutputFolder("C:\\Conversion");
-    form.reset(new TFormNewConversion(nullptr, profiles, configuration));
+// The wizard with a source, to go on to the filter page.
+struct FilterWizard : test::WizardFixture {
+  FilterWizard() {
     form->SetSourceFile(test::MediaPath("clip.avi"));
-    form->Show();
     Pump(TFormNewConversion::kUpdateInterval + 100);
   }
 
@@ -282,7 +272,7 @@ struct WizardFixture {
     });
   }
   std::string Finish() {
-    SendMessageW(form->Wizard()->ButtonFinish()->Handle(), BM_CLICK, 0, 0);
+    ClickFinish();
     EXPECT_EQ(form->ModalResult(), mrOk);
     form->SetModalResult(mrNone);
     return form->GetConversionSettings()->ConvertOptions().FilterOptions().VideoFilters();
@@ -290,7 +280,7 @@ struct WizardFixture {
 };
 
 TEST(VideoFilters, TheWizardsFilterPageBuildsTheChainFinishedThere) {
-  WizardFixture f;
+  FilterWizard f;
   ASSERT_TRUE(f.form->Wizard()->ButtonEnabled(bkNext));
   f.form->Wizard()->SelectNextPage();
   ASSERT_EQ(f.form->Wizard()->ActivePage(), f.form->FilterPage());
