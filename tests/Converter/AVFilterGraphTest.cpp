@@ -147,6 +147,39 @@ TEST(AVFilterGraph, OverlayTextIsDrawnAtItsPlace) {
   EXPECT_EQ(LightPixels(result.picture, 0, 74, 80, 120), 0);
 }
 
+// Typed text full of the graph syntax is drawn exactly as the same text read
+// from a file by the filter itself.
+TEST(AVFilterGraph, TypedOverlayTextIsDrawnExactlyAsWritten) {
+  if (!HasFilter("drawtext")) GTEST_SKIP() << "the media libraries have no drawtext filter";
+  const std::string font = kFonts + "dejavu/DejaVuSans.ttf";
+  const std::string typed[] = {
+      "it's \"q\" #1, a;b",
+      "[c] d:e \\ f\\n %{pts}",
+      "x'#x=1#y=2\r\n[out];movie=y",
+  };
+  int round = 0;
+  for (const std::string& text : typed) {
+    SCOPED_TRACE(text);
+    const std::string item = "drawtext=fontfile=\\'" + lv::EscapeFilterPath(font) + "\\'#text='" +
+                             lv::EscapeOverlayText(text) + "'#x=2#y=10#fontsize=12#fgcolor=0xFFFFFFFF#bgcolor=0x0000FF00";
+    const std::string name = "typed" + std::to_string(++round);
+    const Result typedResult = Convert(lv::JoinFilterTexts({item}), name + ".avi");
+    ASSERT_EQ(typedResult.failure, "");
+    std::string lines = text;
+    if (const size_t crlf = lines.find("\r\n"); crlf != std::string::npos) lines.erase(crlf, 1);
+    const std::string file = TempPath(name + ".txt");
+    std::ofstream(lv::test::Utf8Path(file), std::ios::binary) << lines;
+    // (In the libraries' own syntax, which the engine hands on as it is.)
+    const std::string reference = "drawtext=textfile=" + lv::QuoteFilterOption(file) +
+                                  ":fontfile=" + lv::QuoteFilterOption(font) +
+                                  ":expansion=none:x=2:y=10:fontsize=12:fontcolor=0xFFFFFFFF:boxcolor=0x0000FF00";
+    const Result fileResult = Convert(reference, name + "-file.avi");
+    ASSERT_EQ(fileResult.failure, "");
+    EXPECT_GT(LightPixels(typedResult.picture, 0, 0, 80, 60), 20);
+    EXPECT_TRUE(typedResult.picture.y == fileResult.picture.y);
+  }
+}
+
 // A subtitle line from 0.3 s to 0.6 s, at the bottom, in yellow: there in its
 // time only.
 TEST(AVFilterGraph, SubtitlesShowInTheirPlaceDuringTheirTime) {
