@@ -34,6 +34,8 @@ struct Result {
 // seconds.
 Result Convert(const std::string& filters, const std::string& output, double seconds = 0,
                const std::string& input = "halves.avi") {
+  // The worker reports to the main thread: there before it starts.
+  lv::CallQueueMainThread& mainThread = lv::test::QuietMainThread();
   TAVConverter converter;
   Result result;
   converter.OnFailed = [&result](TAVConverter&, const std::string& message) { result.failure = message; };
@@ -44,8 +46,7 @@ Result Convert(const std::string& filters, const std::string& output, double sec
   options.VideoOptions().SetVideoQscale(2);
   options.FilterOptions().SetVideoFilters(filters);
   converter.Convert();
-  EXPECT_TRUE(lv::test::QuietMainThread().WaitFor([&converter] { return !converter.Running(); },
-                                                  std::chrono::seconds(120)));
+  EXPECT_TRUE(mainThread.WaitFor([&converter] { return !converter.Running(); }, std::chrono::seconds(120)));
   if (result.failure.empty()) result.picture = lv::test::PictureAt(TempPath(output), seconds);
   return result;
 }
