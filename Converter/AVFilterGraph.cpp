@@ -13,6 +13,7 @@
 
 #include "AVConversion.h"
 #include "synth.h"
+#include "FilterText.h"
 
 namespace lv {
 
@@ -111,6 +112,16 @@ void TConversion::ConfigureVideoFilters(TOutputStream& ost, int width, int heigh
     Log(AV_LOG_ERROR, reason + "\n");
     detail_ = reason;
     throw EAVError("Error opening filters!");
+  }
+  // The rest of the stored filter text, in the libraries' syntax.
+  if (result >= 0) {
+    try {
+      text = TranslateFilterText(text, FontFamilyOfFile);
+    } catch (const EFilterTextError& error) {
+      FreeFilterGraph(graph);
+      detail_ = error.what();
+      throw EAVError("Error opening filters!");
+    }
   }
   if (result >= 0) {
     if (text.empty()) {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 #include "AVConvertOptions.h"
 #include "ActnList.h"
+#include "CFilters.h"
 #include "AVProbe.h"
 #include "AVProfile.h"
 #include "ChoiceCtrls.h"
@@ -15,6 +17,7 @@
 #include "ConversionSettings.h"
 #include "DvdSourcePage.h"
 #include "FVideoInfoFrame.h"
+#include "Menus.h"
 #include "FileCtrls.h"
 #include "ShellServices.h"
 #include "StdCtrls.h"
@@ -155,9 +158,12 @@ void TFormNewConversion::CreateControls() {
   pgSettings_ = new TWizardPage(this);
   pgSettings_->SetWizard(wizNewConversion_);
   pgSettings_->SetTitle("转换向导：先“输入文件” 再选择 “输出配置” 最后点 “开始转换”");
-  // The page of further settings (filters) is not there yet: no Next.
-  pgSettings_->SetVisibleButtons(bkFinish | bkCancel);
-  pgSettings_->OnFinishButtonClick = [this](TObject* sender, bool& stop) { FinishClick(sender, stop); };
+  pgSettings_->SetVisibleButtons(bkNext | bkFinish | bkCancel);
+  // Filters reach the conversion only when it is started from their page.
+  pgSettings_->OnFinishButtonClick = [this](TObject* sender, bool& stop) {
+    options_->FilterOptions().SetVideoFilters("");
+    FinishClick(sender, stop);
+  };
   const int width = ClientWidth() - 2 * kMargin;
 
   pgcSource_ = new TPageControl(this);
@@ -234,9 +240,125 @@ void TFormNewConversion::CreateControls() {
   frameVideoInfoDst_->SetParent(pgSettings_);
   frameVideoInfoDst_->SetBounds(kMargin, top, width, 120);
 
+  CreateFilterPage();
+
   tmrUpdate_ = new TTimer(this);
   tmrUpdate_->SetInterval(kUpdateInterval);
   tmrUpdate_->OnTimer = [this](TObject* sender) { UpdateTimer(sender); };
+}
+
+// The filter page: a tool bar to add, edit and remove filters, their list,
+// and the place of the preview.
+void TFormNewConversion::CreateFilterPage() {
+  pgFilter_ = new TWizardPage(this);
+  pgFilter_->SetName("pgFilter");
+  pgFilter_->SetWizard(wizNewConversion_);
+  pgFilter_->SetTitle("高级设置");
+  pgFilter_->SetVisibleButtons(bkBack | bkFinish | bkCancel);
+  pgFilter_->OnFinishButtonClick = [this](TObject* sender, bool& stop) {
+    options_->FilterOptions().SetVideoFilters(BuildFilterChain());
+    FinishClick(sender, stop);
+  };
+  const int width = ClientWidth() - 2 * kMargin;
+
+  actlstFilters_ = new TActionList(this);
+  const auto action = [this](const char* name, const char* caption, std::function<void()> run) {
+    auto* made = new TAction(this);
+    made->SetName(name);
+    made->SetCaption(caption);
+    made->SetHint("Edit Filter");
+    made->SetActionList(actlstFilters_);
+    made->OnExecute = [run](TObject*) { run(); };
+    made->OnUpdate = [this, made](TObject*) { made->SetEnabled(lstFilters_->ItemIndex() >= 0); };
+    return made;
+  };
+  actEditFilter_ = action("actEditFilter", "Edit Filter", [this] { EditFilter(); });
+  actDelFilter_ = action("actDelFilter", "Delete Filter", [this] { DeleteFilter(); });
+  actDelFilter_->SetHint("Delete Filter");
+
+  pmFilters_ = new TPopupMenu(this);
+  pmFilters_->SetName("pmFilters");
+  struct Entry {
+    const char* caption;
+    std::function<std::unique_ptr<TAVFilter>()> make;
+  };
+  const Entry entries[] = {
+      {"New Standard Filters", [] { return std::make_unique<TVideoStdFilter>(); }},
+      {"New Logo Filter", [] { return std::make_unique<TLogoFilter>(); }},
+      {"New Overlay Text Filter", [] { return std::make_unique<TOverlayTextFilter>(); }},
+      {"New Subtitle Filter", [] { return std::make_unique<TSubtitleFilter>(); }},
+  };
+  for (const Entry& entry : entries) {
+    auto* item = new TMenuItem(this);
+    item->SetCaption(entry.caption);
+    item->OnClick = [this, make = entry.make](TObject*) { AddFilter(make()); };
+    pmFilters_->Items().Add(item);
+  }
+
+  tbFilters_ = new TToolBar(this);
+  tbFilters_->SetName("tbFilters");
+  tbFilters_->SetParent(pgFilter_);
+  tbFilters_->SetShowCaptions(true);
+  tbFilters_->SetList(true);
+  tbFilters_->SetFlat(true);
+  tbFilters_->SetButtonHeight(24);
+  tbFilters_->SetButtonWidth(96);
+  tbFilters_->SetBounds(kMargin, kMargin, width, 28);
+  auto* newFilter = new TToolButton(this);
+  newFilter->SetStyle(TToolButtonStyle::tbsDropDown);
+  newFilter->SetCaption("New Filter");
+  newFilter->SetDropdownMenu(pmFilters_);
+  newFilter->OnClick = [newFilter](TObject*) { newFilter->CheckMenuDropdown(); };
+  newFilter->SetParent(tbFilters_);
+  for (TAction* linked : {actEditFilter_, actDelFilter_}) {
+    auto* button = new TToolButton(this);
+    button->SetAction(linked);
+    button->SetShowHint(true);
+    button->SetParent(tbFilters_);
+  }
+
+  const int top = kMargin + 32;
+  const int listWidth = 200;
+  lstFilters_ = new TImageListBox(this);
+  lstFilters_->SetName("lstFilters");
+  lstFilters_->SetParent(pgFilter_);
+  lstFilters_->SetBounds(kMargin, top, listWidth, 300);
+  lstFilters_->OnDblClick = [this](TObject*) {
+    if (lstFilters_->ItemIndex() >= 0) EditFilter();
+  };
+  // The preview of the source with its filters goes here.
+  pnlFilterPreview_ = new TPanel(this);
+  pnlFilterPreview_->SetName("pnlFilterPreview");
+  pnlFilterPreview_->SetParent(pgFilter_);
+  pnlFilterPreview_->SetCaption("");
+  pnlFilterPreview_->SetBevelOuter(TBevelCut::bvLowered);
+  pnlFilterPreview_->SetBounds(kMargin + listWidth + 8, top, width - listWidth - 8, 300);
+}
+
+bool TFormNewConversion::AddFilter(std::unique_ptr<TAVFilter> filter) {
+  if (!filter->ExecuteNew()) return false;
+  lstFilters_->AddItem(filter->GetName(), -1);
+  filters_.push_back(std::move(filter));
+  lstFilters_->SetItemIndex(static_cast<int>(filters_.size()) - 1);
+  return true;
+}
+
+void TFormNewConversion::EditFilter() {
+  const int index = lstFilters_->ItemIndex();
+  if (index >= 0 && index < FilterCount()) Filter(index).ExecuteEdit();
+}
+
+void TFormNewConversion::DeleteFilter() {
+  const int index = lstFilters_->ItemIndex();
+  if (index < 0 || index >= FilterCount()) return;
+  lstFilters_->Items().Delete(index);
+  filters_.erase(filters_.begin() + index);
+}
+
+std::string TFormNewConversion::BuildFilterChain() const {
+  std::vector<const TAVFilter*> filters;
+  for (const auto& filter : filters_) filters.push_back(filter.get());
+  return lv::BuildFilterChain(filters);
 }
 
 void TFormNewConversion::FillCategories() {

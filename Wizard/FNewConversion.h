@@ -22,6 +22,13 @@
 namespace lv {
 
 class TAVConfiguration;
+class TAVFilter;
+class TAction;
+class TActionList;
+class TImageListBox;
+class TPanel;
+class TPopupMenu;
+class TToolBar;
 class TAVConvertOptions;
 class TAVProfile;
 class TAVProfileList;
@@ -98,6 +105,21 @@ public:
   TTabSheet* DvdSheet() const { return tsDvd_; }
   TDvdSourcePage* DvdPage() const { return dvd_.get(); }
   TFrameVideoInfo* VideoInfo() const { return frameVideoInfoDst_; }
+  TWizardPage* FilterPage() const { return pgFilter_; }
+  TImageListBox* FilterList() const { return lstFilters_; }
+  TPopupMenu* NewFilterMenu() const { return pmFilters_; }
+  TAction* EditFilterAction() const { return actEditFilter_; }
+  TAction* DeleteFilterAction() const { return actDelFilter_; }
+  // Where the filter page shows its preview.
+  TPanel* FilterPreviewPanel() const { return pnlFilterPreview_; }
+
+  // The filters of the filter page, in list order.
+  int FilterCount() const { return static_cast<int>(filters_.size()); }
+  TAVFilter& Filter(int index) const { return *filters_.at(static_cast<size_t>(index)); }
+  // Runs filter's dialog; on OK appends it to the list.
+  bool AddFilter(std::unique_ptr<TAVFilter> filter);
+  // The filters' texts joined as the conversion's VideoFilters.
+  std::string BuildFilterChain() const;
 
 private:
   void CreateControls();
@@ -115,6 +137,9 @@ private:
   void ApplyProfileToConverter();
   void actEditProfileExecute(TObject* sender);
   void actEditProfileUpdate(TObject* sender);
+  void CreateFilterPage();
+  void EditFilter();
+  void DeleteFilter();
 
   TAVProfileList& profiles_;
   const TAVConfiguration& configuration_;
@@ -144,6 +169,17 @@ private:
   TVirtualTreeEdit* FCategoryEdit = nullptr;
   TFrameVideoInfo* frameVideoInfoDst_ = nullptr;
   TTimer* tmrUpdate_ = nullptr;
+
+  TWizardPage* pgFilter_ = nullptr;
+  TToolBar* tbFilters_ = nullptr;
+  TPopupMenu* pmFilters_ = nullptr;
+  TActionList* actlstFilters_ = nullptr;
+  TAction* actEditFilter_ = nullptr;
+  TAction* actDelFilter_ = nullptr;
+  TImageListBox* lstFilters_ = nullptr;
+  TPanel* pnlFilterPreview_ = nullptr;
+  // The objects of lstFilters_'s entries, in their order.
+  std::vector<std::unique_ptr<TAVFilter>> filters_;
 };
 
 }  // namespace lv

@@ -12,18 +12,22 @@
 //       Exit code 0 when the conversion completed, 1 when it failed or
 //       was stopped, 2 for a usage error.
 //
-//   LumivartaBench measure [FOLDER]
+//   LumivartaBench measure [FOLDER [CASE...]]
 //       Linux host only: it runs the reference programs through a POSIX
 //       shell. Makes a 720p H.264 + AAC input (10 s) in FOLDER (default: a folder
 //       "bench-media" in the current one) with the ffmpeg command, then
 //       prints, per case, the seconds of the engine and of the reference and
 //       the ratio of the engine's throughput to the reference's (above 1:
-//       the engine is faster):
+//       the engine is faster), of the cases given by number or of all:
 //         1. H.264 + AAC in MP4        engine vs ffmpeg
 //         2. MPEG-4 + MP3 in AVI       engine vs ffmpeg
 //         3. case 1 four times at once (one process) vs four ffmpeg processes
 //         4. case 1                    engine vs HandBrakeCLI (same x264 settings)
 //         5. case 2 with a progress report after every packet vs every 100 ms
+//         6. case 2 with every kind of the wizard's video filters (a logo,
+//            Chinese overlay text, subtitles, flips, negative, a box and a
+//            rotation) vs ffmpeg with the same graph, as the engine
+//            translates it
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,6 +43,7 @@
 #include "AVConverter.h"
 #include "AVProfile.h"
 #include "BenchMainThread.h"
+#include "FilterText.h"
 #include "MainThread.h"
 #include "Strings.h"
 #include "avlib.h"
@@ -162,7 +167,33 @@ bool Shell(const std::string& command) { return std::system(command.c_str()) == 
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
-int Measure(const std::string& folder) {
+// The stored filter text of every kind of the wizard's filters, with the
+// logo and the subtitles it needs made in folder; "" when they could not be
+// made.
+std::string AllFilters(const std::string& folder) {
+  const std::string logo = folder + "/logo.png", lines = folder + "/lines.srt";
+  const std::string font = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+  if (!Shell("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i color=c=red:s=96x48 -frames:v 1 " +
+             Quote(logo))) {
+    std::fprintf(stderr, "could not make %s with the ffmpeg command\n", logo.c_str());
+    return {};
+  }
+  if (std::FILE* file = std::fopen(lines.c_str(), "w")) {
+    for (int i = 0; i < 5; ++i)
+      std::fprintf(file, "%d\n00:00:%02d,000 --> 00:00:%02d,500\n第 %d 行 line %d\n\n", i + 1, 2 * i, 2 * i + 1, i + 1, i + 1);
+    std::fclose(file);
+  }
+  const std::string text = "drawtext=fontfile=\\'" + lv::EscapeFilterPath(font) + "\\'#text='" +
+                           lv::EscapeOverlayText("中文水印\r\nLumivarta") +
+                           "'#x=40#y=40#fontsize=48#fgcolor=0xFFFF00FF#bgcolor=0x0000FF00";
+  const std::string subtitles = "ass=filename$" + lv::EscapeSubtitleValue(lines) + "#font$" +
+                                lv::EscapeSubtitleValue(font) + "#color$0xFFFFFF00";
+  return lv::JoinFilterTexts({"vflip,hflip,drawbox=100:100:400:300:Red,negate",
+                              "movie=0:png:" + lv::EscapeFilterPath(logo) + " [wm];[in][wm] overlay=20:600:1 [out]",
+                              text, subtitles, "rotate=10"});
+}
+
+int Measure(const std::string& folder, const std::vector<int>& only) {
   std::filesystem::create_directories(folder);
   const std::string input = folder + "/input-720p.mp4";
   if (!std::filesystem::exists(input) &&
@@ -193,6 +224,7 @@ int Measure(const std::string& folder) {
   // ramping) or from a moment of load on the machine.
   constexpr int kRounds = 3;
   auto compare = [&](const char* name, const std::function<bool()>& engine, const std::function<bool()>& reference) {
+    if (!only.empty() && std::find(only.begin(), only.end(), name[0] - '0') == only.end()) return 0.0;
     double bestEngine = 1e300, bestReference = 1e300;
     for (int round = 0; round < kRounds; ++round) {
       bestEngine = std::min(bestEngine, Seconds(engine, ok));
@@ -230,6 +262,21 @@ int Measure(const std::string& folder) {
   everyPacket.push_back({"progress", "0"});
   compare("5 progress every packet vs every 100 ms",
           [&] { return ConvertAll({{input, folder + "/e5.avi"}}, everyPacket, false); }, engine2);
+  const std::string filters = AllFilters(folder);
+  if (filters.empty()) return 1;
+  std::vector<Setting> filtered = xvid;
+  filtered.push_back({"vf", filters});
+  // The graph goes to the ffmpeg command in a file: it is no shell word.
+  const std::string script = folder + "/filters.txt";
+  if (std::FILE* file = std::fopen(script.c_str(), "w")) {
+    std::fputs(lv::TranslateFilterText(filters, lv::FontFamilyOfFile).c_str(), file);
+    std::fclose(file);
+  }
+  compare("6 MPEG-4+MP3 AVI, all filters vs ffmpeg",
+          [&] { return ConvertAll({{input, folder + "/e6.avi"}}, filtered, false); },
+          [&] {
+            return Shell(ff + ffXvid + "-filter_script:v " + Quote(script) + " " + Quote(folder + "/r6.avi"));
+          });
   if (!ok) std::fprintf(stderr, "some conversions failed\n");
   return ok ? 0 : 1;
 }
@@ -252,7 +299,9 @@ int main(int argc, char** argv) {
       return 2;
 #else
       Queue();
-      return Measure(argc > 2 ? argv[2] : "bench-media");
+      std::vector<int> only;
+      for (int i = 3; i < argc; ++i) only.push_back(std::atoi(argv[i]));
+      return Measure(argc > 2 ? argv[2] : "bench-media", only);
 #endif
     }
   } catch (const UsageError& error) {
@@ -264,6 +313,6 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: LumivartaBench convert INPUT OUTPUT [name=value ...]\n"
-               "       LumivartaBench measure [FOLDER]\n");
+               "       LumivartaBench measure [FOLDER [CASE...]]\n");
   return 2;
 }

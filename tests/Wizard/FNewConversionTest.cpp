@@ -24,45 +24,15 @@
 #include "TestMedia.h"
 #include "WindowCapture.h"
 #include "WizardCtrls.h"
+#include "WizardFixture.h"
 
 namespace {
 
 using namespace lv;
 using lv::test::Choose;
 using lv::test::Pump;
-
-constexpr char kOutputFolder[] = "C:\\Conversion";
-
-struct WizardFixture {
-  test::TShellDoubles shell;
-  TAVProfileList profiles;
-  TAVConfiguration configuration;
-  std::unique_ptr<TFormNewConversion> form;
-
-  WizardFixture() {
-    LoadBuiltInProfiles(profiles);
-    configuration.SetOutputFolder(kOutputFolder);
-    configuration.PerformanceOptions().SetThreadCount(3);
-    form.reset(new TFormNewConversion(nullptr, profiles, configuration));
-    form->Show();
-    Pump();
-  }
-
-  bool ChooseSource(const std::string& file) {
-    return test::ChooseInDialog(form->SourceEdit()->Button()->Handle(), file);
-  }
-  void ChooseCategory(const std::string& category) {
-    const int index = form->CategoryBox()->Items().IndexOf(category);
-    ASSERT_GE(index, 0) << category;
-    Choose(form->CategoryBox(), index);
-  }
-  // What the user sees of the Finish button: clickable or not.
-  bool FinishClickable() const {
-    HWND button = form->Wizard()->ButtonFinish()->Handle();
-    return IsWindowVisible(button) && IsWindowEnabled(button);
-  }
-  void ClickFinish() { SendMessageW(form->Wizard()->ButtonFinish()->Handle(), BM_CLICK, 0, 0); }
-};
+using lv::test::WizardFixture;
+using lv::test::kOutputFolder;
 
 TEST(NewConversionWizard, ChosenSourceAndProfileGiveTheSettingsTheProfileFilled) {
   WizardFixture f;

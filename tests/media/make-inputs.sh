@@ -151,6 +151,19 @@ fresh two-programs.ts || produce two-programs.ts make_two_programs
 fresh late-audio.mkv tone.wav || produce late-audio.mkv make_late_audio
 fresh slow-audio.mkv tone.wav || produce slow-audio.mkv make_slow_audio
 
+# ---- video filters
+#   halves.avi           1 s, 160x120, 10 fps, MPEG-4 video only: the left half
+#                        dark grey (0x303030), the right half light grey
+#                        (0xC8C8C8)
+#   logo.png             16x16, opaque pure red
+make_halves() {
+  ffmpeg_quiet -f lavfi -i "color=c=0x303030:s=80x120:r=10:d=1[a];color=c=0xC8C8C8:s=80x120:r=10:d=1[b];[a][b]hstack" \
+    -c:v mpeg4 -q:v 2 "$1"
+}
+make_logo() { ffmpeg_quiet -f lavfi -i "color=c=red:s=16x16" -frames:v 1 "$1"; }
+fresh halves.avi || produce halves.avi make_halves
+fresh logo.png || produce logo.png make_logo
+
 # ---- an NTSC frame rate, and audio that does not decode
 #   clip-ntsc.mp4        1 s, 640x360, 30000/1001 fps, H.264 and AAC stereo
 #                        44100 Hz

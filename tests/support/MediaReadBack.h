@@ -2,8 +2,10 @@
 // they made: its length and the colour of its first picture.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "AVConvertOptions.h"
 #include "AVInput.h"
@@ -55,6 +57,64 @@ inline void DecodePictures(const std::string& name, const std::function<bool(con
   AV.avcodec_free_context(&decoder);
   lv::CloseAVInput(&input);
 }
+
+// The decoded picture of a media file's best video stream, in YUV 4:2:0
+// planar; width 0 when there is none.
+struct Picture {
+  int width = 0, height = 0;
+  double time = -1;  // seconds
+  std::vector<uint8_t> y, u, v;
+  int Y(int x, int row) const { return y[static_cast<size_t>(row * width + x)]; }
+  int U(int x, int row) const { return u[static_cast<size_t>(row / 2 * (width / 2) + x / 2)]; }
+  int V(int x, int row) const { return v[static_cast<size_t>(row / 2 * (width / 2) + x / 2)]; }
+};
+
+// The first picture at or after seconds.
+inline Picture PictureAt(const std::string& name, double seconds) {
+  using lv::AV;
+  Picture picture;
+  AVFormatContext* input = nullptr;
+  if (lv::OpenAVInput(&input, name, nullptr, nullptr) < 0) return picture;
+  AVCodecContext* decoder = nullptr;
+  AVPacket* packet = AV.av_packet_alloc();
+  AVFrame* frame = AV.av_frame_alloc();
+  const int index = AV.av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (index >= 0) {
+    const AVStream* stream = input->streams[index];
+    decoder = AV.avcodec_alloc_context3(AV.avcodec_find_decoder(stream->codecpar->codec_id));
+    AV.avcodec_parameters_to_context(decoder, stream->codecpar);
+    bool got = false;
+    const auto at = [&] {
+      const int64_t pts = frame->best_effort_timestamp;
+      return pts == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(pts) * stream->time_base.num / stream->time_base.den;
+    };
+    if (AV.avcodec_open2(decoder, nullptr, nullptr) >= 0)
+      while (!got && AV.av_read_frame(input, packet) >= 0) {
+        if (packet->stream_index == index && AV.avcodec_send_packet(decoder, packet) >= 0)
+          while (!got && AV.avcodec_receive_frame(decoder, frame) >= 0) got = at() >= seconds - 1e-6;
+        AV.av_packet_unref(packet);
+      }
+    if (got && frame->format == AV_PIX_FMT_YUV420P) {
+      picture.width = frame->width;
+      picture.height = frame->height;
+      picture.time = at();
+      const auto copy = [&](int plane, int w, int h, std::vector<uint8_t>& out) {
+        for (int row = 0; row < h; ++row)
+          out.insert(out.end(), frame->data[plane] + row * frame->linesize[plane],
+                     frame->data[plane] + row * frame->linesize[plane] + w);
+      };
+      copy(0, frame->width, frame->height, picture.y);
+      copy(1, frame->width / 2, frame->height / 2, picture.u);
+      copy(2, frame->width / 2, frame->height / 2, picture.v);
+    }
+  }
+  AV.av_frame_free(&frame);
+  AV.av_packet_free(&packet);
+  AV.avcodec_free_context(&decoder);
+  lv::CloseAVInput(&input);
+  return picture;
+}
+
 
 inline Colour FirstPicture(const std::string& name) {
   Colour colour;
