@@ -26,6 +26,7 @@ class TComboBox;
 class TConversionSettings;
 class TDvdSourcePage;
 class TFileNameEdit;
+class TFramePreview;
 class TFrameVideoInfo;
 class TLabel;
 class TPageControl;
@@ -60,8 +61,9 @@ public:
   // The profile of the selected entry of the profile list; nullptr when none.
   TAVProfile* CurrentProfile() const;
 
-  // The part of the source to convert, in seconds (the preview marks it);
-  // an end of 0 or less converts to the end of the source.
+  // The part of the source to convert, in seconds; an end of 0 or less
+  // converts to the end of the source. The points the user marks in the
+  // preview replace it when the wizard finishes.
   void SetTimeRange(double startSeconds, double endSeconds);
 
   // Source, target and profile are given: the wizard may finish.
@@ -81,6 +83,7 @@ public:
   TTabSheet* DvdSheet() const { return tsDvd_; }
   TDvdSourcePage* DvdPage() const { return dvd_.get(); }
   TFrameVideoInfo* VideoInfo() const { return frameVideoInfoDst_; }
+  TFramePreview* Preview() const { return FramePreview_; }
 
 private:
   void CreateControls();
@@ -90,6 +93,8 @@ private:
   void SourceChange(TObject* sender);
   void SourceChosen(TObject* sender, std::string& name, bool& accept);
   void SuggestTargetPath();
+  void UpdatePreview();
+  void TakePreviewRange();
   void PutInCategoryFolder();
   bool IsSourceValid() const;
   bool OnDvdPage() const;
@@ -121,6 +126,7 @@ private:
   TComboBox* cbbProfile_ = nullptr;
   TFileNameEdit* edtSavePath_ = nullptr;
   TFrameVideoInfo* frameVideoInfoDst_ = nullptr;
+  TFramePreview* FramePreview_ = nullptr;
   TTimer* tmrUpdate_ = nullptr;
 };
 
