@@ -218,7 +218,7 @@ void TFormNewConversion::CreateControls() {
 
   FramePreview_ = new TFramePreview(this);
   FramePreview_->SetParent(pgSettings_);
-  FramePreview_->SetBounds(kSettingsWidth, kMargin, kPreviewWidth - kMargin, 330);
+  FramePreview_->SetBounds(kSettingsWidth, kMargin, kPreviewWidth - kMargin, 316);
   FramePreview_->TitleLabel()->SetCaption("   预览窗口");
   FramePreview_->StartLabel()->SetCaption("   起点[0:0:0]  ");
   FramePreview_->EndLabel()->SetCaption("  终点[0:0:0]");
