@@ -16,6 +16,7 @@
 #include "Configuration.h"
 #include "ConversionSettings.h"
 #include "DvdSourcePage.h"
+#include "FPreviewFrame.h"
 #include "FVideoInfoFrame.h"
 #include "Menus.h"
 #include "FileCtrls.h"
@@ -48,6 +49,9 @@ constexpr int kRowHeight = 23;
 constexpr int kEditButtonWidth = 64;
 // The source pages: the file page has one row, the DVD page two.
 constexpr int kSourceHeight = 92;
+// The settings take the left of the page, the preview its right.
+constexpr int kSettingsWidth = 560;
+constexpr int kPreviewWidth = 340;
 
 bool IsPathDelimiter(char c) { return c == '\\' || c == '/'; }
 
@@ -131,7 +135,7 @@ TFormNewConversion::TFormNewConversion(TComponent* owner, TAVProfileList& profil
   SetCaption("转换向导");
   SetBorderStyle(TFormBorderStyle::bsDialog);
   SetPosition(TPosition::poScreenCenter);
-  SetClientSize(560, 430);
+  SetClientSize(kSettingsWidth + kPreviewWidth, 430);
   // The probe of a chosen source needs the media libraries.
   LoadAVLibraries();
   options_->SetRecordingTime(maxRecordingTime_);
@@ -164,7 +168,7 @@ void TFormNewConversion::CreateControls() {
     options_->FilterOptions().SetVideoFilters("");
     FinishClick(sender, stop);
   };
-  const int width = ClientWidth() - 2 * kMargin;
+  const int width = kSettingsWidth - 2 * kMargin;
 
   pgcSource_ = new TPageControl(this);
   pgcSource_->SetParent(pgSettings_);
@@ -239,6 +243,15 @@ void TFormNewConversion::CreateControls() {
   frameVideoInfoDst_ = new TFrameVideoInfo(this);
   frameVideoInfoDst_->SetParent(pgSettings_);
   frameVideoInfoDst_->SetBounds(kMargin, top, width, 120);
+
+  FramePreview_ = new TFramePreview(this);
+  FramePreview_->SetParent(pgSettings_);
+  FramePreview_->SetBounds(kSettingsWidth, kMargin, kPreviewWidth - kMargin, 316);
+  FramePreview_->TitleLabel()->SetCaption("   预览窗口");
+  FramePreview_->StartLabel()->SetCaption("   起点[0:0:0]  ");
+  FramePreview_->EndLabel()->SetCaption("  终点[0:0:0]");
+  FramePreview_->SetStartAction()->SetHint("设置开始点");
+  FramePreview_->SetEndAction()->SetHint("设置结束点");
 
   CreateFilterPage();
 
@@ -465,7 +478,23 @@ void TFormNewConversion::SourceChosen(TObject*, std::string& name, bool& accept)
   }
 }
 
-void TFormNewConversion::SourceChange(TObject*) { SuggestTargetPath(); }
+void TFormNewConversion::SourceChange(TObject*) {
+  UpdatePreview();
+  SuggestTargetPath();
+}
+
+void TFormNewConversion::UpdatePreview() {
+  if (!OnDvdPage() && IsSourceValid())
+    FramePreview_->OpenVideoFile(SourceFile());
+  else
+    FramePreview_->StopVideo();
+}
+
+// Marked points of the preview (whole seconds) give the range.
+void TFormNewConversion::TakePreviewRange() {
+  const int start = FramePreview_->SelectionStartSeconds(), end = FramePreview_->SelectionEndSeconds();
+  if (start > 0 || end > 0) SetTimeRange(start, end);
+}
 
 bool TFormNewConversion::OnDvdPage() const { return pgcSource_->ActivePage() == tsDvd_; }
 
@@ -504,6 +533,7 @@ void TFormNewConversion::SetTimeRange(double startSeconds, double endSeconds) {
 }
 
 void TFormNewConversion::FinishClick(TObject*, bool& stop) {
+  TakePreviewRange();
   if (!IsReady()) {
     stop = true;
     return;
@@ -538,6 +568,8 @@ void TFormNewConversion::ApplyProfileToConverter() {
 }
 
 std::unique_ptr<TConversionSettings> TFormNewConversion::GetConversionSettings() {
+  FramePreview_->StopVideo();
+  TakePreviewRange();
   auto settings = std::make_unique<TConversionSettings>();
   if (OnDvdPage()) {
     dvd_->FillSettings(*settings);

@@ -39,6 +39,7 @@ class TComboBox;
 class TConversionSettings;
 class TDvdSourcePage;
 class TFileNameEdit;
+class TFramePreview;
 class TFrameVideoInfo;
 class TLabel;
 class TPageControl;
@@ -77,8 +78,9 @@ public:
   // The profile of the selected entry of the profile list; nullptr when none.
   TAVProfile* CurrentProfile() const;
 
-  // The part of the source to convert, in seconds (the preview marks it);
-  // an end of 0 or less converts to the end of the source.
+  // The part of the source to convert, in seconds; an end of 0 or less
+  // converts to the end of the source. The points the user marks in the
+  // preview replace it when the wizard finishes.
   void SetTimeRange(double startSeconds, double endSeconds);
 
   // Runs the profile editor on the given profile and hands back in it the
@@ -120,6 +122,7 @@ public:
   bool AddFilter(std::unique_ptr<TAVFilter> filter);
   // The filters' texts joined as the conversion's VideoFilters.
   std::string BuildFilterChain() const;
+  TFramePreview* Preview() const { return FramePreview_; }
 
 private:
   void CreateControls();
@@ -129,6 +132,8 @@ private:
   void SourceChange(TObject* sender);
   void SourceChosen(TObject* sender, std::string& name, bool& accept);
   void SuggestTargetPath();
+  void UpdatePreview();
+  void TakePreviewRange();
   void PutInCategoryFolder();
   bool IsSourceValid() const;
   bool OnDvdPage() const;
@@ -168,6 +173,7 @@ private:
   // folder targets go into (the output folder until then).
   TVirtualTreeEdit* FCategoryEdit = nullptr;
   TFrameVideoInfo* frameVideoInfoDst_ = nullptr;
+  TFramePreview* FramePreview_ = nullptr;
   TTimer* tmrUpdate_ = nullptr;
 
   TWizardPage* pgFilter_ = nullptr;

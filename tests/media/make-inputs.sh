@@ -279,3 +279,11 @@ fresh empty-track-first.mp4 || produce empty-track-first.mp4 make_empty_track_fi
 fresh vfr.mp4 || produce vfr.mp4 make_vfr
 fresh late-keyframe.ts || produce late-keyframe.ts make_late_keyframe
 fresh no-keyframe.ts late-keyframe.ts || produce no-keyframe.ts make_no_keyframe
+
+# ten.mkv: 10 s of 160x120 MPEG-4 at 25 fps with a key picture every 0.4 s,
+# and MP3 stereo 44100 Hz: the preview's looping and seeking.
+make_ten() {
+  ffmpeg_quiet -f lavfi -i "$(pattern 160x120 25 10)" -f lavfi -i "$(sine 440 10)" \
+    -ac 2 -c:v mpeg4 -q:v 5 -g 10 -c:a libmp3lame -b:a 64k "$1"
+}
+fresh ten.mkv || produce ten.mkv make_ten

@@ -1,0 +1,336 @@
+// The preview's source filter: a DirectShow push source that plays any file
+// the media libraries open, created in-process (never registered).
+//
+//   file --(decode thread: read, decode, filter graph, convert)--> pin queues
+//        --(one streaming thread per connected pin)--> renderers
+//
+// The video pin delivers one picture per sample (YV12, or RGB32 when asked or
+// when the renderer takes only RGB), the audio pin 16-bit PCM in 16 KB
+// samples. IMediaSeeking keeps the positions on a looped timeline (LoopCount
+// passes of the file one after the other, PushSourceTimeline.h); IAVConfig
+// is the preview player's configuration.
+//
+// Threads and locks:
+//   - the controlling thread (the main thread): creation, Load, IAVConfig,
+//     IMediaSeeking, the state changes, destruction;
+//   - the decode thread (one per loaded file): the only thread that reads and
+//     decodes. It holds the stream lock for each read-and-decode step and
+//     waits on its wake event (never polls) while the queues are full, no pin
+//     is connected, or the file has ended;
+//   - one streaming thread per connected pin (TDSSourceStream), which waits on
+//     its pin's data event while its queue is empty.
+// Lock order: stream lock -> seeking lock -> queue lock; stream lock -> state
+// lock. The decode thread never waits for the main thread: a failure it
+// reports reaches the main thread on a thread of its own, so Destroy and a
+// seek never wait on a message box.
+// Windows only.
+#pragma once
+
+#include <windows.h>
+#include <strmif.h>
+
+// COM interfaces have no virtual destructors: objects end through Release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DSBaseFilter.h"
+#include "PushSourceTimeline.h"
+
+struct AVCodecContext;
+struct AVFilterContext;
+struct AVFilterGraph;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+struct SwrContext;
+
+namespace lv {
+
+extern const CLSID CLSID_FFPushSource;  // {9610224B-8441-41AE-97D1-8C496F8F5D71}
+extern const IID IID_IAVConfig;         // {AEF191A8-F246-49E7-B8BA-8D0693B0D82D}
+
+class TFFPushSource;
+
+// The bytes of one queued picture: BGRA rows, or the Y plane followed by the
+// V and the U plane of (width / 2) x (height / 2) samples each.
+inline int PictureBytes(bool rgb, int width, int height) {
+  return rgb ? width * height * 4 : width * height + 2 * (width / 2) * (height / 2);
+}
+
+// Called on the streaming thread with each picture as it leaves (BGRA or
+// YV12 planes one after the other, width and height in pixels).
+using TFFOnBufferEvent = std::function<void(IBaseFilter* sender, const void* buffer, int width, int height)>;
+// Called on the streaming thread with each block of PCM as it leaves.
+using TFFOnAudioBufferEvent = std::function<void(IBaseFilter* sender, const void* buffer, int bytes)>;
+
+// The preview player's configuration of the filter; in-process only.
+struct IAVConfig : public IUnknown {
+  virtual BOOL STDMETHODCALLTYPE HasVideo() = 0;
+  virtual BOOL STDMETHODCALLTYPE HasAudio() = 0;
+  virtual BOOL STDMETHODCALLTYPE HasSubtitle() = 0;
+  // A filter-graph text (UTF-8) the pictures pass through; with a loaded
+  // file the graph is rebuilt and the video pin reconnected.
+  virtual HRESULT STDMETHODCALLTYPE SetVideoFilters(const char* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDisableAudio(BOOL value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetOnBuffer(const TFFOnBufferEvent& value) = 0;
+  // E_INVALIDARG for a count below 1 (the count is kept).
+  virtual HRESULT STDMETHODCALLTYPE SetLoopCount(int value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetOnAudioBuffer(const TFFOnAudioBufferEvent& value) = 0;
+  virtual int STDMETHODCALLTYPE GetAudioStreamCount() = 0;
+  virtual int STDMETHODCALLTYPE GetVideoStreamCount() = 0;
+  virtual int STDMETHODCALLTYPE GetSubtitleStreamCount() = 0;
+  virtual int STDMETHODCALLTYPE GetVideoWidth() = 0;
+  virtual int STDMETHODCALLTYPE GetVideoHeight() = 0;
+  // E_INVALIDARG for an index outside the streams of the kind.
+  virtual HRESULT STDMETHODCALLTYPE SetAudioStream(int index) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetVideoStream(int index) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetSubtitleStream(int index) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetRGBOutput(BOOL value) = 0;
+};
+
+// One decoded piece waiting in a pin's queue: a picture, or a block of PCM
+// of which Offset bytes have been delivered. Times in seconds on the looped
+// timeline.
+struct TFFSample {
+  uint8_t* buffer = nullptr;  // av_malloc'ed, owned
+  int size = 0;
+  int offset = 0;
+  double startTime = 0, stopTime = 0;
+};
+
+class TFFPushPin : public TDSSourceStream {
+public:
+  TFFPushPin(TFFPushSource* filter, const std::wstring& name);
+  ~TFFPushPin() override;
+
+  // Queue side (decode thread, or the controlling thread on a change).
+  void Append(const TFFSample& sample);
+  void ClearSamples();
+  int QueuedSamples();
+  void SetDiscontinuity();
+  // Wakes the streaming thread (new data, end of the file).
+  void WakeStreaming() { SetEvent(dataEvent_); }
+
+protected:
+  // The filter's seeking interface is the pins' too: the renderers pass
+  // seeking upstream through the pin they are connected to.
+  HRESULT QueryPinInterface(REFIID iid, void** object) override;
+  HRESULT DoBufferProcessingLoop() override;
+  // Takes the first queued piece (queue lock held) and wakes the decoder.
+  TFFSample TakeFirst();
+  // 0: a sample to deliver; S_FALSE: end of the data; kNoData: nothing yet.
+  virtual HRESULT FillBuffer(IMediaSample* sample) = 0;
+  static constexpr HRESULT kNoData = 99;
+
+  TFFPushSource* source_;
+  CRITICAL_SECTION queueLock_;
+  std::deque<TFFSample> samples_;
+  bool discontinuity_ = true;
+  double baseTime_ = 0;
+
+private:
+  HANDLE dataEvent_;
+};
+
+class TFFPushPinBitmap : public TFFPushPin {
+public:
+  explicit TFFPushPinBitmap(TFFPushSource* filter);
+  HRESULT GetMediaType(int position, AM_MEDIA_TYPE* type) override;
+  HRESULT CheckMediaType(const AM_MEDIA_TYPE* type) override;
+  HRESULT SetMediaType(const AM_MEDIA_TYPE* type) override;
+  HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
+
+protected:
+  HRESULT FillBuffer(IMediaSample* sample) override;
+
+private:
+  int destStride_ = 0;  // bytes per row of the first plane in the sample
+};
+
+class TFFPushPinWav : public TFFPushPin {
+public:
+  explicit TFFPushPinWav(TFFPushSource* filter);
+  HRESULT GetMediaType(int position, AM_MEDIA_TYPE* type) override;
+  HRESULT CheckMediaType(const AM_MEDIA_TYPE* type) override;
+  HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
+  void SetFormat(int channels, int sampleRate);
+
+protected:
+  HRESULT FillBuffer(IMediaSample* sample) override;
+
+private:
+  int channels_ = 2, bitsPerSample_ = 16, sampleRate_ = 44100;
+  double nextStart_ = 0;
+  int64_t mediaTime_ = 0;
+};
+
+class TFFPushSource : public TDSBaseFilter, public IMediaSeeking, public IFileSourceFilter, public IAVConfig {
+public:
+  // Loads the media libraries on first use (throws EAVError when they do not
+  // load). The object starts with one reference: Release it.
+  explicit TFFPushSource(const std::wstring& name = L"FFMPEG Source Filter");
+
+  // Opens the file and starts the decode thread; throws EAVError with the
+  // filter graph's message ("Parse Graph Failed with Filter %s", ...) and
+  // gives the HRESULT of Load for the other failures.
+  HRESULT LoadFile(const std::wstring& fileName);
+
+  // IUnknown (one object: the filter's)
+  STDMETHODIMP QueryInterface(REFIID iid, void** object) override { return TDSBaseFilter::QueryInterface(iid, object); }
+  STDMETHODIMP_(ULONG) AddRef() override { return TDSBaseFilter::AddRef(); }
+  STDMETHODIMP_(ULONG) Release() override { return TDSBaseFilter::Release(); }
+
+  // IMediaFilter: leaving the stopped state wakes the decode thread.
+  STDMETHODIMP Pause() override;
+
+  // IFileSourceFilter
+  STDMETHODIMP Load(LPCOLESTR fileName, const AM_MEDIA_TYPE* type) override;
+  STDMETHODIMP GetCurFile(LPOLESTR* fileName, AM_MEDIA_TYPE* type) override;
+
+  // IMediaSeeking
+  STDMETHODIMP GetCapabilities(DWORD* capabilities) override;
+  STDMETHODIMP CheckCapabilities(DWORD* capabilities) override;
+  STDMETHODIMP IsFormatSupported(const GUID* format) override;
+  STDMETHODIMP QueryPreferredFormat(GUID* format) override;
+  STDMETHODIMP GetTimeFormat(GUID* format) override;
+  STDMETHODIMP IsUsingTimeFormat(const GUID* format) override;
+  STDMETHODIMP SetTimeFormat(const GUID* format) override;
+  STDMETHODIMP GetDuration(LONGLONG* duration) override;
+  STDMETHODIMP GetStopPosition(LONGLONG* stop) override;
+  STDMETHODIMP GetCurrentPosition(LONGLONG* current) override;
+  STDMETHODIMP ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
+                                 const GUID* sourceFormat) override;
+  STDMETHODIMP SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
+  STDMETHODIMP GetPositions(LONGLONG* current, LONGLONG* stop) override;
+  STDMETHODIMP GetAvailable(LONGLONG* earliest, LONGLONG* latest) override;
+  STDMETHODIMP SetRate(double rate) override;
+  STDMETHODIMP GetRate(double* rate) override;
+  STDMETHODIMP GetPreroll(LONGLONG* preroll) override;
+
+  // IAVConfig
+  BOOL STDMETHODCALLTYPE HasVideo() override;
+  BOOL STDMETHODCALLTYPE HasAudio() override;
+  BOOL STDMETHODCALLTYPE HasSubtitle() override;
+  HRESULT STDMETHODCALLTYPE SetVideoFilters(const char* value) override;
+  HRESULT STDMETHODCALLTYPE SetDisableAudio(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE SetOnBuffer(const TFFOnBufferEvent& value) override;
+  HRESULT STDMETHODCALLTYPE SetLoopCount(int value) override;
+  HRESULT STDMETHODCALLTYPE SetOnAudioBuffer(const TFFOnAudioBufferEvent& value) override;
+  int STDMETHODCALLTYPE GetAudioStreamCount() override;
+  int STDMETHODCALLTYPE GetVideoStreamCount() override;
+  int STDMETHODCALLTYPE GetSubtitleStreamCount() override;
+  int STDMETHODCALLTYPE GetVideoWidth() override;
+  int STDMETHODCALLTYPE GetVideoHeight() override;
+  HRESULT STDMETHODCALLTYPE SetAudioStream(int index) override;
+  HRESULT STDMETHODCALLTYPE SetVideoStream(int index) override;
+  HRESULT STDMETHODCALLTYPE SetSubtitleStream(int index) override;
+  HRESULT STDMETHODCALLTYPE SetRGBOutput(BOOL value) override;
+
+  int PinCount() override { return 2; }
+  TDSSourceStream* Pin(int index) override;
+
+  // For the pins and tests.
+  TFFPushPinBitmap* VideoPin() const { return videoPin_.get(); }
+  TFFPushPinWav* AudioPin() const { return audioPin_.get(); }
+  bool RgbOutput() const { return rgb_; }
+  int PictureWidth() const { return pictureWidth_; }
+  int PictureHeight() const { return pictureHeight_; }
+  int PictureSize() const;
+  bool EndOfFile() const { return endOfFile_; }
+  CRITICAL_SECTION& SeekingLock() { return seekingLock_; }
+  TSeekPositions Positions();
+  const TFFOnBufferEvent& OnBuffer() const { return onBuffer_; }
+  const TFFOnAudioBufferEvent& OnAudioBuffer() const { return onAudioBuffer_; }
+  // The pins' streaming threads took a piece: the decode thread may read on.
+  void WakeDecoder() { SetEvent(wakeEvent_); }
+  // A renderer asked for the other picture format than the configured one.
+  HRESULT SwitchPictureFormat(bool rgb);
+
+protected:
+  ~TFFPushSource() override;
+  HRESULT QueryOwnInterface(REFIID iid, void** object) override;
+
+private:
+  struct TStreamList {
+    std::vector<int> streams;
+    int current = -1;
+    int Stream() const { return current >= 0 ? streams[static_cast<size_t>(current)] : -1; }
+  };
+
+  bool OpenMediaFile(const std::string& utf8Name);
+  AVCodecContext* OpenDecoder(int streamIndex);
+  void OpenVideoStream();
+  void OpenAudioStream();
+  void OpenSubtitleStream();
+  void CloseDecoder(AVCodecContext*& context);
+  void BuildFilterGraph();
+  void FreeFilterGraph();
+  bool VideoReady() const;
+  double StreamStartTime(const AVStream* stream) const;
+
+  HRESULT ChangeStart();
+  static DWORD WINAPI DecodeThreadEntry(void* filter);
+  void DecodeLoop();
+  void DecodeStep();
+  void HandleVideoPacket(AVPacket* packet, double loopOffset);
+  void DrainFilterGraph(double loopOffset);
+  void QueuePicture(AVFrame* frame, double loopOffset);
+  void HandleAudioPacket(AVPacket* packet, double loopOffset);
+  void QueueAudio(AVFrame* frame, double loopOffset);
+  void PerformSeek();
+  void SeekFileToPosition();
+  void ReportFailure(const std::string& text);
+
+  CRITICAL_SECTION streamLock_;
+  CRITICAL_SECTION seekingLock_;
+  TSeekPositions positions_;
+  double rate_ = 1.0;
+  AM_MEDIA_TYPE fileType_{};
+
+  std::unique_ptr<TFFPushPinBitmap> videoPin_;
+  std::unique_ptr<TFFPushPinWav> audioPin_;
+  TStreamList video_, audio_, subtitle_;
+  AVFormatContext* format_ = nullptr;
+  AVCodecContext* videoDecoder_ = nullptr;
+  AVCodecContext* audioDecoder_ = nullptr;
+  AVCodecContext* subtitleDecoder_ = nullptr;
+  AVFrame* decoded_ = nullptr;
+  AVFrame* filtered_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  SwrContext* resampler_ = nullptr;
+  int outChannels_ = 2;
+  AVFilterGraph* graph_ = nullptr;
+  AVFilterContext* graphSource_ = nullptr;
+  AVFilterContext* graphSink_ = nullptr;
+  int pictureWidth_ = 0, pictureHeight_ = 0;
+  double videoClock_ = 0, audioClock_ = 0;
+
+  std::string videoFilters_;
+  bool disableAudio_ = false;
+  bool rgb_ = false;
+  TFFOnBufferEvent onBuffer_;
+  TFFOnAudioBufferEvent onAudioBuffer_;
+  int loopCount_ = 1;
+  int loopIndex_ = 0;
+  int64_t onePassDuration_ = 0;
+
+  std::atomic<bool> seekRequest_{false};
+  std::atomic<bool> terminate_{false};
+  std::atomic<bool> endOfFile_{false};
+  HANDLE wakeEvent_;      // auto reset: something for the decode thread to look at
+  HANDLE seekDoneEvent_;  // auto reset: the decode thread performed a seek
+  HANDLE decodeThread_ = nullptr;
+  std::wstring fileName_;
+};
+
+}  // namespace lv
+
+#pragma GCC diagnostic pop

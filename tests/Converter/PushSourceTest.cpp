@@ -1,0 +1,224 @@
+// The preview's push-source filter in a DirectShow graph of the system's
+// filter graph manager, its pins connected to test sinks that take every
+// sample at once (the graph runs without a clock, so a 20 s timeline plays in
+// well under a second).
+#include <windows.h>
+#include <control.h>
+#include <strmif.h>
+#include <amvideo.h>
+#include <uuids.h>
+#include <vfwmsgs.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "PushSource.h"
+#include "QuietMainThread.h"
+#include "TestMedia.h"
+#include "TestSinkFilter.h"
+#include "TextWin32.h"
+
+namespace lv {
+namespace {
+
+constexpr REFERENCE_TIME kSecond = 10000000;
+
+double Seconds(REFERENCE_TIME t) { return static_cast<double>(t) / kSecond; }
+
+class PushSourceTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test::QuietMainThread();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                     reinterpret_cast<void**>(&graph_)));
+    source_ = new TFFPushSource();
+    video_ = new test::TTestSinkFilter();
+    audio_ = new test::TTestSinkFilter();
+  }
+  void TearDown() override {
+    if (control_ != nullptr) {
+      control_->Stop();
+      control_->Release();
+    }
+    graph_->Release();
+    source_->Release();
+    video_->Release();
+    audio_->Release();
+    CoUninitialize();
+  }
+
+  // Loads name into the source and connects the pins that have a sink.
+  void Open(const std::string& name, bool withVideo, bool withAudio) {
+    ASSERT_EQ(S_OK, source_->Load(Utf8ToWide(test::MediaPath(name)).c_str(), nullptr));
+    ASSERT_EQ(S_OK, graph_->AddFilter(source_, L"source"));
+    if (withVideo) {
+      ASSERT_EQ(S_OK, graph_->AddFilter(video_, L"video"));
+      ASSERT_EQ(S_OK, graph_->ConnectDirect(source_->VideoPin(), video_->InputPin(), nullptr));
+    }
+    if (withAudio) {
+      ASSERT_EQ(S_OK, graph_->AddFilter(audio_, L"audio"));
+      ASSERT_EQ(S_OK, graph_->ConnectDirect(source_->AudioPin(), audio_->InputPin(), nullptr));
+    }
+    IMediaFilter* filter = nullptr;
+    graph_->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&filter));
+    filter->SetSyncSource(nullptr);
+    filter->Release();
+    graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_));
+  }
+
+  IGraphBuilder* graph_ = nullptr;
+  IMediaControl* control_ = nullptr;
+  TFFPushSource* source_ = nullptr;
+  test::TTestSinkFilter* video_ = nullptr;
+  test::TTestSinkFilter* audio_ = nullptr;
+};
+
+TEST_F(PushSourceTest, LoopCountTwoPlaysTheFileTwiceOnOneTimeline) {
+  ASSERT_EQ(S_OK, source_->SetLoopCount(2));
+  Open("ten.mkv", true, true);
+  LONGLONG duration = 0, stop = 0;
+  source_->GetDuration(&duration);
+  source_->GetStopPosition(&stop);
+  EXPECT_NEAR(Seconds(duration), 20.0, 0.1);
+  EXPECT_EQ(duration, stop);
+  ASSERT_EQ(S_OK, control_->Run());
+  ASSERT_TRUE(video_->WaitForEndOfStream(60000));
+  ASSERT_TRUE(audio_->WaitForEndOfStream(60000));
+
+  const std::vector<test::TSinkSample> pictures = video_->Samples();
+  ASSERT_NEAR(static_cast<double>(pictures.size()), 500.0, 2.0);
+  EXPECT_TRUE(pictures.front().discontinuity);
+  EXPECT_NEAR(Seconds(pictures.front().start), 0.0, 0.05);
+  EXPECT_NEAR(Seconds(pictures.back().stop), 20.0, 0.05);
+  // The pictures come 40 ms apart, except where the second pass begins: at
+  // the file's length (its audio lasts a little longer than its video).
+  int jumps = 0;
+  for (size_t i = 1; i < pictures.size(); ++i) {
+    if (std::abs(Seconds(pictures[i].start - pictures[i - 1].start) - 0.04) < 0.005) continue;
+    ++jumps;
+    EXPECT_NEAR(Seconds(pictures[i].start), Seconds(duration) / 2, 0.01);
+  }
+  EXPECT_EQ(1, jumps);
+
+  const std::vector<test::TSinkSample> sound = audio_->Samples();
+  ASSERT_FALSE(sound.empty());
+  EXPECT_NEAR(Seconds(sound.back().stop), 20.0, 0.1);
+  for (size_t i = 1; i < sound.size(); ++i) ASSERT_EQ(sound[i - 1].stop, sound[i].start) << i;  // back to back
+}
+
+TEST_F(PushSourceTest, SeekToFifteenSecondsPlaysTheLastFiveSecondsOfTheSecondPass) {
+  ASSERT_EQ(S_OK, source_->SetLoopCount(2));
+  Open("ten.mkv", true, false);
+  ASSERT_EQ(S_OK, control_->Pause());
+  LONGLONG position = 15 * kSecond;
+  video_->ResetEndOfStream();
+  ASSERT_EQ(S_OK, source_->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, 0));
+  ASSERT_EQ(S_OK, control_->Run());
+  ASSERT_TRUE(video_->WaitForEndOfStream(60000));
+
+  EXPECT_EQ(15 * kSecond, video_->SegmentStart());
+  const std::vector<test::TSinkSample> pictures = video_->Samples();
+  ASSERT_FALSE(pictures.empty());
+  EXPECT_TRUE(pictures.front().discontinuity);
+  // The file's key pictures are 0.4 s apart: the first picture is the key
+  // picture next to the new start; DirectShow times count from that start.
+  EXPECT_NEAR(Seconds(pictures.front().start), 0.0, 0.45);
+  EXPECT_NEAR(Seconds(pictures.back().stop), 5.0, 0.05);
+}
+
+TEST_F(PushSourceTest, AudioOnlyFilePlaysWithoutVideoPin) {
+  Open("tone.mp3", false, true);
+  EXPECT_FALSE(source_->HasVideo());
+  EXPECT_TRUE(source_->HasAudio());
+  AM_MEDIA_TYPE type{};
+  EXPECT_EQ(VFW_S_NO_MORE_ITEMS, source_->VideoPin()->GetMediaType(0, &type));
+  ASSERT_EQ(S_OK, control_->Run());
+  ASSERT_TRUE(audio_->WaitForEndOfStream(60000));
+  long bytes = 0;
+  for (const test::TSinkSample& sample : audio_->Samples()) bytes += sample.length;
+  EXPECT_NEAR(static_cast<double>(bytes), 2.0 * 44100 * 4, 0.05 * 44100 * 4);
+  EXPECT_EQ(16384, audio_->Samples().front().length);
+}
+
+// The renderer agreed a wider row than the picture's: the copy reads the
+// picture's own rows and writes them at the agreed stride.
+TEST_F(PushSourceTest, WiderAgreedStrideCopiesThePictureRowByRow) {
+  source_->SetRGBOutput(TRUE);
+  std::vector<BYTE> picture;
+  source_->SetOnBuffer([&picture](IBaseFilter*, const void* buffer, int width, int height) {
+    if (picture.empty())
+      picture.assign(static_cast<const BYTE*>(buffer), static_cast<const BYTE*>(buffer) + width * height * 4);
+  });
+  ASSERT_EQ(S_OK, source_->Load(Utf8ToWide(test::MediaPath("ten.mkv")).c_str(), nullptr));
+  ASSERT_EQ(S_OK, graph_->AddFilter(source_, L"source"));
+  ASSERT_EQ(S_OK, graph_->AddFilter(video_, L"video"));
+  AM_MEDIA_TYPE type{};
+  ASSERT_EQ(S_OK, source_->VideoPin()->GetMediaType(0, &type));
+  auto* info = reinterpret_cast<VIDEOINFOHEADER*>(type.pbFormat);
+  const int width = info->bmiHeader.biWidth, height = info->bmiHeader.biHeight, wide = width + 32;
+  info->bmiHeader.biWidth = wide;
+  info->bmiHeader.biHeight = -height;  // top-down
+  info->bmiHeader.biSizeImage = static_cast<DWORD>(wide * 4 * height);
+  type.lSampleSize = info->bmiHeader.biSizeImage;
+  ASSERT_EQ(S_OK, graph_->ConnectDirect(source_->VideoPin(), video_->InputPin(), &type));
+  FreeMediaTypeContents(type);
+  IMediaFilter* filter = nullptr;
+  graph_->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&filter));
+  filter->SetSyncSource(nullptr);
+  filter->Release();
+  graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_));
+  ASSERT_EQ(S_OK, control_->Run());
+  ASSERT_TRUE(video_->WaitForEndOfStream(60000));
+
+  const std::vector<BYTE> sample = video_->FirstSampleBytes();
+  ASSERT_EQ(static_cast<size_t>(wide * 4 * height), sample.size());
+  ASSERT_EQ(static_cast<size_t>(width * 4 * height), picture.size());
+  for (int y = 0; y < height; ++y)
+    ASSERT_EQ(0, std::memcmp(&sample[static_cast<size_t>(y * wide * 4)], &picture[static_cast<size_t>(y * width * 4)],
+                             static_cast<size_t>(width * 4)))
+        << "row " << y;
+}
+
+TEST_F(PushSourceTest, LoadFailuresAndBadSettingsGiveErrorCodes) {
+  EXPECT_EQ(E_POINTER, source_->Load(nullptr, nullptr));
+  // A name far longer than MAX_PATH is kept whole; the file does not exist.
+  const std::wstring longName = Utf8ToWide(test::MediaPath(std::string(2000, 'x') + ".avi"));
+  EXPECT_EQ(E_FAIL, source_->Load(longName.c_str(), nullptr));
+  TFFPushSource* other = new TFFPushSource();
+  EXPECT_EQ(E_FAIL, other->Load(Utf8ToWide(test::MediaPath("notmedia.txt")).c_str(), nullptr));
+  // No decode thread: a seek returns at once.
+  LONGLONG position = 5 * kSecond;
+  EXPECT_EQ(S_OK, other->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, 0));
+  other->Release();
+
+  TFFPushSource* looped = new TFFPushSource();
+  EXPECT_EQ(S_OK, looped->SetLoopCount(2));
+  EXPECT_EQ(E_INVALIDARG, looped->SetLoopCount(0));  // no exception through the interface; 2 is kept
+  LONGLONG duration = 0;
+  looped->GetDuration(&duration);
+  EXPECT_EQ(kUnknownDuration, duration);
+  ASSERT_EQ(S_OK, looped->Load(Utf8ToWide(test::MediaPath("ten.mkv")).c_str(), nullptr));
+  looped->GetDuration(&duration);
+  EXPECT_NEAR(Seconds(duration), 20.0, 0.1);
+  looped->Release();
+}
+
+TEST_F(PushSourceTest, SeekingInterfaceTakesOnlyMediaTime) {
+  const GUID frame = TIME_FORMAT_FRAME;
+  EXPECT_EQ(S_FALSE, source_->IsFormatSupported(&frame));
+  EXPECT_EQ(E_INVALIDARG, source_->SetTimeFormat(&frame));
+  LONGLONG position = kSecond, stop = 2 * kSecond;
+  EXPECT_EQ(S_OK, source_->SetPositions(&position, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame,
+                                        nullptr, 0));
+  EXPECT_EQ(E_INVALIDARG, source_->SetPositions(nullptr, 0, &stop,
+                                                AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame));
+  LONGLONG current = -1;
+  EXPECT_EQ(S_OK, source_->GetPositions(&current, nullptr));
+  EXPECT_EQ(kSecond, current);
+}
+
+}  // namespace
+}  // namespace lv

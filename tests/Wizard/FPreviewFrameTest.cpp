@@ -1,0 +1,120 @@
+// The wizard's preview driven through its windows and actions: it opens the
+// source, plays it, seeks with the seek bar, marks a start and an end point
+// that the wizard's settings take, and names a source it cannot open.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "AVConvertOptions.h"
+#include "AVPlayer.h"
+#include "AVProfile.h"
+#include "ActnList.h"
+#include "ComCtrls.h"
+#include "Configuration.h"
+#include "ConversionSettings.h"
+#include "DialogTestSupport.h"
+#include "FNewConversion.h"
+#include "FPreviewFrame.h"
+#include "FilterGraph.h"
+#include "ShellDoubles.h"
+#include "StdCtrls.h"
+#include "TestMedia.h"
+#include "WindowCapture.h"
+#include "avlib.h"
+
+namespace {
+
+using namespace lv;
+using lv::test::Pump;
+
+struct PreviewFixture {
+  test::TShellDoubles shell;
+  TAVProfileList profiles;
+  TAVConfiguration configuration;
+  std::unique_ptr<TFormNewConversion> form;
+
+  PreviewFixture() {
+    LoadBuiltInProfiles(profiles);
+    configuration.SetOutputFolder("C:\\Conversion");
+    form.reset(new TFormNewConversion(nullptr, profiles, configuration));
+    form->Show();
+    Pump();
+  }
+  TFramePreview& Preview() { return *form->Preview(); }
+  void PumpFor(DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    while (GetTickCount() < end) Pump(20);
+  }
+  // The user drags the seek bar's thumb to step (seconds).
+  void DragTo(int step) {
+    HWND bar = Preview().TimeBar()->Handle();
+    SendMessageW(bar, TBM_SETPOS, TRUE, step);
+    SendMessageW(GetParent(bar), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, step), reinterpret_cast<LPARAM>(bar));
+    PumpFor(300);
+  }
+};
+
+TEST(PreviewFrame, PlaysSeeksAndMarksTheRangeTheWizardConverts) {
+  PreviewFixture f;
+  f.form->SetSourceFile(test::MediaPath("ten.mkv"));
+  TFilterGraph& graph = *f.Preview().FilterGraph();
+  ASSERT_TRUE(graph.Active()) << (f.shell.messages.errors.empty() ? "" : f.shell.messages.errors[0]);
+  std::cout << "renderers: " << graph.RenderersUsed() << std::endl;
+  EXPECT_EQ(TGraphState::gsStopped, graph.State());  // waits for the play button
+  EXPECT_EQ(10, f.Preview().TimeBar()->Max());
+
+  f.Preview().PlayAction()->Execute();
+  f.PumpFor(1500);
+  EXPECT_EQ(TGraphState::gsPlaying, graph.State());
+  EXPECT_GE(graph.PositionMs(), 500);
+  f.Preview().PlayAction()->Update();
+  EXPECT_EQ("Pause", f.Preview().PlayAction()->Hint());
+  EXPECT_TRUE(CaptureWindowToPng(f.form->Handle(), "PreviewFrame.png"));
+
+  f.Preview().PlayAction()->Execute();  // pause
+  f.PumpFor(300);
+  EXPECT_EQ(TGraphState::gsPaused, graph.State());
+  f.Preview().PlayAction()->Update();
+  EXPECT_EQ("Play", f.Preview().PlayAction()->Hint());
+
+  f.DragTo(3);
+  EXPECT_NEAR(static_cast<double>(graph.PositionMs()), 3000.0, 100.0);
+  f.Preview().SetStartAction()->Update();
+  ASSERT_TRUE(f.Preview().SetStartAction()->Enabled());
+  f.Preview().SetStartAction()->Execute();
+  EXPECT_EQ("起点[0:0:3]", f.Preview().StartLabel()->Caption());
+  f.DragTo(7);
+  f.Preview().SetEndAction()->Execute();
+  EXPECT_EQ("终点[0:0:7]", f.Preview().EndLabel()->Caption());
+
+  std::unique_ptr<TConversionSettings> settings = f.form->GetConversionSettings();
+  EXPECT_FALSE(graph.Active());  // the preview lets go of the source
+  EXPECT_EQ(3000000, settings->ConvertOptions().StartTime());
+  EXPECT_EQ(4000000, settings->ConvertOptions().RecordingTime());
+}
+
+TEST(PreviewFrame, ASourceThePreviewCannotOpenIsNamed) {
+  PreviewFixture f;
+  const std::string name = test::MediaPath("notmedia.txt");
+  f.Preview().OpenVideoFile(name);
+  ASSERT_EQ(1u, f.shell.messages.errors.size());
+  EXPECT_EQ("打不开 " + name + "!", f.shell.messages.errors[0]);
+  EXPECT_FALSE(f.Preview().FilterGraph()->Active());
+}
+
+TEST(PreviewFrame, PlayerPassesOnlyAChangedFilterText) {
+  TAVPlayer player(nullptr);
+  ASSERT_TRUE(player.OpenFile(test::MediaPath("ten.mkv")));
+  player.SetVideoFilters("hflip");
+  EXPECT_EQ("hflip", player.VideoFilters());
+  player.SetVideoFilters("  HFLIP ");  // the same text: nothing changes
+  EXPECT_EQ("hflip", player.VideoFilters());
+  EXPECT_THROW(player.SetVideoFilters("nosuchfilter=1"), EAVError);
+}
+
+}  // namespace
