@@ -171,11 +171,13 @@ EOF
   echo "$f"
 }
 
+# x264 for 8-bit pictures, which every profile writes (a build for every depth
+# would compile it twice).
 build_x264() {
   local arch=$1 b p="$prefix_root/$1"
   b=$(fresh_copy x264 "$arch") || return 1
   (cd "$b" && ./configure --host="$arch-w64-mingw32" --cross-prefix="$arch-w64-mingw32-" \
-      --prefix="$p" --enable-static --disable-cli --disable-opencl --enable-pic \
+      --prefix="$p" --enable-static --disable-cli --disable-opencl --enable-pic --bit-depth=8 \
       --disable-avs --disable-swscale --disable-lavf --disable-ffms --disable-gpac --disable-lsmash \
     && make -j"$jobs" && make install) >"$b.log" 2>&1
 }
