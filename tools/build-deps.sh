@@ -171,23 +171,29 @@ EOF
   echo "$f"
 }
 
+# x264 for 8-bit pictures, which every profile writes (a build for every depth
+# would compile it twice).
 build_x264() {
   local arch=$1 b p="$prefix_root/$1"
   b=$(fresh_copy x264 "$arch") || return 1
   (cd "$b" && ./configure --host="$arch-w64-mingw32" --cross-prefix="$arch-w64-mingw32-" \
-      --prefix="$p" --enable-static --disable-cli --disable-opencl --enable-pic \
+      --prefix="$p" --enable-static --disable-cli --disable-opencl --enable-pic --bit-depth=8 \
       --disable-avs --disable-swscale --disable-lavf --disable-ffms --disable-gpac --disable-lsmash \
     && make -j"$jobs" && make install) >"$b.log" 2>&1
 }
 
-build_autotools() { # PKG ARCH [configure args...]
-  local pkg=$1 arch=$2 b p="$prefix_root/$2"
+# build_autotools PKG ARCH [configure args...]: configured, built and installed
+# without debug information (nobody debugs these libraries here, and it would
+# make their build a third slower). AT_MAKE_DIR: the one folder to build and
+# install, for a package whose other folders cannot be built here.
+build_autotools() {
+  local pkg=$1 arch=$2 b p="$prefix_root/$2" dir=${AT_MAKE_DIR:-.}
   shift 2
   b=$(fresh_copy "$pkg" "$arch") || return 1
   (cd "$b" && { [ -x configure ] || autoreconf -fi; } \
     && ./configure --host="$arch-w64-mingw32" --prefix="$p" --enable-static --disable-shared "$@" \
-      CC="$arch-w64-mingw32-gcc-posix" PKG_CONFIG_LIBDIR="$p/lib/pkgconfig" \
-    && make -j"$jobs" && make install) >"$b.log" 2>&1
+      CC="$arch-w64-mingw32-gcc-posix" PKG_CONFIG_LIBDIR="$p/lib/pkgconfig" CFLAGS=-O2 CXXFLAGS=-O2 \
+    && make -C "$dir" -j"$jobs" && make -C "$dir" install) >"$b.log" 2>&1
 }
 
 # The text and subtitle renderers of the filters: FreeType for drawtext,
@@ -197,8 +203,10 @@ build_freetype() {
   build_autotools freetype "$1" --with-zlib=no --with-bzip2=no --with-png=no --with-harfbuzz=no --with-brotli=no
 }
 build_fribidi() { build_autotools fribidi "$1" --disable-deprecated; }
+# HarfBuzz: the library alone (its test data is cut from Debian's source, so
+# the test folders would try to remake their build files).
 build_harfbuzz() {
-  build_autotools harfbuzz "$1" CXX="$1-w64-mingw32-g++-posix" --with-freetype=yes --with-glib=no --with-gobject=no \
+  AT_MAKE_DIR=src build_autotools harfbuzz "$1" CXX="$1-w64-mingw32-g++-posix" --with-freetype=yes --with-glib=no --with-gobject=no \
     --with-cairo=no --with-chafa=no --with-icu=no --with-graphite2=no --with-uniscribe=no --with-gdi=no \
     --with-directwrite=no --disable-gtk-doc --disable-introspection --disable-benchmark
 }
