@@ -11,6 +11,7 @@
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinMaskPaint.h"
+#include "SkinPaintGdi.h"
 #include "SkinSectionPaint.h"
 #include "SkinUtils.h"
 #include "StdCtrls.h"
@@ -92,6 +93,19 @@ void FillDC(HDC dc, const RECT& rect, TColor color) {
   HBRUSH brush = CreateSolidBrush(COLORREF(ResolveColor(color) & 0xFFFFFF));
   FillRect(dc, &rect, brush);
   DeleteObject(brush);
+}
+
+// A control that does not answer draws itself into the query's DC, moved so
+// that its point (X, Y) lands at Rect's top-left: erase, then paint.
+template <class Deliver>
+void PaintItselfInto(TBackgroundQuery& query, Deliver deliver) {
+  const int saved = SaveDC(query.DC);
+  OffsetViewportOrgEx(query.DC, -query.X, -query.Y, nullptr);
+  OffsetRect(&query.Rect, query.X, query.Y);
+  IntersectClipRect(query.DC, query.Rect.left, query.Rect.top, query.Rect.right, query.Rect.bottom);
+  deliver(WM_ERASEBKGND);
+  deliver(WM_PAINT);
+  RestoreDC(query.DC, saved);
 }
 
 TColor GlobalColorOrBtnFace() {
@@ -696,13 +710,7 @@ bool QueryControlBackground(TBackgroundQuery& query, TControl& control, bool ple
     PerformTyped(control, SkinCmdGetBackground, 0, &query);
   if (query.Kind != 0) return true;
   if (pleaseDraw && query.DC != nullptr) {
-    const int saved = SaveDC(query.DC);
-    OffsetViewportOrgEx(query.DC, -query.X, -query.Y, nullptr);
-    OffsetRect(&query.Rect, query.X, query.Y);
-    IntersectClipRect(query.DC, query.Rect.left, query.Rect.top, query.Rect.right, query.Rect.bottom);
-    control.Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(query.DC), 0);
-    control.Perform(WM_PAINT, reinterpret_cast<WPARAM>(query.DC), 0);
-    RestoreDC(query.DC, saved);
+    PaintItselfInto(query, [&](UINT message) { control.Perform(message, reinterpret_cast<WPARAM>(query.DC), 0); });
     return false;
   }
   query.Kind = 1;
@@ -718,13 +726,7 @@ bool QueryWindowBackground(TBackgroundQuery& query, HWND window, bool pleaseDraw
   SendTyped(window, SkinCmdGetBackground, 0, &query);
   if (query.Kind != 0) return true;
   if (pleaseDraw && query.DC != nullptr) {
-    const int saved = SaveDC(query.DC);
-    OffsetViewportOrgEx(query.DC, -query.X, -query.Y, nullptr);
-    OffsetRect(&query.Rect, query.X, query.Y);
-    IntersectClipRect(query.DC, query.Rect.left, query.Rect.top, query.Rect.right, query.Rect.bottom);
-    SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(query.DC), 0);
-    SendMessageW(window, WM_PAINT, reinterpret_cast<WPARAM>(query.DC), 0);
-    RestoreDC(query.DC, saved);
+    PaintItselfInto(query, [&](UINT message) { SendMessageW(window, message, reinterpret_cast<WPARAM>(query.DC), 0); });
     return false;
   }
   query.Kind = 1;
@@ -857,14 +859,7 @@ void PaintControlBorders(HDC dc, const RECT& rect, int borderWidth, RECT& client
     }
     return;
   }
-  if (borderWidth > 0 && dc != nullptr) {
-    const RECT bands[4] = {{rect.left, rect.top, rect.right, rect.top + borderWidth},
-                           {rect.left, rect.top + borderWidth, rect.left + borderWidth, rect.bottom},
-                           {rect.left + borderWidth, rect.bottom - borderWidth, rect.right, rect.bottom},
-                           {rect.right - borderWidth, rect.top + borderWidth, rect.right, rect.bottom - borderWidth}};
-    for (const RECT& b : bands)
-      if (b.right > b.left && b.bottom > b.top) FillDC(dc, b, colour);
-  }
+  if (borderWidth > 0 && dc != nullptr) FillRectBorder(dc, rect, borderWidth, colour, borderWidth, borderWidth, borderWidth);
 }
 
 int PaintSectionByNameFromDC(Bitmap32& bitmap, const std::string& sectionName, const std::string& fallbackName,
