@@ -235,7 +235,8 @@ void TsCommonData::AssignDefaultSection() {
     return;
   }
   static const std::pair<std::initializer_list<std::pair<int, int>>, const char*> kDefaults[] = {
-      {{{2, 8}, {10, 10}, {41, 41}, {76, 76}, {78, 78}, {83, 85}, {96, 96}, {131, 131}, {140, 140}, {227, 227}}, "EDIT"},
+      {{{2, 8}, {10, 10}, {41, 41}, {76, 76}, {78, 78}, {83, 85}, {96, 96}, {131, 131}, {140, 140}, {227, 227}},
+       "EDIT"},
       {{{11, 18}, {81, 82}}, "COMBOBOX"},
       {{{19, 19}}, "BAR"},
       {{{20, 20}}, "BARTITLE"},
@@ -479,7 +480,8 @@ bool TsCommonData::HandleSkinCommand(TMessage& message) {
       BackgroundChanged = BackgroundChanged || needed;
       if (TWinControl* w = AsWindowed(HostControl)) {
         if (low == 1 && w->HandleAllocated())
-          RedrawWindow(w->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_NOINTERNALPAINT | RDW_NOERASE | RDW_ALLCHILDREN);
+          RedrawWindow(w->Handle(), nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_NOINTERNALPAINT | RDW_NOERASE | RDW_ALLCHILDREN);
         if (needed)
           for (int i = 0; i < w->ControlCount(); ++i)
             if ((w->Controls(i)->ComponentState() & csDestroying) == 0)
@@ -546,8 +548,8 @@ bool TsCommonData::HandleControlMessage(TMessage& message) {
       if (windowed != nullptr && windowed->CanFocus() && windowed->TabStop()) {
         BackgroundChanged = true;
         HasFocus = message.Msg == WM_SETFOCUS;
-        if (Skinned() && IsEditLikeKind(ControlKind) && GetSkinManager()->SectionTable()[size_t(SectionIndex)].States > 1 &&
-            windowed->HandleAllocated())
+        if (Skinned() && IsEditLikeKind(ControlKind) &&
+            GetSkinManager()->SectionTable()[size_t(SectionIndex)].States > 1 && windowed->HandleAllocated())
           RedrawWindow(windowed->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
       }
       break;
@@ -773,7 +775,8 @@ void PaintControlItem(TsCommonData& data, const TParentCacheRef& parent, int sta
       bordered = true;
     }
   }
-  const bool opaque = !m->IsValidMaskIndex(data.BorderMaskIndex) && s.Props[size_t(std::min(state, 1))].Transparency == 0;
+  const bool opaque =
+      !m->IsValidMaskIndex(data.BorderMaskIndex) && s.Props[size_t(std::min(state, 1))].Transparency == 0;
   if (bordered || opaque) {
     if (data.ControlHueOffset != 0) ShiftBitmapHue(bitmap, data.ControlHueOffset);
     if (data.ControlSaturation != 0) ChangeBitmapSaturation(bitmap, data.ControlSaturation);
@@ -844,8 +847,9 @@ void PaintControlBorders(HDC dc, const RECT& rect, int borderWidth, RECT& client
         return std::max(std::min(borderWidth, size - opposite) - own, 0);
       };
       const PixelRect inner{client.left, client.top, client.right, client.bottom};
-      FillFrameBands(cache, inner, band(w, mask.MarginRight, mask.MarginLeft), band(h, mask.MarginBottom, mask.MarginTop),
-                     band(w, mask.MarginLeft, mask.MarginRight), band(h, mask.MarginTop, mask.MarginBottom), colour);
+      FillFrameBands(cache, inner, band(w, mask.MarginRight, mask.MarginLeft),
+                     band(h, mask.MarginBottom, mask.MarginTop), band(w, mask.MarginLeft, mask.MarginRight),
+                     band(h, mask.MarginTop, mask.MarginBottom), colour);
       client = {rect.left + std::min(borderWidth, w / 2), rect.top + std::min(borderWidth, h / 2),
                 rect.right - std::min(borderWidth, w / 2), rect.bottom - std::min(borderWidth, h / 2)};
       // The strips go to dc when it is not the cache's own.
@@ -859,7 +863,8 @@ void PaintControlBorders(HDC dc, const RECT& rect, int borderWidth, RECT& client
     }
     return;
   }
-  if (borderWidth > 0 && dc != nullptr) FillRectBorder(dc, rect, borderWidth, colour, borderWidth, borderWidth, borderWidth);
+  if (borderWidth > 0 && dc != nullptr)
+    FillRectBorder(dc, rect, borderWidth, colour, borderWidth, borderWidth, borderWidth);
 }
 
 int PaintSectionByNameFromDC(Bitmap32& bitmap, const std::string& sectionName, const std::string& fallbackName,
