@@ -2,6 +2,7 @@
 
 #include "SkinCommonData.h"
 #include "SkinGdi.h"
+#include "SkinPaintGdi.h"
 #include "SkinUtils.h"
 #include "TextWin32.h"
 
@@ -74,6 +75,7 @@ std::string ProgramFolder() {
 
 void PrepareProgramSkinManager(TsSkinManager& manager) {
   InstallSystemColorResolver();
+  InstallTriangleGradientPainter();
   manager.SetProgramFolder(ProgramFolder());
   TsStoredSkin skin;
   skin.Name = kInternalSkinName;

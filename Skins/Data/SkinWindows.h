@@ -35,7 +35,8 @@ std::vector<uint8_t> LoadInternalSkinData();
 std::string ProgramFolder();
 
 // Makes a manager ready for the program: the program's folder, the system
-// colours, and the internal skin as its first stored skin.
+// colours, the gradient mesh through GDI, and the internal skin as its first
+// stored skin.
 void PrepareProgramSkinManager(TsSkinManager& manager);
 
 // System settings of the skinning engine.
