@@ -45,7 +45,8 @@ std::vector<Item> MainWindowLayout() {
       {"PANEL_LOW", {304, 98, kWidth - 4, kHeight - 28}, 0},
       {"STATUSBAR", {4, kHeight - 28, kWidth - 4, kHeight - 4}, 0},
   };
-  for (int i = 0; i < 6; ++i) items.push_back({"TOOLBUTTON", {8 + i * 68, 38, 8 + i * 68 + 64, 94}, i == 1 ? 1 : i == 2 ? 2 : 0});
+  for (int i = 0; i < 6; ++i)
+    items.push_back({"TOOLBUTTON", {8 + i * 68, 38, 8 + i * 68 + 64, 94}, i == 1 ? 1 : i == 2 ? 2 : 0});
   for (int i = 0; i < 5; ++i) {
     const int w = (kWidth - 308) / 5;
     items.push_back({"COLHEADER", {304 + i * w, 98, 304 + (i + 1) * w, 122}, 0});
@@ -86,7 +87,8 @@ int wmain(int argc, wchar_t** argv) {
   const auto paintFrame = [&] {
     for (const auto& [index, item] : layout) {
       // Parts inside the form paint over the form's own bitmap as their parent.
-      const lv::TParentCacheRef parent = item.rect.Left == 0 ? behind : lv::TParentCacheRef{&frame, 0, 0, lv::KeyColor, true};
+      const lv::TParentCacheRef parent =
+          item.rect.Left == 0 ? behind : lv::TParentCacheRef{&frame, 0, 0, lv::KeyColor, true};
       lv::PaintSectionItem(index, item.section, parent, -1, -1, &manager, frame, {item.rect.Left, item.rect.Top},
                            item.rect, item.state);
     }

@@ -11,6 +11,7 @@
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinMaskPaint.h"
+#include "SkinPaintGdi.h"
 #include "SkinSectionPaint.h"
 #include "SkinUtils.h"
 #include "StdCtrls.h"
@@ -92,6 +93,19 @@ void FillDC(HDC dc, const RECT& rect, TColor color) {
   HBRUSH brush = CreateSolidBrush(COLORREF(ResolveColor(color) & 0xFFFFFF));
   FillRect(dc, &rect, brush);
   DeleteObject(brush);
+}
+
+// A control that does not answer draws itself into the query's DC, moved so
+// that its point (X, Y) lands at Rect's top-left: erase, then paint.
+template <class Deliver>
+void PaintItselfInto(TBackgroundQuery& query, Deliver deliver) {
+  const int saved = SaveDC(query.DC);
+  OffsetViewportOrgEx(query.DC, -query.X, -query.Y, nullptr);
+  OffsetRect(&query.Rect, query.X, query.Y);
+  IntersectClipRect(query.DC, query.Rect.left, query.Rect.top, query.Rect.right, query.Rect.bottom);
+  deliver(WM_ERASEBKGND);
+  deliver(WM_PAINT);
+  RestoreDC(query.DC, saved);
 }
 
 TColor GlobalColorOrBtnFace() {
@@ -221,7 +235,8 @@ void TsCommonData::AssignDefaultSection() {
     return;
   }
   static const std::pair<std::initializer_list<std::pair<int, int>>, const char*> kDefaults[] = {
-      {{{2, 8}, {10, 10}, {41, 41}, {76, 76}, {78, 78}, {83, 85}, {96, 96}, {131, 131}, {140, 140}, {227, 227}}, "EDIT"},
+      {{{2, 8}, {10, 10}, {41, 41}, {76, 76}, {78, 78}, {83, 85}, {96, 96}, {131, 131}, {140, 140}, {227, 227}},
+       "EDIT"},
       {{{11, 18}, {81, 82}}, "COMBOBOX"},
       {{{19, 19}}, "BAR"},
       {{{20, 20}}, "BARTITLE"},
@@ -465,7 +480,8 @@ bool TsCommonData::HandleSkinCommand(TMessage& message) {
       BackgroundChanged = BackgroundChanged || needed;
       if (TWinControl* w = AsWindowed(HostControl)) {
         if (low == 1 && w->HandleAllocated())
-          RedrawWindow(w->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_NOINTERNALPAINT | RDW_NOERASE | RDW_ALLCHILDREN);
+          RedrawWindow(w->Handle(), nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_NOINTERNALPAINT | RDW_NOERASE | RDW_ALLCHILDREN);
         if (needed)
           for (int i = 0; i < w->ControlCount(); ++i)
             if ((w->Controls(i)->ComponentState() & csDestroying) == 0)
@@ -532,8 +548,8 @@ bool TsCommonData::HandleControlMessage(TMessage& message) {
       if (windowed != nullptr && windowed->CanFocus() && windowed->TabStop()) {
         BackgroundChanged = true;
         HasFocus = message.Msg == WM_SETFOCUS;
-        if (Skinned() && IsEditLikeKind(ControlKind) && GetSkinManager()->SectionTable()[size_t(SectionIndex)].States > 1 &&
-            windowed->HandleAllocated())
+        if (Skinned() && IsEditLikeKind(ControlKind) &&
+            GetSkinManager()->SectionTable()[size_t(SectionIndex)].States > 1 && windowed->HandleAllocated())
           RedrawWindow(windowed->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
       }
       break;
@@ -696,13 +712,7 @@ bool QueryControlBackground(TBackgroundQuery& query, TControl& control, bool ple
     PerformTyped(control, SkinCmdGetBackground, 0, &query);
   if (query.Kind != 0) return true;
   if (pleaseDraw && query.DC != nullptr) {
-    const int saved = SaveDC(query.DC);
-    OffsetViewportOrgEx(query.DC, -query.X, -query.Y, nullptr);
-    OffsetRect(&query.Rect, query.X, query.Y);
-    IntersectClipRect(query.DC, query.Rect.left, query.Rect.top, query.Rect.right, query.Rect.bottom);
-    control.Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(query.DC), 0);
-    control.Perform(WM_PAINT, reinterpret_cast<WPARAM>(query.DC), 0);
-    RestoreDC(query.DC, saved);
+    PaintItselfInto(query, [&](UINT message) { control.Perform(message, reinterpret_cast<WPARAM>(query.DC), 0); });
     return false;
   }
   query.Kind = 1;
@@ -718,13 +728,7 @@ bool QueryWindowBackground(TBackgroundQuery& query, HWND window, bool pleaseDraw
   SendTyped(window, SkinCmdGetBackground, 0, &query);
   if (query.Kind != 0) return true;
   if (pleaseDraw && query.DC != nullptr) {
-    const int saved = SaveDC(query.DC);
-    OffsetViewportOrgEx(query.DC, -query.X, -query.Y, nullptr);
-    OffsetRect(&query.Rect, query.X, query.Y);
-    IntersectClipRect(query.DC, query.Rect.left, query.Rect.top, query.Rect.right, query.Rect.bottom);
-    SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(query.DC), 0);
-    SendMessageW(window, WM_PAINT, reinterpret_cast<WPARAM>(query.DC), 0);
-    RestoreDC(query.DC, saved);
+    PaintItselfInto(query, [&](UINT message) { SendMessageW(window, message, reinterpret_cast<WPARAM>(query.DC), 0); });
     return false;
   }
   query.Kind = 1;
@@ -771,7 +775,8 @@ void PaintControlItem(TsCommonData& data, const TParentCacheRef& parent, int sta
       bordered = true;
     }
   }
-  const bool opaque = !m->IsValidMaskIndex(data.BorderMaskIndex) && s.Props[size_t(std::min(state, 1))].Transparency == 0;
+  const bool opaque =
+      !m->IsValidMaskIndex(data.BorderMaskIndex) && s.Props[size_t(std::min(state, 1))].Transparency == 0;
   if (bordered || opaque) {
     if (data.ControlHueOffset != 0) ShiftBitmapHue(bitmap, data.ControlHueOffset);
     if (data.ControlSaturation != 0) ChangeBitmapSaturation(bitmap, data.ControlSaturation);
@@ -842,8 +847,9 @@ void PaintControlBorders(HDC dc, const RECT& rect, int borderWidth, RECT& client
         return std::max(std::min(borderWidth, size - opposite) - own, 0);
       };
       const PixelRect inner{client.left, client.top, client.right, client.bottom};
-      FillFrameBands(cache, inner, band(w, mask.MarginRight, mask.MarginLeft), band(h, mask.MarginBottom, mask.MarginTop),
-                     band(w, mask.MarginLeft, mask.MarginRight), band(h, mask.MarginTop, mask.MarginBottom), colour);
+      FillFrameBands(cache, inner, band(w, mask.MarginRight, mask.MarginLeft),
+                     band(h, mask.MarginBottom, mask.MarginTop), band(w, mask.MarginLeft, mask.MarginRight),
+                     band(h, mask.MarginTop, mask.MarginBottom), colour);
       client = {rect.left + std::min(borderWidth, w / 2), rect.top + std::min(borderWidth, h / 2),
                 rect.right - std::min(borderWidth, w / 2), rect.bottom - std::min(borderWidth, h / 2)};
       // The strips go to dc when it is not the cache's own.
@@ -857,14 +863,8 @@ void PaintControlBorders(HDC dc, const RECT& rect, int borderWidth, RECT& client
     }
     return;
   }
-  if (borderWidth > 0 && dc != nullptr) {
-    const RECT bands[4] = {{rect.left, rect.top, rect.right, rect.top + borderWidth},
-                           {rect.left, rect.top + borderWidth, rect.left + borderWidth, rect.bottom},
-                           {rect.left + borderWidth, rect.bottom - borderWidth, rect.right, rect.bottom},
-                           {rect.right - borderWidth, rect.top + borderWidth, rect.right, rect.bottom - borderWidth}};
-    for (const RECT& b : bands)
-      if (b.right > b.left && b.bottom > b.top) FillDC(dc, b, colour);
-  }
+  if (borderWidth > 0 && dc != nullptr)
+    FillRectBorder(dc, rect, borderWidth, colour, borderWidth, borderWidth, borderWidth);
 }
 
 int PaintSectionByNameFromDC(Bitmap32& bitmap, const std::string& sectionName, const std::string& fallbackName,

@@ -161,7 +161,8 @@ void PaintMaskNineSlice(Bitmap32& bitmap, const PixelRect& rect, bool updateCorn
   // Key-colour masks: corners without their key pixels, edges and centre opaque.
   const TParentCacheRef cornerCache = KnownOrKeep(cache);
   const auto corner = [&](int x, int y, int sx, int sy, int w, int h) {
-    if (w > 0 && h > 0) CopyMaskPart(bitmap, *source, x, updateCorners, cornerCache, KeyColor, RectOfSize(sx, sy, w, h), y);
+    if (w > 0 && h > 0)
+      CopyMaskPart(bitmap, *source, x, updateCorners, cornerCache, KeyColor, RectOfSize(sx, sy, w, h), y);
   };
   const bool stretch = (mask.DrawMode & 1) != 0;
   const auto edge = [&](const PixelRect& dest, int sx, int sy, bool alongX) {

@@ -46,7 +46,8 @@ void PaintMesh(Bitmap32& bitmap, const PixelRect& r, const TGradientMesh& colors
   GdiFlush();
   const auto* pixels = static_cast<const std::uint32_t*>(bits);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) bitmap.SetPixel(r.Left + x, r.Top + y, pixels[size_t(y) * size_t(w) + size_t(x)] | 0xFF000000u);
+    for (int x = 0; x < w; ++x)
+      bitmap.SetPixel(r.Left + x, r.Top + y, pixels[size_t(y) * size_t(w) + size_t(x)] | 0xFF000000u);
   SelectObject(dc, old);
   DeleteObject(dib);
   DeleteDC(dc);

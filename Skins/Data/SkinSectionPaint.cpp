@@ -125,7 +125,8 @@ void PaintParent(Bitmap32& bitmap, const PixelRect& r, const TParentCacheRef& pa
   if (!parent.Ready) {
     if (parent.FillColor != KeyColor) FillSolid(bitmap, r, parent.FillColor);
   } else if (parent.Bitmap != nullptr && parent.Bitmap != &bitmap) {
-    BlitRect(bitmap, r.Left, r.Top, *parent.Bitmap, RectOfSize(parent.X + at.X, parent.Y + at.Y, r.Width(), r.Height()));
+    BlitRect(bitmap, r.Left, r.Top, *parent.Bitmap,
+             RectOfSize(parent.X + at.X, parent.Y + at.Y, r.Width(), r.Height()));
   }
 }
 
@@ -147,7 +148,8 @@ bool RectFits(const Bitmap32& bitmap, const PixelRect& rect) {
 }
 
 // The common body of both background painters.
-void PaintBackground(const TLook& look, const TTexture& texture, const TParentCacheRef& parent, Bitmap32& bitmap, TPaintPoint offset, const PixelRect& rect) {
+void PaintBackground(const TLook& look, const TTexture& texture, const TParentCacheRef& parent, Bitmap32& bitmap,
+                     TPaintPoint offset, const PixelRect& rect) {
   const PixelRect r = rect.Intersect(bitmap.Bounds());
   if (r.IsEmpty()) return;
   // A clipped rectangle still reads the parent at its own place.
@@ -288,17 +290,30 @@ void PaintImageMask(Bitmap32& bitmap, PixelRect& rect, const Bitmap32* picture, 
   if (w <= 0 || h <= 0) return;  // nothing to repeat: the caller fills the whole rectangle
   if (picture != nullptr) drawMode = 0;
   PixelRect& r = rect;
-  switch (drawMode) {
-    case 0: TileRect(bitmap, r, *image, src); r = {}; break;
-    case 1: StretchRect(bitmap, r, *image, src); r = {}; break;
-    case 2: { const PixelRect band{r.Left, r.Top, r.Right, std::min(r.Top + h, r.Bottom)}; TileRect(bitmap, band, *image, src); r.Top = band.Bottom; break; }
-    case 3: { const PixelRect band{r.Left, r.Top, std::min(r.Left + w, r.Right), r.Bottom}; TileRect(bitmap, band, *image, src); r.Left = band.Right; break; }
-    case 4: { const PixelRect band{r.Left, r.Top, r.Right, std::min(r.Top + h, r.Bottom)}; StretchRect(bitmap, band, *image, src); r.Top = band.Bottom; break; }
-    case 5: { const PixelRect band{r.Left, r.Top, std::min(r.Left + w, r.Right), r.Bottom}; StretchRect(bitmap, band, *image, src); r.Left = band.Right; break; }
-    case 6: { const PixelRect band{r.Left, std::max(r.Bottom - h, r.Top), r.Right, r.Bottom}; TileRect(bitmap, band, *image, src); r.Bottom = band.Top; break; }
-    case 10: TileRect(bitmap, {r.Left, r.Top, r.Right, r.Top + r.Height() / h * h}, *image, src); r = {}; break;
-    default: { const PixelRect band{std::max(r.Right - w, r.Left), r.Top, r.Right, r.Bottom}; TileRect(bitmap, band, *image, src); r.Right = band.Left; break; }
+  if (drawMode == 0 || drawMode == 1 || drawMode == 10) {
+    PixelRect area = r;
+    if (drawMode == 10) area.Bottom = r.Top + r.Height() / h * h;  // whole rows only
+    if (drawMode == 1)
+      StretchRect(bitmap, area, *image, src);
+    else
+      TileRect(bitmap, area, *image, src);
+    r = {};
+    return;
   }
+  // One band along an edge (2, 4 top; 3, 5 left; 6 bottom; others right), 4 and 5 stretched.
+  PixelRect band = r;
+  switch (drawMode) {
+    case 2:
+    case 4: band.Bottom = r.Top = std::min(r.Top + h, r.Bottom); break;
+    case 3:
+    case 5: band.Right = r.Left = std::min(r.Left + w, r.Right); break;
+    case 6: band.Top = r.Bottom = std::max(r.Bottom - h, r.Top); break;
+    default: band.Left = r.Right = std::max(r.Right - w, r.Left); break;
+  }
+  if (drawMode == 4 || drawMode == 5)
+    StretchRect(bitmap, band, *image, src);
+  else
+    TileRect(bitmap, band, *image, src);
   if (r.IsEmpty()) r = {};
 }
 
@@ -318,7 +333,8 @@ void PaintTextureMask(Bitmap32& bitmap, PixelRect& rect, const TParentCacheRef& 
     for (int x = r.Left; x < right; x += tw)
       TileMaskTexture(RectOfSize(x, y, std::min(tw, right - x), std::min(th, bottom - y)), tile, bitmap, mask, parent);
   if (!whole) return;
-  for (const PixelRect strip : {PixelRect{right, r.Top, r.Right, r.Bottom}, PixelRect{r.Left, bottom, right, r.Bottom}}) {
+  for (const PixelRect strip :
+       {PixelRect{right, r.Top, r.Right, r.Bottom}, PixelRect{r.Left, bottom, right, r.Bottom}}) {
     if (strip.IsEmpty()) continue;
     if (parent.Ready && parent.Bitmap != nullptr && parent.Bitmap != &bitmap)
       BlitRect(bitmap, strip.Left, strip.Top, *parent.Bitmap,

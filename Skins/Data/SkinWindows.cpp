@@ -6,6 +6,7 @@
 #include "SkinCommonData.h"
 #include "SkinForms.h"
 #include "SkinGdi.h"
+#include "SkinPaintGdi.h"
 #include "SkinUtils.h"
 #include "TextWin32.h"
 
@@ -117,6 +118,7 @@ std::string ProgramFolder() {
 
 void PrepareProgramSkinManager(TsSkinManager& manager) {
   InstallSystemColorResolver();
+  InstallTriangleGradientPainter();
   SkinSystemCaps() = {LayeredWindowsAvailable(), IsWow64() && !DwmCompositionEnabled()};
   SkinFormsHost().ApplicationMinimized = [] {
     TCustomForm* form = Application != nullptr ? Application->MainForm() : nullptr;

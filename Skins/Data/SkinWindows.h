@@ -44,8 +44,9 @@ std::vector<std::string> ProgramArguments();
 void ShowStartupSkinNotices();
 
 // Makes a manager ready for the program: the program's folder, the system
-// colours and what the system allows of the effects, whether the application
-// is minimised, and the internal skin as its first stored skin.
+// colours, the gradient mesh through GDI, what the system allows of the
+// effects, whether the application is minimised, and the internal skin as its
+// first stored skin.
 void PrepareProgramSkinManager(TsSkinManager& manager);
 
 // System settings of the skinning engine.

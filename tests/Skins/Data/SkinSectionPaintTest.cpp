@@ -84,9 +84,9 @@ TEST_P(SkinSectionPaintTest, EverySectionPaintsAtEverySizeAndState) {
 
   for (size_t s = 0; s < sections.size(); ++s) {
     const std::string& name = sections[s].SectionName;
-    const lv::TsMaskData* border =
-        manager.IsValidMaskIndex(sections[s].BordersMaskIndex) ? &manager.MaskTable()[size_t(sections[s].BordersMaskIndex)]
-                                                               : nullptr;
+    const lv::TsMaskData* border = manager.IsValidMaskIndex(sections[s].BordersMaskIndex)
+                                       ? &manager.MaskTable()[size_t(sections[s].BordersMaskIndex)]
+                                       : nullptr;
     int x = kGap;
     for (int state = 0; state < kStates; ++state) {
       std::vector<std::uint32_t> corners[4];
@@ -145,7 +145,8 @@ TEST_P(SkinSectionPaintTest, TinyAndStrayRectanglesPaintWithinTheBitmap) {
     }
   }
   lv::Bitmap32 none;
-  EXPECT_EQ(lv::PaintSectionByName(none, "BUTTON", "", nullptr, 0, {}, &manager, 1), manager.FindSectionIndex("BUTTON"));
+  EXPECT_EQ(lv::PaintSectionByName(none, "BUTTON", "", nullptr, 0, {}, &manager, 1),
+            manager.FindSectionIndex("BUTTON"));
   EXPECT_EQ(lv::PaintSectionByName(none, "NO SUCH", "ALSO NOT", nullptr, 0, {}, &manager, 1), -1);
 }
 
