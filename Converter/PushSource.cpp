@@ -57,6 +57,7 @@ TFFPushSource::TFFPushSource(const std::wstring& name) : TDSBaseFilter(name, CLS
 }
 
 TFFPushSource::~TFFPushSource() {
+  Stop();  // the pins' streaming threads end while the pins are whole
   if (decodeThread_ != nullptr) {
     {
       TDSLock lock(seekingLock_);

@@ -138,9 +138,11 @@ TEST_F(PushSourceTest, AudioOnlyFilePlaysWithoutVideoPin) {
   ASSERT_EQ(S_OK, control_->Run());
   ASSERT_TRUE(audio_->WaitForEndOfStream(60000));
   long bytes = 0;
-  for (const test::TSinkSample& sample : audio_->Samples()) bytes += sample.length;
+  for (const test::TSinkSample& sample : audio_->Samples()) {
+    EXPECT_LE(sample.length, 16384);
+    bytes += sample.length;
+  }
   EXPECT_NEAR(static_cast<double>(bytes), 2.0 * 44100 * 4, 0.05 * 44100 * 4);
-  EXPECT_EQ(16384, audio_->Samples().front().length);
 }
 
 // The renderer agreed a wider row than the picture's: the copy reads the

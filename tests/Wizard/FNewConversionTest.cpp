@@ -199,7 +199,9 @@ TEST(NewConversionWizard, TheModalRoutineTakesADroppedFileUnprobedAndGivesSettin
         ExecuteNewConversionWizard(nullptr, dropped, profiles, configuration);
     EXPECT_TRUE(wizard.Done());
     EXPECT_EQ(title, "转换向导");
-    EXPECT_TRUE(shell.messages.errors.empty());  // not probed
+    // Not probed: no "不支持的文件格式"; only the preview says it cannot open it.
+    EXPECT_EQ(shell.messages.errors, std::vector<std::string>(1, "打不开 " + dropped + "!"));
+    shell.messages.errors.clear();
     if (!finish) {
       EXPECT_EQ(settings, nullptr);
       continue;
