@@ -8,6 +8,7 @@
 #include "BitmapUtils.h"
 #include "ComCtrls.h"
 #include "Forms.h"
+#include "SkinEffects.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinMaskPaint.h"
@@ -340,7 +341,7 @@ bool TsCommonData::IsActiveState() const {
 }
 
 bool TsCommonData::NeedsBackgroundCheck() const {
-  return (StateBits & sbPlainContainer) == 0 || IsActiveState();
+  return SkinAnimationInProgress() || (StateBits & sbPlainContainer) == 0 || IsActiveState();
 }
 
 bool TsCommonData::ParentHasVariedBackground() const {
