@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "FilterText.h"
 #include "MainThread.h"
 #include "TextWin32.h"
 #include "avlib.h"
@@ -281,7 +282,16 @@ void TFFPushSource::BuildFilterGraph() {
   const AVPixelFormat format = rgb_ ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P;
   AV.av_opt_set_bin(graphSink_, "pix_fmts", reinterpret_cast<const uint8_t*>(&format), sizeof format,
                     AV_OPT_SEARCH_CHILDREN);
-  if (!Trim(videoFilters_).empty()) {
+  // The stored filter text, in the libraries' syntax (as the conversion
+  // reads it, so the preview shows what the conversion will make).
+  std::string graphText;
+  try {
+    graphText = TranslateFilterText(videoFilters_, FontFamilyOfFile);
+  } catch (const EFilterTextError& error) {
+    FreeFilterGraph();
+    throw EAVError("Parse Graph Failed with Filter " + videoFilters_ + ": " + error.what());
+  }
+  if (!Trim(graphText).empty()) {
     AVFilterInOut* outputs = AV.avfilter_inout_alloc();
     AVFilterInOut* inputs = AV.avfilter_inout_alloc();
     outputs->name = AV.av_strdup("in");
@@ -290,7 +300,7 @@ void TFFPushSource::BuildFilterGraph() {
     inputs->name = AV.av_strdup("out");
     inputs->filter_ctx = graphSink_;
     inputs->pad_idx = 0;
-    const int result = AV.avfilter_graph_parse_ptr(graph_, videoFilters_.c_str(), &inputs, &outputs, nullptr);
+    const int result = AV.avfilter_graph_parse_ptr(graph_, graphText.c_str(), &inputs, &outputs, nullptr);
     AV.avfilter_inout_free(&inputs);
     AV.avfilter_inout_free(&outputs);
     if (result < 0) {
