@@ -21,6 +21,20 @@ namespace lv {
 
 namespace {
 
+// Gives a window its visual style back when the system draws with visual
+// styles; nothing where the visual-styles library is missing.
+void RestoreVisualStyle(HWND window) {
+  using IsAppThemedFn = BOOL(WINAPI*)();
+  using SetWindowThemeFn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+  static const HMODULE library = LoadLibraryW(L"uxtheme.dll");
+  if (library == nullptr) return;
+  static const auto isAppThemed = reinterpret_cast<IsAppThemedFn>(
+      reinterpret_cast<void*>(GetProcAddress(library, "IsAppThemed")));
+  static const auto setWindowTheme = reinterpret_cast<SetWindowThemeFn>(
+      reinterpret_cast<void*>(GetProcAddress(library, "SetWindowTheme")));
+  if (isAppThemed != nullptr && setWindowTheme != nullptr && isAppThemed()) setWindowTheme(window, nullptr, nullptr);
+}
+
 // The records that skin commands of this thread point at right now.
 struct TLiveArgument {
   const void* Pointer;
@@ -559,7 +573,10 @@ bool TsCommonData::HandleControlMessage(TMessage& message) {
       Hovered = HasFocus = false;
       break;
     case WM_UPDATEUISTATE:
-      return Skinned();
+      if (Skinned()) return true;
+      // Unskinned, a windowed control gets its visual style back.
+      if (windowed != nullptr && windowed->HandleAllocated()) RestoreVisualStyle(windowed->Handle());
+      break;
     case CM_VISIBLECHANGED:
       if (CacheBitmap) {
         if (message.WParam != 0) {

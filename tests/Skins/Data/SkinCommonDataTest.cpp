@@ -181,6 +181,17 @@ TEST_F(SkinCommandsTest, ContainersNeverTakeTheHover) {
   EXPECT_EQ(other.SkinSection(), "TSKINNEDPANEL");
 }
 
+// The system's keyboard-cue notice is the skin's to draw while skinned; an
+// unskinned control lets it through to the control's own handling.
+TEST_F(SkinCommandsTest, KeyboardCuesAreSwallowedOnlyWhileSkinned) {
+  TMessage cues{WM_UPDATEUISTATE, 0, 0, 0};
+  ASSERT_TRUE(panel_->Skin.Skinned());
+  EXPECT_TRUE(panel_->Skin.HandleControlMessage(cues));
+  panel_->Perform(SkinMessage(), WPARAM{SkinCmdRemoveSkin} << 16, reinterpret_cast<LPARAM>(&manager_));
+  ASSERT_FALSE(panel_->Skin.Skinned());
+  EXPECT_FALSE(panel_->Skin.HandleControlMessage(cues));
+}
+
 TEST_F(SkinCommandsTest, AGroupBoxLeavesItsInsideToTheCopiedCache) {
   panel_->Skin.PrepareCacheBitmap();
   panel_->Skin.CacheBitmap->Fill(MakePixel(0, 0, 255, 255));  // red
