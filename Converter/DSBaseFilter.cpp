@@ -58,29 +58,14 @@ void DeleteMediaType(AM_MEDIA_TYPE* type) {
 namespace {
 
 // The pins of a filter at the time of the call.
-class TPinEnumerator : public IEnumPins {
+class TPinEnumerator : public TDSUnknown<IEnumPins> {
 public:
-  TPinEnumerator(std::vector<IPin*> pins, size_t position) : pins_(std::move(pins)), position_(position) {
+  TPinEnumerator(std::vector<IPin*> pins, size_t position)
+      : TDSUnknown(IID_IEnumPins), pins_(std::move(pins)), position_(position) {
     for (IPin* pin : pins_) pin->AddRef();
   }
-  virtual ~TPinEnumerator() {
+  ~TPinEnumerator() override {
     for (IPin* pin : pins_) pin->Release();
-  }
-  STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IEnumPins) {
-      *object = static_cast<IEnumPins*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
   }
   STDMETHODIMP Next(ULONG count, IPin** pins, ULONG* fetched) override {
     if (pins == nullptr || (count > 1 && fetched == nullptr)) return E_POINTER;
@@ -112,32 +97,18 @@ public:
   }
 
 private:
-  std::atomic<ULONG> references_{1};
   std::vector<IPin*> pins_;
   size_t position_;
 };
 
 // The media types a pin offers, asked of the pin one by one.
-class TMediaTypeEnumerator : public IEnumMediaTypes {
+class TMediaTypeEnumerator : public TDSUnknown<IEnumMediaTypes> {
 public:
-  TMediaTypeEnumerator(TDSSourceStream* pin, int position) : pin_(pin), position_(position) { pin_->AddRef(); }
-  virtual ~TMediaTypeEnumerator() { pin_->Release(); }
-  STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IEnumMediaTypes) {
-      *object = static_cast<IEnumMediaTypes*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+  TMediaTypeEnumerator(TDSSourceStream* pin, int position)
+      : TDSUnknown(IID_IEnumMediaTypes), pin_(pin), position_(position) {
+    pin_->AddRef();
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  ~TMediaTypeEnumerator() override { pin_->Release(); }
   STDMETHODIMP Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) override {
     if (types == nullptr || (count > 1 && fetched == nullptr)) return E_POINTER;
     ULONG n = 0;
@@ -174,7 +145,6 @@ public:
   }
 
 private:
-  std::atomic<ULONG> references_{1};
   TDSSourceStream* pin_;
   int position_;
 };

@@ -42,6 +42,35 @@ AM_MEDIA_TYPE* CreateMediaTypeCopy(const AM_MEDIA_TYPE& source);
 void DeleteMediaType(AM_MEDIA_TYPE* type);
 
 // Holds a critical section for the life of the object.
+// IUnknown of a reference-counted object with one interface: it answers
+// for IUnknown and for iid, and frees itself with its last reference.
+template <class Interface>
+class TDSUnknown : public Interface {
+public:
+  explicit TDSUnknown(const IID& iid) : iid_(iid) {}
+  virtual ~TDSUnknown() = default;
+  STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    if (iid == IID_IUnknown || iid == iid_) {
+      *object = static_cast<Interface*>(this);
+      this->AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
+  STDMETHODIMP_(ULONG) Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+private:
+  std::atomic<ULONG> references_{1};
+  const IID iid_;
+};
+
 class TDSLock {
 public:
   explicit TDSLock(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }

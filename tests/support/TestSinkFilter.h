@@ -14,29 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "DSBaseFilter.h"
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
 namespace lv::test {
 
 // The one pin of a test filter, for the graph manager's walks.
-class TSinglePinEnumerator : public IEnumPins {
+class TSinglePinEnumerator : public lv::TDSUnknown<IEnumPins> {
 public:
-  explicit TSinglePinEnumerator(IPin* pin, ULONG position = 0) : pin_(pin), position_(position) { pin_->AddRef(); }
-  STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-    if (iid != IID_IUnknown && iid != IID_IEnumPins) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = this;
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
+  explicit TSinglePinEnumerator(IPin* pin, ULONG position = 0)
+      : TDSUnknown(IID_IEnumPins), pin_(pin), position_(position) {
+    pin_->AddRef();
   }
   STDMETHODIMP Next(ULONG count, IPin** pins, ULONG* fetched) override {
     ULONG n = 0;
@@ -62,8 +52,7 @@ public:
   }
 
 private:
-  virtual ~TSinglePinEnumerator() { pin_->Release(); }
-  std::atomic<ULONG> references_{1};
+  ~TSinglePinEnumerator() override { pin_->Release(); }
   IPin* pin_;
   ULONG position_;
 };
