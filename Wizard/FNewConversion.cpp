@@ -331,21 +331,13 @@ void TFormNewConversion::CreateFilterPage() {
   }
 
   const int top = kMargin + 32;
-  const int listWidth = 200;
   lstFilters_ = new TImageListBox(this);
   lstFilters_->SetName("lstFilters");
   lstFilters_->SetParent(pgFilter_);
-  lstFilters_->SetBounds(kMargin, top, listWidth, 300);
+  lstFilters_->SetBounds(kMargin, top, width, 280);
   lstFilters_->OnDblClick = [this](TObject*) {
     if (lstFilters_->ItemIndex() >= 0) EditFilter();
   };
-  // The preview of the source with its filters goes here.
-  pnlFilterPreview_ = new TPanel(this);
-  pnlFilterPreview_->SetName("pnlFilterPreview");
-  pnlFilterPreview_->SetParent(pgFilter_);
-  pnlFilterPreview_->SetCaption("");
-  pnlFilterPreview_->SetBevelOuter(TBevelCut::bvLowered);
-  pnlFilterPreview_->SetBounds(kMargin + listWidth + 8, top, width - listWidth - 8, 300);
 }
 
 bool TFormNewConversion::AddFilter(std::unique_ptr<TAVFilter> filter) {

@@ -112,8 +112,6 @@ public:
   TPopupMenu* NewFilterMenu() const { return pmFilters_; }
   TAction* EditFilterAction() const { return actEditFilter_; }
   TAction* DeleteFilterAction() const { return actDelFilter_; }
-  // Where the filter page shows its preview.
-  TPanel* FilterPreviewPanel() const { return pnlFilterPreview_; }
 
   // The filters of the filter page, in list order.
   int FilterCount() const { return static_cast<int>(filters_.size()); }
@@ -183,7 +181,6 @@ private:
   TAction* actEditFilter_ = nullptr;
   TAction* actDelFilter_ = nullptr;
   TImageListBox* lstFilters_ = nullptr;
-  TPanel* pnlFilterPreview_ = nullptr;
   // The objects of lstFilters_'s entries, in their order.
   std::vector<std::unique_ptr<TAVFilter>> filters_;
 };
