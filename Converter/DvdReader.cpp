@@ -132,8 +132,8 @@ public:
     }
     // A little way ahead is read through: the library would go on to the
     // next group, past the block, when the block is in the current one.
-    const bool near = block > current && block - current <= kReadThrough;
-    if (!near && dvdnav_sector_search(nav_, block, SEEK_SET) != DVDNAV_STATUS_OK) return false;
+    const bool shortWayAhead = block > current && block - current <= kReadThrough;
+    if (!shortWayAhead && dvdnav_sector_search(nav_, block, SEEK_SET) != DVDNAV_STATUS_OK) return false;
     skipTo_ = block;
     return true;
   }

@@ -184,16 +184,23 @@ build_x264() {
 
 # build_autotools PKG ARCH [configure args...]: configured, built and installed
 # without debug information (nobody debugs these libraries here, and it would
-# make their build a third slower). AT_MAKE_DIR: the one folder to build and
-# install, for a package whose other folders cannot be built here.
+# make their build a third slower). The configure scripts and libtool run
+# under dash, which runs them much faster than bash. For a package of which
+# only a part is needed or can be built here:
+#   AT_MAKE_DIR      the one folder to build and install
+#   AT_MAKE_TARGETS  the make targets to build (default: all)
+#   AT_INSTALL_ARGS  the make arguments that install (default: install)
 build_autotools() {
   local pkg=$1 arch=$2 b p="$prefix_root/$2" dir=${AT_MAKE_DIR:-.}
+  local targets=${AT_MAKE_TARGETS:-all} install=${AT_INSTALL_ARGS:-install}
   shift 2
   b=$(fresh_copy "$pkg" "$arch") || return 1
+  # shellcheck disable=SC2086
   (cd "$b" && { [ -x configure ] || autoreconf -fi; } \
-    && ./configure --host="$arch-w64-mingw32" --prefix="$p" --enable-static --disable-shared "$@" \
+    && CONFIG_SHELL=/bin/dash /bin/dash ./configure --host="$arch-w64-mingw32" --prefix="$p" --enable-static \
+      --disable-shared "$@" \
       CC="$arch-w64-mingw32-gcc-posix" PKG_CONFIG_LIBDIR="$p/lib/pkgconfig" CFLAGS=-O2 CXXFLAGS=-O2 \
-    && make -C "$dir" -j"$jobs" && make -C "$dir" install) >"$b.log" 2>&1
+    && make -C "$dir" -j"$jobs" $targets && make -C "$dir" $install) >"$b.log" 2>&1
 }
 
 # The text and subtitle renderers of the filters: FreeType for drawtext,
@@ -203,10 +210,13 @@ build_freetype() {
   build_autotools freetype "$1" --with-zlib=no --with-bzip2=no --with-png=no --with-harfbuzz=no --with-brotli=no
 }
 build_fribidi() { build_autotools fribidi "$1" --disable-deprecated; }
-# HarfBuzz: the library alone (its test data is cut from Debian's source, so
-# the test folders would try to remake their build files).
+# HarfBuzz: the shaping library alone, without its subsetting library and
+# tools, which libass does not use (and its test data is cut from Debian's
+# source, so the test folders would try to remake their build files).
 build_harfbuzz() {
-  AT_MAKE_DIR=src build_autotools harfbuzz "$1" CXX="$1-w64-mingw32-g++-posix" --with-freetype=yes --with-glib=no --with-gobject=no \
+  AT_MAKE_DIR=src AT_MAKE_TARGETS=libharfbuzz.la \
+  AT_INSTALL_ARGS="install-libLTLIBRARIES install-pkgincludeHEADERS install-pkgconfigDATA lib_LTLIBRARIES=libharfbuzz.la pkgconfig_DATA=harfbuzz.pc" \
+    build_autotools harfbuzz "$1" CXX="$1-w64-mingw32-g++-posix" --with-freetype=yes --with-glib=no --with-gobject=no \
     --with-cairo=no --with-chafa=no --with-icu=no --with-graphite2=no --with-uniscribe=no --with-gdi=no \
     --with-directwrite=no --disable-gtk-doc --disable-introspection --disable-benchmark
 }
@@ -215,7 +225,9 @@ build_libass() {
 }
 
 build_lame() { build_autotools lame "$1" --disable-frontend --disable-decoder --disable-gtktest; }
-build_opencore_amr() { build_autotools opencore-amr "$1" --disable-examples; }
+# AMR: the narrow-band library, which the AMR profiles encode with. FFmpeg's
+# own decoders read both AMR kinds, so the wide-band decoder is not built.
+build_opencore_amr() { AT_MAKE_DIR=amrnb build_autotools opencore-amr "$1" --disable-examples; }
 build_libdvdread() { build_autotools libdvdread "$1" --without-libdvdcss; }
 build_libdvdnav() { build_autotools libdvdnav "$1"; }
 
@@ -238,9 +250,9 @@ build_ffmpeg() {
       --cross-prefix="$arch-w64-mingw32-" --cc="$arch-w64-mingw32-gcc-posix" \
       --pkg-config=pkg-config --pkg-config-flags=--static \
       --enable-shared --disable-static --enable-gpl --enable-version3 \
-      --disable-programs --disable-doc --disable-debug --disable-autodetect \
+      --disable-programs --disable-doc --disable-debug --disable-autodetect --optflags=-O2 \
       --enable-w32threads --enable-zlib \
-      --enable-libx264 --enable-libmp3lame --enable-libopencore-amrnb --enable-libopencore-amrwb \
+      --enable-libx264 --enable-libmp3lame --enable-libopencore-amrnb \
       --enable-libfreetype --enable-libfribidi --enable-libass \
       "${xvid[@]}" \
       --extra-cflags="-I$p/include -I/usr/$arch-w64-mingw32/include" \

@@ -5,59 +5,90 @@
 #   the Windows i686 build (compiled and linked; it cannot run here),
 #   and the fuzz targets of the stored-file parsers for a bounded time.
 # Before building, the source folders must keep their layers (check-layers.py).
+# Every step prints its time; the last line gives the whole run's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+
+elapsed() { local s=$((SECONDS - $1)); printf '%d min %02d s' $((s / 60)) $((s % 60)); }
+run_start=$SECONDS
 
 bash tools/deps.sh --packages >/dev/null
 
 python3 tools/check-layers.py
 
 # A compiler cache kept beside the dependency cache, so that a run after the
-# first compiles only what changed (unless the caller chose a launcher).
+# first compiles only what changed (unless the caller chose a launcher). The
+# Windows builds' precompiled headers need its sloppiness below.
 deps_prefix=$(bash tools/build-deps.sh --print-prefix)
 if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
   export CCACHE_DIR=${CCACHE_DIR:-$(dirname "$deps_prefix")/ccache}
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
   export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
 fi
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
 
 build() {
+  local start=$SECONDS
   echo "== build $1"
   cmake --preset "$1" >/dev/null
   cmake --build --preset "$1"
+  echo "== built $1 in $(elapsed $start)"
 }
 
 failed=()
 
+# run_tests PRESET [ctest options]: a failing suite is noted, the run goes on.
+run_tests() {
+  local preset=$1 start=$SECONDS
+  shift
+  echo "== test $preset"
+  ctest --preset "$preset" "$@" || failed+=("$preset")
+  echo "== tested $preset in $(elapsed $start)"
+}
+
+report_failed() {
+  if [ ${#failed[@]} -gt 0 ]; then
+    echo "FAILED test suites: ${failed[*]}"
+    return 1
+  fi
+}
+
 # The libraries for Windows are built (or found in their cache) in the
 # background while the host builds and tests run: much of their build is
 # configure scripts on one core, which leaves the other cores to the host.
+# They build in a process group of their own, which an early exit stops whole.
 mkdir -p "$(dirname "$deps_prefix")"
 deps_log=$(dirname "$deps_prefix")/build-deps.log
-bash tools/build-deps.sh >"$deps_log" 2>&1 &
+deps_start=$SECONDS
+setsid bash tools/build-deps.sh >"$deps_log" 2>&1 &
 deps_pid=$!
-trap 'kill $deps_pid 2>/dev/null || true' EXIT
+stop_deps() { kill -- -"$deps_pid" 2>/dev/null || true; }
+trap stop_deps EXIT
 
 for preset in host-asan host-tsan; do
   build "$preset"
 done
+# Every host test case is a test of its own, each in its own folders: they
+# run side by side.
 for preset in host-asan host-tsan; do
-  echo "== test $preset"
-  ctest --preset "$preset" || failed+=("$preset")
+  run_tests "$preset" -j "$(nproc)"
 done
 
-echo "== fuzz"
+fuzz_start=$SECONDS
 bash tools/fuzz.sh || failed+=(fuzz)
+echo "== fuzzed in $(elapsed $fuzz_start)"
 
 echo "== the libraries for Windows"
 if ! wait $deps_pid; then
   cat "$deps_log"
   echo "FAILED: building the libraries for Windows"
+  report_failed || true
   exit 1
 fi
 trap - EXIT
 grep -E 'built |could not' "$deps_log" || echo "(all in the cache)"
+echo "== the libraries for Windows were ready $(elapsed $deps_start) after they were started"
 
 for preset in win64 win32; do
   build "$preset"
@@ -73,10 +104,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-echo "== test win64"
-ctest --preset win64 || failed+=(win64)
+run_tests win64
 
-if [ ${#failed[@]} -gt 0 ]; then
-  echo "FAILED test suites: ${failed[*]}"
-  exit 1
-fi
+echo "== the whole run took $(elapsed $run_start)"
+report_failed
