@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "FilterText.h"
 #include "MainThread.h"
@@ -195,7 +196,11 @@ bool TFFPushSource::OpenMediaFile(const std::string& utf8Name) {
   if (video_.streams.empty() && audio_.streams.empty()) return false;
   packet_ = AV.av_packet_alloc();
   // Video and audio are set up each on their own: an audio-only file plays.
-  if (!video_.streams.empty()) OpenVideoStream();
+  // Subtitles are drawn on the pictures, so they are read only with video.
+  if (!video_.streams.empty()) {
+    OpenVideoStream();
+    if (!subtitle_.streams.empty()) OpenSubtitleStream();
+  }
   if (!audio_.streams.empty()) OpenAudioStream();
   onePassDuration_ = OnePassDuration(format_->duration);
   positions_.duration = LoopedDuration(onePassDuration_, loopCount_);
@@ -324,6 +329,7 @@ HRESULT TFFPushSource::SwitchPictureFormat(bool rgb) {
   if (rgb_ == rgb) return S_OK;
   rgb_ = rgb;
   videoPin_->ClearSamples();
+  videoPin_->ClearSubtitles();  // their palettes were made for the other format
   if (videoDecoder_ == nullptr || decoded_ == nullptr) return S_OK;
   try {
     BuildFilterGraph();
@@ -344,6 +350,7 @@ HRESULT TFFPushSource::SetVideoFilters(const char* value) {
   videoFilters_ = value != nullptr ? value : "";
   if (decodeThread_ == nullptr || videoDecoder_ == nullptr || decoded_ == nullptr) return S_OK;
   videoPin_->ClearSamples();
+  videoPin_->ClearSubtitles();
   BuildFilterGraph();  // a text the graph refuses throws to the caller
   return S_OK;
 }
@@ -383,6 +390,7 @@ HRESULT TFFPushSource::SetVideoStream(int index) {
   if (decodeThread_ == nullptr) return S_OK;
   video_.current = index;
   videoPin_->ClearSamples();
+  videoPin_->ClearSubtitles();
   CloseDecoder(videoDecoder_);
   try {
     OpenVideoStream();
@@ -411,7 +419,9 @@ HRESULT TFFPushSource::SetSubtitleStream(int index) {
   TDSLock lock(streamLock_);
   if (decodeThread_ == nullptr) return S_OK;
   subtitle_.current = index;
+  videoPin_->ClearSubtitles();
   CloseDecoder(subtitleDecoder_);
+  if (!video_.streams.empty()) OpenSubtitleStream();
   return S_OK;
 }
 
@@ -600,11 +610,7 @@ void TFFPushSource::DecodeStep() {
     const double offset = static_cast<double>(onePassDuration_) * loopIndex_ / 10000000.0;
     if (VideoReady() && videoPin_->IsConnected()) {
       AV.avcodec_send_packet(videoDecoder_, nullptr);
-      while (AV.avcodec_receive_frame(videoDecoder_, decoded_) >= 0) {
-        decoded_->pts = decoded_->best_effort_timestamp;
-        if (AV.av_buffersrc_add_frame_flags(graphSource_, decoded_, 0) >= 0) DrainFilterGraph(offset);
-        AV.av_frame_unref(decoded_);
-      }
+      while (AV.avcodec_receive_frame(videoDecoder_, decoded_) >= 0) FeedPicture(offset);
       AV.avcodec_flush_buffers(videoDecoder_);
     }
     if (audioDecoder_ != nullptr && audioPin_->IsConnected()) {
@@ -633,6 +639,8 @@ void TFFPushSource::DecodeStep() {
   const double loopOffset = static_cast<double>(onePassDuration_) * loopIndex_ / 10000000.0;
   if (packet_->stream_index == video_.Stream())
     HandleVideoPacket(packet_, loopOffset);
+  else if (packet_->stream_index == subtitle_.Stream())
+    HandleSubtitlePacket(packet_, loopOffset);
   else if (packet_->stream_index == audio_.Stream())
     HandleAudioPacket(packet_, loopOffset);
   AV.av_packet_unref(packet_);
@@ -651,11 +659,37 @@ double TFFPushSource::StreamStartTime(const AVStream*) const {
 void TFFPushSource::HandleVideoPacket(AVPacket* packet, double loopOffset) {
   if (!VideoReady() || !videoPin_->IsConnected()) return;
   if (AV.avcodec_send_packet(videoDecoder_, packet) < 0) return;
-  while (AV.avcodec_receive_frame(videoDecoder_, decoded_) >= 0) {
-    decoded_->pts = decoded_->best_effort_timestamp;
-    if (AV.av_buffersrc_add_frame_flags(graphSource_, decoded_, 0) >= 0) DrainFilterGraph(loopOffset);
-    AV.av_frame_unref(decoded_);
-  }
+  while (AV.avcodec_receive_frame(videoDecoder_, decoded_) >= 0) FeedPicture(loopOffset);
+}
+
+// The decoded picture into the filter graph, and what leaves the graph into
+// the video pin's queue. A picture whose fields were sent bottom first is
+// deinterlaced on the way (a copy when the decoder still holds it).
+void TFFPushSource::FeedPicture(double loopOffset) {
+  decoded_->pts = decoded_->best_effort_timestamp;
+  if (decoded_->interlaced_frame != 0 && decoded_->top_field_first == 0 && CanDeinterlace(decoded_->format) &&
+      AV.av_frame_make_writable(decoded_) >= 0)
+    DeinterlacePicture(decoded_->data, decoded_->linesize, decoded_->format, decoded_->width, decoded_->height);
+  if (AV.av_buffersrc_add_frame_flags(graphSource_, decoded_, 0) >= 0) DrainFilterGraph(loopOffset);
+  AV.av_frame_unref(decoded_);
+}
+
+// Bitmap subtitles of the current subtitle stream, for the pictures: with
+// their display time on the timeline and, for YV12 pictures, their palettes
+// in YUV. Text subtitles are dropped, and so is everything while no renderer
+// takes the pictures.
+void TFFPushSource::HandleSubtitlePacket(AVPacket* packet, double loopOffset) {
+  if (subtitleDecoder_ == nullptr || !VideoReady() || !videoPin_->IsConnected()) return;
+  const AVStream* stream = format_->streams[subtitle_.Stream()];
+  double time = 0;
+  if (packet->pts != AV_NOPTS_VALUE) time = Seconds(packet->pts, stream->time_base) - StreamStartTime(stream);
+  TFFSubtitle subtitle;
+  int got = 0;
+  if (AV.avcodec_decode_subtitle2(subtitleDecoder_, &subtitle.subtitle, &got, packet) < 0 || got == 0) return;
+  if (subtitle.subtitle.format != 0) return;  // text
+  if (!rgb_) PaletteToYuv(subtitle.subtitle);
+  subtitle.displayTime = time + loopOffset;
+  videoPin_->AppendSubtitle(std::move(subtitle));
 }
 
 void TFFPushSource::DrainFilterGraph(double loopOffset) {
@@ -759,6 +793,7 @@ void TFFPushSource::PerformSeek() {
   {
     TDSLock seeking(seekingLock_);
     videoPin_->ClearSamples();
+    videoPin_->ClearSubtitles();
     audioPin_->ClearSamples();
     if (videoDecoder_ != nullptr) AV.avcodec_flush_buffers(videoDecoder_);
     if (audioDecoder_ != nullptr) AV.avcodec_flush_buffers(audioDecoder_);

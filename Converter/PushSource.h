@@ -5,10 +5,13 @@
 //        --(one streaming thread per connected pin)--> renderers
 //
 // The video pin delivers one picture per sample (YV12, or RGB32 when asked or
-// when the renderer takes only RGB), the audio pin 16-bit PCM in 16 KB
-// samples. IMediaSeeking keeps the positions on a looped timeline (LoopCount
-// passes of the file one after the other, PushSourceTimeline.h); IAVConfig
-// is the preview player's configuration.
+// when the renderer takes only RGB) with the current bitmap subtitle blended
+// in (PushSourcePictures.h), the audio pin 16-bit PCM in 16 KB samples that
+// a byte ring cuts from the decoded pieces. Pictures flagged interlaced with
+// the bottom field first are deinterlaced before the filter graph.
+// IMediaSeeking keeps the positions on a looped timeline (LoopCount passes of
+// the file one after the other, PushSourceTimeline.h); IAVConfig is the
+// preview player's configuration.
 //
 // Threads and locks:
 //   - the controlling thread (the main thread): creation, Load, IAVConfig,
@@ -40,7 +43,9 @@
 #include <string>
 #include <vector>
 
+#include "CircularBuffer.h"
 #include "DSBaseFilter.h"
+#include "PushSourcePictures.h"
 #include "PushSourceTimeline.h"
 
 struct AVCodecContext;
@@ -58,12 +63,6 @@ extern const CLSID CLSID_FFPushSource;  // {9610224B-8441-41AE-97D1-8C496F8F5D71
 extern const IID IID_IAVConfig;         // {AEF191A8-F246-49E7-B8BA-8D0693B0D82D}
 
 class TFFPushSource;
-
-// The bytes of one queued picture: BGRA rows, or the Y plane followed by the
-// V and the U plane of (width / 2) x (height / 2) samples each.
-inline int PictureBytes(bool rgb, int width, int height) {
-  return rgb ? width * height * 4 : width * height + 2 * (width / 2) * (height / 2);
-}
 
 // Called on the streaming thread with each picture as it leaves (BGRA or
 // YV12 planes one after the other, width and height in pixels).
@@ -113,7 +112,8 @@ public:
 
   // Queue side (decode thread, or the controlling thread on a change).
   void Append(const TFFSample& sample);
-  void ClearSamples();
+  // Frees the queued pieces (and what the pin holds of them beyond the queue).
+  virtual void ClearSamples();
   int QueuedSamples();
   void SetDiscontinuity();
   // Wakes the streaming thread (new data, end of the file).
@@ -148,11 +148,17 @@ public:
   HRESULT SetMediaType(const AM_MEDIA_TYPE* type) override;
   HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
 
+  // The bitmap subtitles drawn on the pictures (decode thread, or the
+  // controlling thread on a change); at most kSubtitleQueueLimit are kept.
+  void AppendSubtitle(TFFSubtitle&& subtitle);
+  void ClearSubtitles();
+
 protected:
   HRESULT FillBuffer(IMediaSample* sample) override;
 
 private:
   int destStride_ = 0;  // bytes per row of the first plane in the sample
+  std::deque<TFFSubtitle> subtitles_;  // queue lock
 };
 
 class TFFPushPinWav : public TFFPushPin {
@@ -162,11 +168,18 @@ public:
   HRESULT CheckMediaType(const AM_MEDIA_TYPE* type) override;
   HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
   void SetFormat(int channels, int sampleRate);
+  void ClearSamples() override;
+
+  // The bytes of the ring between the queued pieces and the samples.
+  static constexpr int kRingSize = 16588800;
 
 protected:
   HRESULT FillBuffer(IMediaSample* sample) override;
 
 private:
+  // Queued pieces pass through the ring, which hands each sample its bytes
+  // (queue lock).
+  TCircularBuffer ring_{kRingSize};
   int channels_ = 2, bitsPerSample_ = 16, sampleRate_ = 44100;
   double nextStart_ = 0;
   int64_t mediaTime_ = 0;
@@ -283,6 +296,8 @@ private:
   void HandleVideoPacket(AVPacket* packet, double loopOffset);
   void DrainFilterGraph(double loopOffset);
   void QueuePicture(AVFrame* frame, double loopOffset);
+  void FeedPicture(double loopOffset);
+  void HandleSubtitlePacket(AVPacket* packet, double loopOffset);
   void HandleAudioPacket(AVPacket* packet, double loopOffset);
   void QueueAudio(AVFrame* frame, double loopOffset);
   void PerformSeek();

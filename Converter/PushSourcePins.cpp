@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "PushSource.h"
 #include "avlib.h"
@@ -134,6 +135,16 @@ HRESULT TFFPushPin::DoBufferProcessingLoop() {
 
 TFFPushPinBitmap::TFFPushPinBitmap(TFFPushSource* filter) : TFFPushPin(filter, L"Out") {}
 
+void TFFPushPinBitmap::AppendSubtitle(TFFSubtitle&& subtitle) {
+  TDSLock lock(queueLock_);
+  QueueSubtitle(subtitles_, std::move(subtitle));
+}
+
+void TFFPushPinBitmap::ClearSubtitles() {
+  TDSLock lock(queueLock_);
+  subtitles_.clear();
+}
+
 // Position 0 is the configured picture format, position 1 the other, for
 // renderers that take only one of them.
 HRESULT TFFPushPinBitmap::GetMediaType(int position, AM_MEDIA_TYPE* type) {
@@ -230,10 +241,13 @@ HRESULT TFFPushPinBitmap::FillBuffer(IMediaSample* sample) {
   if (samples_.empty()) return source_->EndOfFile() ? S_FALSE : kNoData;
   TFFSample picture = TakeFirst();
   const int width = source_->PictureWidth(), height = source_->PictureHeight();
+  const bool rgb = source_->RgbOutput();
+  if (const TFFSubtitle* current = SubtitleFor(subtitles_, picture.startTime);
+      current != nullptr && picture.size >= PictureBytes(rgb, width, height))
+    BlendSubtitle(current->subtitle, picture.buffer, rgb, width, height);
   if (source_->OnBuffer()) source_->OnBuffer()(source_, picture.buffer, width, height);
 
   const VIDEOINFOHEADER* info = VideoInfoOf(MediaType());
-  const bool rgb = source_->RgbOutput();
   const bool bottomUp = rgb && info != nullptr && info->bmiHeader.biHeight > 0;
   const int sourceStride = rgb ? width * 4 : width;
   const int destStride = std::max(destStride_, sourceStride);
@@ -333,44 +347,58 @@ HRESULT TFFPushPinWav::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROP
   return actual.cbBuffer < request->cbBuffer ? E_FAIL : S_OK;
 }
 
-// Fills the sample from the queued pieces; a piece that does not fit keeps
-// its rest (Offset) for the next sample. Samples are stamped back to back by
-// their byte counts from the first piece after a discontinuity.
+void TFFPushPinWav::ClearSamples() {
+  TDSLock lock(queueLock_);
+  TFFPushPin::ClearSamples();
+  ring_.Clear();
+}
+
+// Queued pieces go into the ring until it holds the sample's size, which is
+// then read at once; when the queue runs out first the sample takes what the
+// ring holds (at the end of the file: the last bytes). Samples are stamped
+// back to back by their byte counts from the first piece after a
+// discontinuity, whose own time then belongs to the ring's first byte.
 HRESULT TFFPushPinWav::FillBuffer(IMediaSample* sample) {
   if (sample == nullptr) return E_POINTER;
   TDSLock seeking(source_->SeekingLock());
   TDSLock queue(queueLock_);
-  if (samples_.empty()) return source_->EndOfFile() ? S_FALSE : kNoData;
+  if (samples_.empty() && ring_.GetDataSize() == 0) return source_->EndOfFile() ? S_FALSE : kNoData;
   BYTE* data = nullptr;
   sample->GetPointer(&data);
-  const long size = sample->GetSize();
+  int bytes = static_cast<int>(std::min<long>(sample->GetSize(), ring_.Size() - 1));
   const double bytesPerSecond = static_cast<double>(sampleRate_) * channels_ * 2;
-  if (discontinuity_) {
-    const TFFSample& first = samples_.front();
-    nextStart_ = first.startTime + first.offset / bytesPerSecond;
-  }
-  long filled = 0;
-  while (filled < size && !samples_.empty()) {
+  bool anchored = !discontinuity_;
+  while (!ring_.Read(data, bytes)) {
+    const int room = ring_.GetFreeSize() - 1;
+    if (samples_.empty() || room <= 0) {
+      bytes = ring_.GetDataSize();
+      ring_.Read(data, bytes);
+      break;
+    }
     TFFSample& piece = samples_.front();
-    const long take = std::min<long>(size - filled, piece.size - piece.offset);
-    std::memcpy(data + filled, piece.buffer + piece.offset, static_cast<size_t>(take));
-    filled += take;
-    piece.offset += static_cast<int>(take);
+    if (!anchored) {
+      nextStart_ = piece.startTime + (piece.offset - ring_.GetDataSize()) / bytesPerSecond;
+      anchored = true;
+    }
+    // A piece larger than the ring's room keeps its rest queued.
+    const int take = std::min(piece.size - piece.offset, room);
+    ring_.Write(piece.buffer + piece.offset, take);
+    piece.offset += take;
     if (piece.offset >= piece.size) {
       TFFSample done = TakeFirst();
       FreeSample(done);
     }
   }
-  if (source_->OnAudioBuffer()) source_->OnAudioBuffer()(source_, data, static_cast<int>(filled));
+  if (source_->OnAudioBuffer()) source_->OnAudioBuffer()(source_, data, bytes);
   if (discontinuity_) {
     baseTime_ = static_cast<double>(source_->Positions().start) / 10000000.0;
     mediaTime_ = source_->Positions().start;
   }
   REFERENCE_TIME start = ReferenceTimeFrom(nextStart_, baseTime_);
-  const double stopTime = nextStart_ + filled / bytesPerSecond;
+  const double stopTime = nextStart_ + bytes / bytesPerSecond;
   REFERENCE_TIME stop = ReferenceTimeFrom(stopTime, baseTime_);
   nextStart_ = stopTime;
-  sample->SetActualDataLength(filled);
+  sample->SetActualDataLength(bytes);
   sample->SetTime(&start, &stop);
   LONGLONG mediaStart = mediaTime_, mediaStop = mediaTime_ + (stop - start);
   mediaTime_ = mediaStop;

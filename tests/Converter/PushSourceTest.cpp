@@ -145,6 +145,94 @@ TEST_F(PushSourceTest, AudioOnlyFilePlaysWithoutVideoPin) {
   EXPECT_NEAR(static_cast<double>(bytes), 2.0 * 44100 * 4, 0.05 * 44100 * 4);
 }
 
+// Audio at 44.1 kHz stereo goes out in five buffers of 16384 bytes; each
+// sample lasts its byte count at 176400 bytes a second and begins where the
+// one before it ended. The MP3 decodes to floating point, which arrives as
+// 16-bit samples: half the bytes.
+class PushSourceAudioTest : public PushSourceTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PushSourceAudioTest, SamplesAreStampedBackToBackByTheirBytes) {
+  Open(GetParam(), false, true);
+  ASSERT_EQ(S_OK, control_->Run());
+  ASSERT_TRUE(audio_->WaitForEndOfStream(60000));
+  EXPECT_EQ(5, audio_->Allocator().cBuffers);
+  EXPECT_EQ(16384, audio_->Allocator().cbBuffer);
+  const std::vector<test::TSinkSample> sound = audio_->Samples();
+  ASSERT_FALSE(sound.empty());
+  EXPECT_NEAR(Seconds(sound.front().start), 0.0, 0.001);
+  long bytes = 0;
+  for (size_t i = 0; i < sound.size(); ++i) {
+    const test::TSinkSample& sample = sound[i];
+    ASSERT_GT(sample.length, 0) << i;
+    ASSERT_LE(sample.length, 16384) << i;
+    ASSERT_NEAR(static_cast<double>(sample.stop - sample.start), sample.length * 1e7 / 176400, 1.0) << i;
+    if (i > 0) {
+      ASSERT_EQ(sound[i - 1].stop, sample.start) << i;
+    }
+    bytes += sample.length;
+  }
+  EXPECT_NEAR(static_cast<double>(bytes), 2.0 * 176400, 0.02 * 176400);
+}
+
+INSTANTIATE_TEST_SUITE_P(PcmAndFloat, PushSourceAudioTest, ::testing::Values("tone.wav", "tone.mp3"));
+
+// A DVD bitmap subtitle, a white box at (100, 200) from 0.5 s to 1 s of a
+// black video, shows in the delivered pictures during its cue only: in YV12
+// pictures (the Y plane, black 16) and in bottom-up RGB32 ones (black 0).
+class PushSourceSubtitleTest : public PushSourceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PushSourceSubtitleTest, BitmapSubtitleShowsDuringItsCueOnly) {
+  const bool rgb = GetParam();
+  const int width = 352, height = 240, x = 120, y = 210;
+  source_->SetRGBOutput(rgb ? TRUE : FALSE);
+  video_->SetProbeOffset(rgb ? ((height - 1 - y) * width + x) * 4 : y * width + x);
+  Open("dvd-subtitle.mpg", true, false);
+  EXPECT_TRUE(source_->HasSubtitle());
+  ASSERT_EQ(S_OK, control_->Run());
+  ASSERT_TRUE(video_->WaitForEndOfStream(60000));
+
+  const int black = rgb ? 0 : 16;
+  const std::vector<test::TSinkSample> pictures = video_->Samples();
+  ASSERT_NEAR(static_cast<double>(pictures.size()), 60.0, 2.0);
+  int shown = 0;
+  for (const test::TSinkSample& picture : pictures) {
+    const double start = Seconds(picture.start);
+    if (start > 0.51 && start < 0.99) {
+      EXPECT_GE(picture.probe, 200) << start;
+      ++shown;
+    } else if (start < 0.49 || start > 1.01) {
+      EXPECT_NEAR(picture.probe, black, 3) << start;
+    }
+  }
+  EXPECT_GE(shown, 13);
+}
+
+INSTANTIATE_TEST_SUITE_P(Yv12AndRgb, PushSourceSubtitleTest, ::testing::Bool());
+
+// Lines of white (even) and black (odd): pictures that send the bottom field
+// first are deinterlaced, so line 3 becomes (-16 + 4 * 235 + 2 * 16 + 4 * 235
+// - 16) / 8 = 235; pictures that send the top field first keep their lines.
+struct TFieldsCase {
+  const char* file;
+  int line3;
+};
+class PushSourceFieldsTest : public PushSourceTest, public ::testing::WithParamInterface<TFieldsCase> {};
+
+TEST_P(PushSourceFieldsTest, BottomFieldFirstPicturesAreDeinterlaced) {
+  const int width = 64, x = 10;
+  video_->SetProbeOffset(3 * width + x);
+  Open(GetParam().file, true, false);
+  ASSERT_EQ(S_OK, control_->Run());
+  ASSERT_TRUE(video_->WaitForEndOfStream(60000));
+  const std::vector<test::TSinkSample> pictures = video_->Samples();
+  ASSERT_EQ(10u, pictures.size());
+  for (const test::TSinkSample& picture : pictures) EXPECT_NEAR(picture.probe, GetParam().line3, 4) << picture.start;
+}
+
+INSTANTIATE_TEST_SUITE_P(FieldOrders, PushSourceFieldsTest,
+                         ::testing::Values(TFieldsCase{"fields-bottom-first.ts", 235},
+                                           TFieldsCase{"fields-top-first.ts", 16}));
+
 // The renderer agreed a wider row than the picture's: the copy reads the
 // picture's own rows and writes them at the agreed stride.
 TEST_F(PushSourceTest, WiderAgreedStrideCopiesThePictureRowByRow) {

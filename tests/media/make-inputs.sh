@@ -287,3 +287,39 @@ make_ten() {
     -ac 2 -c:v mpeg4 -q:v 5 -g 10 -c:a libmp3lame -b:a 64k "$1"
 }
 fresh ten.mkv || produce ten.mkv make_ten
+
+# dvd-subtitle.mpg: 2 s of black 352x240 MPEG-2 at 29.97 fps in a DVD program
+# stream with one DVD bitmap subtitle (spumux of the installed dvdauthor): a
+# white 64 x 32 box at (100, 200), shown from 0.5 s to 1 s of the video. The
+# short mux delay puts the subtitle's packet among the video packets of its
+# time, ahead of the pictures it is drawn on.
+make_dvd_subtitle() {
+  local work="$dir/.dvd-subtitle-$$" rc=0
+  mkdir -p "$work"
+  ffmpeg_quiet -f lavfi -i "color=c=black:size=352x240:rate=30000/1001:duration=2" -target ntsc-dvd -s 352x240 -an \
+    -muxdelay 0.1 -muxpreload 0.1 "$work/movie.mpg" &&
+    ffmpeg_quiet -f lavfi -i "color=c=white:size=64x32" -frames:v 1 -pix_fmt rgba "$work/box.png" &&
+    printf '%s\n' '<subpictures><stream>' \
+      "<spu start=\"00:00:00.50\" end=\"00:00:01.00\" image=\"$work/box.png\" xoffset=\"100\" yoffset=\"200\" />" \
+      '</stream></subpictures>' >"$work/spu.xml" &&
+    spumux -s 0 "$work/spu.xml" <"$work/movie.mpg" >"$1" 2>"$work/spumux.log" || {
+    cat "$work/spumux.log" >&2 2>/dev/null
+    rc=1
+  }
+  rm -rf "$work"
+  return $rc
+}
+fresh dvd-subtitle.mpg || produce dvd-subtitle.mpg make_dvd_subtitle
+
+# fields-bottom-first.ts, fields-top-first.ts: 0.4 s of 64x64 interlaced
+# MPEG-2 at 25 fps (field pictures' DCT and motion) whose even lines are
+# white (Y 235) and odd lines black (Y 16), the bottom or the top field first.
+make_fields() {
+  ffmpeg_quiet -f lavfi \
+    -i "color=c=white:s=64x64:r=25:d=0.4,format=yuv420p,geq=lum='if(mod(Y\,2)\,16\,235)':cb=128:cr=128" \
+    -c:v mpeg2video -q:v 1 -flags +ilme+ildct -top "$1" -alternate_scan 1 "$2"
+}
+make_fields_bottom_first() { make_fields 0 "$1"; }
+make_fields_top_first() { make_fields 1 "$1"; }
+fresh fields-bottom-first.ts || produce fields-bottom-first.ts make_fields_bottom_first
+fresh fields-top-first.ts || produce fields-top-first.ts make_fields_top_first

@@ -1,6 +1,7 @@
 // A DirectShow renderer for tests: one input pin that takes any media type,
-// takes every sample at once (no clock) and records its times, flags and the
-// first sample's bytes. End of stream sets an event.
+// takes every sample at once (no clock) and records its times, flags, the
+// first sample's bytes, one chosen byte of every sample and the allocator's
+// properties. End of stream sets an event.
 #pragma once
 
 #include <windows.h>
@@ -61,6 +62,7 @@ struct TSinkSample {
   REFERENCE_TIME start = 0, stop = 0;
   bool discontinuity = false;
   long length = 0;
+  int probe = -1;  // the byte at the sink's probe offset, -1 beyond the data
 };
 
 class TTestSinkFilter : public IBaseFilter, public IPin, public IMemInputPin {
@@ -81,6 +83,12 @@ public:
     return firstBytes_;
   }
   AM_MEDIA_TYPE& Type() { return type_; }
+  ALLOCATOR_PROPERTIES Allocator() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return allocator_;
+  }
+  // Each sample's byte at offset is recorded (TSinkSample::probe).
+  void SetProbeOffset(long offset) { probeOffset_ = offset; }
   bool WaitForEndOfStream(DWORD ms) { return WaitForSingleObject(endOfStream_, ms) == WAIT_OBJECT_0; }
   void ResetEndOfStream() { ResetEvent(endOfStream_); }
   IPin* InputPin() { return static_cast<IPin*>(this); }
@@ -212,19 +220,22 @@ public:
   }
   // IMemInputPin
   STDMETHODIMP GetAllocator(IMemAllocator**) override { return VFW_E_NO_ALLOCATOR; }
-  STDMETHODIMP NotifyAllocator(IMemAllocator*, BOOL) override { return S_OK; }
+  STDMETHODIMP NotifyAllocator(IMemAllocator* allocator, BOOL) override {
+    std::lock_guard<std::mutex> lock(lock_);
+    return allocator->GetProperties(&allocator_);
+  }
   STDMETHODIMP GetAllocatorRequirements(ALLOCATOR_PROPERTIES*) override { return E_NOTIMPL; }
   STDMETHODIMP Receive(IMediaSample* sample) override {
     TSinkSample seen;
     sample->GetTime(&seen.start, &seen.stop);
     seen.discontinuity = sample->IsDiscontinuity() == S_OK;
     seen.length = sample->GetActualDataLength();
+    BYTE* data = nullptr;
+    sample->GetPointer(&data);
+    const long probe = probeOffset_;
+    if (probe >= 0 && probe < seen.length) seen.probe = data[probe];
     std::lock_guard<std::mutex> lock(lock_);
-    if (firstBytes_.empty()) {
-      BYTE* data = nullptr;
-      sample->GetPointer(&data);
-      firstBytes_.assign(data, data + seen.length);
-    }
+    if (firstBytes_.empty()) firstBytes_.assign(data, data + seen.length);
     samples_.push_back(seen);
     return S_OK;
   }
@@ -252,6 +263,8 @@ private:
   std::vector<TSinkSample> samples_;
   std::vector<BYTE> firstBytes_;
   REFERENCE_TIME segmentStart_ = -1;
+  ALLOCATOR_PROPERTIES allocator_{};
+  std::atomic<long> probeOffset_{-1};
 };
 
 }  // namespace lv::test
