@@ -3,6 +3,7 @@
 // drive LUMIVARTA_TEST_DVD_DRIVE (label "LVDVD") and a folder whose
 // VIDEO_TS.IFO is no DVD's as LUMIVARTA_TEST_BAD_DRIVE (label "BROKEN").
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,19 @@ TEST(DvdSourcePageTest, TheChosenTitlePlaysInThePreviewFromAStreamOfItsOwn) {
     w.ChooseDrive(kDisc);
     const std::string firstTitle = w.PreviewInput();
     ASSERT_EQ(firstTitle.rfind("stream:", 0), 0u) << firstTitle;
+    // Title 1 is red, then blue from its second chapter on: the seek bar
+    // moves through the title's stream.
+    preview.PlayAction()->Execute();
+    PumpUntil([&graph] { return graph.PositionMs() >= 300; }, 10000);
+    preview.PlayAction()->Execute();  // pause
+    Pump(300);
+    EXPECT_EQ(ColourShownIn(preview.VideoWindow()->Handle()), "red");
+    HWND bar = preview.TimeBar()->Handle();
+    SendMessageW(bar, TBM_SETPOS, TRUE, 3);
+    SendMessageW(GetParent(bar), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 3), reinterpret_cast<LPARAM>(bar));
+    Pump(500);
+    EXPECT_NEAR(static_cast<double>(graph.PositionMs()), 3000.0, 100.0);
+    EXPECT_EQ(ColourShownIn(preview.VideoWindow()->Handle()), "blue");
 
     // Another title: the preview lets go of the first title's stream.
     Choose(w.Page().TitleBox(), 1);
