@@ -65,11 +65,13 @@ struct PreviewFixture {
 std::string PlayButtonShows(TFramePreview& preview) {
   preview.Actions()->UpdateActions();
   Pump(100);
+  // The middle of the button, where its image lies, without its frame.
   const RECT button = preview.NaviBar()->ButtonRect(0);
+  const int left = (button.left + button.right) / 2 - 6, top = (button.top + button.bottom) / 2 - 6;
   const RgbaImage bar = CaptureScreenOver(preview.NaviBar()->Handle());
   bool green = false, blue = false;
-  for (int y = button.top; y < button.bottom && y < bar.height; ++y)
-    for (int x = button.left; x < button.right && x < bar.width; ++x) {
+  for (int y = top; y < top + 12 && y < bar.height; ++y)
+    for (int x = left; x < left + 12 && x < bar.width; ++x) {
       const uint8_t* p = &bar.pixels[(static_cast<size_t>(y) * bar.width + x) * 4];
       green = green || (p[1] > 120 && p[0] < p[1] / 2 && p[2] < p[1] / 2);
       blue = blue || (p[2] > 150 && p[0] < p[2] / 2 && p[1] < p[2] * 3 / 4);
@@ -89,8 +91,13 @@ TEST(PreviewFrame, ToolBarShowsItsImagesForTheActions) {
   f.form->SetSourceFile(test::MediaPath("ten.mkv"));
   ASSERT_TRUE(f.Preview().FilterGraph()->Active());
   EXPECT_EQ("green", PlayButtonShows(f.Preview()));  // stopped: play
-  f.Preview().PlayAction()->Execute();
+  // The user clicks the play button.
+  const RECT play = f.Preview().NaviBar()->ButtonRect(0);
+  const LPARAM at = MAKELPARAM((play.left + play.right) / 2, (play.top + play.bottom) / 2);
+  SendMessageW(f.Preview().NaviBar()->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(f.Preview().NaviBar()->Handle(), WM_LBUTTONUP, 0, at);
   f.PumpFor(500);
+  EXPECT_EQ(TGraphState::gsPlaying, f.Preview().FilterGraph()->State());
   EXPECT_EQ("blue", PlayButtonShows(f.Preview()));  // playing: pause
   EXPECT_EQ(1, f.Preview().PlayButton()->ImageIndex());
   WritePng(CaptureScreenOver(f.form->Handle()), "PreviewToolBar.png");
