@@ -95,7 +95,7 @@ private:
 
 constexpr std::uint32_t kGreen = 0x2E9E3A, kDarkGreen = 0x1E6E28, kBlue = 0x2F6FD0, kRed = 0xD0302A,
                         kOrange = 0xE8901C, kYellow = 0xF2C94C, kDarkYellow = 0xC79A1E, kWhite = 0xFFFFFF,
-                        kPaper = 0xF4F4F4, kEdge = 0x7A7A7A, kBrown = 0x9A5A2A;
+                        kPaper = 0xF4F4F4, kNavy = 0x24406E, kEdge = 0x7A7A7A, kBrown = 0x9A5A2A;
 
 void Document(TPainter& p) {
   p.Polygon({{3, 1}, {10, 1}, {13, 4}, {13, 15}, {3, 15}}, kEdge);
@@ -136,6 +136,15 @@ void Plus(TPainter& p) {
 void Folder(TPainter& p) {
   p.Polygon({{1, 3}, {6, 3}, {7.5, 5}, {15, 5}, {15, 14}, {1, 14}}, kDarkYellow);
   p.Polygon({{1.8, 6.2}, {14.2, 6.2}, {14.2, 13.2}, {1.8, 13.2}}, kYellow);
+}
+
+// A square bracket of a range, open to the right ('[') or to the left (']'),
+// its upright at x.
+void Bracket(TPainter& p, double x, bool opensRight, std::uint32_t rgb) {
+  const double arm = opensRight ? 3.5 : -3.5;
+  p.Rect(x - 1, 1.5, x + 1, 14.5, rgb);
+  p.Rect(std::min(x, x + arm), 1.5, std::max(x, x + arm), 3.5, rgb);
+  p.Rect(std::min(x, x + arm), 12.5, std::max(x, x + arm), 14.5, rgb);
 }
 
 }  // namespace
@@ -195,6 +204,24 @@ void PaintProgramImage(TProgramImage image, int size, TBitmap& bitmap) {
       break;
     case TProgramImage::Category:
       Folder(p);
+      break;
+    case TProgramImage::PreviewPlay:
+      p.Polygon({{4, 2}, {13.5, 8}, {4, 14}}, kGreen);
+      break;
+    case TProgramImage::PreviewPause:
+      p.Rect(3.5, 2.5, 7, 13.5, kBlue);
+      p.Rect(9, 2.5, 12.5, 13.5, kBlue);
+      break;
+    case TProgramImage::PreviewSetStart:
+      // The range starts here: '[' with a flag going right.
+      Bracket(p, 3, true, kNavy);
+      p.Rect(7, 4, 8.3, 12, kDarkGreen);
+      p.Polygon({{8.3, 4}, {14.5, 6.5}, {8.3, 9}}, kGreen);
+      break;
+    case TProgramImage::PreviewSetEnd:
+      // The range ends here: an arrow running into ']'.
+      p.Polygon({{1.5, 4}, {8.5, 8}, {1.5, 12}}, kRed);
+      Bracket(p, 13, false, kNavy);
       break;
     case TProgramImage::AlertPicture:
       Folder(p);

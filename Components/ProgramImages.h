@@ -29,6 +29,12 @@ enum class TProgramImage {
   // Category tree (16 x 16): the running-tasks root, a category.
   RunningRoot,
   Category,
+  // The preview's tool bar (16 x 16): play, pause, set the start point, set
+  // the end point.
+  PreviewPlay,
+  PreviewPause,
+  PreviewSetStart,
+  PreviewSetEnd,
   // The completion alert (32 x 32).
   AlertPicture,
   // The product picture of the About box.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "AVInput.h"
 #include "FilterText.h"
 #include "MainThread.h"
 #include "TextWin32.h"
@@ -76,7 +77,7 @@ TFFPushSource::~TFFPushSource() {
   CloseDecoder(audioDecoder_);
   CloseDecoder(subtitleDecoder_);
   CloseDecoder(videoDecoder_);
-  if (format_ != nullptr) AV.avformat_close_input(&format_);
+  CloseAVInput(&format_);
   if (decoded_ != nullptr) AV.av_frame_free(&decoded_);
   if (filtered_ != nullptr) AV.av_frame_free(&filtered_);
   if (packet_ != nullptr) AV.av_packet_free(&packet_);
@@ -173,7 +174,8 @@ STDMETHODIMP TFFPushSource::GetCurFile(LPOLESTR* fileName, AM_MEDIA_TYPE* type) 
 }
 
 bool TFFPushSource::OpenMediaFile(const std::string& utf8Name) {
-  if (AV.avformat_open_input(&format_, utf8Name.c_str(), nullptr, nullptr) < 0) {
+  // A "stream:<id>" name (a DVD title) reads the registered stream.
+  if (OpenAVInput(&format_, utf8Name, nullptr, nullptr) < 0) {
     format_ = nullptr;
     return false;
   }

@@ -195,6 +195,9 @@ public:
   // filter graph's message ("Parse Graph Failed with Filter %s", ...) and
   // gives the HRESULT of Load for the other failures.
   HRESULT LoadFile(const std::wstring& fileName);
+  // Keeps owner (what a "stream:<id>" input name reads) alive until the input
+  // is closed, when the filter goes: give it before Load.
+  void KeepWhileOpen(std::shared_ptr<void> owner) { inputOwner_ = std::move(owner); }
 
   // IUnknown (one object: the filter's)
   STDMETHODIMP QueryInterface(REFIID iid, void** object) override { return TDSBaseFilter::QueryInterface(iid, object); }
@@ -313,6 +316,7 @@ private:
   std::unique_ptr<TFFPushPinBitmap> videoPin_;
   std::unique_ptr<TFFPushPinWav> audioPin_;
   TStreamList video_, audio_, subtitle_;
+  std::shared_ptr<void> inputOwner_;  // released after format_ is closed
   AVFormatContext* format_ = nullptr;
   AVCodecContext* videoDecoder_ = nullptr;
   AVCodecContext* audioDecoder_ = nullptr;

@@ -52,9 +52,10 @@ void TAVPlayer::ReleaseFilter() {
   filter_ = nullptr;
 }
 
-bool TAVPlayer::OpenFile(const std::string& fileName) {
+bool TAVPlayer::OpenFile(const std::string& fileName, std::shared_ptr<void> inputOwner) {
   ReleaseFilter();
   filter_ = new TFFPushSource(L"FFMPEG Source Filter");
+  filter_->KeepWhileOpen(std::move(inputOwner));
   filter_->SetVideoFilters(videoFilters_.c_str());
   filter_->SetDisableAudio(disableAudio_ ? TRUE : FALSE);
   filter_->SetOnBuffer(OnBuffer);
@@ -80,6 +81,7 @@ void TAVPlayer::NotifyFilter(TFilterOperation operation) {
         if (filter_->GetState(0, &state) == S_OK && state != State_Stopped) filter_->Stop();
       }
       break;
+    case TFilterOperation::foRemoved: ReleaseFilter(); break;
     case TFilterOperation::foRefresh:
       if (graph_ != nullptr) {
         graph_->RemoveFilter(this);

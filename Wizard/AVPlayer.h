@@ -1,6 +1,7 @@
 // The preview's source component: for each file it opens it makes a push
 // source filter (PushSource.h), hands it the player's settings and, once the
-// graph component adds it, renders its video and audio pins.
+// graph component adds it, renders its video and audio pins. When the graph
+// component removes it, the player lets go of it (and so of its input).
 //
 //   TAVPlayer* player = new TAVPlayer(owner);
 //   player->SetFilterGraph(graph);
@@ -9,6 +10,7 @@
 // Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "FilterGraph.h"
@@ -36,8 +38,9 @@ public:
   TFFOnAudioBufferEvent OnAudioBuffer;
 
   // A new filter for fileName; true when it loaded. A filter text the graph
-  // refuses throws EAVError.
-  bool OpenFile(const std::string& fileName);
+  // refuses throws EAVError. The filter keeps inputOwner (the registered
+  // stream a "stream:<id>" name reads) until it has closed the input.
+  bool OpenFile(const std::string& fileName, std::shared_ptr<void> inputOwner = {});
   const std::string& FileName() const { return fileName_; }
   TFFPushSource* Filter() const { return filter_; }
 

@@ -163,6 +163,8 @@ std::string TDvdSourcePage::GetSourceUrl() {
   return source_->Name();
 }
 
+std::shared_ptr<TStreamSource> TDvdSourcePage::OpenSeparateSource() const { return OpenDvdSource(SourceKey()); }
+
 std::string TDvdSourcePage::SuggestedName() const {
   const TDvdTitle* title = CurrentTitle();
   char text[300];

@@ -6,7 +6,8 @@
 // One source at a time: the page keeps the stream of the source last asked
 // for and hands the same one out while drive, title, chapters and angle stay
 // as they are; the settings it fills share it, so that the stream lives as
-// long as the task that converts it (DvdSource.h). Main thread only; a scan
+// long as the task that converts it (DvdSource.h). The preview reads a
+// stream of its own, which its filter keeps until it closes its input. Main thread only; a scan
 // runs on it with the page disabled and the hour-glass cursor.
 #pragma once
 
@@ -55,6 +56,10 @@ public:
   // changed since the last call. Throws EAVError when the disc cannot be read.
   std::string GetSourceUrl();
   const std::shared_ptr<TStreamSource>& Source() const { return source_; }
+  // A stream of its own on the chosen source, for a reader besides the
+  // conversion (the preview): one stream is read by one thread only. Throws
+  // EAVError when the disc cannot be read.
+  std::shared_ptr<TStreamSource> OpenSeparateSource() const;
   // "%s_%d" of the disc's volume label and the title's number.
   std::string SuggestedName() const;
   // The source and its DVD fields (drive, title, chapters, angle, label).

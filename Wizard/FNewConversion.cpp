@@ -192,7 +192,13 @@ void TFormNewConversion::CreateControls() {
   tsDvd_->SetPageControl(pgcSource_);
   tsDvd_->SetCaption("DVD");
   dvd_ = std::make_unique<TDvdSourcePage>(this, tsDvd_, kMargin, kFieldLeft - 4, width - 12);
-  dvd_->OnSourceChange = [this] { SuggestTargetPath(); };
+  dvd_->OnScanStart = [this] { FramePreview_->StopVideo(); };
+  dvd_->OnSourceChange = [this] {
+    UpdatePreview();
+    SuggestTargetPath();
+  };
+  // The preview shows the source of the page shown.
+  pgcSource_->OnChange = [this](TObject*) { UpdatePreview(); };
   // A title change is not left half done.
   OnCloseQuery = [this](TObject*, bool& canClose) {
     if (dvd_->Scanning()) canClose = false;
@@ -475,11 +481,29 @@ void TFormNewConversion::SourceChange(TObject*) {
   SuggestTargetPath();
 }
 
+// A DVD title plays from a stream of its own: the conversion's is made when
+// the wizard finishes, and the preview's filter keeps this one until it has
+// closed it.
 void TFormNewConversion::UpdatePreview() {
-  if (!OnDvdPage() && IsSourceValid())
-    FramePreview_->OpenVideoFile(SourceFile());
-  else
+  if (!IsSourceValid()) {
     FramePreview_->StopVideo();
+    return;
+  }
+  if (!OnDvdPage()) {
+    FramePreview_->OpenVideoFile(SourceFile());
+    return;
+  }
+  // The old title's stream goes before the new one is opened.
+  FramePreview_->StopVideo();
+  std::shared_ptr<TStreamSource> source;
+  try {
+    source = dvd_->OpenSeparateSource();
+  } catch (const EAVError&) {
+    ErrorBox(TDvdSourcePage::kCanNotOpenDvd);
+    return;
+  }
+  const std::string name = source->Name();
+  FramePreview_->OpenVideoFile(name, std::move(source));
 }
 
 // Marked points of the preview (whole seconds) give the range.

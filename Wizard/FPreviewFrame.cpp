@@ -9,6 +9,8 @@
 #include "ActnList.h"
 #include "ComCtrls.h"
 #include "FilterGraph.h"
+#include "ImgList.h"
+#include "ProgramImages.h"
 #include "ShellServices.h"
 #include "StdCtrls.h"
 #include "Strings.h"
@@ -19,6 +21,7 @@ namespace lv {
 namespace {
 
 constexpr int kBarHeight = 26;
+constexpr int kPointLabelWidth = 96;
 
 void ErrorBox(const std::string& text) {
   if (IUserMessages* messages = ShellServices().messages) messages->ErrorBox(text);
@@ -33,12 +36,42 @@ TPanel* AddBar(TWinControl* parent, TComponent* owner, TAlign align, int height)
   return panel;
 }
 
-TButton* AddActionButton(TWinControl* parent, TComponent* owner, TAction* action, int left, int width) {
-  auto* button = new TButton(owner);
-  button->SetParent(parent);
-  button->SetAction(action);
-  button->SetBounds(left, 2, width, kBarHeight - 4);
+// The tool bar's items are placed in the order they are given their parent.
+TToolButton* AddToolButton(TToolBar* bar, TComponent* owner, TAction* action) {
+  auto* button = new TToolButton(owner);
+  if (action != nullptr) {
+    button->SetAction(action);
+    button->SetShowHint(true);
+  } else {
+    button->SetStyle(TToolButtonStyle::tbsSeparator);
+    button->SetWidth(8);
+  }
+  button->SetParent(bar);
   return button;
+}
+
+// A label of a point on the tool bar: as wide as the longest time it shows,
+// so that the bar keeps its place whatever the caption, and covering the
+// bar's gap behind it.
+TLabel* AddPointLabel(TToolBar* bar, const std::string& caption) {
+  TLabel* label = AddLabel(bar, 0, 0, caption);
+  label->SetAutoSize(false);
+  label->SetTransparent(false);
+  label->SetBounds(0, 0, kPointLabelWidth, 16);
+  return label;
+}
+
+TImageList* MakeNaviImages(TComponent* owner) {
+  auto* list = new TImageList(owner);
+  list->SetName("ilNavi");
+  list->SetSize(16, 16);
+  for (TProgramImage image : {TProgramImage::PreviewPlay, TProgramImage::PreviewPause,
+                              TProgramImage::PreviewSetStart, TProgramImage::PreviewSetEnd}) {
+    TBitmap picture;
+    PaintProgramImage(image, 16, picture);
+    list->Add(picture);
+  }
+  return list;
 }
 
 // A time in milliseconds as a time of day in the system's long format.
@@ -96,12 +129,22 @@ TFramePreview::TFramePreview(TComponent* owner) : TFrame(owner) {
   StatusBar_->SetAlign(TAlign::alBottom);
   StatusBar_->Panels().Add()->SetWidth(400);
 
-  tlbNavi_ = AddBar(this, this, TAlign::alBottom, kBarHeight);
-  btnPlay_ = AddActionButton(tlbNavi_, this, actPlay_, 2, 48);
-  btnSetStart_ = AddActionButton(tlbNavi_, this, actSetStart_, 56, 52);
-  lblStart_ = AddLabel(tlbNavi_, 110, 6, "起点[00:00:00]");
-  btnSetEnd_ = AddActionButton(tlbNavi_, this, actSetEnd_, 196, 52);
-  lblEnd_ = AddLabel(tlbNavi_, 250, 6, " 终点[00:00:00]");
+  ilNavi_ = MakeNaviImages(this);
+  tlbNavi_ = new TToolBar(this);
+  tlbNavi_->SetName("tlbNavi");
+  tlbNavi_->SetParent(this);
+  tlbNavi_->SetAlign(TAlign::alBottom);
+  tlbNavi_->SetHeight(kBarHeight);
+  tlbNavi_->SetFlat(true);
+  tlbNavi_->SetImages(ilNavi_);
+  tlbNavi_->SetButtonWidth(23);
+  tlbNavi_->SetButtonHeight(22);
+  btnPlay_ = AddToolButton(tlbNavi_, this, actPlay_);
+  AddToolButton(tlbNavi_, this, nullptr);
+  btnSetStart_ = AddToolButton(tlbNavi_, this, actSetStart_);
+  lblStart_ = AddPointLabel(tlbNavi_, "起点[00:00:00]");
+  btnSetEnd_ = AddToolButton(tlbNavi_, this, actSetEnd_);
+  lblEnd_ = AddPointLabel(tlbNavi_, " 终点[00:00:00]");
 
   pnlTime_ = AddBar(this, this, TAlign::alBottom, 30);
   tbTime_ = new TDSTrackBar(this);
@@ -122,13 +165,13 @@ TFramePreview::TFramePreview(TComponent* owner) : TFrame(owner) {
   plyPlayer_->SetDisableAudio(false);
 }
 
-void TFramePreview::OpenVideoFile(const std::string& file) {
+void TFramePreview::OpenVideoFile(const std::string& file, std::shared_ptr<void> inputOwner) {
   FilterGraph_->SetActive(false);
   FilterGraph_->ClearGraph();
   StatusBar_->Panels()[0]->SetText("");
   bool opened = false;
   try {
-    opened = plyPlayer_->OpenFile(file);
+    opened = plyPlayer_->OpenFile(file, std::move(inputOwner));
   } catch (const EAVError&) {
     opened = false;
   }

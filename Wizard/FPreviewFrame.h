@@ -11,6 +11,7 @@
 // Main thread only; the source's decode and streaming threads are its own.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "Forms.h"
@@ -20,12 +21,14 @@ namespace lv {
 class TAction;
 class TActionList;
 class TAVPlayer;
-class TButton;
+class TImageList;
 class TDSTrackBar;
 class TFilterGraph;
 class TLabel;
 class TPanel;
 class TStatusBar;
+class TToolBar;
+class TToolButton;
 class TVideoWindow;
 
 class TFramePreview : public TFrame {
@@ -33,7 +36,9 @@ public:
   explicit TFramePreview(TComponent* owner);
   LV_CLASS(TFramePreview, TFrame)
 
-  void OpenVideoFile(const std::string& file);
+  // inputOwner: what file (a "stream:<id>" name) reads, kept until the
+  // preview has closed it.
+  void OpenVideoFile(const std::string& file, std::shared_ptr<void> inputOwner = {});
   // Stops the graph and empties it.
   void StopVideo();
 
@@ -54,6 +59,10 @@ public:
   TAction* SetStartAction() const { return actSetStart_; }
   TAction* SetEndAction() const { return actSetEnd_; }
   TActionList* Actions() const { return actlst1_; }
+  TToolBar* NaviBar() const { return tlbNavi_; }
+  TToolButton* PlayButton() const { return btnPlay_; }
+  // The tool bar's images: play, pause, set the start point, set the end point.
+  TImageList* NaviImages() const { return ilNavi_; }
 
   void actPlayExecute(TObject* sender);
   void actPlayUpdate(TObject* sender);
@@ -73,10 +82,11 @@ private:
   TLabel* lblTitle_ = nullptr;
   TPanel* pnlTime_ = nullptr;
   TDSTrackBar* tbTime_ = nullptr;
-  TPanel* tlbNavi_ = nullptr;
-  TButton* btnPlay_ = nullptr;
-  TButton* btnSetStart_ = nullptr;
-  TButton* btnSetEnd_ = nullptr;
+  TToolBar* tlbNavi_ = nullptr;
+  TImageList* ilNavi_ = nullptr;
+  TToolButton* btnPlay_ = nullptr;
+  TToolButton* btnSetStart_ = nullptr;
+  TToolButton* btnSetEnd_ = nullptr;
   TLabel* lblStart_ = nullptr;
   TLabel* lblEnd_ = nullptr;
   TStatusBar* StatusBar_ = nullptr;

@@ -3,6 +3,7 @@
 // drive LUMIVARTA_TEST_DVD_DRIVE (label "LVDVD") and a folder whose
 // VIDEO_TS.IFO is no DVD's as LUMIVARTA_TEST_BAD_DRIVE (label "BROKEN").
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,9 @@
 
 #include "AVConverter.h"
 #include "AVInput.h"
+#include "ActnList.h"
 #include "AVNodes.h"
+#include "AVPlayer.h"
 #include "AVProfile.h"
 #include "ChoiceCtrls.h"
 #include "ComCtrls.h"
@@ -25,6 +28,8 @@
 #include "DvdSource.h"
 #include "DvdSourcePage.h"
 #include "FNewConversion.h"
+#include "FPreviewFrame.h"
+#include "FilterGraph.h"
 #include "FileCtrls.h"
 #include "MediaReadBack.h"
 #include "ShellDoubles.h"
@@ -81,6 +86,16 @@ struct DvdWizard {
   bool FinishClickable() const {
     HWND button = form->Wizard()->ButtonFinish()->Handle();
     return IsWindowVisible(button) && IsWindowEnabled(button);
+  }
+  // As a click on the tab shows the page.
+  void ShowSourcePage(TTabSheet* sheet) {
+    SendMessageW(form->SourcePages()->Handle(), TCM_SETCURFOCUS, static_cast<WPARAM>(sheet->PageIndex()), 0);
+    Pump();
+  }
+  // The input the preview reads; "" when it shows nothing.
+  std::string PreviewInput() const {
+    TFramePreview& preview = *form->Preview();
+    return preview.FilterGraph()->Active() ? preview.Player()->FileName() : std::string();
   }
 };
 
@@ -191,6 +206,90 @@ TEST(DvdSourcePageTest, AChapterRangeChosenInTheWizardConvertsAndItsStreamGoesWi
     EXPECT_EQ(test::FirstPicture(target).Name(), "blue");
   }
   EXPECT_FALSE(AVInputExists(input));
+}
+
+// The colour the screen shows in the middle of window ("red", "green",
+// "blue" or "other r/g/b").
+std::string ColourShownIn(HWND window) {
+  const RgbaImage shot = CaptureScreenOver(window);
+  if (shot.width == 0) return "no picture";
+  const uint8_t* p = &shot.pixels[(static_cast<size_t>(shot.height / 2) * shot.width + shot.width / 2) * 4];
+  const int r = p[0], g = p[1], b = p[2];
+  if (g > 100 && r < g / 2 && b < g / 2) return "green";
+  if (r > 100 && g < r / 2 && b < r / 2) return "red";
+  if (b > 100 && r < b / 2 && g < b / 2) return "blue";
+  return "other " + std::to_string(r) + "/" + std::to_string(g) + "/" + std::to_string(b);
+}
+
+TEST(DvdSourcePageTest, TheChosenTitlePlaysInThePreviewFromAStreamOfItsOwn) {
+  std::unique_ptr<TConversionSettings> settings;
+  std::string previewInput;
+  {
+    DvdWizard w;
+    TFramePreview& preview = *w.form->Preview();
+    TFilterGraph& graph = *preview.FilterGraph();
+    w.ChooseDrive(kDisc);
+    const std::string firstTitle = w.PreviewInput();
+    ASSERT_EQ(firstTitle.rfind("stream:", 0), 0u) << firstTitle;
+    // Title 1 is red, then blue from its second chapter on: the seek bar
+    // moves through the title's stream.
+    preview.PlayAction()->Execute();
+    PumpUntil([&graph] { return graph.PositionMs() >= 300; }, 10000);
+    preview.PlayAction()->Execute();  // pause
+    Pump(300);
+    EXPECT_EQ(ColourShownIn(preview.VideoWindow()->Handle()), "red");
+    HWND bar = preview.TimeBar()->Handle();
+    SendMessageW(bar, TBM_SETPOS, TRUE, 3);
+    SendMessageW(GetParent(bar), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 3), reinterpret_cast<LPARAM>(bar));
+    Pump(500);
+    EXPECT_NEAR(static_cast<double>(graph.PositionMs()), 3000.0, 100.0);
+    EXPECT_EQ(ColourShownIn(preview.VideoWindow()->Handle()), "blue");
+
+    // Another title: the preview lets go of the first title's stream.
+    Choose(w.Page().TitleBox(), 1);
+    previewInput = w.PreviewInput();
+    ASSERT_EQ(previewInput.rfind("stream:", 0), 0u) << previewInput;
+    EXPECT_FALSE(AVInputExists(firstTitle));
+    EXPECT_EQ(graph.State(), TGraphState::gsStopped);
+    preview.PlayAction()->Execute();
+    PumpUntil([&graph] { return graph.PositionMs() >= 500; }, 10000);
+    preview.PlayAction()->Execute();  // pause
+    Pump(300);
+    ASSERT_EQ(graph.State(), TGraphState::gsPaused);
+    EXPECT_EQ(ColourShownIn(preview.VideoWindow()->Handle()), "green");
+    WritePng(CaptureScreenOver(w.form->Handle()), "DvdPreview.png");
+
+    // The file page has no source: the preview stops; back on the DVD page
+    // it shows the title again.
+    w.ShowSourcePage(w.form->SourcePages()->Pages(0));
+    EXPECT_FALSE(graph.Active());
+    EXPECT_FALSE(AVInputExists(previewInput));
+    w.ShowSourcePage(w.form->DvdSheet());
+    previewInput = w.PreviewInput();
+    ASSERT_TRUE(AVInputExists(previewInput)) << previewInput;
+    preview.PlayAction()->Execute();
+    Pump(300);
+
+    // Finishing while it plays: the conversion reads a stream of its own, and
+    // the preview's goes with its filter.
+    w.form->SavePathEdit()->SetText(test::TempPath("wizard-dvd-previewed.avi"));
+    Pump(TFormNewConversion::kUpdateInterval + 100);
+    ASSERT_TRUE(w.FinishClickable());
+    SendMessageW(w.form->Wizard()->ButtonFinish()->Handle(), BM_CLICK, 0, 0);
+    ASSERT_EQ(w.form->ModalResult(), mrOk);
+    settings = w.form->GetConversionSettings();
+    EXPECT_NE(settings->SourceFile(), previewInput);
+    EXPECT_FALSE(AVInputExists(previewInput));
+    EXPECT_EQ(settings->DvdTitle(), 2);
+    test::SetSmallOutput(settings->ConvertOptions());
+  }
+  const std::string target = settings->TargetFile();
+  TConvertingTask task(std::move(settings), nullptr);
+  ASSERT_TRUE(task.Start());
+  ASSERT_TRUE(PumpUntil([&task] { return !task.Converter().Running(); }));
+  EXPECT_EQ(task.Status(), stFinished);
+  EXPECT_TRUE(test::LastsAbout(test::DurationOf(target), 2.0)) << test::DurationOf(target);
+  EXPECT_EQ(test::FirstPicture(target).Name(), "green");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "FNewConversion.h"
 #include "FPreviewFrame.h"
 #include "FilterGraph.h"
+#include "ImgList.h"
 #include "ShellDoubles.h"
 #include "StdCtrls.h"
 #include "TestMedia.h"
@@ -58,6 +59,53 @@ struct PreviewFixture {
     PumpFor(300);
   }
 };
+
+// What the screen shows on the play button: "green" (the play triangle),
+// "blue" (the pause bars), "none" or both.
+std::string PlayButtonShows(TFramePreview& preview) {
+  preview.Actions()->UpdateActions();
+  Pump(100);
+  // The middle of the button, where its image lies, without its frame.
+  const RECT button = preview.NaviBar()->ButtonRect(0);
+  const int left = (button.left + button.right) / 2 - 6, top = (button.top + button.bottom) / 2 - 6;
+  const RgbaImage bar = CaptureScreenOver(preview.NaviBar()->Handle());
+  bool green = false, blue = false;
+  for (int y = top; y < top + 12 && y < bar.height; ++y)
+    for (int x = left; x < left + 12 && x < bar.width; ++x) {
+      const uint8_t* p = &bar.pixels[(static_cast<size_t>(y) * bar.width + x) * 4];
+      green = green || (p[1] > 120 && p[0] < p[1] / 2 && p[2] < p[1] / 2);
+      blue = blue || (p[2] > 150 && p[0] < p[2] / 2 && p[1] < p[2] * 3 / 4);
+    }
+  return green && blue ? "both" : green ? "green" : blue ? "blue" : "none";
+}
+
+TEST(PreviewFrame, ToolBarShowsItsImagesForTheActions) {
+  PreviewFixture f;
+  TImageList& images = *f.Preview().NaviImages();
+  EXPECT_EQ(4, images.Count());
+  EXPECT_EQ(16, images.Width());
+  EXPECT_EQ(16, images.Height());
+  EXPECT_EQ(2, f.Preview().SetStartAction()->ImageIndex());
+  EXPECT_EQ(3, f.Preview().SetEndAction()->ImageIndex());
+
+  f.form->SetSourceFile(test::MediaPath("ten.mkv"));
+  ASSERT_TRUE(f.Preview().FilterGraph()->Active());
+  EXPECT_EQ("green", PlayButtonShows(f.Preview()));  // stopped: play
+  // The user clicks the play button.
+  const RECT play = f.Preview().NaviBar()->ButtonRect(0);
+  const LPARAM at = MAKELPARAM((play.left + play.right) / 2, (play.top + play.bottom) / 2);
+  SendMessageW(f.Preview().NaviBar()->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(f.Preview().NaviBar()->Handle(), WM_LBUTTONUP, 0, at);
+  f.PumpFor(500);
+  EXPECT_EQ(TGraphState::gsPlaying, f.Preview().FilterGraph()->State());
+  EXPECT_EQ("blue", PlayButtonShows(f.Preview()));  // playing: pause
+  EXPECT_EQ(1, f.Preview().PlayButton()->ImageIndex());
+  WritePng(CaptureScreenOver(f.form->Handle()), "PreviewToolBar.png");
+  f.Preview().PlayAction()->Execute();
+  f.PumpFor(300);
+  EXPECT_EQ("green", PlayButtonShows(f.Preview()));  // paused: play
+  EXPECT_EQ(0, f.Preview().PlayButton()->ImageIndex());
+}
 
 TEST(PreviewFrame, PlaysSeeksAndMarksTheRangeTheWizardConverts) {
   PreviewFixture f;
