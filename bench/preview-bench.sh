@@ -6,7 +6,7 @@
 # 1280x720 H.264 at 25 fps, then
 #   - plays its first 10 s in real time with BUILD/bin/PreviewBench.exe under
 #     Wine (the push source into the plain video renderer): CPU s per s of
-#     playback;
+#     playback, and the CPU of each of its threads;
 #   - decodes the same 10 s with the host's ffmpeg (-f null, -benchmark): its
 #     CPU s (user + system) per s of video;
 # and prints both and their ratio (goal: at most 1.5), and the playback's wall
@@ -26,8 +26,8 @@ fi
 reference=$(ffmpeg -nostdin -hide_banner -benchmark -i "$file" -t 10 -an -f null - 2>&1 |
   sed -n 's/.*utime=\([0-9.]*\)s stime=\([0-9.]*\)s.*/\1 \2/p' | tail -1)
 ref_cpu=$(echo "$reference" | awk '{ print $1 + $2 }')
-preview=$("$here/../tools/wine-run" "$build/bin/PreviewBench.exe" "$(winepath -w "$file" 2>/dev/null)" 10 2>/dev/null |
-  grep '^preview:')
-echo "$preview"
+output=$("$here/../tools/wine-run" "$build/bin/PreviewBench.exe" "$(winepath -w "$file" 2>/dev/null)" 10 2>/dev/null)
+preview=$(echo "$output" | grep '^preview:')
+echo "$output"
 echo "ffmpeg -f null: $ref_cpu CPU s for 10 s of video, $(awk -v c="$ref_cpu" 'BEGIN { printf "%.3f", c / 10 }') CPU s per s"
 echo "$preview" | awk -v r="$ref_cpu" '{ printf "ratio (preview / ffmpeg): %.2f (goal <= 1.5)\n", $(NF-4) / (r / 10) }'
