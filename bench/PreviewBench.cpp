@@ -2,8 +2,10 @@
 // the plain video renderer, as the wizard's preview does under a display
 // without 3D: the CPU seconds the process uses per second of playback.
 //
-//   PreviewBench FILE [SECONDS]
-//       Plays the first SECONDS (default 10) of FILE's video and prints
+//   PreviewBench FILE [SECONDS [WIDTH HEIGHT]]
+//       Plays the first SECONDS (default 10) of FILE's video, in the
+//       renderer's window at the picture's size or, given WIDTH and HEIGHT,
+//       at that size (the preview frame's window is small), and prints
 //         preview: <cpu> CPU s in <wall> s of playback, <cpu/wall> CPU s per s
 //       and then, for each thread that used CPU meanwhile, a line
 //         thread <module>+<start offset>: <cpu> CPU s
@@ -131,6 +133,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   input->Release();
+  if (argc > 4) {
+    IVideoWindow* window = nullptr;
+    if (SUCCEEDED(renderer->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)))) {
+      window->SetWindowPosition(0, 0, std::atol(argv[3]), std::atol(argv[4]));
+      window->Release();
+    }
+  }
   IMediaControl* control = nullptr;
   IMediaSeeking* seeking = nullptr;
   graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
