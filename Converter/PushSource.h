@@ -143,7 +143,7 @@ protected:
 
 private:
   HANDLE dataEvent_;
-  std::vector<uint8_t*> spare_;  // buffers of spareSize_ bytes (queue lock)
+  std::vector<uint8_t*> spare_;  // buffers of spareSize_ bytes, the size NewBuffer last gave (queue lock)
   int spareSize_ = 0;
 };
 

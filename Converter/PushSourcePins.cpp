@@ -81,7 +81,11 @@ void TFFPushPin::ClearSamples() {
 uint8_t* TFFPushPin::NewBuffer(int size) {
   {
     TDSLock lock(queueLock_);
-    if (size == spareSize_ && !spare_.empty()) {
+    if (size != spareSize_) {
+      for (uint8_t* buffer : spare_) AV.av_free(buffer);
+      spare_.clear();
+      spareSize_ = size;
+    } else if (!spare_.empty()) {
       uint8_t* buffer = spare_.back();
       spare_.pop_back();
       return buffer;
@@ -90,18 +94,13 @@ uint8_t* TFFPushPin::NewBuffer(int size) {
   return static_cast<uint8_t*>(AV.av_malloc(static_cast<size_t>(size)));
 }
 
+// Only buffers of the size NewBuffer hands out are kept (pieces of PCM never
+// come from it).
 void TFFPushPin::Recycle(TFFSample& sample) {
   TDSLock lock(queueLock_);
-  if (sample.buffer != nullptr && sample.offset == 0) {
-    if (sample.size != spareSize_) {
-      for (uint8_t* buffer : spare_) AV.av_free(buffer);
-      spare_.clear();
-      spareSize_ = sample.size;
-    }
-    if (spare_.size() < kSpareBuffers) {
-      spare_.push_back(sample.buffer);
-      sample.buffer = nullptr;
-    }
+  if (sample.buffer != nullptr && sample.size == spareSize_ && spare_.size() < kSpareBuffers) {
+    spare_.push_back(sample.buffer);
+    sample.buffer = nullptr;
   }
   FreeSample(sample);
 }
