@@ -45,8 +45,8 @@ one_cpu=$(ffmpeg_cpu "-threads 1" "-sws_flags bicubic -pix_fmt bgra")
 # Wine's server of this prefix, and the X server listening on DISPLAY.
 . "$here/../tools/wine-prefix.sh"
 server=$(for p in $(pgrep -x wineserver64 || pgrep -x wineserver || true); do
-  tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$p"; done | head -1)
-display=$(ss -xlp 2>/dev/null | grep -F "/tmp/.X11-unix/X${DISPLAY#:}" | grep -o 'pid=[0-9]*' | head -1 | cut -d= -f2)
+  { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$p"; done | head -1 || true)
+display=$(ss -xlp 2>/dev/null | grep -F "/tmp/.X11-unix/X${DISPLAY#:} " | grep -o 'pid=[0-9]*' | head -1 | cut -d= -f2 || true)
 server_before=$(ticks "$server") display_before=$(ticks "$display")
 output=$("$here/../tools/wine-run" "$build/bin/PreviewBench.exe" "$(winepath -w "$file" 2>/dev/null)" 10 2>/dev/null)
 hz=$(getconf CLK_TCK)
