@@ -21,9 +21,10 @@ namespace {
 
 constexpr DWORD kFourccYV12 = MAKEFOURCC('Y', 'V', '1', '2');
 constexpr long kAudioBufferSize = 16384;
-// Spare picture buffers a pin keeps: the decode thread refills the queue one
-// picture after the streaming thread took one.
-constexpr size_t kSpareBuffers = 3;
+// Spare picture buffers a pin keeps: in play the decode thread refills the
+// queue one picture after the streaming thread took one; after a seek it
+// refills the whole read-ahead, into the buffers the emptied queue held.
+constexpr size_t kSpareBuffers = kQueueSoftLimit + 1;
 
 void FreeSample(TFFSample& sample) {
   if (sample.buffer != nullptr) AV.av_free(sample.buffer);

@@ -5,8 +5,15 @@
 //   PreviewBench FILE [SECONDS [WIDTH HEIGHT]]
 //       Plays the first SECONDS (default 10) of FILE's video, in the
 //       renderer's window at the picture's size or, given WIDTH and HEIGHT,
-//       at that size (the preview frame's window is small), and prints
+//       at that size (the preview frame's window is small). The graph is
+//       paused first until the source has queued its read-ahead of
+//       pictures, a cost of starting (and of every seek) rather than of
+//       playing, printed apart as
+//         start: <cpu> CPU s to queue <n> pictures in <wall> ms
+//       then it plays and prints
 //         preview: <cpu> CPU s in <wall> s of playback, <cpu/wall> CPU s per s
+//       and the cost of a seek while paused, the queue read again, as
+//         seek: <cpu> CPU s to queue the pictures again in <wall> ms
 //       and then, for each thread that used CPU meanwhile, a line
 //         thread <module>+<start offset>: <cpu> CPU s
 //       (the module holding the thread's start address: the decode thread
@@ -92,6 +99,17 @@ std::map<DWORD, TThreadCpu> ThreadCpu() {
   return threads;
 }
 
+// Until the source has queued its read-ahead of pictures (at most 10 s),
+// handling the renderer window's messages meanwhile.
+void WaitForReadAhead(lv::TFFPushSource* source) {
+  const DWORD started = GetTickCount();
+  while (source->VideoPin()->QueuedSamples() < lv::kQueueSoftLimit && GetTickCount() - started < 10000) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+}
+
 IPin* FirstPin(IBaseFilter* filter) {
   IEnumPins* pins = nullptr;
   IPin* pin = nullptr;
@@ -147,6 +165,15 @@ int main(int argc, char** argv) {
   LONGLONG stop = static_cast<LONGLONG>(seconds * 1e7);
   seeking->SetPositions(nullptr, AM_SEEKING_NoPositioning, &stop, AM_SEEKING_AbsolutePositioning);
 
+  // Paused, the renderer holds the first picture and the source queues its
+  // read-ahead (the streaming thread has taken one picture).
+  const double startCpu = ProcessCpuSeconds();
+  const DWORD pausedAt = GetTickCount();
+  control->Pause();
+  WaitForReadAhead(source);
+  std::printf("start: %.3f CPU s to queue %d pictures in %lu ms\n", ProcessCpuSeconds() - startCpu,
+              source->VideoPin()->QueuedSamples() + 1, static_cast<unsigned long>(GetTickCount() - pausedAt));
+
   const std::map<DWORD, TThreadCpu> threadsBefore = ThreadCpu();
   const double cpuBefore = ProcessCpuSeconds();
   const DWORD started = GetTickCount();
@@ -166,6 +193,15 @@ int main(int argc, char** argv) {
   const double wall = (GetTickCount() - started) / 1000.0;
   const double cpu = ProcessCpuSeconds() - cpuBefore;
   const std::map<DWORD, TThreadCpu> threadsAfter = ThreadCpu();
+  // Paused, a seek back to the middle: the queue is emptied and read again.
+  control->Pause();
+  const double seekCpu = ProcessCpuSeconds();
+  const DWORD seekAt = GetTickCount();
+  LONGLONG middle = stop / 2;
+  seeking->SetPositions(&middle, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+  WaitForReadAhead(source);
+  const double seekUsed = ProcessCpuSeconds() - seekCpu;
+  const DWORD seekWall = GetTickCount() - seekAt;
   control->Stop();
   std::printf("preview: %.3f CPU s in %.3f s of playback, %.3f CPU s per s\n", cpu, wall, cpu / wall);
   std::vector<TThreadCpu> used;
@@ -177,6 +213,8 @@ int main(int argc, char** argv) {
   }
   std::sort(used.begin(), used.end(), [](const TThreadCpu& a, const TThreadCpu& b) { return a.cpu > b.cpu; });
   for (const TThreadCpu& thread : used) std::printf("thread %s: %.3f CPU s\n", thread.start.c_str(), thread.cpu);
+  std::printf("seek: %.3f CPU s to queue the pictures again in %lu ms\n", seekUsed,
+              static_cast<unsigned long>(seekWall));
   control->Release();
   seeking->Release();
   graph->Release();

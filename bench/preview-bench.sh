@@ -6,7 +6,9 @@
 # 1280x720 H.264 at 25 fps, then
 #   - plays its first 10 s in real time with BUILD/bin/PreviewBench.exe under
 #     Wine (the push source into the plain video renderer): CPU s per s of
-#     playback, and the CPU of each of its threads;
+#     playback once the source's read-ahead is queued, the CPU of each of
+#     its threads, and apart the cost of queueing the read-ahead at the
+#     start and after a seek;
 #   - decodes the same 10 s with the host's ffmpeg (-f null, -benchmark): its
 #     CPU s (user + system, all its threads) per s of video, the median of
 #     three runs, as the goal's reference (ffmpeg's own choice of decoder
