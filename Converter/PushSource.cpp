@@ -721,7 +721,7 @@ void TFFPushSource::QueuePicture(AVFrame* frame, double loopOffset) {
   if (width != pictureWidth_ || height != pictureHeight_) return;  // a size the pin did not agree
   TFFSample sample;
   sample.size = PictureBytes(rgb_, width, height);
-  sample.buffer = static_cast<uint8_t*>(AV.av_malloc(static_cast<size_t>(sample.size)));
+  sample.buffer = videoPin_->NewBuffer(sample.size);
   if (sample.buffer == nullptr) return;
   uint8_t* to = sample.buffer;
   const auto copyPlane = [&to](const uint8_t* from, int stride, int bytes, int rows) {

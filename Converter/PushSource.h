@@ -118,6 +118,11 @@ public:
   void SetDiscontinuity();
   // Wakes the streaming thread (new data, end of the file).
   void WakeStreaming() { SetEvent(dataEvent_); }
+  // Picture buffers go round: a delivered piece's buffer is kept for the next
+  // piece of the same size, as a fresh large allocation costs a page fault
+  // for each of its pages when it is first written. nullptr when out of memory.
+  uint8_t* NewBuffer(int size);
+  void Recycle(TFFSample& sample);
 
 protected:
   // The filter's seeking interface is the pins' too: the renderers pass
@@ -138,6 +143,8 @@ protected:
 
 private:
   HANDLE dataEvent_;
+  std::vector<uint8_t*> spare_;  // buffers of spareSize_ bytes, the size NewBuffer last gave (queue lock)
+  int spareSize_ = 0;
 };
 
 class TFFPushPinBitmap : public TFFPushPin {

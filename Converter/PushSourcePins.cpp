@@ -22,6 +22,10 @@ namespace {
 
 constexpr DWORD kFourccYV12 = MAKEFOURCC('Y', 'V', '1', '2');
 constexpr long kAudioBufferSize = 16384;
+// Spare picture buffers a pin keeps: in play the decode thread refills the
+// queue one picture after the streaming thread took one; after a seek it
+// refills the whole read-ahead, into the buffers the emptied queue held.
+constexpr size_t kSpareBuffers = kQueueSoftLimit + 1;
 
 void FreeSample(TFFSample& sample) {
   if (sample.buffer != nullptr) AV.av_free(sample.buffer);
@@ -52,6 +56,7 @@ TFFPushPin::TFFPushPin(TFFPushSource* filter, const std::wstring& name)
 
 TFFPushPin::~TFFPushPin() {
   ClearSamples();
+  for (uint8_t* buffer : spare_) AV.av_free(buffer);
   CloseHandle(dataEvent_);
   DeleteCriticalSection(&queueLock_);
 }
@@ -71,8 +76,35 @@ void TFFPushPin::Append(const TFFSample& sample) {
 
 void TFFPushPin::ClearSamples() {
   TDSLock lock(queueLock_);
-  for (TFFSample& sample : samples_) FreeSample(sample);
+  for (TFFSample& sample : samples_) Recycle(sample);
   samples_.clear();
+}
+
+uint8_t* TFFPushPin::NewBuffer(int size) {
+  {
+    TDSLock lock(queueLock_);
+    if (size != spareSize_) {
+      for (uint8_t* buffer : spare_) AV.av_free(buffer);
+      spare_.clear();
+      spareSize_ = size;
+    } else if (!spare_.empty()) {
+      uint8_t* buffer = spare_.back();
+      spare_.pop_back();
+      return buffer;
+    }
+  }
+  return static_cast<uint8_t*>(AV.av_malloc(static_cast<size_t>(size)));
+}
+
+// Only buffers of the size NewBuffer hands out are kept (pieces of PCM never
+// come from it).
+void TFFPushPin::Recycle(TFFSample& sample) {
+  TDSLock lock(queueLock_);
+  if (sample.buffer != nullptr && sample.size == spareSize_ && spare_.size() < kSpareBuffers) {
+    spare_.push_back(sample.buffer);
+    sample.buffer = nullptr;
+  }
+  FreeSample(sample);
 }
 
 int TFFPushPin::QueuedSamples() {
@@ -280,7 +312,7 @@ HRESULT TFFPushPinBitmap::FillBuffer(IMediaSample* sample) {
   if (discontinuity_) baseTime_ = static_cast<double>(source_->Positions().start) / 10000000.0;
   REFERENCE_TIME start = ReferenceTimeFrom(picture.startTime, baseTime_);
   REFERENCE_TIME stop = ReferenceTimeFrom(picture.stopTime, baseTime_);
-  FreeSample(picture);
+  Recycle(picture);
   sample->SetTime(&start, &stop);
   sample->SetSyncPoint(TRUE);
   sample->SetDiscontinuity(discontinuity_ ? TRUE : FALSE);

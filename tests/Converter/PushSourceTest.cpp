@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "PushSource.h"
 #include "QuietMainThread.h"
@@ -127,6 +130,74 @@ TEST_F(PushSourceTest, SeekToFifteenSecondsPlaysTheLastFiveSecondsOfTheSecondPas
   // picture next to the new start; DirectShow times count from that start.
   EXPECT_NEAR(Seconds(pictures.front().start), 0.0, 0.45);
   EXPECT_NEAR(Seconds(pictures.back().stop), 5.0, 0.05);
+}
+
+// The pictures a seek queues again go into the buffers the emptied queue
+// held: they must be the pictures a filter that never played shows from the
+// same position, each in a buffer of its own.
+TEST_F(PushSourceTest, PicturesAfterASeekAreThoseOfAFreshStartThere) {
+  struct TPictures {
+    std::mutex lock;
+    std::vector<uint64_t> hashes;
+    TFFOnBufferEvent Recorder() {
+      return [this](IBaseFilter*, const void* buffer, int width, int height) {
+        uint64_t hash = 1469598103934665603ull;  // FNV-1a of the whole picture
+        const auto* bytes = static_cast<const uint8_t*>(buffer);
+        for (int i = 0; i < PictureBytes(false, width, height); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+        std::lock_guard<std::mutex> guard(lock);
+        hashes.push_back(hash);
+      };
+    }
+    // The pictures since the last new segment of the sink.
+    std::vector<uint64_t> Last(size_t count) {
+      std::lock_guard<std::mutex> guard(lock);
+      return std::vector<uint64_t>(hashes.end() - static_cast<ptrdiff_t>(std::min(count, hashes.size())), hashes.end());
+    }
+  };
+  LONGLONG position = 5 * kSecond;
+
+  // Played from the start, paused once the read-ahead is queued, then seeks.
+  TPictures played;
+  ASSERT_EQ(S_OK, source_->SetOnBuffer(played.Recorder()));
+  Open("ten.mkv", true, false);
+  ASSERT_EQ(S_OK, control_->Pause());
+  for (int i = 0; i < 500 && source_->VideoPin()->QueuedSamples() < kQueueSoftLimit; ++i) Sleep(10);
+  video_->ResetEndOfStream();
+  ASSERT_EQ(S_OK, source_->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, 0));
+  ASSERT_EQ(S_OK, control_->Run());
+  ASSERT_TRUE(video_->WaitForEndOfStream(60000));
+  const size_t count = video_->Samples().size();
+  ASSERT_GT(count, 100u);
+  const std::vector<uint64_t> afterSeek = played.Last(count);
+
+  // A second filter, positioned before it decodes anything.
+  TPictures fresh;
+  TFFPushSource* other = new TFFPushSource();
+  auto* sink = new test::TTestSinkFilter();
+  IGraphBuilder* graph = nullptr;
+  ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                   reinterpret_cast<void**>(&graph)));
+  ASSERT_EQ(S_OK, other->SetOnBuffer(fresh.Recorder()));
+  ASSERT_EQ(S_OK, other->Load(Utf8ToWide(test::MediaPath("ten.mkv")).c_str(), nullptr));
+  graph->AddFilter(other, L"source");
+  graph->AddFilter(sink, L"video");
+  ASSERT_EQ(S_OK, graph->ConnectDirect(other->VideoPin(), sink->InputPin(), nullptr));
+  ASSERT_EQ(S_OK, other->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, 0));
+  IMediaFilter* filter = nullptr;
+  graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&filter));
+  filter->SetSyncSource(nullptr);
+  filter->Release();
+  IMediaControl* control = nullptr;
+  graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+  ASSERT_EQ(S_OK, control->Run());
+  EXPECT_TRUE(sink->WaitForEndOfStream(60000));
+  control->Stop();
+  control->Release();
+  EXPECT_EQ(count, sink->Samples().size());
+  EXPECT_EQ(afterSeek, fresh.Last(count));
+  graph->Release();
+  other->Release();
+  sink->Release();
 }
 
 TEST_F(PushSourceTest, AudioOnlyFilePlaysWithoutVideoPin) {
