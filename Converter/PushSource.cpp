@@ -540,8 +540,10 @@ STDMETHODIMP TFFPushSource::GetPreroll(LONGLONG* preroll) {
 
 // ---- Decode thread and seeking
 
-// The decode thread performs the seek between two packets; without a decode
-// thread (no file, or it ended after a failure) nothing waits.
+// The decode thread performs the seek between two packets and then holds
+// until the pins have been flushed and restarted here, so that no picture of
+// the new position is delivered into the flush; without a decode thread (no
+// file, or it ended after a failure) nothing waits.
 HRESULT TFFPushSource::ChangeStart() {
   if (decodeThread_ == nullptr) return S_OK;
   {
@@ -558,6 +560,8 @@ HRESULT TFFPushSource::ChangeStart() {
     pin->DeliverEndFlush();
     pin->CallWorker(TDSThreadCommand::Run);
   }
+  holdAfterSeek_ = false;
+  SetEvent(wakeEvent_);
   return S_OK;
 }
 
@@ -587,7 +591,7 @@ void TFFPushSource::DecodeLoop() {
         PerformSeek();
         continue;
       }
-      if (endOfFile_) {
+      if (endOfFile_ || holdAfterSeek_) {
         WaitForSingleObject(wakeEvent_, INFINITE);
         continue;
       }
@@ -807,6 +811,7 @@ void TFFPushSource::PerformSeek() {
     videoPin_->SetDiscontinuity();
     audioPin_->SetDiscontinuity();
     endOfFile_ = false;
+    holdAfterSeek_ = true;
     seekRequest_ = false;
   }
   SetEvent(seekDoneEvent_);

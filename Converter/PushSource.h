@@ -349,6 +349,9 @@ private:
   int64_t onePassDuration_ = 0;
 
   std::atomic<bool> seekRequest_{false};
+  // Set by a seek until the pins have been flushed and restarted: a picture
+  // decoded before that would be lost in the flush.
+  std::atomic<bool> holdAfterSeek_{false};
   std::atomic<bool> terminate_{false};
   std::atomic<bool> endOfFile_{false};
   HANDLE wakeEvent_;      // auto reset: something for the decode thread to look at
