@@ -127,21 +127,7 @@ void TConversion::ConfigureVideoFilters(TOutputStream& ost, int width, int heigh
     if (text.empty()) {
       result = AV.avfilter_link(last, 0, tail, 0);
     } else {
-      AVFilterInOut* outputs = AV.avfilter_inout_alloc();
-      AVFilterInOut* inputs = AV.avfilter_inout_alloc();
-      if (outputs == nullptr || inputs == nullptr) {
-        result = AVERROR(ENOMEM);
-      } else {
-        outputs->name = AV.av_strdup("in");
-        outputs->filter_ctx = last;
-        outputs->pad_idx = 0;
-        inputs->name = AV.av_strdup("out");
-        inputs->filter_ctx = tail;
-        inputs->pad_idx = 0;
-        result = AV.avfilter_graph_parse_ptr(graph.graph, text.c_str(), &inputs, &outputs, nullptr);
-      }
-      AV.avfilter_inout_free(&inputs);
-      AV.avfilter_inout_free(&outputs);
+      result = ParseFilterTextBetween(graph.graph, text, last, tail);
     }
   }
   if (result >= 0) result = AV.avfilter_graph_config(graph.graph, nullptr);

@@ -299,17 +299,7 @@ void TFFPushSource::BuildFilterGraph() {
     throw EAVError("Parse Graph Failed with Filter " + videoFilters_ + ": " + error.what());
   }
   if (!Trim(graphText).empty()) {
-    AVFilterInOut* outputs = AV.avfilter_inout_alloc();
-    AVFilterInOut* inputs = AV.avfilter_inout_alloc();
-    outputs->name = AV.av_strdup("in");
-    outputs->filter_ctx = graphSource_;
-    outputs->pad_idx = 0;
-    inputs->name = AV.av_strdup("out");
-    inputs->filter_ctx = graphSink_;
-    inputs->pad_idx = 0;
-    const int result = AV.avfilter_graph_parse_ptr(graph_, graphText.c_str(), &inputs, &outputs, nullptr);
-    AV.avfilter_inout_free(&inputs);
-    AV.avfilter_inout_free(&outputs);
+    const int result = ParseFilterTextBetween(graph_, graphText, graphSource_, graphSink_);
     if (result < 0) {
       FreeFilterGraph();
       throw EAVError("Parse Graph Failed with Filter " + videoFilters_);

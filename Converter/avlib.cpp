@@ -217,4 +217,23 @@ std::string AVErrorText(int code) {
   return text;
 }
 
+int ParseFilterTextBetween(AVFilterGraph* graph, const std::string& text, AVFilterContext* source,
+                           AVFilterContext* sink) {
+  AVFilterInOut* outputs = AV.avfilter_inout_alloc();
+  AVFilterInOut* inputs = AV.avfilter_inout_alloc();
+  int result = AVERROR(ENOMEM);
+  if (outputs != nullptr && inputs != nullptr) {
+    outputs->name = AV.av_strdup("in");
+    outputs->filter_ctx = source;
+    outputs->pad_idx = 0;
+    inputs->name = AV.av_strdup("out");
+    inputs->filter_ctx = sink;
+    inputs->pad_idx = 0;
+    result = AV.avfilter_graph_parse_ptr(graph, text.c_str(), &inputs, &outputs, nullptr);
+  }
+  AV.avfilter_inout_free(&inputs);
+  AV.avfilter_inout_free(&outputs);
+  return result;
+}
+
 }  // namespace lv

@@ -168,4 +168,10 @@ uint32_t SwapRedBlue(uint32_t colour);
 // The library's text for an error code.
 std::string AVErrorText(int code);
 
+// Parses a filter graph text into GRAPH between SOURCE's output pad 0
+// (labelled "in") and SINK's input pad 0 (labelled "out"); the libraries'
+// result code (AVERROR(ENOMEM) when the pad labels cannot be made).
+int ParseFilterTextBetween(AVFilterGraph* graph, const std::string& text, AVFilterContext* source,
+                           AVFilterContext* sink);
+
 }  // namespace lv
