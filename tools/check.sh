@@ -19,7 +19,10 @@ python3 tools/check-layers.py
 
 # A compiler cache kept beside the dependency cache, so that a run after the
 # first compiles only what changed (unless the caller chose a launcher). The
-# Windows builds' precompiled headers need its sloppiness below.
+# Windows builds' precompiled headers need its sloppiness below. In its
+# "depend" mode a file not in the cache is compiled once, its dependencies
+# taken from the compiler's own list; otherwise the cache runs the
+# preprocessor over it first, which made a first run a third slower.
 deps_prefix=$(bash tools/build-deps.sh --print-prefix)
 if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
   export CCACHE_DIR=${CCACHE_DIR:-$(dirname "$deps_prefix")/ccache}
@@ -27,6 +30,7 @@ if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; th
   export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
 fi
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
+export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
 
 build() {
   local start=$SECONDS
