@@ -165,6 +165,18 @@ bool PumpUntil(const std::function<bool()>& done, DWORD ms = 120000) {
   return true;
 }
 
+// Runs the wizard's settings as a task: it finishes with a file of 2 s whose
+// first picture has the given colour. The task is gone on return.
+void ExpectTaskConvertsTo(std::unique_ptr<TConversionSettings> settings, const std::string& colour) {
+  const std::string target = settings->TargetFile();
+  TConvertingTask task(std::move(settings), nullptr);
+  ASSERT_TRUE(task.Start());
+  ASSERT_TRUE(PumpUntil([&task] { return !task.Converter().Running(); }));
+  EXPECT_EQ(task.Status(), stFinished);
+  EXPECT_TRUE(test::LastsAbout(test::DurationOf(target), 2.0)) << test::DurationOf(target);
+  EXPECT_EQ(test::FirstPicture(target).Name(), colour);
+}
+
 TEST(DvdSourcePageTest, AChapterRangeChosenInTheWizardConvertsAndItsStreamGoesWithTheTask) {
   std::unique_ptr<TConversionSettings> settings;
   std::string input;
@@ -196,15 +208,7 @@ TEST(DvdSourcePageTest, AChapterRangeChosenInTheWizardConvertsAndItsStreamGoesWi
   }
   // The wizard is gone; the task's settings keep the stream.
   ASSERT_TRUE(AVInputExists(input));
-  {
-    const std::string target = settings->TargetFile();
-    TConvertingTask task(std::move(settings), nullptr);
-    ASSERT_TRUE(task.Start());
-    ASSERT_TRUE(PumpUntil([&task] { return !task.Converter().Running(); }));
-    EXPECT_EQ(task.Status(), stFinished);
-    EXPECT_TRUE(test::LastsAbout(test::DurationOf(target), 2.0)) << test::DurationOf(target);
-    EXPECT_EQ(test::FirstPicture(target).Name(), "blue");
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectTaskConvertsTo(std::move(settings), "blue"));
   EXPECT_FALSE(AVInputExists(input));
 }
 
@@ -283,13 +287,7 @@ TEST(DvdSourcePageTest, TheChosenTitlePlaysInThePreviewFromAStreamOfItsOwn) {
     EXPECT_EQ(settings->DvdTitle(), 2);
     test::SetSmallOutput(settings->ConvertOptions());
   }
-  const std::string target = settings->TargetFile();
-  TConvertingTask task(std::move(settings), nullptr);
-  ASSERT_TRUE(task.Start());
-  ASSERT_TRUE(PumpUntil([&task] { return !task.Converter().Running(); }));
-  EXPECT_EQ(task.Status(), stFinished);
-  EXPECT_TRUE(test::LastsAbout(test::DurationOf(target), 2.0)) << test::DurationOf(target);
-  EXPECT_EQ(test::FirstPicture(target).Name(), "green");
+  ExpectTaskConvertsTo(std::move(settings), "green");
 }
 
 }  // namespace
