@@ -229,7 +229,10 @@ int ParseFilterTextBetween(AVFilterGraph* graph, const std::string& text, AVFilt
     inputs->name = AV.av_strdup("out");
     inputs->filter_ctx = sink;
     inputs->pad_idx = 0;
-    result = AV.avfilter_graph_parse_ptr(graph, text.c_str(), &inputs, &outputs, nullptr);
+    // The parser matches the pads by these names; it does not expect a missing one.
+    if (outputs->name != nullptr && inputs->name != nullptr) {
+      result = AV.avfilter_graph_parse_ptr(graph, text.c_str(), &inputs, &outputs, nullptr);
+    }
   }
   AV.avfilter_inout_free(&inputs);
   AV.avfilter_inout_free(&outputs);
