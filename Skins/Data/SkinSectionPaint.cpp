@@ -70,8 +70,11 @@ void PaintGradientOrColor(Bitmap32& bitmap, const PixelRect& rect, const TLook& 
     FillSolid(bitmap, rect, look.Color);
 }
 
-// The first state image of a texture mask: the tile of a combined fill.
+// The first state image of a texture mask: the tile it repeats. A texture
+// made from a background picture keeps an empty rectangle: its tile is the
+// whole picture.
 PixelRect FirstImage(const TsMaskData& mask) {
+  if (mask.MaskRect.IsEmpty() && mask.OwnImage) return mask.OwnImage->Bounds();
   return RectOfSize(mask.MaskRect.Left, mask.MaskRect.Top, MaskImageWidth(mask), MaskImageHeight(mask));
 }
 

@@ -1,5 +1,6 @@
 #include "JpegFile.h"
 #include "SkinManager.h"
+#include "SkinSectionPaint.h"
 #include "SkinUtils.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+
+Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // A JPEG of one colour (RGB, or grey with one component), made by libjpeg's
 // compressor.
@@ -164,6 +167,52 @@ TEST_F(SkinJpegBackground, LargePicturesStayPatternsSmallerOnesBecomeTextures) {
   ExpectNear(mask.OwnImage->Pixel(500, 400), 255, 0, 0);
   EXPECT_EQ(lv::PixelA(mask.OwnImage->Pixel(500, 400)), 255u);
   EXPECT_EQ(lv::FindMaskIndexByName(t.Masks, "FORM", "PATTERN"), -1);
+}
+
+// A small picture is a texture of its own: sections and controls (which pass
+// the texture index they looked up) show it tiled, in every state that names
+// it, and never the section's plain colour.
+TEST_F(SkinJpegBackground, SmallPicturesArePaintedAsTiledTextures) {
+  fs::create_directories(dir_ / "Pattern");
+  Write("Pattern/GREEN.JPG", MakeJpeg(16, 16, 0, 255, 0));
+  Write("Pattern/Options.dat",
+        BytesOf("[GLOBALINFO]\nVERSION=1\n\n"
+                "[PANEL]\nCOLOR=$0000FF\nIMAGEPERCENT=100\nPATTERN=GREEN.JPG\n\n"
+                "[CHILD]\nPARENTCLASS=PANEL\n\n"
+                "[BTN]\nSTATES=2\nCOLOR=$FF0000\nHOTCOLOR=$FF0000\nHOTIMAGEPERCENT=100\nHOTPATTERN=GREEN.JPG\n\n"
+                "[HALF]\nCOLOR=$0000FF\nIMAGEPERCENT=50\nGRADIENTPERCENT=50\nGRADIENTDATA=0;0;100;0;0\n"
+                "PATTERN=GREEN.JPG\n"));
+  lv::TsSkinManager manager;
+  manager.SetSkinDirectory(dir_.string());
+  manager.SetSkinName("Pattern");
+  ASSERT_EQ(manager.SkinName(), "Pattern");
+  const auto paint = [&](const char* section, int state, bool passIndex) {
+    const int index = manager.FindSectionIndex(section);
+    EXPECT_GE(index, 0) << section;
+    const int pattern = passIndex ? manager.FindTextureIndex(index, section, "PATTERN") : -1;
+    const int hot = passIndex ? manager.FindTextureIndex(index, section, "HOTPATTERN") : -1;
+    lv::Bitmap32 bitmap(40, 20);
+    lv::TParentCacheRef parent;
+    parent.FillColor = 0xFFFFFF;
+    lv::PaintSectionItem(index, section, parent, hot, pattern, &manager, bitmap, {}, bitmap.Bounds(), state);
+    return bitmap;
+  };
+  struct Case {
+    const char* section;
+    int state;
+    bool passIndex;
+    unsigned green;  // expected green of every pixel (red and blue stay 0)
+  } cases[] = {
+      {"PANEL", 0, false, 255}, {"PANEL", 0, true, 255}, {"CHILD", 0, false, 255}, {"CHILD", 0, true, 255},
+      {"BTN", 1, false, 255},   {"BTN", 1, true, 255},
+      // Half the texture over a black gradient, in the one-pass combined fill.
+      {"HALF", 0, false, 127},  {"HALF", 0, true, 127},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + " state " + std::to_string(c.state) + (c.passIndex ? " passed" : ""));
+    const lv::Bitmap32 b = paint(c.section, c.state, c.passIndex);
+    for (const auto& [x, y] : {std::pair{0, 0}, {15, 15}, {16, 0}, {20, 10}, {39, 19}}) ExpectNear(b.Pixel(x, y), 0, c.green, 0);
+  }
 }
 
 TEST_F(SkinJpegBackground, DamagedBackgroundFailsTheLoad) {
