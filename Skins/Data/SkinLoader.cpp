@@ -77,6 +77,7 @@ bool TakeOwnImage(TMaskValue& value, std::shared_ptr<Bitmap32> image) {
 
 void LoadMasterBitmapAndImages(const TSkinSource& source, const TsSkinManager* manager, TSkinTables& t) {
   t.Masks.clear();
+  t.Notes.clear();
   t.MasterImage = std::make_shared<Bitmap32>();
   const TSkinIni& ini = *source.Description;
   const std::string master = ini.ReadString(kGlobalInfo, "MASTERBITMAP", "");
@@ -114,7 +115,11 @@ void LoadMasterBitmapAndImages(const TSkinSource& source, const TsSkinManager* m
             break;
         }
       } catch (const ESkinError& e) {
-        throw ESkinError("[" + section + "] " + key + ": " + e.what());
+        const std::string where = "[" + section + "] " + key + ": ";
+        if (IsMaskShaped(text)) throw ESkinError(where + e.what());
+        // A text key (an author, a description) that only starts like a mask.
+        t.Notes.push_back(where + "\"" + text + "\" is no mask; kept as text");
+        continue;
       }
       t.Masks.push_back(std::move(value.Mask));
     }

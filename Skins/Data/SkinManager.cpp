@@ -235,6 +235,8 @@ void TsSkinManager::SetSkinName(const std::string& name) {
     } else {
       skinName_ = loadedName;
       tables_ = std::move(fresh);
+      if (notices_)
+        for (const std::string& note : tables_->Notes) notices_->LogSkinNote(note);
       CheckSkinVersion();
       if (!updatesSuspended_) {
         RefreshAllSkinnedWindows(true);

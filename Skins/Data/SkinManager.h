@@ -46,6 +46,8 @@ public:
   virtual void ShowSkinError(const std::string& text) = 0;
   // A notice about the loaded skin (its version); shown in a plain message box.
   virtual void ShowNotice(const std::string& text) { (void)text; }
+  // A remark about the loaded skin for the log (a value kept as text).
+  virtual void LogSkinNote(const std::string& text) { (void)text; }
 };
 
 // Indexes looked up once per load (-1: none).
@@ -79,6 +81,8 @@ struct TSkinTables {
   TCommonMaskIndexes Common;
   PixelRect ExtBorderMargins;
   std::shared_ptr<Bitmap32> ShadowActive, ShadowInactive;
+  // What the load passed over without failing (values kept as plain text).
+  std::vector<std::string> Notes;
 };
 
 // Where a skin comes from while it is read.

@@ -137,6 +137,20 @@ TMaskValue ParseMaskValue(const std::string& value) {
   return result;
 }
 
+bool IsMaskShaped(const std::string& value) {
+  if (value.empty()) return false;
+  switch (value.front()) {
+    case '@':
+    case '^':
+    case '~':
+      return value.size() >= 6 && value[5] == value.front();
+    case '#':
+      return true;
+    default:
+      return false;
+  }
+}
+
 void ComputeMaskMargins(TsMaskData& mask) {
   if (mask.BorderWidth != 0) {
     mask.MarginLeft = mask.MarginTop = mask.MarginRight = mask.MarginBottom = mask.BorderWidth;

@@ -62,6 +62,13 @@ struct TMaskValue {
 // "#" value whose border or draw mode is no integer.
 TMaskValue ParseMaskValue(const std::string& value);
 
+// Whether a value that ParseMaskValue refused was written as a mask: a
+// fixed-column value whose form character comes back at column 6
+// ("^0001^0002" cut short, "@00x8@0078..."), or a value that begins with "#".
+// Other values only start like a mask ("@alice", "~ calm ~", "Team #1 (3,1,x)")
+// and are plain text of their key.
+bool IsMaskShaped(const std::string& value);
+
 // Margins from the rectangle: all equal to BorderWidth when it is set, else a
 // third of one image's width and height. Throws ESkinError when the mask has
 // no images to divide by.

@@ -74,6 +74,10 @@ void TWindowSkinNotices::ShowNotice(const std::string& text) {
   MessageBoxW(GetActiveWindow(), Utf8ToWide(text).c_str(), ProgramName().c_str(), MB_OK);
 }
 
+void TWindowSkinNotices::LogSkinNote(const std::string& text) {
+  OutputDebugStringW(Utf8ToWide("Skin: " + text + "\n").c_str());
+}
+
 std::vector<std::string> ProgramArguments() {
   int count = 0;
   LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);

@@ -23,6 +23,8 @@ public:
   // Notices go to a plain message box captioned with the program's name, or
   // to OnNotice when it is set.
   void ShowNotice(const std::string& text) override;
+  // Notes on the loaded skin go to the debugger's output.
+  void LogSkinNote(const std::string& text) override;
   std::function<void(const std::string&)> OnError;
   std::function<void(const std::string&)> OnNotice;
 };

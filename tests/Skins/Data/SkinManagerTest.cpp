@@ -31,6 +31,8 @@ Bytes FileBytes(const std::string& path) {
 struct Recorder : lv::ISkinNotices {
   std::vector<unsigned> commands;
   std::vector<std::string> errors;
+  std::vector<std::string> notes;
+  void LogSkinNote(const std::string& text) override { notes.push_back(text); }
   void Broadcast(lv::TSkinCommand command, lv::TsSkinManager&) override { commands.push_back(command); }
   void ShowSkinError(const std::string& text) override { errors.push_back(text); }
 };
@@ -224,6 +226,39 @@ TEST_F(SkinManagerTest, FailedLoadKeepsTheOldSkin) {
     EXPECT_EQ(manager_.SkinInfo(), "3") << c.what;
     EXPECT_EQ(manager_.SectionTable()[1].Color, 5) << c.what;
   }
+}
+
+// A third-party skin's text keys may start like a mask form: the skin loads,
+// each such value stays the key's text and is logged, and the real masks
+// beside them keep their reading.
+TEST_F(SkinManagerTest, TextKeysThatStartLikeMasksDoNotFailTheLoad) {
+  const char* texts[][2] = {{"AUTHOR", "@alice"},
+                            {"DESCRIPTION", "~ calm ~"},
+                            {"TITLE", "Team #1 (3,1,x)"},
+                            {"HOME", "^_^"},
+                            {"SIGN", "@"}};
+  std::string description = "[GLOBALINFO]\nVERSION=4\nBOXCHECKED=@0048@0078@0096@0091@3@0\n[INFO]\n";
+  for (const auto& t : texts) description += std::string(t[0]) + "=" + t[1] + "\n";
+  description += "[BUTTON]\nCOLOR=5\nBORDERSMASK=^0186^0000^0249^0042^0000^0000^0000^0000^3^1^5^0\n";
+  WritePacked("Third", lv::WritePackedSkin({{"Options.dat", BytesOf(description)}}));
+  manager_.SetSkinName("Third");
+  EXPECT_EQ(manager_.SkinName(), "Third");
+  EXPECT_TRUE(notices_.errors.empty()) << notices_.errors.front();
+  EXPECT_EQ(manager_.SkinInfo(), "4");
+  ASSERT_EQ(notices_.notes.size(), std::size(texts));
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    EXPECT_NE(notices_.notes[i].find(texts[i][0]), std::string::npos) << notices_.notes[i];
+    EXPECT_NE(notices_.notes[i].find(texts[i][1]), std::string::npos) << notices_.notes[i];
+    EXPECT_EQ(manager_.FindMaskIndexByName("INFO", texts[i][0]), -1) << texts[i][0];
+  }
+  const int glyph = manager_.FindMaskIndexByName("GLOBALINFO", "BOXCHECKED");
+  ASSERT_GE(glyph, 0);
+  EXPECT_EQ(manager_.MaskTable()[size_t(glyph)].MaskRect, (lv::PixelRect{48, 78, 96, 91}));
+  const int button = manager_.FindSectionIndex("BUTTON");
+  ASSERT_GE(button, 0);
+  ASSERT_GE(manager_.SectionTable()[size_t(button)].BordersMaskIndex, 0);
+  EXPECT_EQ(manager_.MaskTable()[size_t(manager_.SectionTable()[size_t(button)].BordersMaskIndex)].MaskRect,
+            (lv::PixelRect{186, 0, 249, 42}));
 }
 
 TEST_F(SkinManagerTest, UnknownNamesFallBackToTheFirstInternalSkin) {
