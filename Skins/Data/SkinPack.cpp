@@ -49,6 +49,11 @@ void PutInt32(std::vector<uint8_t>& out, int32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(bits >> shift));
 }
 
+// A limit for a message: in MB when it is a whole number of them.
+std::string SizeText(int64_t bytes) {
+  return bytes > 0 && bytes % (1 << 20) == 0 ? std::to_string(bytes >> 20) + " MB" : std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 std::string EZDecompressionError::TextOf(int code) {
@@ -151,7 +156,7 @@ const TacImageItem* TacSkinConvertor::FindItem(const std::string& upperName) con
   return nullptr;
 }
 
-std::unique_ptr<TacSkinConvertor> ReadPackedSkin(std::span<const uint8_t> data) {
+std::unique_ptr<TacSkinConvertor> ReadPackedSkin(std::span<const uint8_t> data, const TPackedLimits& limits) {
   TByteSource source{data, 0};
   TFieldReader fields(source);
   if (fields.Left() < 4 || std::memcmp(data.data(), kPackedMagic, 4) != 0) throw ESkinError(kNotPackedMessage);
@@ -162,6 +167,7 @@ std::unique_ptr<TacSkinConvertor> ReadPackedSkin(std::span<const uint8_t> data) 
                      std::to_string(data.size()) + " bytes can hold");
   auto reader = std::make_unique<TacSkinConvertor>();
   reader->ImageItemCount = count - 1;
+  int64_t total = 0;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t nameLength = fields.Int32();
     if (nameLength < 0 || nameLength > kMaxPackedNameLength || static_cast<size_t>(nameLength) > fields.Left())
@@ -169,9 +175,12 @@ std::unique_ptr<TacSkinConvertor> ReadPackedSkin(std::span<const uint8_t> data) 
                        std::to_string(nameLength));
     std::string name = fields.Text(static_cast<size_t>(nameLength));
     const int32_t size = fields.Int32();
-    if (size < 0 || size > kMaxPackedEntrySize ||
-        size > static_cast<int64_t>(fields.Left()) * kMaxDeflateRatio + 64)
+    if (size < 0 || size > limits.EntrySize || size > static_cast<int64_t>(fields.Left()) * kMaxDeflateRatio + 64)
       throw ESkinError("The packed entry \"" + name + "\" declares a size of " + std::to_string(size) + " bytes");
+    total += size;
+    if (total > limits.TotalSize)
+      throw ESkinError("The packed skin's entries up to \"" + name + "\" inflate to " + std::to_string(total) +
+                       " bytes, more than the " + SizeText(limits.TotalSize) + " a skin may hold in total");
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     TZDecompressionStream inflater(source);
     if (inflater.Read(bytes.data(), bytes.size()) != bytes.size())
@@ -191,11 +200,14 @@ std::unique_ptr<TacSkinConvertor> ReadPackedSkin(std::span<const uint8_t> data) 
   return reader;
 }
 
-std::unique_ptr<TacSkinConvertor> LoadPackedSkinFile(const std::string& fileName) {
+std::unique_ptr<TacSkinConvertor> LoadPackedSkinFile(const std::string& fileName, const TPackedLimits& limits) {
   if (!FileExists(fileName)) return nullptr;
-  const auto data = ReadWholeFile(fileName);
+  const auto data = ReadFileUpTo(fileName, static_cast<size_t>(std::max<int64_t>(limits.FileSize, 0)));
   if (!data) throw ESkinError("Cannot read the packed skin " + fileName);
-  return ReadPackedSkin(*data);
+  if (static_cast<int64_t>(data->size()) > limits.FileSize)
+    throw ESkinError("The packed skin " + fileName + " is larger than the " + SizeText(limits.FileSize) +
+                     " a skin file may have");
+  return ReadPackedSkin(*data, limits);
 }
 
 std::vector<uint8_t> WritePackedSkin(const std::vector<TPackedEntry>& entries) {

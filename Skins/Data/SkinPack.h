@@ -94,21 +94,34 @@ public:
 };
 
 // Limits that keep a damaged or hostile file from asking for unbounded work:
-// entry count and name length, and the size of one inflated entry.
+// entry count and name length, the size of one inflated entry and of all of
+// them together (a small file of long zero runs may declare thousands of
+// large entries), and the size of the file itself.
 inline constexpr int kMaxPackedEntries = 4096;
 inline constexpr int kMaxPackedNameLength = 1024;
 inline constexpr int64_t kMaxPackedEntrySize = 64 << 20;
+inline constexpr int64_t kMaxPackedTotalSize = 256 << 20;
+inline constexpr int64_t kMaxPackedFileSize = 128 << 20;
+
+struct TPackedLimits {
+  int64_t EntrySize = kMaxPackedEntrySize;
+  int64_t TotalSize = kMaxPackedTotalSize;
+  int64_t FileSize = kMaxPackedFileSize;
+};
 
 inline constexpr char kPackedMagic[] = "ASzf";
 inline constexpr char kNotPackedMessage[] = "Loaded data is not a packed Quivessa file";
 
 // Decodes a packed skin. Throws ESkinError: kNotPackedMessage for a wrong
 // magic or a file cut inside its fields, other messages for counts, names
-// and sizes out of bounds, and EZDecompressionError for corrupt entries.
-std::unique_ptr<TacSkinConvertor> ReadPackedSkin(std::span<const uint8_t> data);
+// and sizes out of bounds (an entry's declared size is checked, with the
+// entries before it, before anything is inflated), and EZDecompressionError
+// for corrupt entries.
+std::unique_ptr<TacSkinConvertor> ReadPackedSkin(std::span<const uint8_t> data, const TPackedLimits& limits = {});
 // nullptr when the file does not exist; throws like ReadPackedSkin, and
-// ESkinError when the file cannot be read. The name is UTF-8.
-std::unique_ptr<TacSkinConvertor> LoadPackedSkinFile(const std::string& fileName);
+// ESkinError when the file cannot be read or is larger than the limit (which
+// is never read whole). The name is UTF-8.
+std::unique_ptr<TacSkinConvertor> LoadPackedSkinFile(const std::string& fileName, const TPackedLimits& limits = {});
 
 struct TPackedEntry {
   std::string Name;

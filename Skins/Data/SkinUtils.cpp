@@ -178,6 +178,19 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& fileName) {
   return data;
 }
 
+std::optional<std::vector<uint8_t>> ReadFileUpTo(const std::string& fileName, std::size_t limit) {
+  std::ifstream file(PathOf(fileName), std::ios::binary);
+  if (!file) return std::nullopt;
+  std::vector<uint8_t> data;
+  std::array<char, 65536> chunk;
+  while (data.size() <= limit && file) {
+    file.read(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), limit + 1 - data.size())));
+    data.insert(data.end(), chunk.begin(), chunk.begin() + file.gcount());
+  }
+  if (file.bad()) return std::nullopt;
+  return data;
+}
+
 bool WriteWholeFile(const std::string& fileName, const std::vector<uint8_t>& data) {
   std::ofstream file(PathOf(fileName), std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));

@@ -65,6 +65,9 @@ std::string WithTrailingBackslash(std::string_view path);
 // between folders, which the host takes as "/". ReadWholeFile gives nullopt
 // when the file does not exist or cannot be read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& fileName);
+// The same, reading no more than limit + 1 bytes: a result longer than limit
+// means a larger file.
+std::optional<std::vector<uint8_t>> ReadFileUpTo(const std::string& fileName, std::size_t limit);
 bool WriteWholeFile(const std::string& fileName, const std::vector<uint8_t>& data);
 bool FileExists(const std::string& fileName);
 bool DirectoryExists(const std::string& path);

@@ -1,9 +1,11 @@
 #include "SkinPack.h"
+#include "SkinUtils.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,45 @@ TEST(SkinPack, DamagedFilesAreRefusedWithAMessage) {
   }
   // The entry the damaged files were made from reads.
   EXPECT_EQ(*lv::ReadPackedSkin(Packed(1, {Entry("Options.dat", size, good)}))->OptionsStream, text);
+}
+
+// Entries that are each within bounds may not add up to more than the total
+// (checked before the entry that passes it is inflated), and a file larger
+// than its limit is refused without being read whole.
+TEST(SkinPack, TotalInflatedSizeAndFileSizeAreBounded) {
+  const Bytes zeros(1000, 0);
+  const Bytes file = lv::WritePackedSkin({{"Options.dat", BytesOf("[GLOBALINFO]\n")}, {"A.BMP", zeros},
+                                          {"B.BMP", zeros}, {"C.BMP", zeros}});
+  lv::TPackedLimits limits;
+  limits.TotalSize = 3013;  // the description's 13 bytes and three entries of 1000
+  EXPECT_EQ(lv::ReadPackedSkin(file, limits)->ImageItems.size(), 3u);
+  limits.TotalSize = 3012;
+  try {
+    lv::ReadPackedSkin(file, limits);
+    ADD_FAILURE() << "a skin above its total was read";
+  } catch (const lv::ESkinError& e) {
+    EXPECT_NE(std::string(e.what()).find("\"C.BMP\" inflate to 3013 bytes, more than the 3012 bytes"),
+              std::string::npos)
+        << e.what();
+  }
+
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("lv-pack-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".asz");
+  ASSERT_TRUE(lv::WriteWholeFile(path.string(), file));
+  limits = {};
+  limits.FileSize = int64_t(file.size());
+  EXPECT_EQ(lv::LoadPackedSkinFile(path.string(), limits)->ImageItems.size(), 3u);
+  limits.FileSize = int64_t(file.size()) - 1;
+  try {
+    lv::LoadPackedSkinFile(path.string(), limits);
+    ADD_FAILURE() << "a file above its limit was read";
+  } catch (const lv::ESkinError& e) {
+    EXPECT_NE(std::string(e.what()).find("is larger than the " + std::to_string(file.size() - 1) + " bytes"),
+              std::string::npos)
+        << e.what();
+  }
+  std::filesystem::remove(path);
+  EXPECT_EQ(lv::LoadPackedSkinFile(path.string(), limits), nullptr);
 }
 
 TEST(SkinPack, InflateStreamSharesItsSource) {
