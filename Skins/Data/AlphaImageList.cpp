@@ -88,11 +88,16 @@ bool TsAlphaImageList::LoadItemBitmap(int index, Bitmap32& bitmap) {
   if (keepItemData_ && IsPngItem(index)) {
     const TsImgListItem& item = items_[std::size_t(index)];
     TPNGGraphic png;
-    png.LoadFromMemory(item.ImgData.data(), item.ImgData.size());
+    try {
+      png.LoadFromMemory(item.ImgData.data(), item.ImgData.size());
+    } catch (const PictureError&) {
+      return false;  // painting shows nothing for it rather than throwing
+    }
     if (png.Bitmap().Width() == Width() && png.Bitmap().Height() == Height()) {
       bitmap = std::move(png.Bitmap());
     } else {
-      SmoothResample(png.Bitmap(), bitmap, Width(), rfMitchell, Height());
+      bitmap = FitPicture(png.Bitmap(), Width(), Height(), rfMitchell);
+      if (bitmap.Empty()) return false;
     }
     if (bitmap.PixelFormat != TPixelFormat::pf32bit) {
       bitmap.PixelFormat = TPixelFormat::pf32bit;

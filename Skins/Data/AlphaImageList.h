@@ -43,7 +43,8 @@ public:
   void GenerateImages();
   // Image index as a 32-bit bitmap of the list's size: a PNG item decoded (and
   // resampled when its size differs), otherwise the system list's icon.
-  // False for an index the list has no image for.
+  // False for an index the list has no image for (or a PNG item that cannot
+  // be read): painting then shows nothing, it never throws.
   bool LoadItemBitmap(int index, Bitmap32& bitmap);
   // Draws frame state of image index (framesPerImage frames side by side)
   // into bitmap at (x, y); returns the frame's size.

@@ -549,6 +549,22 @@ void SmoothResample(const Bitmap32& source, Bitmap32& target, int newWidth, int 
   target = std::move(result);
 }
 
+Bitmap32 FitPicture(const Bitmap32& source, int width, int height, int filter) {
+  Bitmap32 result;
+  if (width <= 0 || height <= 0 || source.Empty()) return result;
+  if (source.Width() >= 2 && source.Height() >= 2) {
+    SmoothResample(source, result, width, filter, height);
+    return result;
+  }
+  result.SetSize(width, height);
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* from = source.Row(int(std::int64_t(y) * source.Height() / height));
+    for (int x = 0; x < width; ++x) result.Row(y)[x] = from[std::int64_t(x) * source.Width() / width];
+  }
+  result.PixelFormat = source.PixelFormat;
+  return result;
+}
+
 void ApplyBackgroundEffect(Bitmap32& bitmap, std::uint8_t flags, TColor parentColor, int offsetX, int offsetY,
                            const TParentCacheRef& cache) {
   if ((flags & 2) != 0) GrayscaleBitmap(bitmap);

@@ -99,6 +99,10 @@ enum TResampleFilter : int { rfBox = 0, rfTriangle = 1, rfHermite = 2, rfBell = 
 // Nothing for a new width or height of 0 or below; a source below 2 x 2
 // throws PictureError "Source bitmap is too small".
 void SmoothResample(const Bitmap32& source, Bitmap32& target, int newWidth, int filter, int newHeight);
+// A picture brought to width x height for painting, never throwing: a copy at
+// its own size, SmoothResample from 2 x 2 up, a plain nearest-pixel scale for
+// a picture of one row or column; an empty bitmap for an empty picture or size.
+Bitmap32 FitPicture(const Bitmap32& source, int width, int height, int filter);
 
 // The disabled and semi-transparent looks of a control's cache bitmap: flag 2
 // turns it grey; flag 1 shows the parent through it: with a ready cache, 60

@@ -228,6 +228,33 @@ TEST(BitmapUtils, ResampleTableOfSizes) {
   }
 }
 
+// Painting brings any picture to the size it needs without throwing: pictures
+// of one row or column are scaled pixel by pixel, larger ones resampled.
+TEST(BitmapUtils, PicturesOfAnySizeFitTheSizeAsked) {
+  struct Case {
+    int sourceW, sourceH, w, h;
+    int expectedW, expectedH;
+  } cases[] = {
+      {1, 1, 16, 16, 16, 16}, {1, 3, 4, 6, 4, 6}, {3, 1, 6, 2, 6, 2}, {1, 1, 1, 1, 1, 1},
+      {4, 4, 8, 2, 8, 2},     {0, 0, 4, 4, 0, 0}, {1, 1, 0, 4, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sourceW << "x" << c.sourceH << " -> " << c.w << "x" << c.h);
+    // Columns of the source in steps of red, rows in steps of green.
+    Bitmap32 source(c.sourceW, c.sourceH);
+    for (int y = 0; y < c.sourceH; ++y)
+      for (int x = 0; x < c.sourceW; ++x) source.SetPixel(x, y, lv::MakePixel(10, unsigned(60 * y), unsigned(60 * x), 255));
+    Bitmap32 fitted;
+    ASSERT_NO_THROW(fitted = lv::FitPicture(source, c.w, c.h, lv::rfMitchell));
+    ASSERT_EQ(fitted.Width(), c.expectedW);
+    ASSERT_EQ(fitted.Height(), c.expectedH);
+    if (c.sourceW >= 2 && c.sourceH >= 2) continue;  // resampled: the table above
+    for (int y = 0; y < fitted.Height(); ++y)
+      for (int x = 0; x < fitted.Width(); ++x)
+        EXPECT_EQ(fitted.Pixel(x, y), source.Pixel(x * c.sourceW / c.w, y * c.sourceH / c.h)) << x << "," << y;
+  }
+}
+
 TEST(BitmapUtils, ResampleTriangleAveragesNeighbours) {
   // A 4 x 2 picture with a bright column halved: each target pixel weighs its
   // source column by a triangle of radius 2.
