@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -216,6 +217,7 @@ TEST(BitmapUtils, ResampleTableOfSizes) {
       const std::uint32_t p = target.Data()[i];
       EXPECT_NEAR(int(lv::PixelA(p)), 0xC0, 3);
       EXPECT_NEAR(int(lv::PixelR(p)), 0x60, 3);
+      EXPECT_NEAR(int(lv::PixelG(p)), 0x80, 3);
       EXPECT_NEAR(int(lv::PixelB(p)), 0x40, 3);
     }
   }
@@ -252,6 +254,100 @@ TEST(BitmapUtils, PicturesOfAnySizeFitTheSizeAsked) {
     for (int y = 0; y < fitted.Height(); ++y)
       for (int x = 0; x < fitted.Width(); ++x)
         EXPECT_EQ(fitted.Pixel(x, y), source.Pixel(x * c.sourceW / c.w, y * c.sourceH / c.h)) << x << "," << y;
+  }
+}
+
+// The resampling kernels as the literature gives them: Mitchell-Netravali
+// with B = C = 1/3, the cubic B-spline, the quadratic Bell, the box of width 1
+// and the Hermite cubic; with their radius.
+struct Kernel {
+  int filter;
+  double radius;
+  double (*value)(double x);  // x >= 0
+};
+const Kernel kKernels[] = {
+    {lv::rfMitchell, 2.0,
+     [](double x) {
+       constexpr double B = 1.0 / 3, C = 1.0 / 3;
+       if (x < 1) return ((12 - 9 * B - 6 * C) * x * x * x + (-18 + 12 * B + 6 * C) * x * x + (6 - 2 * B)) / 6;
+       if (x < 2)
+         return ((-B - 6 * C) * x * x * x + (6 * B + 30 * C) * x * x + (-12 * B - 48 * C) * x + (8 * B + 24 * C)) / 6;
+       return 0.0;
+     }},
+    {lv::rfBSpline, 2.0,
+     [](double x) { return x < 1 ? 0.5 * x * x * x - x * x + 2.0 / 3 : x < 2 ? std::pow(2 - x, 3) / 6 : 0.0; }},
+    {lv::rfBell, 1.5, [](double x) { return x < 0.5 ? 0.75 - x * x : x < 1.5 ? 0.5 * std::pow(x - 1.5, 2) : 0.0; }},
+    {lv::rfBox, 0.51, [](double) { return 1.0; }},  // the interval is decided by the signed distance below
+    {lv::rfHermite, 1.0, [](double x) { return x < 1 ? 2 * x * x * x - 3 * x * x + 1 : 0.0; }},
+};
+
+// One resampling pass over one line of a channel, by the kernel's definition:
+// target position i samples the source around i * size / newSize, the kernel
+// widened by the scale when shrinking, positions past an edge mirrored back,
+// the sum truncated to a byte.
+std::vector<int> ReferencePass(const std::vector<int>& line, int newSize, const Kernel& k) {
+  const int size = int(line.size());
+  const double scale = newSize < size ? double(newSize) / size : 1.0;
+  std::vector<int> out(size_t(newSize), 0);
+  for (int i = 0; i < newSize; ++i) {
+    const double centre = double(size) * i / newSize;
+    double sum = 0;
+    for (int j = int(std::floor(centre - k.radius / scale)); j <= int(std::ceil(centre + k.radius / scale)); ++j) {
+      const double d = (centre - j) * scale;
+      const double w = k.filter == lv::rfBox ? (d > -0.5 && d <= 0.5 ? 1.0 : 0.0)
+                                             : (std::fabs(d) < k.radius ? k.value(std::fabs(d)) : 0.0);
+      int from = j < 0 ? -j : j;
+      if (from >= size) from = 2 * size - 1 - from;
+      from = std::clamp(from, 0, size - 1);
+      sum += w * scale * line[size_t(from)];
+    }
+    out[size_t(i)] = std::clamp(int(std::floor(sum + 1e-9)), 0, 255);
+  }
+  return out;
+}
+
+// A picture with edges in every channel: red steps down the middle column,
+// green steps between rows, blue is a ramp with a spike, alpha a checkerboard.
+Bitmap32 EdgePicture() {
+  Bitmap32 picture(8, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const unsigned r = x < 4 ? 250 : 10, g = y < 2 ? 0 : y < 4 ? 240 : 60;
+      const unsigned b = x == 5 && y == 3 ? 255 : unsigned(20 * x + 10 * y), a = (x + y) % 2 ? 255 : 40;
+      picture.SetPixel(x, y, lv::MakePixel(b, g, r, a));
+    }
+  return picture;
+}
+
+// Every kernel, shrinking and enlarging, against the reference on each of the
+// four channels of a picture with edges (rows first, then columns).
+TEST(BitmapUtils, ResampleKernelsMatchTheirDefinitions) {
+  const Bitmap32 source = EdgePicture();
+  const std::pair<int, int> sizes[] = {{13, 9}, {5, 4}, {3, 11}};
+  for (const Kernel& k : kKernels) {
+    for (const auto& [w, h] : sizes) {
+      SCOPED_TRACE(testing::Message() << "filter " << k.filter << " to " << w << "x" << h);
+      Bitmap32 target;
+      lv::SmoothResample(source, target, w, k.filter, h);
+      ASSERT_EQ(target.Width(), w);
+      ASSERT_EQ(target.Height(), h);
+      for (int shift = 0; shift < 32; shift += 8) {
+        std::vector<std::vector<int>> rows;
+        for (int y = 0; y < source.Height(); ++y) {
+          std::vector<int> line;
+          for (int x = 0; x < source.Width(); ++x) line.push_back(int(source.Pixel(x, y) >> shift & 0xFF));
+          rows.push_back(ReferencePass(line, w, k));
+        }
+        for (int x = 0; x < w; ++x) {
+          std::vector<int> column;
+          for (const auto& row : rows) column.push_back(row[size_t(x)]);
+          const std::vector<int> expected = ReferencePass(column, h, k);
+          for (int y = 0; y < h; ++y)
+            EXPECT_NEAR(int(target.Pixel(x, y) >> shift & 0xFF), expected[size_t(y)], 2)
+                << "byte " << shift / 8 << " at " << x << "," << y;
+        }
+      }
+    }
   }
 }
 
