@@ -52,6 +52,7 @@ TEST(PNGGraphic, RefusesEveryBrokenSuiteFile) {
 }
 
 TEST(PNGGraphic, InterlacedSuiteFilesMatchTheirPlainTwins) {
+  int compared = 0;
   for (const std::string& name : SuiteFiles(true)) {
     if (name.size() < 4 || name[3] != 'i') continue;  // "...i..." interlaced, "...n..." plain
     std::string twin = name;
@@ -64,7 +65,10 @@ TEST(PNGGraphic, InterlacedSuiteFilesMatchTheirPlainTwins) {
     ASSERT_EQ(a.Bitmap().Width(), b.Bitmap().Width());
     ASSERT_EQ(a.Bitmap().Height(), b.Bitmap().Height());
     EXPECT_TRUE(std::equal(a.Bitmap().Data(), a.Bitmap().Data() + a.Bitmap().PixelCount(), b.Bitmap().Data()));
+    ++compared;
   }
+  // A suite without twins (renamed files, another folder) compares nothing.
+  EXPECT_GT(compared, 0);
 }
 
 // A 2 x 2 RGB picture, rows unfiltered.
