@@ -23,6 +23,10 @@ set(LUMIVARTA_TEST_MEDIA_DIR ${CMAKE_BINARY_DIR}/testmedia)
 #   captures land.
 #   MEDIA: the program reads test media (tests/support/TestMedia.h): it links
 #   lv_testmedia, its tests wait for the fixture and get LUMIVARTA_TEST_MEDIA.
+#   Every test program runs through tools/run-gtest: a skipped case fails the
+#   run unless tests/allowed-skips.txt names it with its reason (under Wine a
+#   skip would otherwise pass with the whole program, on the host as a
+#   skipped test). On the host an allowed skip still shows as skipped.
 function(lumivarta_add_test name)
   cmake_parse_arguments(ARG "MEDIA" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -34,10 +38,13 @@ function(lumivarta_add_test name)
     set(properties FIXTURES_REQUIRED test_media ENVIRONMENT LUMIVARTA_TEST_MEDIA=${LUMIVARTA_TEST_MEDIA_DIR})
   endif()
   if(WIN32)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+                          "${CMAKE_SOURCE_DIR}/tools/run-gtest;${CMAKE_SOURCE_DIR}/tools/wine-run")
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${LUMIVARTA_SHOT_DIR})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600 ${properties})
   else()
     include(GoogleTest)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tools/run-gtest")
     if(properties)
       gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
     else()

@@ -137,7 +137,7 @@ bool HasFilter(const char* name) {
 // White overlay text, Chinese in the CJK font, at X,Y on the dark half: light
 // pixels there and nowhere else on that half.
 TEST(AVFilterGraph, OverlayTextIsDrawnAtItsPlace) {
-  if (!HasFilter("drawtext")) GTEST_SKIP() << "the media libraries have no drawtext filter";
+  ASSERT_TRUE(HasFilter("drawtext")) << "our media libraries are built with FreeType for the overlay text";
   const std::string item = "drawtext=fontfile=\\'" + lv::EscapeFilterPath(kFonts + "wqy/wqy-microhei.ttc") +
                            "\\'#text='" + lv::EscapeOverlayText("中文") +
                            "'#x=10#y=40#fontsize=24#fgcolor=0xFFFFFFFF#bgcolor=0x0000FF00";
@@ -151,7 +151,7 @@ TEST(AVFilterGraph, OverlayTextIsDrawnAtItsPlace) {
 // Typed text full of the graph syntax is drawn exactly as the same text read
 // from a file by the filter itself.
 TEST(AVFilterGraph, TypedOverlayTextIsDrawnExactlyAsWritten) {
-  if (!HasFilter("drawtext")) GTEST_SKIP() << "the media libraries have no drawtext filter";
+  ASSERT_TRUE(HasFilter("drawtext")) << "our media libraries are built with FreeType for the overlay text";
   const std::string font = kFonts + "dejavu/DejaVuSans.ttf";
   const std::string typed[] = {
       "it's \"q\" #1, a;b",
@@ -184,7 +184,7 @@ TEST(AVFilterGraph, TypedOverlayTextIsDrawnExactlyAsWritten) {
 // A subtitle line from 0.3 s to 0.6 s, at the bottom, in yellow: there in its
 // time only.
 TEST(AVFilterGraph, SubtitlesShowInTheirPlaceDuringTheirTime) {
-  if (!HasFilter("subtitles")) GTEST_SKIP() << "the media libraries have no subtitles filter";
+  ASSERT_TRUE(HasFilter("subtitles")) << "our media libraries are built with libass for the subtitles";
   const std::string folder = TempPath("字幕 #1");
   std::filesystem::create_directories(lv::test::Utf8Path(folder));
   const std::string lines = folder + "/lines.srt";
