@@ -14,6 +14,9 @@
 //         2. the same, the engine also on the concat: VOBs, which shows the
 //            cost of the DVD reading within a conversion
 //         3. reading the title alone: DVD stream vs the VOB files
+//       With LUMIVARTA_BENCH_SMOKE set (the tests' check that the program
+//       still runs), the title is four seconds long, every case runs once
+//       with one codec thread, and the figures mean nothing.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -38,6 +41,8 @@ using Clock = std::chrono::steady_clock;
 using lv::bench::Queue;
 // MPEG-4 at 1.5 Mbit/s and MP3 at 128 kbit/s, codec threads chosen by the
 // libraries: what the reference command line below asks for.
+bool Smoke() { return std::getenv("LUMIVARTA_BENCH_SMOKE") != nullptr; }
+
 bool Convert(const std::string& input, const std::string& output) {
   lv::TAVConverter converter;
   converter.InputFiles().Add(input);
@@ -47,7 +52,7 @@ bool Convert(const std::string& input, const std::string& output) {
   options.VideoOptions().SetBitrate(1500000);
   options.AudioOptions().SetEncoderAudioCodecName("libmp3lame");
   options.AudioOptions().SetBitrate(128000);
-  options.SetThreadCount(0);
+  options.SetThreadCount(Smoke() ? 1 : 0);  // ThreadSanitizer cannot see the libraries' own locks
   bool completed = false;
   converter.OnComplete = [&completed](lv::TAVConverter&) { completed = true; };
   converter.OnFailed = [](lv::TAVConverter&, const std::string& message) {
@@ -70,7 +75,7 @@ double Seconds(const std::function<bool()>& run, bool& ok) {
 int Measure(const std::string& folder) {
   std::filesystem::create_directories(folder);
   const std::string disc = std::filesystem::absolute(folder + "/dvd").string();
-  if (!Shell("bash " + Quote(LUMIVARTA_MAKE_DVD) + " " + Quote(disc) + " 60")) {
+  if (!Shell("bash " + Quote(LUMIVARTA_MAKE_DVD) + " " + Quote(disc) + (Smoke() ? " 4" : " 60"))) {
     std::fprintf(stderr, "could not make the disc %s\n", disc.c_str());
     return 1;
   }
@@ -83,7 +88,7 @@ int Measure(const std::string& folder) {
   std::printf("%-48s %9s %9s %7s\n", "case", "engine s", "ref s", "ratio");
   // Each side runs kRounds times, alternating, each going first in turn, and
   // its best time counts.
-  constexpr int kRounds = 4;
+  const int kRounds = Smoke() ? 1 : 4;
   auto compare = [&](const char* name, const std::function<bool()>& engine, const std::function<bool()>& reference) {
     double bestEngine = 1e300, bestReference = 1e300;
     for (int round = 0; round < kRounds; ++round) {

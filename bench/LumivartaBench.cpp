@@ -28,6 +28,9 @@
 //            Chinese overlay text, subtitles, flips, negative, a box and a
 //            rotation) vs ffmpeg with the same graph, as the engine
 //            translates it
+//       With LUMIVARTA_BENCH_SMOKE set (the tests' check that the program
+//       still runs), the input is one second of 160x120, every case runs
+//       once with one codec thread, and the figures mean nothing.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -194,12 +197,14 @@ std::string AllFilters(const std::string& folder) {
 }
 
 int Measure(const std::string& folder, const std::vector<int>& only) {
+  const bool smoke = std::getenv("LUMIVARTA_BENCH_SMOKE") != nullptr;
   std::filesystem::create_directories(folder);
-  const std::string input = folder + "/input-720p.mp4";
+  const std::string input = folder + (smoke ? "/input-smoke.mp4" : "/input-720p.mp4");
+  const std::string size = smoke ? "160x120" : "1280x720", seconds = smoke ? "1" : "10";
   if (!std::filesystem::exists(input) &&
-      !Shell("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=10 "
-             "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=10 -ac 2 -c:v libx264 -preset veryfast "
-             "-pix_fmt yuv420p -c:a aac -b:a 128k " + Quote(input))) {
+      !Shell("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" + size +
+             ":rate=25:duration=" + seconds + " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=" +
+             seconds + " -ac 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 128k " + Quote(input))) {
     std::fprintf(stderr, "could not make %s with the ffmpeg command\n", input.c_str());
     return 1;
   }
@@ -207,10 +212,13 @@ int Measure(const std::string& folder, const std::vector<int>& only) {
   // Same encoders and settings on both sides: libx264 at its defaults (CRF 23,
   // preset medium) and AAC at 128 kbit/s; MPEG-4 at 1.5 Mbit/s and MP3 at 128
   // kbit/s; codec threads chosen by the libraries on both sides.
-  const std::vector<Setting> h264 = {{"vcodec", "libx264"}, {"acodec", "aac"}, {"ab", "128000"}, {"threads", "0"}};
+  // (One codec thread for the smoke run: ThreadSanitizer cannot see the
+  // libraries' own locks.)
+  const std::string threads = smoke ? "1" : "0";
+  const std::vector<Setting> h264 = {{"vcodec", "libx264"}, {"acodec", "aac"}, {"ab", "128000"}, {"threads", threads}};
   const std::string ffH264 = "-c:v libx264 -c:a aac -b:a 128k ";
   const std::vector<Setting> xvid = {{"vcodec", "mpeg4"}, {"vtag", "XVID"}, {"vb", "1500000"}, {"acodec", "libmp3lame"},
-                                     {"ab", "128000"}, {"threads", "0"}};
+                                     {"ab", "128000"}, {"threads", threads}};
   const std::string ffXvid = "-c:v mpeg4 -vtag XVID -b:v 1500k -c:a libmp3lame -b:a 128k ";
   bool ok = true;
   std::printf("%-44s %9s %9s %7s\n", "case", "engine s", "ref s", "ratio");
@@ -219,16 +227,18 @@ int Measure(const std::string& folder, const std::vector<int>& only) {
     std::fflush(stdout);
   };
 
-  // Each side runs kRounds times, alternating with the other, and its best
-  // time counts: so neither side gains from going first (cold caches, clock
-  // ramping) or from a moment of load on the machine.
-  constexpr int kRounds = 3;
+  // Each side runs kRounds times, alternating with the other and each going
+  // first in turn, and its best time counts: so neither side gains from going
+  // first (cold caches, clock ramping) or from a moment of load on the machine.
+  const int kRounds = smoke ? 1 : 3;
   auto compare = [&](const char* name, const std::function<bool()>& engine, const std::function<bool()>& reference) {
     if (!only.empty() && std::find(only.begin(), only.end(), name[0] - '0') == only.end()) return 0.0;
     double bestEngine = 1e300, bestReference = 1e300;
     for (int round = 0; round < kRounds; ++round) {
+      const bool referenceFirst = round % 2 == 1;
+      if (reference && referenceFirst) bestReference = std::min(bestReference, Seconds(reference, ok));
       bestEngine = std::min(bestEngine, Seconds(engine, ok));
-      if (reference) bestReference = std::min(bestReference, Seconds(reference, ok));
+      if (reference && !referenceFirst) bestReference = std::min(bestReference, Seconds(reference, ok));
     }
     if (reference) report(name, bestEngine, bestReference);
     return bestEngine;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,8 +35,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kTasks = 10000;
-constexpr int kRuns = 5;
+// With LUMIVARTA_BENCH_SMOKE set (the tests' check that the program still
+// runs), 200 tasks and one run each: the figures mean nothing.
+const bool kSmoke = std::getenv("LUMIVARTA_BENCH_SMOKE") != nullptr;
+const int kTasks = kSmoke ? 200 : 10000;
+const int kRuns = kSmoke ? 1 : 5;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 

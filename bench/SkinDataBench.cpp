@@ -11,11 +11,16 @@
 //          another, against a plain memcpy of the same bytes (the floor);
 //          prints the seconds of each and the ratio of the blend's throughput
 //          to the copy's.
+//       Both sides of each comparison warm up once before they are measured.
+//       With LUMIVARTA_BENCH_SMOKE set (the tests' check that the program
+//       still runs), each part runs one short round and the figures mean
+//       nothing.
 #include <png.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -73,6 +78,8 @@ std::size_t DecodeWithLibpng(const Bytes& file, std::vector<png_byte>& pixels) {
   return std::size_t(width) * height;
 }
 
+bool Smoke() { return std::getenv("LUMIVARTA_BENCH_SMOKE") != nullptr; }
+
 template <typename F>
 double Seconds(F&& f) {
   const auto start = Clock::now();
@@ -95,14 +102,16 @@ void BenchPng(const std::vector<std::string>& folders) {
   for (const Bytes& f : files) bytes += f.size();
   std::printf("PNG files: %zu (%zu bytes)\n", files.size(), bytes);
   if (files.empty()) return;
-  const int rounds = std::max(1, int(40'000'000 / std::max<std::size_t>(bytes, 1)) / 10);
+  const int rounds = Smoke() ? 1 : std::max(1, int(40'000'000 / std::max<std::size_t>(bytes, 1)) / 10);
+  const int passes = Smoke() ? 1 : 5;
   std::vector<png_byte> pixels;
   std::size_t ours = 0, theirs = 0;
   lv::TPNGGraphic graphic;
   // One warm-up round each, then the measured rounds, interleaved.
+  for (const Bytes& f : files) graphic.LoadFromMemory(f.data(), f.size());
   for (const Bytes& f : files) DecodeWithLibpng(f, pixels);
   double ourSeconds = 0, libpngSeconds = 0;
-  for (int pass = 0; pass < 5; ++pass) {
+  for (int pass = 0; pass < passes; ++pass) {
     ourSeconds += Seconds([&] {
       for (int r = 0; r < rounds; ++r) {
         for (const Bytes& f : files) {
@@ -117,13 +126,13 @@ void BenchPng(const std::vector<std::string>& folders) {
       }
     });
   }
-  std::printf("  reader %.3f s, libpng %.3f s (%d rounds x 5; %zu / %zu pixels)\n", ourSeconds, libpngSeconds, rounds,
-              ours, theirs);
+  std::printf("  reader %.3f s, libpng %.3f s (%d rounds x %d; %zu / %zu pixels)\n", ourSeconds, libpngSeconds, rounds,
+              passes, ours, theirs);
   std::printf("  reader throughput / libpng throughput: %.2f (goal 0.80 or more)\n", libpngSeconds / ourSeconds);
 }
 
 void BenchBlend() {
-  const int width = 1920, height = 1080, rounds = 200;
+  const int width = 1920, height = 1080, rounds = Smoke() ? 1 : 200, passes = Smoke() ? 1 : 5;
   lv::Bitmap32 source(width, height), target(width, height), copy(width, height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -134,7 +143,11 @@ void BenchBlend() {
   const std::size_t bytes = std::size_t(width) * height * 4;
   double blendSeconds = 0, copySeconds = 0;
   std::uint32_t sink = 0;
-  for (int pass = 0; pass < 5; ++pass) {
+  // One warm-up of each.
+  lv::BlendAlphaBitmap(target.Bounds(), source.Bounds(), target, false, {}, source);
+  std::memcpy(copy.Data(), source.Data(), bytes);
+  sink += target.Pixel(1, 1) + copy.Pixel(1, 1);
+  for (int pass = 0; pass < passes; ++pass) {
     blendSeconds += Seconds([&] {
       for (int r = 0; r < rounds; ++r) {
         lv::BlendAlphaBitmap(target.Bounds(), source.Bounds(), target, false, {}, source);
@@ -148,8 +161,8 @@ void BenchBlend() {
       }
     });
   }
-  std::printf("Blend 1920x1080 with alpha: %.3f s, memcpy of the same bytes: %.3f s (%d x 5 each; %u)\n", blendSeconds,
-              copySeconds, rounds, sink & 1);
+  std::printf("Blend 1920x1080 with alpha: %.3f s, memcpy of the same bytes: %.3f s (%d x %d each; %u)\n",
+              blendSeconds, copySeconds, rounds, passes, sink & 1);
   std::printf("  blend throughput / copy throughput: %.3f (the copy is the floor)\n", copySeconds / blendSeconds);
 }
 
