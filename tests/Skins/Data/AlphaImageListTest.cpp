@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "BitmapUtils.h"
 #include "PNGGraphic.h"
@@ -96,6 +98,42 @@ TEST(AlphaImageList, APngOfAnotherSizeIsResampledToTheList) {
   Bitmap32 resampled;
   lv::SmoothResample(decoded.Bitmap(), resampled, 4, lv::rfMitchell, 4);
   ExpectBlended(DrawOnBackground(list, 0), resampled);
+}
+
+// Pictures too small for the resampler (below 2 x 2) in a list of another
+// size are painted scaled, and nothing throws out of a paint.
+TEST(AlphaImageList, PicturesBelowTwoByTwoArePaintedScaledToTheList) {
+  const std::pair<int, int> sizes[] = {{1, 1}, {1, 3}, {3, 1}};
+  for (const auto& [w, h] : sizes) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Bytes rows;
+    for (int y = 0; y < h; ++y) {
+      rows.push_back(0);
+      for (int x = 0; x < w; ++x) rows.insert(rows.end(), {0x20, 0xC0, 0x40, 0xFF});
+    }
+    TsAlphaImageList list(nullptr);
+    list.SetSize(4, 4);
+    list.AddItem(TsImageFormat::ifPNG, MakePng(Header(std::uint32_t(w), std::uint32_t(h), 8, 6), {}, rows));
+    Bitmap32 loaded;
+    ASSERT_NO_THROW(EXPECT_TRUE(list.LoadItemBitmap(0, loaded)));
+    ASSERT_EQ(loaded.Width(), 4);
+    ASSERT_EQ(loaded.Height(), 4);
+    for (std::size_t i = 0; i < loaded.PixelCount(); ++i) EXPECT_EQ(loaded.Data()[i] & 0xFFFFFFu, 0x20C040u);
+    // Drawn with its alpha (255/256 of the colour).
+    const auto expectColour = [](std::uint32_t p) {
+      EXPECT_NEAR(int(lv::PixelR(p)), 0x20, 1);
+      EXPECT_NEAR(int(lv::PixelG(p)), 0xC0, 1);
+      EXPECT_NEAR(int(lv::PixelB(p)), 0x40, 1);
+    };
+    Bitmap32 drawn;
+    ASSERT_NO_THROW(drawn = DrawOnBackground(list, 0));
+    expectColour(drawn.Pixel(2, 2));
+    expectColour(drawn.Pixel(5, 5));
+    EXPECT_EQ(drawn.Pixel(6, 6) & 0xFFFFFF, kBackground);
+    Bitmap32 target(6, 6);
+    ASSERT_NO_THROW(list.DrawItemToBitmap(target, 1, 1, 0));
+    expectColour(target.Pixel(4, 4));
+  }
 }
 
 TEST(AlphaImageList, IconsAndDirectImagesAreDrawnFromTheSystemList) {
