@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,15 +99,75 @@ TEST(SkinWindows, ProgramAndSystemQueries) {
   // The shipped skins lie in the program's skins folder.
   EXPECT_TRUE(lv::FileExists(folder + "Skins\\Lumivarta Teal.asz"));
   EXPECT_TRUE(lv::FileExists(folder + "Skins\\Lumivarta Dark\\Options.dat"));
-  EXPECT_NE(lv::GetCaptionFontHeight(), 0);
-  if (void* font = lv::CreateCaptionFont()) DeleteObject(static_cast<HFONT>(font));
   EXPECT_EQ(lv::GetFileIcon(folder + "no such file.txt", 0), nullptr);
   EXPECT_TRUE(lv::IsXPOrNewer());
   EXPECT_FALSE(lv::IsWow64());
-  lv::DwmCompositionEnabled();
-  // The program's icons are taken once: the same handles every time.
-  EXPECT_EQ(lv::ProgramIcons().Small, lv::ProgramIcons().Small);
-  lv::ProcessMessagesFor(0);
+}
+
+// The title bars' font: the face and height the system gives for captions.
+TEST(SkinWindows, CaptionFontIsTheSystemsCaptionFont) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  ASSERT_NE(metrics.lfCaptionFont.lfHeight, 0);
+  EXPECT_EQ(lv::GetCaptionFontHeight(), metrics.lfCaptionFont.lfHeight);
+  auto* font = static_cast<HFONT>(lv::CreateCaptionFont());
+  ASSERT_NE(font, nullptr);
+  LOGFONTW made{};
+  ASSERT_EQ(GetObjectW(font, sizeof made, &made), int(sizeof made));
+  EXPECT_EQ(made.lfHeight, metrics.lfCaptionFont.lfHeight);
+  EXPECT_STREQ(made.lfFaceName, metrics.lfCaptionFont.lfFaceName);
+  DeleteObject(font);
+}
+
+// Composition as dwmapi.dll tells it (off where it has no such function).
+TEST(SkinWindows, CompositionIsWhatTheSystemSays) {
+  using IsEnabledFn = HRESULT(WINAPI*)(BOOL*);
+  HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
+  const auto isEnabled =
+      dwm != nullptr ? reinterpret_cast<IsEnabledFn>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmIsCompositionEnabled")))
+                     : nullptr;
+  BOOL enabled = FALSE;
+  const bool expected = isEnabled != nullptr && SUCCEEDED(isEnabled(&enabled)) && enabled;
+  EXPECT_EQ(lv::DwmCompositionEnabled(), expected);
+  if (dwm != nullptr) FreeLibrary(dwm);
+}
+
+// The program's icons are taken once, at the sizes of small and large icons.
+TEST(SkinWindows, ProgramIconsAreTakenOnceAtTheirSizes) {
+  const lv::TProgramIcons& icons = lv::ProgramIcons();
+  const lv::TProgramIcons first = icons;
+  EXPECT_EQ(&lv::ProgramIcons(), &icons);
+  EXPECT_EQ(lv::ProgramIcons().Small, first.Small);
+  EXPECT_EQ(lv::ProgramIcons().Large, first.Large);
+  const std::pair<void*, int> expected[] = {{icons.Small, GetSystemMetrics(SM_CXSMICON)},
+                                            {icons.Large, GetSystemMetrics(SM_CXICON)}};
+  for (const auto& [icon, size] : expected) {
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(static_cast<HICON>(icon), &info));
+    BITMAP shape{};
+    GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof shape, &shape);
+    EXPECT_EQ(shape.bmWidth, size);
+    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+    if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+  }
+}
+
+// Messages waiting for the thread run while it waits, and the wait lasts its time.
+TEST(SkinWindows, ProcessMessagesForRunsTheMessagesForItsTime) {
+  HWND window = MakeWindow(nullptr);
+  ASSERT_NE(window, nullptr);
+  gReceived.clear();
+  PostMessageW(window, lv::RegisterSkinMessage(), WPARAM{5} << 16, 42);
+  const DWORD start = GetTickCount();
+  lv::ProcessMessagesFor(60);
+  EXPECT_GE(GetTickCount() - start, 60u);
+  ASSERT_EQ(gReceived.size(), 1u);
+  EXPECT_EQ(gReceived[0].window, window);
+  EXPECT_EQ(gReceived[0].command, 5u);
+  EXPECT_EQ(gReceived[0].lParam, 42);
+  DestroyWindow(window);
 }
 
 }  // namespace
