@@ -38,6 +38,9 @@ public:
   // Loads the version resource (id 1) of module (nullptr: the program);
   // throws EVersionInfoError "Unable to load version info resource".
   explicit TVersionInfo(HMODULE module);
+  // A version resource already in memory (one copied out of a file); the
+  // bytes must outlive the reader.
+  TVersionInfo(const void* data, size_t size) : data_(static_cast<const std::uint8_t*>(data)), size_(size) {}
   TVersionInfo(const TVersionInfo&) = delete;
   TVersionInfo& operator=(const TVersionInfo&) = delete;
 
