@@ -444,8 +444,14 @@ void TAVTask::HandleConvertComplete() {
       ReleaseTask(std::move(self));
     }
   }
+  ShutDownWhenAllEnded(root);
+}
+
+// "Shut down when finished" ends the session once no task of the running
+// list is still converting, whether the last one to end succeeded or failed.
+void TAVTask::ShutDownWhenAllEnded(TNodeObject* root) {
   auto* running = dynamic_cast<TConvertingNode*>(root);
-  if (configuration.ShutdownWhenDone() && running != nullptr && !running->AnyRunningTask()) {
+  if (AVConfiguration().ShutdownWhenDone() && running != nullptr && !running->AnyRunningTask()) {
     if (ISystemShutdown* shutdown = ShellServices().shutdown) shutdown->Shutdown();
   }
 }
@@ -465,6 +471,7 @@ void TAVTask::HandleConvertFailed(const std::string&) {
       ShowError(error.what());
     }
   }
+  ShutDownWhenAllEnded(category_);
 }
 
 // ---- TConvertingTask ------------------------------------------------------------

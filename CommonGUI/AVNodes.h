@@ -309,6 +309,9 @@ protected:
   void HandleConvertLog(int level, const std::string& line);
   void HandleConvertComplete();
   void HandleConvertFailed(const std::string& message);
+  // Asks the system to shut down when that is wanted and no task of root (the
+  // running list) is converting any more.
+  static void ShutDownWhenAllEnded(TNodeObject* root);
 
   std::unique_ptr<TAVConverter> converter_;
   std::unique_ptr<TConversionSettings> settings_;

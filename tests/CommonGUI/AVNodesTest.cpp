@@ -217,7 +217,9 @@ TEST_F(TaskModel, AConversionThatFailsEndsAsAnErrorRowWithItsMessage) {
   EXPECT_EQ(root_->Tasks().size(), 3u);
   EXPECT_TRUE(TPersistentManager::LoadConvertedTask(1).empty());
   EXPECT_TRUE(shell_.alert.shown.empty());
-  EXPECT_EQ(shell_.shutdown.requests, 0);
+  // Each of the two conversions that ran was the last to end; the refused
+  // start ended no conversion.
+  EXPECT_EQ(shell_.shutdown.requests, 2);
   ASSERT_EQ(shell_.messages.errors.size(), 1u);  // the refused range; the engine shows its own failures
   EXPECT_NE(shell_.messages.errors[0].find("time range"), std::string::npos);
 }
@@ -267,12 +269,16 @@ TEST_F(TaskModel, TheComputerIsShutDownOnlyWhenNoOtherTaskIsStillRunning) {
     bool hasOther;
     TAVTaskStatus other;
     int requests;
+    const char* source = "tone.wav";  // "notmedia.txt": the conversion fails
   } cases[] = {
       {"alone", true, false, stRunning, 1},
       {"another paused", true, true, stPaused, 1},
       {"another stopped", true, true, stError, 1},
       {"another running", true, true, stRunning, 0},
       {"option off", false, false, stRunning, 0},
+      {"the last one fails", true, true, stPaused, 1, "notmedia.txt"},
+      {"one fails, another running", true, true, stRunning, 0, "notmedia.txt"},
+      {"one fails, option off", false, false, stRunning, 0, "notmedia.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,8 +291,10 @@ TEST_F(TaskModel, TheComputerIsShutDownOnlyWhenNoOtherTaskIsStillRunning) {
       other->SetCategory(root_.get());
       root_->AppendTask(std::move(other));
     }
-    TAVTask& task = root_->NewConversion(Settings("tone.wav", "shutdown.wav"));
-    ASSERT_TRUE(WaitFor([&task] { return task.Status() == stFinished; }));
+    TAVTask& task = root_->NewConversion(Settings(c.source, "shutdown.wav"));
+    ASSERT_TRUE(WaitFor([&task] {
+      return task.Status() == stFinished || (task.Status() == stError && !task.Converter().Running());
+    }));
     EXPECT_EQ(shell_.shutdown.requests, c.requests);
   }
 }
