@@ -413,10 +413,14 @@ void TAVTask::HandleConvertComplete() {
   status_ = stFinished;
   // A finished task reads its DVD no more.
   settings_->SetSourceStream(nullptr);
+  // What its row in a category shows, kept with it: the source's size (taken
+  // otherwise only when the running row is painted) and the time it ended.
+  if (settings_->SourceFileSize() == 0) settings_->SetSourceFileSize(converter_->SourceFileSize());
+  date_ = TPersistentManager::LocalNow();
   RefreshRow();
   if (TPersistentManager::HasDatabase()) {
     try {
-      TPersistentManager::FinishDbTask(id_, *settings_, converter_->Duration(), categoryId_, log_);
+      TPersistentManager::FinishDbTask(id_, *settings_, converter_->Duration(), categoryId_, log_, date_);
     } catch (const std::exception& error) {
       ShowError(error.what());
     }

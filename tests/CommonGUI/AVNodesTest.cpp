@@ -320,15 +320,25 @@ TEST_F(TaskModel, ATaskFinishingWhileItsCategoryIsShownJoinsThatList) {
   EXPECT_TRUE(toMusic.IsConverted());
   EXPECT_EQ(toMusic.Category(), &music);
   EXPECT_EQ(music.Tasks().size(), 1u);
-  EXPECT_EQ(toMusic.GetCaption(6), DateTimeToText(toMusic.Date()));
+  // Its date and its source's size, although its running row was never
+  // painted (the category was shown all the time).
+  const TDateTime now = TPersistentManager::LocalNow();
+  EXPECT_GT(toMusic.Date().value, now.value - 1.0 / 24);
+  EXPECT_LE(toMusic.Date().value, now.value);
+  const std::string joinedDate = toMusic.GetCaption(6);
+  const std::string sourceSize =
+      std::to_string(std::filesystem::file_size(Utf8Path(MediaPath("tone.wav"))) / 1024) + "KB";
+  EXPECT_EQ(toMusic.GetCaption(1), sourceSize);
   (void)toRoot;  // released: filed under category 1, not shown
   EXPECT_EQ(TPersistentManager::LoadConvertedTask(1).size(), 1u);
 
-  // Selecting the category again lists it from the database.
+  // Selecting the category again lists it from the database, as it was shown.
   music.LoadTaskList(&musicList);
   ASSERT_EQ(musicList.rows.size(), 1u);
   EXPECT_EQ(musicList.rows[0]->Status(), stFinished);
   EXPECT_EQ(musicList.rows[0]->GetCaption(2), "music.wav");
+  EXPECT_EQ(musicList.rows[0]->GetCaption(6), joinedDate);
+  EXPECT_EQ(musicList.rows[0]->GetCaption(1), sourceSize);
 
   // Deleting the category deletes its finished rows, not the files.
   tree_.parents[&other] = &music;
