@@ -251,6 +251,13 @@ void TPersistentManager::UpdateTaskLog(std::int64_t id, TConversionSettings& set
   query.Open();
 }
 
+void TPersistentManager::UpdateTaskSettings(std::int64_t id, const TConversionSettings& settings) {
+  TASQLite3Query& query = Prepare("update conversions set ConvertSettings=? where ID=?", 2);
+  query.Params()[0].SetAsString(GetConvertSettings(settings));
+  query.Params()[1].SetAsInteger(id);
+  query.Open();
+}
+
 std::vector<TStoredTask> TPersistentManager::LoadConvertingTask(const TDbLogProc& log) {
   TASQLite3Query& query = Prepare("select * from Conversions where Converting=1", 0);
   query.Open();

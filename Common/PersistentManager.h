@@ -129,6 +129,8 @@ public:
   // Settings take duration; the row's log is replaced by the lines.
   static void UpdateTaskLog(std::int64_t id, TConversionSettings& settings, double duration,
                             const std::vector<std::string>& log);
+  // The row gets the settings as they are now.
+  static void UpdateTaskSettings(std::int64_t id, const TConversionSettings& settings);
   // The settings in their XML form, without line breaks.
   static std::string GetConvertSettings(const TConversionSettings& settings);
 

@@ -279,6 +279,7 @@ TAVTask::~TAVTask() {
     converter_->OnComplete = nullptr;
     converter_->OnStopped = nullptr;
     converter_->OnFailed = nullptr;
+    converter_->OnWriting = nullptr;
     converter_.reset();
   }
 }
@@ -290,6 +291,10 @@ TAVConverter& TAVTask::Converter() {
     converter_->OnComplete = [this](TAVConverter&) { HandleConvertComplete(); };
     converter_->OnLog = [this](TAVConverter&, int level, const std::string& line) { HandleConvertLog(level, line); };
     converter_->OnFailed = [this](TAVConverter&, const std::string& message) { HandleConvertFailed(message); };
+    converter_->OnStopped = [this](TAVConverter&) { HandleConvertStopped(); };
+    converter_->OnWriting = [this](TAVConverter&, const std::vector<std::string>& names) {
+      HandleConvertWriting(names);
+    };
   }
   return *converter_;
 }
@@ -338,6 +343,7 @@ bool TAVTask::Start() {
     return false;
   }
   TAVConverter& converter = Converter();
+  RemoveTemporaryFile();
   status_ = stRunning;
   ResetLog();
   converter.InputFiles().Clear();
@@ -350,12 +356,18 @@ bool TAVTask::Start() {
   return true;
 }
 
+// The target goes only when it holds what the task wrote: a task that failed
+// before it wrote anything (its target may be the user's file, even its own
+// source, which the conversion refused to write over) leaves it alone.
 void TAVTask::Delete(bool deleteSource, bool deleteTarget) {
   if (TPersistentManager::HasDatabase()) TPersistentManager::DeleteTask(id_);
+  // A conversion still running settles its temporary file itself when it is
+  // stopped.
+  if (!converter_ || !converter_->Running()) RemoveTemporaryFile();
   std::error_code error;
   if (deleteSource && FileExists(settings_->SourceFile()))
     std::filesystem::remove(PathOf(settings_->SourceFile()), error);
-  if (deleteTarget) {
+  if (deleteTarget && WroteTarget()) {
     const std::string target = ConvertedFile();
     if (FileExists(target)) std::filesystem::remove(PathOf(target), error);
     // The further pictures of an image sequence.
@@ -382,6 +394,40 @@ bool TAVTask::ConvertedIsValid() const { return isConverted_ && FileExists(Conve
 
 bool TAVTask::CanOpenSource() const { return FileExists(settings_->SourceFile()); }
 
+bool TAVTask::WroteTarget() const { return status_ == stFinished || isConverted_ || wroteTarget_; }
+
+// Only a name the conversion itself gives its temporary file (the target's
+// name followed by ".part", or by a number and ".part") is ever removed, so
+// that a stored name can never point the task at a file of the user's.
+void TAVTask::RemoveTemporaryFile() {
+  const std::string name = settings_->TemporaryFile();
+  settings_->SetTemporaryFile("");
+  const std::string target = settings_->TargetFile();
+  if (target.empty() || name.size() < target.size() + 5 || name.compare(0, target.size(), target) != 0 ||
+      !name.ends_with(".part"))
+    return;
+  const std::string number = name.substr(target.size(), name.size() - target.size() - 5);
+  if (!number.empty() && (number.size() < 2 || number[0] != '.' ||
+                          number.find_first_not_of("0123456789", 1) != std::string::npos))
+    return;
+  std::error_code error;
+  if (FileExists(name)) std::filesystem::remove(PathOf(name), error);
+}
+
+void TAVTask::ConversionEnded() {
+  settings_->SetTemporaryFile("");
+  if (converter_ && converter_->TargetWritten()) wroteTarget_ = true;
+}
+
+void TAVTask::StoreSettings() {
+  if (!TPersistentManager::HasDatabase() || id_ == 0) return;
+  try {
+    TPersistentManager::UpdateTaskSettings(id_, *settings_);
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  }
+}
+
 void TAVTask::RefreshRow() {
   if (listView_ != nullptr && category_ != nullptr && category_->IsSelected()) listView_->RefreshRow(*this);
 }
@@ -407,16 +453,29 @@ void TAVTask::HandleConvertLog(int, const std::string& line) {
   if (!released_) AppendLog(line);
 }
 
+// The conversion names its temporary file before it writes to it; the name
+// is stored at once, so that a run cut short still leaves it in the row.
+void TAVTask::HandleConvertWriting(const std::vector<std::string>& names) {
+  if (released_ || names.empty()) return;
+  settings_->SetTemporaryFile(names.front());
+  StoreSettings();
+}
+
 void TAVTask::HandleConvertComplete() {
   if (released_) return;
   TNodeObject* root = category_;
+  ConversionEnded();
   status_ = stFinished;
   // A finished task reads its DVD no more.
   settings_->SetSourceStream(nullptr);
+  // What its row in a category shows, kept with it: the source's size (taken
+  // otherwise only when the running row is painted) and the time it ended.
+  if (settings_->SourceFileSize() == 0) settings_->SetSourceFileSize(converter_->SourceFileSize());
+  date_ = TPersistentManager::LocalNow();
   RefreshRow();
   if (TPersistentManager::HasDatabase()) {
     try {
-      TPersistentManager::FinishDbTask(id_, *settings_, converter_->Duration(), categoryId_, log_);
+      TPersistentManager::FinishDbTask(id_, *settings_, converter_->Duration(), categoryId_, log_, date_);
     } catch (const std::exception& error) {
       ShowError(error.what());
     }
@@ -444,8 +503,14 @@ void TAVTask::HandleConvertComplete() {
       ReleaseTask(std::move(self));
     }
   }
+  ShutDownWhenAllEnded(root);
+}
+
+// "Shut down when finished" ends the session once no task of the running
+// list is still converting, whether the last one to end succeeded or failed.
+void TAVTask::ShutDownWhenAllEnded(TNodeObject* root) {
   auto* running = dynamic_cast<TConvertingNode*>(root);
-  if (configuration.ShutdownWhenDone() && running != nullptr && !running->AnyRunningTask()) {
+  if (AVConfiguration().ShutdownWhenDone() && running != nullptr && !running->AnyRunningTask()) {
     if (ISystemShutdown* shutdown = ShellServices().shutdown) shutdown->Shutdown();
   }
 }
@@ -456,6 +521,8 @@ void TAVTask::HandleConvertComplete() {
 // can be started again, also after a restart.
 void TAVTask::HandleConvertFailed(const std::string&) {
   if (released_) return;
+  const bool wasWriting = !settings_->TemporaryFile().empty();
+  ConversionEnded();
   status_ = stError;
   RefreshRow();
   if (TPersistentManager::HasDatabase() && id_ != 0) {
@@ -465,6 +532,17 @@ void TAVTask::HandleConvertFailed(const std::string&) {
       ShowError(error.what());
     }
   }
+  if (wasWriting) StoreSettings();
+  ShutDownWhenAllEnded(category_);
+}
+
+// A stopped conversion has put what it wrote under the target's name or
+// removed it: its temporary file is no more.
+void TAVTask::HandleConvertStopped() {
+  if (released_) return;
+  const bool wasWriting = !settings_->TemporaryFile().empty();
+  ConversionEnded();
+  if (wasWriting) StoreSettings();
 }
 
 // ---- TConvertingTask ------------------------------------------------------------

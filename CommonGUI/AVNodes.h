@@ -253,9 +253,10 @@ public:
   virtual void Resume() { status_ = stRunning; }
   virtual void Stop() { status_ = stError; }
   // Deletes the task's row from the database, the files asked for when they
-  // exist, and the task itself (it leaves its category, and its row leaves
-  // the list when the category is shown). The task is released: do not use
-  // it afterwards.
+  // exist, the temporary file a run cut short left behind, and the task
+  // itself (it leaves its category, and its row leaves the list when the
+  // category is shown). The target is deleted only when the task wrote it
+  // (WroteTarget). The task is released: do not use it afterwards.
   void Delete(bool deleteSource, bool deleteTarget);
   // Empties the log, the shown log and the stored log.
   void ClearLog();
@@ -265,6 +266,10 @@ public:
   std::string ConvertedFile() const;
   bool ConvertedIsValid() const;
   bool CanOpenSource() const;
+  // The target holds what the task wrote: the task finished, or a conversion
+  // of it in this run of the program put its output, whole or cut short,
+  // under the target's name.
+  bool WroteTarget() const;
   std::string GetTargetProfileText() const { return settings_->Profile(); }
 
   TConversionSettings& Settings() { return *settings_; }
@@ -309,6 +314,19 @@ protected:
   void HandleConvertLog(int level, const std::string& line);
   void HandleConvertComplete();
   void HandleConvertFailed(const std::string& message);
+  void HandleConvertStopped();
+  void HandleConvertWriting(const std::vector<std::string>& names);
+  // The conversion has settled its files: no temporary file is left, and
+  // the target may now hold what it wrote.
+  void ConversionEnded();
+  // Removes the temporary file the settings name, as a run cut short left
+  // it, and forgets the name.
+  void RemoveTemporaryFile();
+  // Writes the settings into the task's row.
+  void StoreSettings();
+  // Asks the system to shut down when that is wanted and no task of root (the
+  // running list) is converting any more.
+  static void ShutDownWhenAllEnded(TNodeObject* root);
 
   std::unique_ptr<TAVConverter> converter_;
   std::unique_ptr<TConversionSettings> settings_;
@@ -321,6 +339,7 @@ protected:
   TNodeObject* category_ = nullptr;
   bool restored_ = false;
   bool released_ = false;
+  bool wroteTarget_ = false;
   std::string settingsProblem_;
 
   friend void ReleaseTask(std::unique_ptr<TAVTask> task);

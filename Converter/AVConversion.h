@@ -214,6 +214,11 @@ private:
   // Close: the written file becomes the target, or goes; "" or the reason
   // the target could not be replaced.
   std::string SettleTarget(const TOutputFile& output, bool failed);
+  // Tells the converter's owner the temporary names of the open targets.
+  void ReportTemporaryFiles();
+  // After a SettleTarget that succeeded: the target's name holds what was
+  // written.
+  bool HoldsWhatWasWritten(const TOutputFile& output, bool failed) const;
   void Log(int level, const std::string& text);
   int64_t StartOffset() const { return 0; }
 

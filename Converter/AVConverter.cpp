@@ -54,6 +54,7 @@ void TAVConverter::Convert() {
   lastTime_.store(0);
   targetFileSize_.store(0);
   sourceFileSize_.store(0);
+  targetWritten_.store(false);
   running_.store(true);
   try {
     TAVConvertThread::Start(this);
@@ -204,6 +205,10 @@ void TAVConverter::DoComplete() {
 
 void TAVConverter::DoFailed(const std::string& message) {
   if (OnFailed) OnFailed(*this, message);
+}
+
+void TAVConverter::DoWriting(const std::vector<std::string>& names) {
+  if (OnWriting) OnWriting(*this, names);
 }
 
 void TAVConverter::ShowConvertError() {

@@ -4,7 +4,11 @@
 // events that run on the main thread.
 //
 // Calling order: fill InputFiles, OutputFiles and ConvertOptions, call
-// Convert, then at will Pause, Resume and Stop. Events arrive until exactly
+// Convert, then at will Pause, Resume and Stop. OnWriting tells, before
+// anything is written, which temporary files the conversion writes beside
+// its targets (each takes its target's place at the end, or is removed),
+// so that an owner can find such a file that a run cut short by a crash or a
+// kill left behind. Events arrive until exactly
 // one of OnComplete (the conversion ended by itself), OnStopped (a Stop was
 // honoured; the output is complete but shorter) or OnFailed (the conversion
 // could not be prepared or failed while transcoding; the message is also
@@ -50,6 +54,7 @@ using TAVLogEvent = std::function<void(TAVConverter& sender, int level, const st
 using TAVProgressEvent = std::function<void(TAVConverter& sender)>;
 using TAVNotifyEvent = std::function<void(TAVConverter& sender)>;
 using TAVFailedEvent = std::function<void(TAVConverter& sender, const std::string& message)>;
+using TAVFilesEvent = std::function<void(TAVConverter& sender, const std::vector<std::string>& names)>;
 
 class TAVConverter : public IConverterLog {
 public:
@@ -83,6 +88,9 @@ public:
   TAVNotifyEvent OnComplete;
   TAVNotifyEvent OnStopped;
   TAVFailedEvent OnFailed;
+  // The targets are open; names are the temporary files written beside them
+  // (raised only when there is any).
+  TAVFilesEvent OnWriting;
 
   // Starts a worker for the lists and options as they are now. Ignored while
   // a worker of this converter still runs.
@@ -116,6 +124,10 @@ public:
   int64_t LastTime() const { return lastTime_.load(); }
   int64_t TargetFileSize() const { return targetFileSize_.load(); }
   int64_t SourceFileSize() const { return sourceFileSize_.load(); }
+  // Once the last conversion has ended: a target's name holds what it wrote
+  // (complete, or cut short by a failure or a Stop). False when every target
+  // was left as it was before the conversion.
+  bool TargetWritten() const { return targetWritten_.load(); }
 
   // The message of the failure that ended the last conversion ("" when none).
   std::string ErrorMessage() const;
@@ -136,6 +148,7 @@ protected:
   virtual void DoStopped();
   virtual void DoComplete();
   virtual void DoFailed(const std::string& message);
+  virtual void DoWriting(const std::vector<std::string>& names);
   // Main thread: the "Error" box "%s:%s" (failure, last library line).
   virtual void ShowConvertError();
 
@@ -188,6 +201,7 @@ private:
   std::atomic<int64_t> lastTime_{0};
   std::atomic<int64_t> targetFileSize_{0};
   std::atomic<int64_t> sourceFileSize_{0};
+  std::atomic<bool> targetWritten_{false};
   std::atomic<int> progressIntervalMs_{kDefaultProgressIntervalMs};
 
   mutable std::mutex logLock_;

@@ -569,6 +569,24 @@ void TConversion::OpenOutputTargets() {
   }
 }
 
+// The owner learns the temporary names before anything is written to them.
+void TConversion::ReportTemporaryFiles() {
+  std::vector<std::string> names;
+  for (const TOutputFile& output : outputs_)
+    if (output.ownsFile && output.writtenName != output.name) names.push_back(output.writtenName);
+  if (!names.empty()) converter_.OnMainThread([this, &names] { converter_.DoWriting(names); });
+}
+
+// After SettleTarget: the target's name holds what this conversion wrote. A
+// file opened under the target's own name was emptied when it was opened; a
+// muxer that writes its files itself (picture sequences) wrote them with its
+// packets.
+bool TConversion::HoldsWhatWasWritten(const TOutputFile& output, bool failed) const {
+  if (!output.ownsFile) return output.wrotePacket;
+  if (output.writtenName == output.name) return true;
+  return !((failed || stopped_) && !output.wrotePacket);
+}
+
 // A conversion that ends without failure, or that gave the muxer a packet
 // before it failed or stopped, leaves what it wrote under the target's name;
 // any other leaves the target as it was. Only a temporary file is removed.

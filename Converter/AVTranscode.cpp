@@ -155,6 +155,7 @@ void TConversion::Transcode() {
   }
   CheckStop();
   OpenOutputTargets();
+  ReportTemporaryFiles();
   for (TOutputFile& output : outputs_) {
     AVDictionary* formatOptions = nullptr;
     converter_.SetContextOptions(&formatOptions, TAVConverter::kFormatTemplate, AV_OPT_FLAG_ENCODING_PARAM);
@@ -858,8 +859,9 @@ void TConversion::Close(bool failed) {
       const int result = AV.avio_closep(&output.context->pb);
       if (result < 0 && closeError.empty()) closeError = AVErrorText(result);
     }
-    if (const std::string problem = SettleTarget(output, failed); !problem.empty() && replaceError.empty())
-      replaceError = output.name + ": " + problem;
+    const std::string problem = SettleTarget(output, failed);
+    if (!problem.empty() && replaceError.empty()) replaceError = output.name + ": " + problem;
+    if (problem.empty() && HoldsWhatWasWritten(output, failed)) converter_.targetWritten_.store(true);
     AV.avformat_free_context(output.context);
   }
   outputs_.clear();

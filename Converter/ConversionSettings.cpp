@@ -25,6 +25,7 @@ const TPublishedClass& Published<TConversionSettings>() {
       ObjectProperty("ConvertOptions", &C::ConvertOptions),
       FloatProperty("Duration", &C::Duration, &C::SetDuration),
       Int64Property("SourceFileSize", &C::SourceFileSize, &C::SetSourceFileSize),
+      StringProperty("TemporaryFile", &C::TemporaryFile, &C::SetTemporaryFile),
   }};
   return table;
 }

@@ -63,6 +63,13 @@ public:
   const TAVConvertOptions& ConvertOptions() const { return convertOptions_; }
   void SetConvertOptions(const TAVConvertOptions& value) { convertOptions_.Assign(value); }
 
+  // The temporary file the task's conversion writes beside its target while
+  // it runs; "" when no conversion of the task is under way. One that is
+  // still named when the task starts again or is deleted was left by a run
+  // cut short (a crash, a kill) and is removed then.
+  std::string TemporaryFile() const { return temporaryFile_; }
+  void SetTemporaryFile(std::string value) { temporaryFile_ = std::move(value); }
+
   // Seconds, the converter's duration of the source.
   double Duration() const { return duration_; }
   void SetDuration(double value) { duration_ = value; }
@@ -88,6 +95,7 @@ private:
   std::string profile_;
   int categoryId_ = 0;
   TAVConvertOptions convertOptions_;
+  std::string temporaryFile_;
   double duration_ = 0.0;
   int64_t sourceFileSize_ = 0;
   std::shared_ptr<TStreamSource> sourceStream_;

@@ -217,7 +217,9 @@ TEST_F(TaskModel, AConversionThatFailsEndsAsAnErrorRowWithItsMessage) {
   EXPECT_EQ(root_->Tasks().size(), 3u);
   EXPECT_TRUE(TPersistentManager::LoadConvertedTask(1).empty());
   EXPECT_TRUE(shell_.alert.shown.empty());
-  EXPECT_EQ(shell_.shutdown.requests, 0);
+  // Each of the two conversions that ran was the last to end; the refused
+  // start ended no conversion.
+  EXPECT_EQ(shell_.shutdown.requests, 2);
   ASSERT_EQ(shell_.messages.errors.size(), 1u);  // the refused range; the engine shows its own failures
   EXPECT_NE(shell_.messages.errors[0].find("time range"), std::string::npos);
 }
@@ -267,12 +269,16 @@ TEST_F(TaskModel, TheComputerIsShutDownOnlyWhenNoOtherTaskIsStillRunning) {
     bool hasOther;
     TAVTaskStatus other;
     int requests;
+    const char* source = "tone.wav";  // "notmedia.txt": the conversion fails
   } cases[] = {
       {"alone", true, false, stRunning, 1},
       {"another paused", true, true, stPaused, 1},
       {"another stopped", true, true, stError, 1},
       {"another running", true, true, stRunning, 0},
       {"option off", false, false, stRunning, 0},
+      {"the last one fails", true, true, stPaused, 1, "notmedia.txt"},
+      {"one fails, another running", true, true, stRunning, 0, "notmedia.txt"},
+      {"one fails, option off", false, false, stRunning, 0, "notmedia.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,8 +291,10 @@ TEST_F(TaskModel, TheComputerIsShutDownOnlyWhenNoOtherTaskIsStillRunning) {
       other->SetCategory(root_.get());
       root_->AppendTask(std::move(other));
     }
-    TAVTask& task = root_->NewConversion(Settings("tone.wav", "shutdown.wav"));
-    ASSERT_TRUE(WaitFor([&task] { return task.Status() == stFinished; }));
+    TAVTask& task = root_->NewConversion(Settings(c.source, "shutdown.wav"));
+    ASSERT_TRUE(WaitFor([&task] {
+      return task.Status() == stFinished || (task.Status() == stError && !task.Converter().Running());
+    }));
     EXPECT_EQ(shell_.shutdown.requests, c.requests);
   }
 }
@@ -312,15 +320,25 @@ TEST_F(TaskModel, ATaskFinishingWhileItsCategoryIsShownJoinsThatList) {
   EXPECT_TRUE(toMusic.IsConverted());
   EXPECT_EQ(toMusic.Category(), &music);
   EXPECT_EQ(music.Tasks().size(), 1u);
-  EXPECT_EQ(toMusic.GetCaption(6), DateTimeToText(toMusic.Date()));
+  // Its date and its source's size, although its running row was never
+  // painted (the category was shown all the time).
+  const TDateTime now = TPersistentManager::LocalNow();
+  EXPECT_GT(toMusic.Date().value, now.value - 1.0 / 24);
+  EXPECT_LE(toMusic.Date().value, now.value);
+  const std::string joinedDate = toMusic.GetCaption(6);
+  const std::string sourceSize =
+      std::to_string(std::filesystem::file_size(Utf8Path(MediaPath("tone.wav"))) / 1024) + "KB";
+  EXPECT_EQ(toMusic.GetCaption(1), sourceSize);
   (void)toRoot;  // released: filed under category 1, not shown
   EXPECT_EQ(TPersistentManager::LoadConvertedTask(1).size(), 1u);
 
-  // Selecting the category again lists it from the database.
+  // Selecting the category again lists it from the database, as it was shown.
   music.LoadTaskList(&musicList);
   ASSERT_EQ(musicList.rows.size(), 1u);
   EXPECT_EQ(musicList.rows[0]->Status(), stFinished);
   EXPECT_EQ(musicList.rows[0]->GetCaption(2), "music.wav");
+  EXPECT_EQ(musicList.rows[0]->GetCaption(6), joinedDate);
+  EXPECT_EQ(musicList.rows[0]->GetCaption(1), sourceSize);
 
   // Deleting the category deletes its finished rows, not the files.
   tree_.parents[&other] = &music;
@@ -396,6 +414,106 @@ TEST_F(TaskModel, StoredTasksWhoseSettingsDoNotReadAreErrorRowsThatCanBeDeleted)
     EXPECT_TRUE(list->rows.empty());
     EXPECT_EQ(db.QueryFirstValue("select count(*) from conversions where ID=" + std::to_string(row)), "0");
   }
+}
+
+// ---- the files a task deletes -----------------------------------------------------
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+  std::ofstream(Utf8Path(name), std::ios::binary) << bytes;
+}
+
+bool Exists(const std::string& name) { return std::filesystem::exists(Utf8Path(name)); }
+
+// "Delete the converted file" removes the target only when the task wrote it:
+// a conversion that was refused or failed before writing leaves the file of
+// the target's name as the user had it, even when it is the task's source.
+TEST_F(TaskModel, DeletingATaskRemovesItsTargetOnlyWhenTheTaskWroteIt) {
+  const std::string sameFile = folder_ + "same.avi";
+  WriteFile(sameFile, test::ReadFileBytes(MediaPath("clip.avi")));
+  const std::string usersFile = folder_ + "user's.avi";
+  WriteFile(usersFile, "the user's own file");
+  struct Case {
+    const char* name;
+    std::string source, target;
+    bool removed;
+  } cases[] = {
+      {"the target is the source", sameFile, sameFile, false},
+      {"a file of the user's, the source unreadable", MediaPath("notmedia.txt"), usersFile, false},
+      {"written, then the source ended early", MediaPath("truncated.mp4"), folder_ + "partial.avi", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto settings = std::make_unique<TConversionSettings>();
+    settings->SetSourceFile(c.source);
+    settings->SetTargetFile(c.target);
+    const std::string before = Exists(c.target) ? test::ReadFileBytes(c.target) : "";
+    TAVTask& task = root_->NewConversion(std::move(settings));
+    ASSERT_TRUE(WaitFor([&task] { return task.Status() == stError && !task.Converter().Running(); }));
+    ASSERT_TRUE(Exists(c.target));
+    EXPECT_EQ(task.WroteTarget(), c.removed);
+    task.Delete(false, true);
+    EXPECT_EQ(Exists(c.target), !c.removed);
+    if (!c.removed) {
+      EXPECT_EQ(test::ReadFileBytes(c.target), before);
+    }
+  }
+  EXPECT_TRUE(root_->Tasks().empty());
+}
+
+// A conversion names its temporary file in its row before writing to it; the
+// row of a run cut short (a crash, a kill) still names it, and the file goes
+// when the task starts again or is deleted. No other file goes with it.
+TEST_F(TaskModel, TheTemporaryFileOfARunCutShortGoesWhenItsTaskStartsAgainOrIsDeleted) {
+  auto settings = Settings("clip.avi", "x");
+  const std::string paused = folder_ + "paused.avi";
+  settings->SetTargetFile(paused);
+  TAVTask& task = root_->NewConversion(std::move(settings));
+  task.Pause();  // held before its first packet
+  ASSERT_TRUE(WaitFor([&paused] {
+    const std::vector<TStoredTask> rows = TPersistentManager::LoadConvertingTask();
+    return rows.size() == 1 && rows[0].settings->TemporaryFile() == paused + ".part" && Exists(paused + ".part");
+  }));
+  task.Resume();
+  ASSERT_TRUE(WaitFor([this] { return root_->Tasks().empty(); }));
+  const std::vector<TStoredTask> finished = TPersistentManager::LoadConvertedTask(1);
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].settings->TemporaryFile(), "");
+  EXPECT_FALSE(Exists(paused + ".part"));
+
+  // Rows as a killed run leaves them, each naming the temporary file that
+  // run wrote.
+  struct Row {
+    std::string target, stored;
+  } rows[] = {
+      {folder_ + "again.avi", folder_ + "again.avi.part"},
+      {folder_ + "deleted.avi", folder_ + "deleted.avi.3.part"},
+      {folder_ + "odd.avi", folder_ + "user's.txt"},  // not a name a conversion gives
+  };
+  const std::string neighbour = folder_ + "deleted.avi.part";  // named by no task
+  for (const Row& row : rows) {
+    auto stored = Settings("clip.avi", "x");
+    stored->SetTargetFile(row.target);
+    stored->SetTemporaryFile(row.stored);
+    TPersistentManager::NewDbTask(*stored);
+    WriteFile(row.stored, "left by a killed run");
+  }
+  WriteFile(neighbour, "another file");
+  CloseProgram();
+  OpenProgram();
+  ASSERT_EQ(root_->Tasks().size(), 3u);
+  TAVTask& again = *root_->Tasks()[0];
+  TAVTask& deleted = *root_->Tasks()[1];
+  TAVTask& odd = *root_->Tasks()[2];
+  ASSERT_EQ(again.Settings().TargetFile(), rows[0].target);
+  deleted.Delete(false, false);
+  EXPECT_FALSE(Exists(rows[1].stored));
+  EXPECT_TRUE(Exists(neighbour));
+  odd.Delete(false, false);
+  EXPECT_TRUE(Exists(rows[2].stored));
+  ASSERT_TRUE(again.Start());
+  ASSERT_TRUE(WaitFor([this] { return root_->Tasks().empty(); }));
+  EXPECT_FALSE(Exists(rows[0].stored));
+  EXPECT_GT(test::ReadFileBytes(rows[0].target).size(), 1000u);
 }
 
 // ---- image sequences --------------------------------------------------------------

@@ -508,7 +508,8 @@ TEST_F(AVConverterTest, ReportsProgressTimesAndSizes) {
 
 // A file of the target's name gives way to what a conversion wrote, and only
 // to that: a conversion stopped before its first packet leaves it as it was.
-// Nothing temporary is left either way.
+// Nothing temporary is left either way. The temporary file is named to the
+// owner while it exists and before anything is written to it.
 TEST_F(AVConverterTest, AnExistingTargetGivesWayOnlyToWrittenOutput) {
   for (const bool stopAtOnce : {false, true}) {
     SCOPED_TRACE(stopAtOnce ? "stopped before the first packet" : "complete");
@@ -525,8 +526,21 @@ TEST_F(AVConverterTest, AnExistingTargetGivesWayOnlyToWrittenOutput) {
     seen.onProgress = [stopAtOnce](TAVConverter& sender) {
       if (stopAtOnce) sender.Stop();
     };
+    std::vector<std::string> named;
+    bool namedFileExisted = false;
+    int64_t writtenWhenNamed = -1;
+    one.OnWriting = [&](TAVConverter& sender, const std::vector<std::string>& names) {
+      named = names;
+      namedFileExisted = !names.empty() && Exists(names[0]);
+      writtenWhenNamed = namedFileExisted ? static_cast<int64_t>(FileBytes(names[0]).size()) : -1;
+      if (stopAtOnce) sender.Stop();
+    };
     ASSERT_TRUE(ConvertAndWait(one));
     EXPECT_FALSE(Exists(output + ".part"));
+    EXPECT_EQ(named, std::vector<std::string>{output + ".part"});
+    EXPECT_TRUE(namedFileExisted);
+    EXPECT_EQ(writtenWhenNamed, 0);
+    EXPECT_EQ(one.TargetWritten(), !stopAtOnce);
     if (stopAtOnce) {
       EXPECT_EQ(seen.stopped, 1);
       EXPECT_TRUE(FileBytes(output) == earlier) << "the target was replaced";
@@ -834,6 +848,7 @@ TEST_F(AVConverterTest, FailuresAreReportedAndLeaveTheSourceAlone) {
     EXPECT_EQ(FileBytes(source), before);
     if (c.keepsTarget) {
       EXPECT_EQ(FileBytes(c.output), earlier);
+      EXPECT_FALSE(one.TargetWritten());
     }
     EXPECT_FALSE(Exists(c.output + ".part")) << "a temporary file is left";
     EXPECT_EQ(one.State(), lv::csNone);

@@ -34,6 +34,7 @@ void Fill(TConversionSettings& s) {
   s.SetCategoryId(12);
   s.SetDuration(5423.125);
   s.SetSourceFileSize(6'442'450'944);  // above 4 GB
+  s.SetTemporaryFile("C:\\Conversion\\movie.mp4.part");
 
   TAVConvertOptions& o = s.ConvertOptions();
   TAudioOptions& a = o.AudioOptions();
@@ -140,7 +141,8 @@ TEST(ConversionSettings, FreshSettingsWriteTheirGroupsAndReadBackUnchanged) {
             0u)
       << text;
   for (const char* absent : {"<SourceFile>", "<StartTime>", "<ThreadCount>", "<IntraDcPrecision>", "<FrameRate>",
-                             "<FrameAspectRatio>", "<Duration>", "<SourceFileSize>", "<l0>", "<FilterOptions>"})
+                             "<FrameAspectRatio>", "<Duration>", "<SourceFileSize>", "<l0>", "<FilterOptions>",
+                             "<TemporaryFile>"})
     EXPECT_EQ(text.find(absent), std::string::npos) << absent;
   for (const char* present : {"<RecordingTime>9223372036854775807</RecordingTime>", "<AudioQScale>-99999</AudioQScale>",
                               "<MuxPreload>0.5</MuxPreload>", "<VideoSyncMethod>-1</VideoSyncMethod>",
