@@ -312,14 +312,20 @@ void TPersistentManager::UpdateCategory(int id, const std::string& name, const s
   query.Open();
 }
 
-void TPersistentManager::DeleteCategory(int id) {
-  Check(id != TTaskDatabase::kRootCategoryId);
-  TASQLite3Query& category = Prepare("delete from categories where ID=?", 1);
-  category.Params()[0].SetAsInteger(id);
-  category.Open();
-  TASQLite3Query& tasks = Prepare("delete from conversions where CategoryID=?", 1);
-  tasks.Params()[0].SetAsInteger(id);
-  tasks.Open();
+void TPersistentManager::DeleteCategory(int id) { DeleteCategories({id}); }
+
+void TPersistentManager::DeleteCategories(const std::vector<int>& ids) {
+  for (const int id : ids) Check(id != TTaskDatabase::kRootCategoryId);
+  TSQLiteTransaction transaction(Db().dbConfig);
+  for (const int id : ids) {
+    TASQLite3Query& category = Prepare("delete from categories where ID=?", 1);
+    category.Params()[0].SetAsInteger(id);
+    category.Open();
+    TASQLite3Query& tasks = Prepare("delete from conversions where CategoryID=?", 1);
+    tasks.Params()[0].SetAsInteger(id);
+    tasks.Open();
+  }
+  transaction.Commit();
 }
 
 TDateTime TPersistentManager::LocalNow() {

@@ -148,6 +148,10 @@ public:
   // Deletes the category's row and the rows of its tasks; sub-categories are
   // the caller's. The root category cannot be deleted (EPersistentAssertion).
   static void DeleteCategory(int id);
+  // Deletes the rows of the categories and of their tasks in one
+  // transaction: all of them, or (when a statement fails) none. Fails with
+  // EPersistentAssertion, deleting nothing, when the root is among them.
+  static void DeleteCategories(const std::vector<int>& ids);
 
   // The current local date and time.
   static TDateTime LocalNow();

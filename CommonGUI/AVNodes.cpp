@@ -255,9 +255,10 @@ void TConvertedNode::LoadTaskList(ITaskListView* list) {
 
 void TConvertedNode::DeleteChildrens() {
   Check(treeView_ != nullptr);
+  std::vector<int> ids;
   for (TNodeObject* object : treeView_->Subtree(*this))
-    if (auto* category = dynamic_cast<TConvertedNode*>(object))
-      TPersistentManager::DeleteCategory(category->categoryId_);
+    if (auto* category = dynamic_cast<TConvertedNode*>(object)) ids.push_back(category->categoryId_);
+  TPersistentManager::DeleteCategories(ids);
 }
 
 // ---- TAVTask --------------------------------------------------------------------

@@ -218,7 +218,8 @@ public:
   bool IsRoot() const { return categoryId_ == kRootCategoryId; }
 
   // Deletes from the database this category and every category below it in
-  // the tree, each with its conversions.
+  // the tree, each with its conversions, in one transaction: when it fails
+  // (the exception goes on), the database holds them all as before.
   void DeleteChildrens();
 
   static const std::vector<TListColumn>& Columns();
