@@ -43,17 +43,6 @@ int SavedProfileCount(const TIniFile& ini, int count) {
 
 }  // namespace
 
-std::string PutFileAside(const std::string& file) {
-  for (int n = 1; n < 100; ++n) {
-    const std::string aside = file + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
-    std::error_code error;
-    if (std::filesystem::exists(PathOf(aside), error)) continue;
-    std::filesystem::rename(PathOf(file), PathOf(aside), error);
-    return error ? std::string() : aside;
-  }
-  return {};
-}
-
 TdmGlobal::TdmGlobal() { LoadBuiltInProfiles(profileList_); }
 
 TdmGlobal::~TdmGlobal() { Close(); }
@@ -67,7 +56,8 @@ void TdmGlobal::Create(const std::string& appDataFolder, const std::string& outp
     databaseOpen_ = true;
   } catch (const std::exception& error) {
     database_.Close();
-    problems_.push_back(error.what());
+    if (TTaskDatabase::IsDamage(error)) OpenRescuedDatabase(outputFolder, error.what());
+    else problems_.push_back(error.what());
   }
   if (FileExists(ProfilesFile())) {
     try {
@@ -75,6 +65,25 @@ void TdmGlobal::Create(const std::string& appDataFolder, const std::string& outp
     } catch (const std::exception& error) {
       problems_.push_back(error.what());
     }
+  }
+}
+
+// The user is told what became of the history and where the damaged file
+// is, so that nothing is lost from view without a word.
+void TdmGlobal::OpenRescuedDatabase(const std::string& outputFolder, const std::string& damage) {
+  const std::string fileName = appDataFolder_ + TTaskDatabase::kFileName;
+  try {
+    const TTaskDatabase::TRescue rescue = database_.OpenRescued(appDataFolder_, outputFolder);
+    TPersistentManager::SetDatabase(&database_);
+    databaseOpen_ = true;
+    problems_.push_back("任务数据库“" + fileName + "”已损坏（" + damage + "）。损坏的文件已原样保存为“" +
+                        rescue.keptAs + "”。程序已建立新的任务数据库，并从损坏的文件中找回了 " +
+                        std::to_string(rescue.categories) + " 个分类和 " + std::to_string(rescue.tasks) +
+                        " 个任务。");
+  } catch (const std::exception& error) {
+    database_.Close();
+    problems_.push_back("任务数据库“" + fileName + "”已损坏（" + damage + "），但无法另存（" + error.what() +
+                        "）。该文件保持原样；本次运行不保存任务。");
   }
 }
 

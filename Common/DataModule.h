@@ -15,13 +15,10 @@
 #include <vector>
 
 #include "AVProfile.h"
+#include "FileReplace.h"
 #include "PersistentManager.h"
 
 namespace lv {
-
-// Renames file to the first free "<file>.damaged[-n]"; the new name, or ""
-// when it could not be renamed.
-std::string PutFileAside(const std::string& file);
 
 // SaveProfiles could neither read nor put aside the profile file there.
 class EProfilesError : public std::runtime_error {
@@ -41,7 +38,8 @@ public:
 
   // Opens appDataFolder's "av.cfg" (made on a first start, its root category
   // writing to outputFolder) and hands it to TPersistentManager; then loads
-  // "Profiles.ini" when it exists.
+  // "Profiles.ini" when it exists. A damaged "av.cfg" is put aside and a new
+  // one made with every row that could be read from it.
   void Create(const std::string& appDataFolder, const std::string& outputFolder);
   // Detaches the database from TPersistentManager and closes it.
   void Close();
@@ -66,6 +64,10 @@ public:
   std::string SaveProfiles();
 
 private:
+  // Puts a damaged "av.cfg" aside and opens a new one with what could be
+  // read from it (TTaskDatabase::OpenRescued), telling the user in Problems.
+  void OpenRescuedDatabase(const std::string& outputFolder, const std::string& damage);
+
   std::string appDataFolder_;
   TTaskDatabase database_;
   TAVProfileList profileList_;

@@ -1,11 +1,15 @@
 #include "PersistentManager.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <set>
 #include <ctime>
 #include <filesystem>
 #include <source_location>
 #include <system_error>
 
+#include "FileReplace.h"
 #include "PropertyXml.h"
 #include "SQLiteError.h"
 #include "SQLiteTransaction.h"
@@ -51,6 +55,151 @@ int TableCount(TASQLite3DB& db) {
   const int result = statement.Step();
   if (result != SQLITE_ROW) db.RaiseError(result);
   return db.Api().sqlite3_column_int(statement.Handle(), 0);
+}
+
+// Reads every page of the database (PRAGMA quick_check) and fails with
+// SQLITE_CORRUPT when one does not read: a file cut short or written over
+// would otherwise open and fail later, at the first look at its lost part.
+void CheckIntact(TASQLite3DB& db) {
+  size_t offset = 0;
+  TSQLiteStatement statement = db.PrepareSQL("PRAGMA quick_check(1)", offset);
+  const int result = statement.Step();
+  if (result != SQLITE_ROW) db.RaiseError(result);
+  const auto* text = reinterpret_cast<const char*>(db.Api().sqlite3_column_text(statement.Handle(), 0));
+  const std::string answer = text != nullptr ? text : "";
+  if (answer != "ok") throw ESQLiteError("database disk image is malformed (" + answer + ")", SQLITE_CORRUPT);
+}
+
+// The tables of "av.cfg" with the columns a rescue carries over, the row id
+// first.
+struct TTableColumns {
+  const char* table;
+  const char* columns;
+  int count;
+};
+constexpr TTableColumns kConversionsColumns{"conversions", "ID, Converting, ConvertSettings, ConvertedDate, CategoryId, Log",
+                                            6};
+constexpr TTableColumns kCategoriesColumns{"categories", "ID, Category, Path, Parent", 4};
+
+// Copies the rows of one table of a damaged database that can be read into
+// the same table of a sound one, keeping their IDs. The rows are read in
+// order from the start and from the end, each run up to the first that
+// fails; the IDs between are then looked up one by one, so that rows behind
+// a damaged page are found too. The looking up ends at the rows read from
+// the end, or, when those are lost as well, kProbeGap IDs past the last row
+// found. Returns the number of rows copied.
+class TRowRescue {
+public:
+  static constexpr std::int64_t kProbeGap = 10000;
+
+  TRowRescue(TASQLite3DB& from, TASQLite3DB& to, const TTableColumns& table) : from_(from), to_(to), table_(table) {
+    std::string marks = "?";
+    for (int i = 1; i < table.count; ++i) marks += ", ?";
+    size_t offset = 0;
+    insert_ = to_.PrepareSQL(std::string("insert or replace into ") + table.table + "(" + table.columns +
+                                 ") values(" + marks + ")",
+                             offset);
+  }
+
+  int Run() {
+    const std::string select = std::string("select ") + table_.columns + " from " + table_.table;
+    const TScan head = Scan(select + " order by ID");
+    if (head.whole) return static_cast<int>(copied_.size());
+    const TScan tail = Scan(select + " order by ID desc");
+    const std::int64_t end = tail.lastId > head.lastId ? tail.lastId : std::numeric_limits<std::int64_t>::max();
+    std::int64_t found = head.lastId;
+    try {
+      size_t offset = 0;
+      TSQLiteStatement probe = from_.PrepareSQL(select + " where ID=?", offset);
+      const TSQLiteApi& api = from_.Api();
+      for (std::int64_t id = head.lastId + 1; id < end && id - found <= kProbeGap; ++id) {
+        api.sqlite3_bind_int64(probe.Handle(), 1, id);
+        if (api.sqlite3_step(probe.Handle()) == SQLITE_ROW && Copy(probe)) found = id;
+        api.sqlite3_reset(probe.Handle());
+      }
+    } catch (const ESQLiteError&) {
+      // Not even the table's definition reads: nothing more to find.
+    }
+    return static_cast<int>(copied_.size());
+  }
+
+private:
+  struct TScan {
+    // The ID of the last row read in order (0 when none was).
+    std::int64_t lastId = 0;
+    // The statement ran to its end.
+    bool whole = false;
+  };
+
+  // Copies the rows of select up to the first that fails.
+  TScan Scan(const std::string& select) {
+    TScan scan;
+    try {
+      size_t offset = 0;
+      TSQLiteStatement statement = from_.PrepareSQL(select, offset);
+      int result = SQLITE_ROW;
+      while ((result = statement.Step()) == SQLITE_ROW) {
+        if (!Copy(statement)) break;
+        scan.lastId = from_.Api().sqlite3_column_int64(statement.Handle(), 0);
+      }
+      scan.whole = result == SQLITE_DONE;
+    } catch (const ESQLiteError&) {
+      // The table's definition does not read.
+    }
+    return scan;
+  }
+
+  // Writes the current row of statement; false for a row without an ID.
+  bool Copy(const TSQLiteStatement& statement) {
+    const TSQLiteApi& in = from_.Api();
+    const TSQLiteApi& out = to_.Api();
+    sqlite3_stmt* row = statement.Handle();
+    if (in.sqlite3_column_type(row, 0) != SQLITE_INTEGER) return false;
+    const std::int64_t id = in.sqlite3_column_int64(row, 0);
+    if (!copied_.insert(id).second) return true;
+    sqlite3_stmt* insert = insert_.Handle();
+    for (int column = 0; column < table_.count; ++column) {
+      const int position = column + 1;
+      switch (in.sqlite3_column_type(row, column)) {
+        case SQLITE_INTEGER:
+          out.sqlite3_bind_int64(insert, position, in.sqlite3_column_int64(row, column));
+          break;
+        case SQLITE_FLOAT:
+          out.sqlite3_bind_double(insert, position, in.sqlite3_column_double(row, column));
+          break;
+        case SQLITE_TEXT: {
+          const auto* text = reinterpret_cast<const char*>(in.sqlite3_column_text(row, column));
+          out.sqlite3_bind_text(insert, position, text, in.sqlite3_column_bytes(row, column), SQLITE_TRANSIENT);
+          break;
+        }
+        case SQLITE_BLOB: {
+          const void* bytes = in.sqlite3_column_blob(row, column);
+          out.sqlite3_bind_blob(insert, position, bytes, in.sqlite3_column_bytes(row, column), SQLITE_TRANSIENT);
+          break;
+        }
+        default:
+          out.sqlite3_bind_null(insert, position);
+      }
+    }
+    const int result = out.sqlite3_step(insert);
+    out.sqlite3_reset(insert);
+    if (result != SQLITE_DONE) to_.RaiseError(result);
+    return true;
+  }
+
+  TASQLite3DB& from_;
+  TASQLite3DB& to_;
+  const TTableColumns& table_;
+  TSQLiteStatement insert_;
+  std::set<std::int64_t> copied_;
+};
+
+// "YYYY-MM-DD" of the local date.
+std::string Today() {
+  const TDateTimeParts now = DecodeDateTime(TPersistentManager::LocalNow());
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", now.year, now.month, now.day);
+  return text;
 }
 
 // Closes the query, prepares sql and checks that it has count parameters.
@@ -155,6 +304,7 @@ void TTaskDatabase::Open(const std::string& folder, const std::string& rootFolde
     // it a little while; afterwards no statement waits.
     dbConfig.ExecuteSQL("PRAGMA busy_timeout=10000");
     if (TableCount(dbConfig) == 0) CreateTables(rootFolder);
+    CheckIntact(dbConfig);
     tblConfig.SetTableName("Conversions");
     tblConfig.Open();
     dbConfig.ExecuteSQL("PRAGMA busy_timeout=0");
@@ -192,6 +342,63 @@ void TTaskDatabase::CreateTables(const std::string& rootFolder) {
 }
 
 void TTaskDatabase::Close() { dbConfig.SetConnected(false); }
+
+bool TTaskDatabase::IsDamage(const std::exception& error) {
+  const auto* database = dynamic_cast<const ESQLiteError*>(&error);
+  return database != nullptr && (database->ErrorCode() == SQLITE_CORRUPT || database->ErrorCode() == SQLITE_NOTADB);
+}
+
+TTaskDatabase::TRescue TTaskDatabase::OpenRescued(const std::string& folder, const std::string& rootFolder) {
+  Close();
+  const std::string fileName = Utf8FromPath(PathFromUtf8(folder) / kFileName);
+  TRescue rescue;
+  rescue.keptAs = PutFileAside(fileName, ".damaged-" + Today());
+  if (rescue.keptAs.empty())
+    throw ESQLiteError("The damaged database \"" + fileName + "\" cannot be renamed.", ESQLiteError::kLayerError);
+  // SQLite's journal belongs to the damaged file: beside a new file it would
+  // be played back into it.
+  for (const char* sidecar : {"-journal", "-wal", "-shm"}) {
+    std::error_code error;
+    if (FileIsThere(fileName + sidecar))
+      std::filesystem::rename(PathFromUtf8(fileName + sidecar), PathFromUtf8(rescue.keptAs + sidecar), error);
+  }
+  Open(folder, rootFolder);
+
+  // The rows are read from a copy: SQLite may write to a file it reads (to
+  // play its journal back), and the kept file stays as it was.
+  const std::string reading = rescue.keptAs + ".reading";
+  std::error_code error;
+  for (const char* sidecar : {"", "-journal", "-wal"})
+    if (FileIsThere(rescue.keptAs + sidecar))
+      std::filesystem::copy_file(PathFromUtf8(rescue.keptAs + sidecar), PathFromUtf8(reading + sidecar),
+                                 std::filesystem::copy_options::overwrite_existing, error);
+  try {
+    TASQLite3DB damaged;
+    damaged.SetMapper(&mapSqlite);
+    damaged.SetDefaultDir(folder);
+    damaged.SetDatabase(Utf8FromPath(PathFromUtf8(reading).filename()));
+    damaged.SetMustExist(true);
+    damaged.SetConnected(true);
+    // A file cut short is shorter than its header says: SQLite then refuses
+    // it whole, unless told to read the pages that are there.
+    damaged.ExecuteSQL("PRAGMA writable_schema=ON");
+    TSQLiteTransaction transaction(dbConfig);
+    rescue.categories = TRowRescue(damaged, dbConfig, kCategoriesColumns).Run();
+    rescue.tasks = TRowRescue(damaged, dbConfig, kConversionsColumns).Run();
+    dbConfig.ExecuteSQL("update categories set Parent=" + std::to_string(kRootCategoryId) + " where ID<>" +
+                        std::to_string(kRootCategoryId) +
+                        " and Parent<>-1 and (Parent is null or Parent not in (select ID from categories))");
+    dbConfig.ExecuteSQL("update conversions set CategoryId=" + std::to_string(kRootCategoryId) +
+                        " where Converting=0 and (CategoryId is null or CategoryId not in (select ID from categories))");
+    transaction.Commit();
+  } catch (const ESQLiteError&) {
+    // Nothing of the damaged file reads (it is no database at all), or the
+    // rows could not be written: the new file starts empty.
+    rescue.categories = rescue.tasks = 0;
+  }
+  for (const char* sidecar : {"", "-journal", "-wal"}) std::filesystem::remove(PathFromUtf8(reading + sidecar), error);
+  return rescue;
+}
 
 // ---------------------------------------------------------------------------
 
@@ -319,14 +526,20 @@ void TPersistentManager::UpdateCategory(int id, const std::string& name, const s
   query.Open();
 }
 
-void TPersistentManager::DeleteCategory(int id) {
-  Check(id != TTaskDatabase::kRootCategoryId);
-  TASQLite3Query& category = Prepare("delete from categories where ID=?", 1);
-  category.Params()[0].SetAsInteger(id);
-  category.Open();
-  TASQLite3Query& tasks = Prepare("delete from conversions where CategoryID=?", 1);
-  tasks.Params()[0].SetAsInteger(id);
-  tasks.Open();
+void TPersistentManager::DeleteCategory(int id) { DeleteCategories({id}); }
+
+void TPersistentManager::DeleteCategories(const std::vector<int>& ids) {
+  for (const int id : ids) Check(id != TTaskDatabase::kRootCategoryId);
+  TSQLiteTransaction transaction(Db().dbConfig);
+  for (const int id : ids) {
+    TASQLite3Query& category = Prepare("delete from categories where ID=?", 1);
+    category.Params()[0].SetAsInteger(id);
+    category.Open();
+    TASQLite3Query& tasks = Prepare("delete from conversions where CategoryID=?", 1);
+    tasks.Params()[0].SetAsInteger(id);
+    tasks.Open();
+  }
+  transaction.Commit();
 }
 
 TDateTime TPersistentManager::LocalNow() {

@@ -54,8 +54,32 @@ public:
   // them made). A file that holds any table is used as it is; no file is
   // ever removed. Failures of the database layer as ESQLiteError, the
   // connection left closed.
+  // A file that opens but whose pages do not read whole fails with code
+  // SQLITE_CORRUPT.
   void Open(const std::string& folder, const std::string& rootFolder);
   void Close();
+
+  // Open failed because the file is damaged (it is no database, or its pages
+  // do not read), rather than because it cannot be reached (locked, a
+  // folder in its place, no SQLite library).
+  static bool IsDamage(const std::exception& error);
+  // What OpenRescued did with a damaged file.
+  struct TRescue {
+    // Where the damaged file is kept, as it was.
+    std::string keptAs;
+    // The rows carried over into the new file.
+    int categories = 0;
+    int tasks = 0;
+  };
+  // For a file Open found damaged: renames folder's "av.cfg" (with SQLite's
+  // journal beside it) to "av.cfg.damaged-<date>" (a counter added when that
+  // is taken), opens a new "av.cfg" as on a first start, and copies into it
+  // every row of the damaged file that can still be read. A category whose
+  // parent was lost is put under the root category, and so is a finished
+  // task whose category was lost, so that both can be seen. Throws
+  // ESQLiteError when the file cannot be put aside or the new file not made;
+  // the connection is then closed and the damaged file left where it was.
+  TRescue OpenRescued(const std::string& folder, const std::string& rootFolder);
 
   // Tells Open whether the file (a UTF-8 path) is there: the file system's
   // answer unless a test puts another check in its place.
@@ -150,6 +174,10 @@ public:
   // Deletes the category's row and the rows of its tasks; sub-categories are
   // the caller's. The root category cannot be deleted (EPersistentAssertion).
   static void DeleteCategory(int id);
+  // Deletes the rows of the categories and of their tasks in one
+  // transaction: all of them, or (when a statement fails) none. Fails with
+  // EPersistentAssertion, deleting nothing, when the root is among them.
+  static void DeleteCategories(const std::vector<int>& ids);
 
   // The current local date and time.
   static TDateTime LocalNow();

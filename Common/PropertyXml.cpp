@@ -16,6 +16,8 @@
 
 #include <pugixml.hpp>
 
+#include "FileReplace.h"
+
 namespace lv {
 
 namespace {
@@ -513,10 +515,9 @@ std::string WritePropertiesToText(const TPublishedClass& cls, const void* object
 void WritePropertiesToFile(const TPublishedClass& cls, const void* object, const std::string& fileName) {
   pugi::xml_document document;
   BuildDocument(cls, object, document);
-  std::ofstream file(PathOf(fileName), std::ios::binary | std::ios::trunc);
-  if (file) document.save(file, "  ", pugi::format_default, pugi::encoding_utf8);
-  if (file) file.close();
-  if (!file) throw EPropertyXmlError("Cannot write file \"" + fileName + "\".");
+  std::ostringstream text;
+  document.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
+  if (!ReplaceFileWhole(fileName, text.str())) throw EPropertyXmlError("Cannot write file \"" + fileName + "\".");
 }
 
 void ReadPropertiesFromText(const TPublishedClass& cls, void* object, const std::string& text) {

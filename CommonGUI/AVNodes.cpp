@@ -202,16 +202,18 @@ TAVTask& TConvertingNode::NewConversion(std::unique_ptr<TConversionSettings> set
   AppendTask(std::move(made));
   task.SetCategory(this);
   task.SetCategoryId(task.Settings().CategoryId());
-  const bool started = task.Start();
-  if (!started) {
+  if (!task.Start()) {
     // Listed as a task that did not start, so that it can be deleted or
     // started again.
     task.SetStatus(stError);
-  }
-  if (TPersistentManager::HasDatabase()) {
-    task.SetID(TPersistentManager::NewDbTask(task.Settings()));
     // The reason it did not start is kept for the next run too.
-    if (!started) TPersistentManager::UpdateTaskLog(task.ID(), task.Settings(), 0, task.Log());
+    if (TPersistentManager::HasDatabase() && task.ID() != 0) {
+      try {
+        TPersistentManager::UpdateTaskLog(task.ID(), task.Settings(), 0, task.Log());
+      } catch (const std::exception& error) {
+        ShowError(error.what());
+      }
+    }
   }
   return task;
 }
@@ -255,9 +257,10 @@ void TConvertedNode::LoadTaskList(ITaskListView* list) {
 
 void TConvertedNode::DeleteChildrens() {
   Check(treeView_ != nullptr);
+  std::vector<int> ids;
   for (TNodeObject* object : treeView_->Subtree(*this))
-    if (auto* category = dynamic_cast<TConvertedNode*>(object))
-      TPersistentManager::DeleteCategory(category->categoryId_);
+    if (auto* category = dynamic_cast<TConvertedNode*>(object)) ids.push_back(category->categoryId_);
+  TPersistentManager::DeleteCategories(ids);
 }
 
 // ---- TAVTask --------------------------------------------------------------------
@@ -327,8 +330,20 @@ std::string TAVTask::StartProblem() {
   return TimeRangeProblem(settings_->ConvertOptions());
 }
 
+std::string TAVTask::StoreNewRow() {
+  if (id_ != 0 || !TPersistentManager::HasDatabase()) return {};
+  try {
+    id_ = TPersistentManager::NewDbTask(*settings_);
+  } catch (const std::exception& error) {
+    return std::string("任务无法保存到数据库，转换没有开始（") + error.what() + "）。";
+  }
+  return {};
+}
+
 bool TAVTask::Start() {
-  std::string problem = StartProblem();
+  // A conversion runs only once its row is stored: its end must find it.
+  std::string problem = StoreNewRow();
+  if (problem.empty()) problem = StartProblem();
   if (problem.empty()) {
     try {
       Converter();

@@ -183,8 +183,9 @@ public:
   void LoadTaskList(ITaskListView* list) override;
   bool Loaded() const { return loaded_; }
 
-  // Makes a task of settings, shows its row when the root is selected,
-  // starts it and stores it in the database. The new task.
+  // Makes a task of settings, shows its row when the root is selected and
+  // starts it, its row stored in the database first (Start). The new task;
+  // one that did not start is listed with status stError.
   TAVTask& NewConversion(std::unique_ptr<TConversionSettings> settings);
   // A task of the root is still converting (status stRunning).
   bool AnyRunningTask() const;
@@ -218,7 +219,8 @@ public:
   bool IsRoot() const { return categoryId_ == kRootCategoryId; }
 
   // Deletes from the database this category and every category below it in
-  // the tree, each with its conversions.
+  // the tree, each with its conversions, in one transaction: when it fails
+  // (the exception goes on), the database holds them all as before.
   void DeleteChildrens();
 
   static const std::vector<TListColumn>& Columns();
@@ -243,11 +245,12 @@ public:
   void LoadTaskInfo(ITaskInfoView* info) override;
 
   // Starts the conversion: status stRunning, an empty log, the converter
-  // given the source, the target and the options. A DVD title of an earlier
-  // run opens its disc again. False, with the reason in the log and an
-  // "Error" box, when the task cannot start now (its previous conversion is
-  // still ending, its DVD is not in the drive, or its time range is empty);
-  // its status is then left as it was.
+  // given the source, the target and the options. A task without a row in
+  // the database gets it first (StoreNewRow). A DVD title of an earlier run
+  // opens its disc again. False, with the reason in the log and an "Error"
+  // box, when the task cannot start now (its row cannot be written, its
+  // previous conversion is still ending, its DVD is not in the drive, or its
+  // time range is empty); its status is then left as it was.
   virtual bool Start();
   virtual void Pause() { status_ = stPaused; }
   virtual void Resume() { status_ = stRunning; }
@@ -309,6 +312,10 @@ protected:
   void AppendLog(const std::string& line);
   // The reason the task cannot start now; "" when it can.
   std::string StartProblem();
+  // Gives a task that has no row yet its row in the database, so that its
+  // end has a row to update. The reason for the user when it cannot be
+  // written; "" when it is written, or there is no database to write it to.
+  std::string StoreNewRow();
 
   void HandleConvertProgress();
   void HandleConvertLog(int level, const std::string& line);

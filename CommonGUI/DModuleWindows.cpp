@@ -183,11 +183,12 @@ void TdmGlobalWindows::actCategoryPropExecute(TObject*) {
   TConvertedNode& category = CurrentCategory();
   std::string name = category.Category(), folder = category.Folder();
   if (!ExecuteCategoryDialog(name, folder, false)) return;
-  category.SetCategory(name);
-  category.SetFolder(folder);
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(std::u8string(folder.begin(), folder.end())), error);
+  // The tree shows what the database holds: the node changes once the row has.
   TPersistentManager::UpdateCategory(category.CategoryId(), name, folder);
+  category.SetCategory(name);
+  category.SetFolder(folder);
   FormMain->FrameExplorer->vstExplorer->InvalidateNode(static_cast<PVirtualNode>(category.Node()));
 }
 
@@ -195,7 +196,8 @@ void TdmGlobalWindows::actDelCategoryExecute(TObject*) {
   TConvertedNode& category = CurrentCategory();
   IUserMessages* messages = ShellServices().messages;
   if (messages == nullptr || !messages->ConfirmBox("Do you want to delete the selected category?")) return;
-  TPersistentManager::DeleteCategory(category.CategoryId());
+  // The category and those below it leave the tree only once their rows
+  // have left the database.
   category.DeleteChildrens();
   TFrameExplorer& explorer = *FormMain->FrameExplorer;
   auto node = static_cast<PVirtualNode>(category.Node());

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "FileReplace.h"
+
 namespace lv {
 
 namespace {
@@ -211,25 +213,7 @@ void TIniFile::UpdateFile() const {
     for (const Entry& entry : section.entries) text += entry.key + "=" + FileValue(entry.value) + "\r\n";
     text += "\r\n";
   }
-  const std::filesystem::path path = PathFromUtf8(fileName_);
-  std::filesystem::path partial = path;
-  partial += ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(partial, ignored);
-      throw std::runtime_error("Cannot write ini file " + fileName_);
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(partial, path, error);
-  if (error) {
-    std::filesystem::remove(partial, error);
-    throw std::runtime_error("Cannot write ini file " + fileName_);
-  }
+  if (!ReplaceFileWhole(fileName_, text)) throw std::runtime_error("Cannot write ini file " + fileName_);
 }
 
 }  // namespace lv

@@ -89,6 +89,31 @@ TEST_F(ConfigurationFile, SavedValuesComeBack) {
   EXPECT_EQ(back.OutputFolder(), config.OutputFolder());
 }
 
+// A save replaces the file only once the new one is written whole: a save
+// that fails leaves the old settings to be read at the next start.
+TEST_F(ConfigurationFile, ASaveThatFailsLeavesTheOldFileWhole) {
+  const std::string file = File("Config.Xml");
+  TAVConfiguration config;
+  config.SetOutputFolder("D:\\Old");
+  config.Save(file);
+  const std::string before = Read(file);
+  EXPECT_FALSE(std::filesystem::exists(file + ".partial"));  // nothing left beside it
+
+  // The temporary file cannot be written: a folder holds its name.
+  std::filesystem::create_directories(file + ".partial");
+  config.SetOutputFolder("D:\\New");
+  EXPECT_THROW(config.Save(file), EPropertyXmlError);
+  EXPECT_EQ(Read(file), before);
+  TAVConfiguration back;
+  back.Load(file);
+  EXPECT_EQ(back.OutputFolder(), "D:\\Old");
+
+  std::filesystem::remove(file + ".partial");
+  config.Save(file);
+  back.Load(file);
+  EXPECT_EQ(back.OutputFolder(), "D:\\New");
+}
+
 TEST_F(ConfigurationFile, AbsentBooleansReadAsTheirDeclaredDefaults) {
   std::filesystem::create_directories(folder_);
   const std::string file = File("Config.Xml");

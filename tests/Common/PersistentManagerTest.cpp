@@ -357,6 +357,34 @@ TEST_F(TaskDatabase, CategoriesAreStoredRenamedAndDeletedWithTheirTasks) {
   EXPECT_EQ(Value("select count(*) from categories where ID=1"), "1");
 }
 
+// A category goes with its sub-categories and all their tasks, or, when a
+// write fails on the way, nothing of it goes.
+TEST_F(TaskDatabase, CategoriesAreDeletedAllOrNothing) {
+  OpenTasks();
+  ConnectOutside();
+  const int films = PM::NewCategory("Films", "D:\\Films", 1);
+  const int kids = PM::NewCategory("儿童", "D:\\Films\\儿童", films);
+  InsertFinished(Settings("film"), "2024-01-01 00:00:00", films);
+  InsertFinished(Settings("cartoon"), "2024-01-01 00:00:00", kids);
+  InsertFinished(Settings("root"), "2024-01-01 00:00:00", 1);
+  const std::string before = Value("select count(*) from categories") + "/" + Value("select count(*) from conversions");
+  ASSERT_EQ(before, "3/3");
+
+  // The last statement fails, as a full disk or a locked file makes it.
+  db.ExecuteSQL("create trigger fail before delete on conversions when old.CategoryId=" + std::to_string(kids) +
+                " begin select raise(abort, 'disk I/O error'); end");
+  EXPECT_THROW(PM::DeleteCategories({films, kids}), ESQLiteError);
+  EXPECT_EQ(Value("select count(*) from categories") + "/" + Value("select count(*) from conversions"), before);
+  EXPECT_THROW(PM::DeleteCategories({films, 1}), EPersistentAssertion);
+  EXPECT_EQ(Value("select count(*) from categories") + "/" + Value("select count(*) from conversions"), before);
+
+  db.ExecuteSQL("drop trigger fail");
+  PM::DeleteCategories({films, kids});
+  EXPECT_EQ(Value("select group_concat(ID) from categories"), "1");
+  EXPECT_EQ(Sources(PM::LoadConvertedTask(1)), std::vector<std::string>{"root"});
+  EXPECT_EQ(Value("select count(*) from conversions"), "1");
+}
+
 TEST_F(TaskDatabase, LongSettingsAndLogsAreKeptWhole) {
   OpenTasks();
   std::string source;

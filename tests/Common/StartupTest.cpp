@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -101,7 +104,8 @@ TEST_F(ShellStart, ADamagedConfigurationIsPutAsideAndTheDefaultsAreUsed) {
 
 TEST_F(ShellStart, WithoutTheDatabaseTheUsersProfilesAreLoadedAndSavedUnchanged) {
   WriteUserProfiles({"我的 MP4", "Mine 2"});
-  Write(File("av.cfg"), std::string(4096, 'x'));  // not a database
+  std::filesystem::remove(Utf8Path(File("av.cfg")));
+  std::filesystem::create_directories(Utf8Path(File("av.cfg")));  // a folder: no database can be opened there
   TAVConfiguration configuration;
   TdmGlobal module;
   const TShellStart start = StartShell(shell_->folders, configuration, module);
@@ -114,6 +118,118 @@ TEST_F(ShellStart, WithoutTheDatabaseTheUsersProfilesAreLoadedAndSavedUnchanged)
   next.Create(folder_, "C:\\Conversion");
   EXPECT_EQ(CustomProfiles(next), (std::vector<std::string>{"我的 MP4", "Mine 2"}));
   EndShell(start, configuration, module);
+}
+
+// A damaged task database is kept aside as it was, and the program goes on
+// with a new one holding every row that could still be read from it.
+TEST_F(ShellStart, ADamagedDatabaseIsKeptAsideAndWhatReadsIsCarriedOver) {
+  // The fixture: categories and enough finished tasks, with long logs, to
+  // fill pages of their own, and an unfinished task at the end.
+  constexpr int kTasks = 200;
+  std::filesystem::create_directories(Utf8Path(folder_));
+  std::map<std::int64_t, std::string> sources;  // of every task stored
+  int films = 0, kids = 0;
+  {
+    TdmGlobal module;
+    module.Create(folder_, "C:\\Conversion");
+    ASSERT_TRUE(module.DatabaseOpen());
+    films = TPersistentManager::NewCategory("影片", "D:\\影片", -1);
+    kids = TPersistentManager::NewCategory("儿童", "D:\\影片\\儿童", films);
+    for (int i = 0; i < kTasks; ++i) {
+      TConversionSettings settings;
+      settings.SetSourceFile("源 " + std::to_string(i) + ".avi");
+      const std::int64_t id = TPersistentManager::NewDbTask(settings);
+      const int category = i % 3 == 0 ? 1 : i % 3 == 1 ? films : kids;
+      TPersistentManager::FinishDbTask(id, settings, 1, category, {std::string(2000, 'a' + i % 26)});
+      sources[id] = settings.SourceFile();
+    }
+    TConversionSettings running;
+    running.SetSourceFile("未完成.avi");
+    sources[TPersistentManager::NewDbTask(running)] = running.SourceFile();
+    module.Close();
+  }
+  const std::string sound = ReadFileBytes(File("av.cfg"));
+  const size_t page = 4096, pages = sound.size() / page;
+  ASSERT_GT(pages, 100u);
+  const std::string today = [] {
+    const TDateTimeParts now = DecodeDateTime(TPersistentManager::LocalNow());
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", now.year, now.month, now.day);
+    return std::string(text);
+  }();
+
+  const struct {
+    const char* name;
+    std::function<std::string(std::string)> damage;
+    size_t atLeastTasks;  // of kTasks + 1
+    int categories;       // read back, the root among them
+  } cases[] = {
+      {"cut to a quarter", [&](std::string b) { return b.substr(0, b.size() / 4); }, kTasks / 8, 3},
+      {"cut in half, inside a page", [&](std::string b) { return b.substr(0, b.size() / 2 + 1234); }, kTasks / 3, 3},
+      {"last page lost", [&](std::string b) { return b.substr(0, b.size() - page); }, kTasks - 10, 3},
+      {"a middle page written over",
+       [&](std::string b) {
+         std::fill_n(b.begin() + (pages / 2) * page, page, '\xA5');
+         return b;
+       },
+       kTasks - 5, 3},
+      {"three pages written over with zeros",
+       [&](std::string b) {
+         std::fill_n(b.begin() + (pages / 3) * page, 3 * page, '\0');
+         return b;
+       },
+       kTasks - 15, 3},
+      {"the first page written over", [&](std::string b) { return std::string(page, 'x') + b.substr(page); }, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : std::filesystem::directory_iterator(Utf8Path(folder_)))
+      if (entry.path().filename().u8string().starts_with(u8"av.cfg")) std::filesystem::remove_all(entry.path());
+    const std::string damaged = c.damage(sound);
+    Write(File("av.cfg"), damaged);
+    Write(File("av.cfg.damaged-" + today), "an earlier one");  // never written over
+
+    TdmGlobal module;
+    module.Create(folder_, "C:\\Conversion");
+    ASSERT_TRUE(module.DatabaseOpen());
+    const std::string keptAs = File("av.cfg.damaged-" + today + "-2");
+    EXPECT_EQ(ReadFileBytes(keptAs), damaged);
+    EXPECT_EQ(ReadFileBytes(File("av.cfg.damaged-" + today)), "an earlier one");
+    ASSERT_EQ(module.Problems().size(), 1u);
+    const std::string& told = module.Problems()[0];
+    EXPECT_NE(told.find("已损坏"), std::string::npos) << told;
+    EXPECT_NE(told.find(keptAs), std::string::npos) << told;
+
+    // What came back is what was stored, each row where the tree shows it.
+    std::vector<TCategoryRow> categories;
+    TPersistentManager::LoadConvertedNodes(-1, categories);
+    for (size_t i = 0; i < categories.size(); ++i) TPersistentManager::LoadConvertedNodes(categories[i].id, categories);
+    EXPECT_EQ(static_cast<int>(categories.size()), c.categories) << told;
+    size_t tasks = 0, unreadable = 0;
+    auto check = [&](const std::vector<TStoredTask>& list) {
+      for (const TStoredTask& task : list) {
+        ++tasks;
+        ASSERT_TRUE(sources.contains(task.id)) << task.id;
+        // A row on the page where the file was cut may have lost its
+        // settings: it is listed as an error, to be deleted.
+        if (!task.settingsProblem.empty()) ++unreadable;
+        else EXPECT_EQ(task.settings->SourceFile(), sources[task.id]);
+      }
+    };
+    for (const TCategoryRow& category : categories) check(TPersistentManager::LoadConvertedTask(category.id));
+    check(TPersistentManager::LoadConvertingTask());
+    EXPECT_GE(tasks - unreadable, c.atLeastTasks);
+    EXPECT_LE(unreadable, 1u);
+    EXPECT_NE(told.find(" " + std::to_string(tasks) + " 个任务"), std::string::npos) << told;
+    module.Close();
+
+    // The new file is sound: the next start has nothing to tell.
+    TdmGlobal next;
+    next.Create(folder_, "C:\\Conversion");
+    EXPECT_EQ(next.Problems(), std::vector<std::string>{});
+    EXPECT_EQ(TPersistentManager::LoadConvertingTask().size() + TPersistentManager::LoadConvertedTask(1).size() > 0,
+              tasks > 0);
+  }
 }
 
 TEST_F(ShellStart, AProfileFileThatCannotBeReadIsKeptAsideNotSavedOver) {

@@ -262,6 +262,41 @@ TEST_F(TaskModel, UnfinishedTasksComeBackAfterARestartAndCanBeStartedAgain) {
   EXPECT_TRUE(TPersistentManager::LoadConvertingTask().empty());
 }
 
+// A conversion whose row cannot be written (another program holds the file
+// locked) would end with nothing to update: it does not start, the user is
+// told, and it stays listed until a start can store it.
+TEST_F(TaskModel, ATaskWhoseRowCannotBeStoredDoesNotStart) {
+  TASQLite3DB other;
+  other.SetDefaultDir(folder_);
+  other.SetDatabase(TTaskDatabase::kFileName);
+  other.SetConnected(true);
+  other.ExecuteSQL("begin exclusive");
+  const std::string target = TempPath("unstored.avi");
+  std::filesystem::remove(Utf8Path(target));
+  TAVTask* task = nullptr;
+  ASSERT_NO_THROW(task = &root_->NewConversion(Settings("clip.avi", "unstored.avi")));
+  EXPECT_EQ(task->Status(), stError);
+  EXPECT_EQ(task->ID(), 0);
+  EXPECT_EQ(list_.rows, std::vector<TAVTask*>{task});
+  ASSERT_EQ(shell_.messages.errors.size(), 1u);
+  EXPECT_NE(shell_.messages.errors[0].find("数据库"), std::string::npos) << shell_.messages.errors[0];
+  EXPECT_TRUE(Contains(task->Log(), shell_.messages.errors[0]));
+  Queue().WaitFor([] { return false; }, std::chrono::seconds(1));
+  EXPECT_FALSE(std::filesystem::exists(Utf8Path(target)));
+
+  // Once the file is free, starting it again stores it and converts.
+  other.ExecuteSQL("rollback");
+  other.SetConnected(false);
+  ASSERT_TRUE(task->Start());
+  EXPECT_GT(task->ID(), 0);
+  const std::int64_t id = task->ID();
+  ASSERT_TRUE(WaitFor([this] { return root_->Tasks().empty(); }));
+  const std::vector<TStoredTask> finished = TPersistentManager::LoadConvertedTask(1);
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].id, id);
+  EXPECT_GT(test::ReadFileBytes(target).size(), 1000u);
+}
+
 TEST_F(TaskModel, TheComputerIsShutDownOnlyWhenNoOtherTaskIsStillRunning) {
   struct Case {
     const char* name;
