@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace lv {
 
@@ -333,11 +334,24 @@ std::string JoinFilterTexts(const std::vector<std::string>& items) {
   return text;
 }
 
-std::vector<std::string> SplitFilterTexts(const std::string& text) {
-  std::vector<std::string> items;
+namespace {
+
+// One item of a joined text and where it stands: from begin (its opening
+// blank when quoted) to end (the delimiter after it, or the text's end).
+struct TItemPlace {
+  std::string item;
+  size_t begin = 0, end = 0;
+  bool quoted = false;
+};
+
+std::vector<TItemPlace> SplitItemPlaces(const std::string& text) {
+  std::vector<TItemPlace> items;
   size_t i = 0;
   while (i < text.size()) {
-    std::string item;
+    TItemPlace place;
+    place.begin = i;
+    place.quoted = text[i] == kQuote;
+    std::string& item = place.item;
     if (text[i] == kQuote) {
       // Up to the blank that is not doubled.
       for (++i; i < text.size(); ++i) {
@@ -356,13 +370,105 @@ std::vector<std::string> SplitFilterTexts(const std::string& text) {
     } else {
       while (i < text.size() && text[i] != kDelimiter) item += text[i++];
     }
-    items.push_back(item);
+    place.end = i;
+    items.push_back(place);
     if (i < text.size()) {
       ++i;  // the delimiter
-      if (i == text.size()) items.emplace_back();
+      if (i == text.size()) items.push_back({"", i, i, false});
     }
   }
   return items;
+}
+
+// Whether an item is of one of the kinds above (a malformed one too: it is
+// refused when translated, and names no filter either way).
+bool IsKnownItem(const std::string& item) {
+  TPiece piece;
+  try {
+    return ParseLogo(item, piece) || ParseText(item, piece) || ParseSubtitles(item, piece, nullptr) ||
+           ParseStandard(item, piece);
+  } catch (const EFilterTextError&) {
+    return true;
+  }
+}
+
+std::string Trimmed(const std::string& text, size_t begin, size_t end) {
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
+  return text.substr(begin, end - begin);
+}
+
+// The filters of a text in the libraries' syntax: each with the place of
+// the separator before it (npos for the first) and its own place.
+struct TFilterPlace {
+  size_t separator = std::string::npos, begin = 0, end = 0;
+};
+
+std::vector<TFilterPlace> SplitGraphFilters(const std::string& text) {
+  std::vector<TFilterPlace> filters(1);
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (quoted) {
+      quoted = text[i] != '\'';
+    } else if (text[i] == '\'') {
+      quoted = true;
+    } else if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == ',' || text[i] == ';') {
+      filters.back().end = i;
+      filters.push_back({i, i + 1, 0});
+    }
+  }
+  filters.back().end = text.size();
+  return filters;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitFilterTexts(const std::string& text) {
+  std::vector<std::string> items;
+  for (TItemPlace& place : SplitItemPlaces(text)) items.push_back(std::move(place.item));
+  return items;
+}
+
+std::vector<TFilterTextPart> FilterTextParts(const std::string& text) {
+  std::vector<TFilterTextPart> parts;
+  const std::vector<TItemPlace> items = SplitItemPlaces(text);
+  bool known = false;
+  for (const TItemPlace& place : items) known = known || (!place.item.empty() && IsKnownItem(place.item));
+  // Filters of a text in the libraries' syntax: the text "before" one is the
+  // prefix up to its separator, put back into the item's own form.
+  const auto addFilters = [&parts](const std::string& graph, const std::string& prefix, bool quoted,
+                                   const std::string& beforeItem) {
+    for (const TFilterPlace& filter : SplitGraphFilters(graph)) {
+      TFilterTextPart part;
+      part.filter = Trimmed(graph, filter.begin, filter.end);
+      if (part.filter.empty()) continue;
+      part.afterSemicolon = filter.separator != std::string::npos && graph[filter.separator] == ';';
+      const std::string head = filter.separator == std::string::npos ? "" : graph.substr(0, filter.separator);
+      part.before = Trimmed(head, 0, head.size()).empty() ? beforeItem
+                                                          : prefix + (quoted ? JoinFilterTexts({head}) : head);
+      parts.push_back(std::move(part));
+    }
+  };
+  // Without items of a known kind the text goes to the libraries as it is.
+  if (!known) {
+    addFilters(text, "", false, "");
+    return parts;
+  }
+  for (const TItemPlace& place : items) {
+    if (place.item.empty()) continue;
+    // The text before the item, its delimiter dropped.
+    const std::string beforeItem = place.begin == 0 ? std::string() : text.substr(0, place.begin - 1);
+    if (IsKnownItem(place.item)) {
+      TFilterTextPart part;
+      part.before = beforeItem;
+      parts.push_back(std::move(part));
+    } else {
+      addFilters(place.item, text.substr(0, place.begin), place.quoted, beforeItem);
+    }
+  }
+  return parts;
 }
 
 std::string EscapeFilterPath(const std::string& path) {

@@ -39,6 +39,25 @@ std::string JoinFilterTexts(const std::vector<std::string>& items);
 // The items of a joined text, quotes taken off.
 std::vector<std::string> SplitFilterTexts(const std::string& text);
 
+// One filter of a stored filter text as the conversion reads it. An item of
+// a known kind stands for the filters it is made into, whatever text is
+// typed into it; any other text is read in the libraries' syntax, a filter
+// ending at a "," or ";" outside quotes ('...') and escapes ("\,").
+struct TFilterTextPart {
+  // The filter as written, blanks around it trimmed; "" for an item of a
+  // known kind.
+  std::string filter;
+  // Whether it begins a chain after a ";" rather than following the filter
+  // before it.
+  bool afterSemicolon = false;
+  // The stored filter text without this part and all that follows it, in
+  // the text's own form.
+  std::string before;
+};
+// The parts of a stored filter text in their order; empty items and empty
+// filters are no parts.
+std::vector<TFilterTextPart> FilterTextParts(const std::string& text);
+
 // A path as it stands in a filter item: every backslash doubled.
 std::string EscapeFilterPath(const std::string& path);
 // A value of the subtitle item: a path's backslashes doubled, "#" and "$"

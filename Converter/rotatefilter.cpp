@@ -61,20 +61,26 @@ void TRotateFilter::DrawSlice(const TPlanes& input, int inputWidth, int y, int h
                    : input.data[0][static_cast<std::ptrdiff_t>(column) * input.linesize[0] + line];
     }
   }
-  // Rounded up: the chroma planes of an odd size have a last half-covered
-  // row or column, which is drawn too.
+  // A chroma sample covers a block of 1 << shift luma pixels each way; it is
+  // drawn from the input block that holds the luma point at its centre
+  // (rounded down), so an input point within the picture always names a
+  // chroma sample within the input's planes. The output planes are rounded
+  // up: a picture whose size is not a whole number of blocks has a last,
+  // partly covered row or column of blocks, drawn from its last point within
+  // the picture.
   const int chromaHeight = -((-outputHeight_) >> vshift_), chromaWidth = -((-outputWidth_) >> hshift_);
+  const int centreRow = ((1 << vshift_) - 1) / 2, centreColumn = ((1 << hshift_) - 1) / 2;
   for (int plane = 1; plane < 3; ++plane)
     for (int i = 0; i < chromaHeight; ++i) {
       uint8_t* row = output.data[plane] + static_cast<std::ptrdiff_t>(i) * output.linesize[plane];
       for (int j = 0; j < chromaWidth; ++j) {
         int line = 0, column = 0;
-        source((i + vshift_ / 2) << vshift_, (j + hshift_ / 2) << hshift_, line, column);
+        source(std::min((i << vshift_) + centreRow, outputHeight_ - 1),
+               std::min((j << hshift_) + centreColumn, outputWidth_ - 1), line, column);
         row[j] = line < 0 || line >= inputWidth || column < y || column >= y + h
                      ? static_cast<uint8_t>(fill_[plane])
-                     : input.data[plane][static_cast<std::ptrdiff_t>((column + vshift_ / 2) >> vshift_) *
-                                             input.linesize[plane] +
-                                         ((line + hshift_ / 2) >> hshift_)];
+                     : input.data[plane][static_cast<std::ptrdiff_t>(column >> vshift_) * input.linesize[plane] +
+                                         (line >> hshift_)];
       }
     }
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
+#include "FilterText.h"
 #include "avlib.h"
 #include "avsynth.h"
 
@@ -49,14 +51,12 @@ std::string ScriptOf(const std::string& arguments) {
 std::string SplitScriptFilter(const std::string& filterText, std::string& head, std::string& arguments,
                               bool& found) {
   found = false;
-  size_t start = 0;
-  while (start <= filterText.size()) {
-    size_t end = filterText.find_first_of(",;", start);
-    if (end == std::string::npos) end = filterText.size();
-    const std::string filter = Trim(filterText.substr(start, end - start));
-    const size_t begin = start;
-    start = end + 1;
-    if (FilterName(filter) != kScriptFilterName) continue;
+  // The filters as the conversion reads them: text typed into the wizard's
+  // filters never names one.
+  const std::vector<TFilterTextPart> parts = FilterTextParts(filterText);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& filter = parts[i].filter;
+    if (filter.empty() || FilterName(filter) != kScriptFilterName) continue;
     const size_t equals = filter.find('=');
     const std::string script = equals == std::string::npos ? "" : filter.substr(equals + 1);
     if (script.empty()) return "synth: no script was given";
@@ -64,10 +64,9 @@ std::string SplitScriptFilter(const std::string& filterText, std::string& head, 
       return "synth: the script is " + std::to_string(script.size()) + " bytes long; it may have at most " +
              std::to_string(kScriptAreaSize - 1);
     if (AV.avs_create_script_environment == nullptr) return NotInstalled();
-    if (end != filterText.size() || filter.front() == '[' || script.back() == ']' ||
-        (begin > 0 && filterText[begin - 1] != ','))
+    if (i + 1 != parts.size() || filter.front() == '[' || script.back() == ']' || parts[i].afterSemicolon)
       return "synth: a script can only be the last filter of a filter text, without link labels";
-    head = begin == 0 ? "" : filterText.substr(0, begin - 1);
+    head = parts[i].before;
     arguments = script;
     found = true;
     return "";

@@ -35,8 +35,9 @@ inline constexpr size_t kScriptAreaSize = 65536;
 // The script as AviSynth gets it: every "|" of the argument text a comma.
 std::string ScriptOf(const std::string& arguments);
 
-// Splits a filter text whose last filter is "synth=<arguments>" into the text
-// before it and the arguments; "" when the text can go to the libraries as
+// Splits a filter text whose last filter (as the conversion reads it, see
+// FilterTextParts) is "synth=<arguments>" into the text before it and the
+// arguments; "" when the text can go to the libraries as
 // it is; otherwise the reason the text cannot be run.
 std::string SplitScriptFilter(const std::string& filterText, std::string& head, std::string& arguments,
                               bool& found);

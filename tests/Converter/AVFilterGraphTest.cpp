@@ -157,6 +157,7 @@ TEST(AVFilterGraph, TypedOverlayTextIsDrawnExactlyAsWritten) {
       "it's \"q\" #1, a;b",
       "[c] d:e \\ f\\n %{pts}",
       "x'#x=1#y=2\r\n[out];movie=y",
+      "a,synth=b;synth=c",
   };
   int round = 0;
   for (const std::string& text : typed) {

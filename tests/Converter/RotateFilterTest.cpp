@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -13,23 +15,25 @@ namespace {
 using lv::TPlanes;
 using lv::TRotateFilter;
 
-// A YUV 4:2:0 picture in three vectors.
+// A planar YUV picture in three vectors of exactly the planes' sizes, its
+// chroma planes subsampled by the shifts (4:2:0 unless told otherwise).
 struct Picture {
-  Picture(int w, int h, uint8_t y, uint8_t u, uint8_t v)
-      : width(w), height(h), planes{std::vector<uint8_t>(static_cast<size_t>(w * h), y),
-                                    std::vector<uint8_t>(static_cast<size_t>(w / 2 * (h / 2)), u),
-                                    std::vector<uint8_t>(static_cast<size_t>(w / 2 * (h / 2)), v)} {}
+  Picture(int w, int h, uint8_t y, uint8_t u, uint8_t v, int hshift = 1, int vshift = 1)
+      : width(w), height(h), chromaWidth(-((-w) >> hshift)), chromaHeight(-((-h) >> vshift)),
+        planes{std::vector<uint8_t>(static_cast<size_t>(w * h), y),
+               std::vector<uint8_t>(static_cast<size_t>(chromaWidth * chromaHeight), u),
+               std::vector<uint8_t>(static_cast<size_t>(chromaWidth * chromaHeight), v)} {}
   TPlanes View() {
     TPlanes view;
     for (int i = 0; i < 3; ++i) {
       view.data[i] = planes[i].data();
-      view.linesize[i] = i == 0 ? width : width / 2;
+      view.linesize[i] = i == 0 ? width : chromaWidth;
     }
     return view;
   }
   uint8_t& Y(int row, int x) { return planes[0][static_cast<size_t>(row * width + x)]; }
-  uint8_t& C(int plane, int row, int x) { return planes[plane][static_cast<size_t>(row * (width / 2) + x)]; }
-  int width, height;
+  uint8_t& C(int plane, int row, int x) { return planes[plane][static_cast<size_t>(row * chromaWidth + x)]; }
+  int width, height, chromaWidth, chromaHeight;
   std::vector<uint8_t> planes[3];
 };
 
@@ -77,6 +81,42 @@ TEST(RotateFilterTest, AnEighthTurnFillsTheCornersBlack) {
   EXPECT_EQ(out.Y(39, 39), 200);
   EXPECT_EQ(out.C(1, 19, 19), 60);
   EXPECT_EQ(out.C(2, 19, 19), 70);
+}
+
+// Every subsampling the filter takes, on pictures whose sizes are not whole
+// multiples of the chroma blocks too: the chroma it reads stays within the
+// input's planes (AddressSanitizer watches the exactly sized vectors), and
+// with no turn each chroma sample is drawn from itself.
+TEST(RotateFilterTest, EverySubsamplingIsDrawnWithinItsPlanes) {
+  struct Case {
+    const char* name;
+    int hshift, vshift;
+  };
+  static constexpr Case kCases[] = {{"4:4:4", 0, 0}, {"4:2:2", 1, 0}, {"4:2:0", 1, 1},
+                                    {"4:1:1", 2, 0}, {"4:1:0", 2, 2}, {"4:4:0", 0, 1}};
+  for (const Case& c : kCases)
+    for (auto [width, height] : {std::pair{64, 48}, std::pair{61, 47}}) {
+      SCOPED_TRACE(testing::Message() << c.name << " " << width << "x" << height);
+      Picture in(width, height, 100, 0, 0, c.hshift, c.vshift);
+      for (int row = 0; row < in.chromaHeight; ++row)
+        for (int x = 0; x < in.chromaWidth; ++x) {
+          in.C(1, row, x) = static_cast<uint8_t>(row);
+          in.C(2, row, x) = static_cast<uint8_t>(x);
+        }
+      for (int angle : {0, 30, 90, -135, 180}) {
+        TRotateFilter filter(std::to_string(angle));
+        filter.ConfigureInput(c.hshift, c.vshift);
+        filter.ConfigureOutput(width, height);
+        Picture out(filter.OutputWidth(), filter.OutputHeight(), 1, 1, 1, c.hshift, c.vshift);
+        filter.DrawSlice(in.View(), width, 0, height, out.View());
+        if (angle != 0) continue;
+        ASSERT_EQ(out.chromaWidth, in.chromaWidth);
+        ASSERT_EQ(out.chromaHeight, in.chromaHeight);
+        EXPECT_EQ(out.planes[0], in.planes[0]);
+        EXPECT_EQ(out.planes[1], in.planes[1]);
+        EXPECT_EQ(out.planes[2], in.planes[2]);
+      }
+    }
 }
 
 }  // namespace

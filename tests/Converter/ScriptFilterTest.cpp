@@ -9,6 +9,7 @@
 #include "AVConverter.h"
 #include "BitmapCap.h"
 #include "FakeAviSynth.h"
+#include "FilterText.h"
 #include "MediaReadBack.h"
 #include "QuietMainThread.h"
 #include "TestMedia.h"
@@ -48,6 +49,48 @@ TEST(ScriptFilterTest, AFilterTextNamingTheScriptFilterIsRefusedWithItsReason) {
       {"synth=" + std::string(65536, 'x'), "synth: the script is 65536 bytes long; it may have at most 65535"},
   };
   for (const auto& check : cases) EXPECT_EQ(SplitOf(check.text).reason, check.reason) << check.text.substr(0, 40);
+}
+
+// Text typed into the wizard's filters (an overlay text, a subtitle file's
+// folder, a logo's path) and quoted values of the libraries' syntax name no
+// filter, whatever commas and semicolons they hold; the script filter is
+// found where the conversion reads a filter, and the text before it stays as
+// it was written.
+TEST(ScriptFilterTest, OnlyAFilterOfTheTextNamesTheScriptFilter) {
+  lv::LoadAVLibraries();
+  lv::test::FakeAviSynth avisynth;
+  const std::string overlay = R"(drawtext=fontfile='C:\f.ttf'#text=')" + lv::EscapeOverlayText("a,synth=b;synth=c") +
+                              "'#x=1#y=2#fontsize=16#fgcolor=0xFFFF00FF#bgcolor=0x0000FF00";
+  const std::string subtitles = "ass=filename$" + lv::EscapeSubtitleValue(R"(C:\x,synth=y;synth=z\s.srt)") +
+                                "#font$C:\\f.ttf#color$0xFF00";
+  const std::string logo = "movie=0:png:C:\\l,synth=m.png [wm];[in][wm] overlay=1:2:1 [out]";
+  const struct {
+    std::string text, head, arguments;
+    bool found;
+  } cases[] = {
+      {lv::JoinFilterTexts({"vflip", overlay}), "", "", false},
+      {lv::JoinFilterTexts({subtitles, "negate"}), "", "", false},
+      {lv::JoinFilterTexts({logo}), "", "", false},
+      {"drawtext=text='a,synth=b;synth=c'", "", "", false},
+      {R"(drawtext=text=a\,synth=b\;synth=c)", "", "", false},
+      {"scale=320:240,synth=Invert()", "scale=320:240", "Invert()", true},
+      {lv::JoinFilterTexts({"vflip", overlay, "synth=Invert()"}), lv::JoinFilterTexts({"vflip", overlay}), "Invert()",
+       true},
+      {lv::JoinFilterTexts({subtitles, "synth=Invert()|Tweak(hue=10)"}), lv::JoinFilterTexts({subtitles}),
+       "Invert()|Tweak(hue=10)", true},
+  };
+  for (const auto& check : cases) {
+    const Split split = SplitOf(check.text);
+    EXPECT_EQ(split.reason, "") << check.text;
+    EXPECT_EQ(split.found, check.found) << check.text;
+    if (!check.found) continue;
+    EXPECT_EQ(split.head, check.head) << check.text;
+    EXPECT_EQ(split.arguments, check.arguments) << check.text;
+  }
+  // A script filter that is not the last filter is refused, in an item of
+  // its own too.
+  EXPECT_NE(SplitOf(lv::JoinFilterTexts({"synth=Invert()", overlay})).reason, "");
+  EXPECT_NE(SplitOf("synth=Invert();scale=2:2").reason, "");
 }
 
 TEST(ScriptFilterTest, TheScriptRunsOnThePictureWithItsCommasBack) {
