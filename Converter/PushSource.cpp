@@ -73,7 +73,7 @@ TFFPushSource::~TFFPushSource() {
   audioPin_.reset();
   videoPin_.reset();
   FreeFilterGraph();
-  if (resampler_ != nullptr) AV.swr_free(&resampler_);
+  audioConverter_.reset();
   CloseDecoder(audioDecoder_);
   CloseDecoder(subtitleDecoder_);
   CloseDecoder(videoDecoder_);
@@ -251,8 +251,9 @@ void TFFPushSource::OpenAudioStream() {
   if (audioDecoder_ == nullptr) return;
   if (decoded_ == nullptr) decoded_ = AV.av_frame_alloc();
   const int channels = audioDecoder_->ch_layout.nb_channels;
-  outChannels_ = channels == 1 || channels == 2 ? channels : 2;
-  audioPin_->SetFormat(outChannels_, audioDecoder_->sample_rate);
+  const int rate = audioDecoder_->sample_rate > 0 ? audioDecoder_->sample_rate : 44100;
+  audioConverter_ = std::make_unique<TPcmConverter>(channels == 1 || channels == 2 ? channels : 2, rate);
+  audioPin_->SetFormat(audioConverter_->Channels(), audioConverter_->SampleRate());
 }
 
 void TFFPushSource::OpenSubtitleStream() { subtitleDecoder_ = OpenDecoder(subtitle_.Stream()); }
@@ -399,7 +400,7 @@ HRESULT TFFPushSource::SetAudioStream(int index) {
   if (decodeThread_ == nullptr) return S_OK;
   audio_.current = index;
   audioPin_->ClearSamples();
-  if (resampler_ != nullptr) AV.swr_free(&resampler_);
+  audioConverter_.reset();
   CloseDecoder(audioDecoder_);
   OpenAudioStream();
   return S_OK;
@@ -742,42 +743,17 @@ void TFFPushSource::HandleAudioPacket(AVPacket* packet, double loopOffset) {
   }
 }
 
-// Any sample format and layout becomes 16-bit PCM of one or two channels.
+// Any sample format, layout and rate becomes the audio pin's format.
 void TFFPushSource::QueueAudio(AVFrame* frame, double loopOffset) {
-  if (resampler_ == nullptr) {
-    AVChannelLayout in{}, out{};
-    if (frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
-      AV.av_channel_layout_copy(&in, &frame->ch_layout);
-    else
-      AV.av_channel_layout_default(&in, frame->ch_layout.nb_channels);
-    AV.av_channel_layout_default(&out, outChannels_);
-    AV.swr_alloc_set_opts2(&resampler_, &out, AV_SAMPLE_FMT_S16, frame->sample_rate, &in,
-                           static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-    AV.av_channel_layout_uninit(&in);
-    AV.av_channel_layout_uninit(&out);
-    if (resampler_ == nullptr || AV.swr_init(resampler_) < 0) {
-      if (resampler_ != nullptr) AV.swr_free(&resampler_);
-      return;
-    }
-  }
-  const int capacity = AV.swr_get_out_samples(resampler_, frame->nb_samples);
-  if (capacity <= 0) return;
+  if (audioConverter_ == nullptr) return;
   TFFSample sample;
-  sample.buffer = static_cast<uint8_t*>(AV.av_malloc(static_cast<size_t>(capacity) * outChannels_ * 2));
+  sample.buffer = audioConverter_->Convert(*frame, sample.size);
   if (sample.buffer == nullptr) return;
-  uint8_t* outputs[1] = {sample.buffer};
-  const int converted = AV.swr_convert(resampler_, outputs, capacity,
-                                       const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-  if (converted <= 0) {
-    AV.av_free(sample.buffer);
-    return;
-  }
-  sample.size = converted * outChannels_ * 2;
   const AVStream* stream = format_->streams[audio_.Stream()];
   const int64_t pts = frame->best_effort_timestamp;
   if (pts != AV_NOPTS_VALUE) audioClock_ = Seconds(pts, stream->time_base) - StreamStartTime(stream);
   const double start = audioClock_;
-  audioClock_ += static_cast<double>(sample.size) / (static_cast<double>(frame->sample_rate) * outChannels_ * 2);
+  audioClock_ += static_cast<double>(sample.size) / audioConverter_->BytesPerSecond();
   sample.startTime = start + loopOffset;
   sample.stopTime = audioClock_ + loopOffset;
   audioPin_->Append(sample);
@@ -797,7 +773,7 @@ void TFFPushSource::PerformSeek() {
     if (graphSink_ != nullptr && filtered_ != nullptr) {
       while (AV.av_buffersink_get_frame(graphSink_, filtered_) >= 0) AV.av_frame_unref(filtered_);
     }
-    if (resampler_ != nullptr) AV.swr_free(&resampler_);
+    if (audioConverter_ != nullptr) audioConverter_->Reset();
     videoPin_->SetDiscontinuity();
     audioPin_->SetDiscontinuity();
     endOfFile_ = false;

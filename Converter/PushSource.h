@@ -45,6 +45,7 @@
 
 #include "CircularBuffer.h"
 #include "DSBaseFilter.h"
+#include "PushSourceAudio.h"
 #include "PushSourcePictures.h"
 #include "PushSourceTimeline.h"
 
@@ -55,7 +56,6 @@ struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
 struct AVStream;
-struct SwrContext;
 
 namespace lv {
 
@@ -331,8 +331,8 @@ private:
   AVFrame* decoded_ = nullptr;
   AVFrame* filtered_ = nullptr;
   AVPacket* packet_ = nullptr;
-  SwrContext* resampler_ = nullptr;
-  int outChannels_ = 2;
+  // Made for the audio pin's format when the audio stream opens.
+  std::unique_ptr<TPcmConverter> audioConverter_;
   AVFilterGraph* graph_ = nullptr;
   AVFilterContext* graphSource_ = nullptr;
   AVFilterContext* graphSink_ = nullptr;

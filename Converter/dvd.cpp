@@ -119,9 +119,13 @@ int TDvdStream::ReadRange(uint8_t* buffer, int count) {
     // After a seek the reader may be in any chapter of the range, earlier
     // ones too: until data flows again, its chapter is the current one.
     if (seeking_) currentChapter_ = chapter;
-    if (chapter < currentChapter_) break;  // the reader went back
+    if (chapter < 0 || chapter < currentChapter_ || chapter < firstChapter_ || chapter > lastChapter_) {
+      // Went back, or out of the range: at the title's end the disc's
+      // navigation may have stopped for good, so a later seek starts again.
+      leftRange_ = true;
+      break;
+    }
     currentChapter_ = chapter;
-    if (chapter < 0 || chapter < firstChapter_ || chapter > lastChapter_) break;
     int length = 0;
     int result = IDvdReader::kAgain;
     while (result == IDvdReader::kAgain) {
@@ -146,6 +150,7 @@ int TDvdStream::ReadRange(uint8_t* buffer, int count) {
 bool TDvdStream::Restart() {
   if (!reader_->Start(*title_, firstChapter_)) return false;
   currentChapter_ = firstChapter_;
+  leftRange_ = false;
   reader_->SetAngle(angle_);
   return true;
 }
@@ -162,9 +167,18 @@ int64_t TDvdStream::Seek(int64_t offset, int whence) {
     atEnd_ = true;
     return position;
   }
-  // A seek the reader refuses leaves the stream where it was.
-  const bool moved = blocks == 0 ? Restart() : reader_->Seek(startBlock_ + blocks);
-  if (!moved) return -1;
+  // A reader that has left the range is started again first, as at the
+  // start; a seek the reader refuses leaves the stream where it was (a
+  // reader that had left the range had nothing more to give).
+  const bool restarted = blocks == 0 || leftRange_;
+  if (restarted && !Restart()) return -1;
+  if (blocks > 0 && !reader_->Seek(startBlock_ + blocks)) {
+    if (restarted) {
+      ring_.Clear();
+      atEnd_ = true;
+    }
+    return -1;
+  }
   ring_.Clear();
   atEnd_ = false;
   seeking_ = true;

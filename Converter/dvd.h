@@ -129,6 +129,9 @@ private:
   // Set by a seek until the reader delivers data again.
   bool seeking_ = false;
   bool atEnd_ = false;  // a seek went to the end of the range
+  // The reader went past the range or back before it; its position is of
+  // no use to a seek.
+  bool leftRange_ = false;
 };
 
 }  // namespace lv

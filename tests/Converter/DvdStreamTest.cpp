@@ -182,6 +182,27 @@ TEST(DvdStreamTest, SeeksOnTheDiscLandOnTheByteAsked) {
   }
 }
 
+// Reading a whole title stops the disc's navigation at the title's end (the
+// preview plays to the end, then the user drags back): a seek then must
+// read as it does before the end.
+TEST(DvdStreamTest, SeeksAfterATitleWasReadToItsEndReadTheDiscAgain) {
+  const std::string vob = TitleOneVob();
+  const auto size = static_cast<int64_t>(vob.size());
+  TDvdStream whole(Disc(), 2, 1, 1, 1);
+  for (int64_t offset : {size / 2 + 123, int64_t{5000}, int64_t{0}, size - 3000}) {
+    SCOPED_TRACE(offset);
+    ReadToEnd(whole);
+    ASSERT_EQ(whole.Seek(offset, SEEK_SET), offset);
+    char bytes[2000];
+    ASSERT_EQ(whole.Read(reinterpret_cast<uint8_t*>(bytes), 2000), 2000);
+    EXPECT_TRUE(std::string(bytes, 2000) == vob.substr(static_cast<size_t>(offset), 2000));
+  }
+  // Also after a seek to the end itself.
+  ASSERT_EQ(whole.Seek(size, SEEK_SET), size);
+  ASSERT_EQ(whole.Seek(size / 3, SEEK_SET), size / 3);
+  EXPECT_TRUE(ReadToEnd(whole) == vob.substr(static_cast<size_t>(size / 3)));
+}
+
 // ---- converting chapter ranges ----------------------------------------------------------
 
 lv::CallQueueMainThread& Queue() { return lv::test::QuietMainThread(); }

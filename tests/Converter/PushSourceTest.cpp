@@ -6,6 +6,7 @@
 #include <control.h>
 #include <strmif.h>
 #include <amvideo.h>
+#include <mmreg.h>
 #include <uuids.h>
 #include <vfwmsgs.h>
 
@@ -214,6 +215,26 @@ TEST_F(PushSourceTest, AudioOnlyFilePlaysWithoutVideoPin) {
     bytes += sample.length;
   }
   EXPECT_NEAR(static_cast<double>(bytes), 2.0 * 44100 * 4, 0.05 * 44100 * 4);
+}
+
+// Audio that changes its layout and rate in the middle (5.1 at 48 kHz, then
+// stereo at 32 kHz) plays to its end in the pin's one format: its bytes at the
+// pin's rate last as long as the file.
+TEST_F(PushSourceTest, AudioThatChangesLayoutAndRateMidFilePlaysAtItsLength) {
+  Open("layout-change.ts", false, true);
+  LONGLONG duration = 0;
+  source_->GetDuration(&duration);
+  ASSERT_NEAR(Seconds(duration), 2.03, 0.05);
+  ASSERT_EQ(S_OK, control_->Run());
+  ASSERT_TRUE(audio_->WaitForEndOfStream(60000));
+  const auto* format = reinterpret_cast<const WAVEFORMATEX*>(audio_->Type().pbFormat);
+  ASSERT_NE(format, nullptr);
+  const std::vector<test::TSinkSample> sound = audio_->Samples();
+  ASSERT_FALSE(sound.empty());
+  long bytes = 0;
+  for (const test::TSinkSample& sample : sound) bytes += sample.length;
+  EXPECT_NEAR(static_cast<double>(bytes) / format->nAvgBytesPerSec, Seconds(duration), 0.05);
+  EXPECT_NEAR(Seconds(sound.back().stop), Seconds(duration), 0.05);
 }
 
 // Audio at 44.1 kHz stereo goes out in five buffers of 16384 bytes; each

@@ -323,3 +323,18 @@ make_fields_bottom_first() { make_fields 0 "$1"; }
 make_fields_top_first() { make_fields 1 "$1"; }
 fresh fields-bottom-first.ts || produce fields-bottom-first.ts make_fields_bottom_first
 fresh fields-top-first.ts || produce fields-top-first.ts make_fields_top_first
+
+# layout-change.ts: AC-3 audio only, as a TV recording at a programme break:
+# 1 s of 5.1 at 48000 Hz, then 1 s of stereo at 32000 Hz (440 Hz sine), the
+# two pieces joined with the concat demuxer without decoding.
+make_layout_change() {
+  local first="$dir/.layout-a-$$.ts" second="$dir/.layout-b-$$.ts" list="$dir/.layout-$$.txt" rc=0
+  ffmpeg_quiet -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=1" \
+    -af "pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0" -c:a ac3 -f mpegts "$first" &&
+    ffmpeg_quiet -f lavfi -i "sine=frequency=440:sample_rate=32000:duration=1" -ac 2 -c:a ac3 -f mpegts "$second" &&
+    printf "file '%s'\nfile '%s'\n" "$first" "$second" >"$list" &&
+    ffmpeg_quiet -f concat -safe 0 -i "$list" -c copy -f mpegts "$1" || rc=1
+  rm -f "$first" "$second" "$list"
+  return $rc
+}
+fresh layout-change.ts || produce layout-change.ts make_layout_change
