@@ -100,6 +100,8 @@ AVRational StreamFrameRate(AVFormatContext* context, AVStream* stream) {
 void TConversion::Transcode() {
   converter_.timerStart_.store(0);
   converter_.lastTime_.store(0);
+  converter_.usedTime_.store(0);
+  converter_.pausedTime_ = 0;
   {
     // A Pause that came while preparing holds the conversion from the start.
     std::lock_guard<std::mutex> guard(converter_.pauseLock_);
@@ -798,6 +800,7 @@ void TConversion::PrintReport(bool final) {
     if (now - last < 500000) return;
   }
   converter_.lastTime_.store(now);
+  converter_.usedTime_.store(now - converter_.timerStart_.load() - converter_.pausedTime_);
   AVIOContext* out = outputs_.empty() ? nullptr : outputs_.front().context->pb;
   if (out != nullptr) {
     int64_t size = AV.avio_size(out);

@@ -598,6 +598,32 @@ TEST_F(AVConverterTest, PauseWaitsIdleAndResumeFinishes) {
   EXPECT_EQ(events.Endings(), 1);
 }
 
+// The used time (and the left time estimated from it) counts the time spent
+// converting, not the time the task stood paused.
+TEST_F(AVConverterTest, UsedTimeLeavesOutThePause) {
+  Setup("clip.mp4", TempPath("paused-long.avi"));
+  converter->SetProgressInterval(0);
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point pausedAt{};
+  events.onProgress = [&pausedAt](TAVConverter& sender) {
+    if (pausedAt == Clock::time_point{} && sender.ConvertedDuration() > 0.3) {
+      sender.Pause();
+      pausedAt = Clock::now();
+    }
+  };
+  const Clock::time_point start = Clock::now();
+  converter->Convert();
+  ASSERT_TRUE(Queue().WaitFor([&pausedAt] { return pausedAt != Clock::time_point{}; }, std::chrono::seconds(60)));
+  Queue().WaitFor([] { return false; }, std::chrono::milliseconds(2500));
+  const auto paused = Clock::now() - pausedAt;
+  converter->Resume();
+  ASSERT_TRUE(Queue().WaitFor([this] { return !converter->Running(); }, std::chrono::seconds(60)));
+  ASSERT_EQ(events.complete, 1) << events.failure;
+  const double working = std::chrono::duration<double>(Clock::now() - start - paused).count();
+  EXPECT_LE(static_cast<double>(converter->GetUsedTime()), working);
+  EXPECT_GE(converter->LastTime() - converter->StartTime(), 2500000);  // the clock itself ran on
+}
+
 TEST_F(AVConverterTest, StopLeavesAShorterCompleteFile) {
   const std::string output = TempPath("stopped.mp4");
   Setup("clip.avi", output);
