@@ -664,7 +664,9 @@ void TConversion::MainLoop() {
       break;
     }
 
-    double optsMin = 1e100, iptsMin = 1e100;
+    // The next packet comes from the file furthest behind; the progress is
+    // that of the stream furthest on (one that ended early holds nothing up).
+    double optsMin = 1e100, iptsMin = 1e100, optsMax = 0;
     int fileIndex = -1;
     for (TOutputStream* ost : outputStreams_) {
       const TInputStream& ist = *ost->source;
@@ -672,6 +674,7 @@ void TConversion::MainLoop() {
       if (!file.noPacket && !file.eof && !ost->finished) {
         const double opts = static_cast<double>(ost->position) / 1e6;
         const double ipts = static_cast<double>(ist.pts) / 1e6;
+        optsMax = std::max(optsMax, opts);
         if (ipts < iptsMin) {
           iptsMin = ipts;
           if (inputSync) fileIndex = ist.file;
@@ -693,7 +696,7 @@ void TConversion::MainLoop() {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;
     }
-    converter_.SetConvertedDuration(optsMin);
+    converter_.SetConvertedDuration(std::max(optsMax, converter_.ConvertedDuration()));
     if (optsMin >= recordingLimit) break;
     const TOutputFile& first = outputs_.front();
     if (first.limitFileSize != 0 && first.context->pb != nullptr && AV.avio_seek(first.context->pb, 0, SEEK_CUR) >= first.limitFileSize)
@@ -809,13 +812,11 @@ void TConversion::PrintReport(bool final) {
   }
   AVIOContext* in = inputs_.empty() ? nullptr : inputs_.front().context->pb;
   if (in != nullptr) converter_.sourceFileSize_.store(AV.avio_size(in));
-  double t = 1e10, longest = 0;
-  for (const TOutputStream* ost : outputStreams_) {
-    const double position = static_cast<double>(ost->position) / 1e6;
-    if (position > 0 && position < t) t = position;
-    longest = std::max(longest, position);
-  }
-  if (t < 0.01) t = 0.01;
+  // The bit rate over the time written so far: that of the stream furthest on.
+  double longest = 0;
+  for (const TOutputStream* ost : outputStreams_)
+    longest = std::max(longest, static_cast<double>(ost->position) / 1e6);
+  const double t = std::max(longest, 0.01);
   converter_.SetBitrate(static_cast<double>(converter_.targetFileSize_.load()) * 8 / t / 1000);
   if (final && longest > 0) converter_.SetConvertedDuration(longest);
 }

@@ -506,6 +506,23 @@ TEST_F(AVConverterTest, ReportsProgressTimesAndSizes) {
   EXPECT_EQ(converter->State(), lv::csNone);
 }
 
+// When one stream ends early, progress and bit rate follow the stream that
+// still runs: 6 s of video beside 2 s of sound.
+TEST_F(AVConverterTest, ProgressAndBitrateFollowTheStreamStillRunning) {
+  const std::string output = TempPath("short-audio.avi");
+  Setup("short-audio.mkv", output);
+  converter->SetProgressInterval(0);
+  std::vector<int> seen;
+  events.onProgress = [&seen](TAVConverter& sender) { seen.push_back(sender.Progress()); };
+  ASSERT_TRUE(ConvertAndWait(*converter));
+  ASSERT_EQ(events.complete, 1) << events.failure;
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int p) { return p >= 45 && p <= 85; }))
+      << "no report between a third and the end";
+  const double kbits = static_cast<double>(FileBytes(output).size()) * 8 / 1000;
+  EXPECT_NEAR(converter->Bitrate(), kbits / 6, kbits / 6 * 0.1);
+}
+
 // A file of the target's name gives way to what a conversion wrote, and only
 // to that: a conversion stopped before its first packet leaves it as it was.
 // Nothing temporary is left either way.
