@@ -148,6 +148,7 @@ void TConversion::Transcode() {
     }
   }
   MapStreams();
+  SetTimeZero();
   for (TOutputStream* ost : outputStreams_) PrepareOutputStream(*ost);
 
   for (TInputFile& input : inputs_) {
@@ -228,6 +229,24 @@ void TConversion::MapStreams() {
     ost.source = chosen;
     ost.sync = sync;
     chosen->outputs.push_back(&ost);
+  }
+}
+
+// An input's time zero is the earliest start among the streams converted:
+// the container's start also counts streams left out (a data stream, a
+// subtitle line well before the pictures), which would put a lead of
+// repeated pictures or silence in front of the output.
+void TConversion::SetTimeZero() {
+  if (options_.CopyTS()) return;
+  for (TInputFile& file : inputs_) {
+    if (file.context->start_time == AV_NOPTS_VALUE) continue;
+    int64_t earliest = INT64_MAX;
+    for (int s = 0; s < file.streamCount; ++s) {
+      const TInputStream& ist = inputStreams_[static_cast<size_t>(file.firstStream + s)];
+      if (ist.outputs.empty() || ist.stream->start_time == AV_NOPTS_VALUE) continue;
+      earliest = std::min(earliest, AV.av_rescale_q(ist.stream->start_time, ist.stream->time_base, MicrosecondTimeBase));
+    }
+    if (earliest != INT64_MAX && earliest > file.context->start_time) file.tsOffset -= earliest - file.context->start_time;
   }
 }
 

@@ -1135,20 +1135,24 @@ TEST_F(AVConverterTest, AudioSyncPadsTheStartAndStretchesDrift) {
     int method;
     float drift;
     int64_t minSamples, maxSamples;
+    const char* output = ".wav";
   } const cases[] = {
-      {"late-audio.mkv", 0, 0.1f, 88200 - 1024, 88200 + 1024},     // the first 0.5 s are lost
-      {"late-audio.mkv", 1, 0.1f, 110250 - 1024, 110250 + 1024},   // silence fills them
+      {"late-audio.mkv", 0, 0.1f, 88200 - 1024, 88200 + 1024},     // the sound alone starts at its own start
+      // Beside the pictures (from 0 s) silence fills the first 0.5 s.
+      {"late-audio.mkv", 1, 0.1f, 110250 - 1024, 110250 + 1024, ".avi"},
+      {"late-audio.mkv", 0, 0.1f, 110250 - 1024, 110250 + 1024, ".avi"},
       {"slow-audio.mkv", 1, 1.0f, 88200 - 1024, 88200 + 1024},     // drift below the threshold stays
       {"slow-audio.mkv", 44100, 1.0f, 88200 + 3000, 97020},        // the resampler stretches towards 2.2 s
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.input) + " " + std::to_string(c.method));
+    SCOPED_TRACE(std::string(c.input) + " " + std::to_string(c.method) + c.output);
     TAVConverter one;
     Events seen;
     seen.Attach(one);
-    const std::string output = TempPath("sync-" + std::to_string(c.method) + "-" + c.input + ".wav");
+    const std::string output = TempPath("sync-" + std::to_string(c.method) + "-" + c.input + c.output);
     one.InputFiles().Add(MediaPath(c.input));
     one.OutputFiles().Add(output);
+    one.ConvertOptions().AudioOptions().SetEncoderAudioCodecName("pcm_s16le");
     one.ConvertOptions().AudioOptions().SetAudioSyncMethod(c.method);
     one.ConvertOptions().AudioOptions().SetAudioDriftThreshold(c.drift);
     ASSERT_TRUE(ConvertAndWait(one));
@@ -1158,6 +1162,133 @@ TEST_F(AVConverterTest, AudioSyncPadsTheStartAndStretchesDrift) {
     const int64_t samples = bytes / 4;  // 16-bit stereo
     EXPECT_GE(samples, c.minSamples);
     EXPECT_LE(samples, c.maxSamples);
+  }
+}
+
+// The timing of a file's sound and pictures, in seconds from the earliest
+// start among its audio and video streams: where each click (a pulse after
+// half a second of quiet) begins, and how many pictures there are.
+struct Timing {
+  std::vector<double> clicks;
+  int pictures = 0;
+};
+
+double SampleAt(const AVFrame* frame, int channel, int index) {
+  const auto format = static_cast<AVSampleFormat>(frame->format);
+  const bool planar = lv::AV.av_sample_fmt_is_planar(format) != 0;
+  const int channels = frame->ch_layout.nb_channels;
+  const uint8_t* plane = frame->extended_data[planar ? channel : 0];
+  const int at = planar ? index : index * channels + channel;
+  switch (format) {
+    case AV_SAMPLE_FMT_S16:
+    case AV_SAMPLE_FMT_S16P: return reinterpret_cast<const int16_t*>(plane)[at] / 32768.0;
+    case AV_SAMPLE_FMT_S32:
+    case AV_SAMPLE_FMT_S32P: return reinterpret_cast<const int32_t*>(plane)[at] / 2147483648.0;
+    case AV_SAMPLE_FMT_FLT:
+    case AV_SAMPLE_FMT_FLTP: return reinterpret_cast<const float*>(plane)[at];
+    case AV_SAMPLE_FMT_DBL:
+    case AV_SAMPLE_FMT_DBLP: return reinterpret_cast<const double*>(plane)[at];
+    default: return 0;
+  }
+}
+
+Timing TimingOf(const std::string& name) {
+  Timing timing;
+  AVFormatContext* context = nullptr;
+  if (lv::OpenAVInput(&context, name, nullptr, nullptr) < 0) return timing;
+  lv::AV.avformat_find_stream_info(context, nullptr);
+  int audio = -1;
+  int64_t zero = INT64_MAX;
+  for (unsigned i = 0; i < context->nb_streams; ++i) {
+    const AVStream* stream = context->streams[i];
+    const AVMediaType type = stream->codecpar->codec_type;
+    if (type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_VIDEO) continue;
+    if (type == AVMEDIA_TYPE_AUDIO && audio < 0) audio = static_cast<int>(i);
+    if (stream->start_time != AV_NOPTS_VALUE)
+      zero = std::min(zero, lv::AV.av_rescale_q(stream->start_time, stream->time_base, AVRational{1, 1000000}));
+  }
+  AVCodecContext* decoder = nullptr;
+  if (audio >= 0) {
+    const AVStream* stream = context->streams[audio];
+    decoder = lv::AV.avcodec_alloc_context3(lv::AV.avcodec_find_decoder(stream->codecpar->codec_id));
+    lv::AV.avcodec_parameters_to_context(decoder, stream->codecpar);
+    decoder->pkt_timebase = stream->time_base;
+    lv::AV.avcodec_open2(decoder, decoder->codec, nullptr);
+  }
+  AVPacket* packet = lv::AV.av_packet_alloc();
+  AVFrame* frame = lv::AV.av_frame_alloc();
+  double lastLoud = -1e9;
+  auto take = [&] {
+    while (lv::AV.avcodec_receive_frame(decoder, frame) >= 0) {
+      const double start = static_cast<double>(frame->best_effort_timestamp) *
+                               lv::RationalToDouble(context->streams[audio]->time_base) -
+                           static_cast<double>(zero) / 1e6;
+      for (int i = 0; i < frame->nb_samples; ++i) {
+        if (std::fabs(SampleAt(frame, 0, i)) < 0.3) continue;
+        const double at = start + static_cast<double>(i) / frame->sample_rate;
+        if (at - lastLoud > 0.5) timing.clicks.push_back(at);
+        lastLoud = at;
+      }
+      lv::AV.av_frame_unref(frame);
+    }
+  };
+  while (lv::AV.av_read_frame(context, packet) >= 0) {
+    if (context->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) ++timing.pictures;
+    if (packet->stream_index == audio) {
+      lv::AV.avcodec_send_packet(decoder, packet);
+      take();
+    }
+    lv::AV.av_packet_unref(packet);
+  }
+  if (decoder != nullptr) {
+    lv::AV.avcodec_send_packet(decoder, nullptr);
+    take();
+  }
+  lv::AV.av_frame_free(&frame);
+  lv::AV.av_packet_free(&packet);
+  lv::AV.avcodec_free_context(&decoder);
+  lv::CloseAVInput(&context);
+  return timing;
+}
+
+// Each stream keeps the timing it has in the source: sound that starts after
+// the pictures, and a gap in the timestamps of both, whatever the audio sync
+// method. The conversion's time zero is the earliest start among the streams
+// it converts, not among those it leaves out (a subtitle line before them).
+TEST_F(AVConverterTest, SoundAndPicturesKeepTheirSourceTiming) {
+  struct Case {
+    const char* input;
+    const char* output;
+    int method;
+  } const cases[] = {
+      {"late-clicks.ts", ".mp4", 0},
+      {"late-clicks.ts", ".avi", 0},
+      {"late-clicks.ts", ".mp4", 1},
+      {"gap-clicks.ts", ".mp4", 0},
+      {"gap-clicks.ts", ".mp4", 1},
+      {"early-cue.mkv", ".mp4", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + " to " + c.output + ", audio sync " + std::to_string(c.method));
+    TAVConverter one;
+    Events seen;
+    seen.Attach(one);
+    const std::string output = TempPath("timing-" + std::to_string(c.method) + "-" + c.input + c.output);
+    one.InputFiles().Add(MediaPath(c.input));
+    one.OutputFiles().Add(output);
+    one.ConvertOptions().VideoOptions().SetEncoderVideoCodecName("mpeg4");
+    one.ConvertOptions().AudioOptions().SetEncoderAudioCodecName(std::string(c.output) == ".mp4" ? "aac" : "libmp3lame");
+    one.ConvertOptions().AudioOptions().SetAudioSyncMethod(c.method);
+    ASSERT_TRUE(ConvertAndWait(one));
+    ASSERT_EQ(seen.complete, 1) << seen.failure << seen.log;
+    const Timing source = TimingOf(MediaPath(c.input)), result = TimingOf(output);
+    ASSERT_GE(source.clicks.size(), 2u);
+    ASSERT_EQ(result.clicks.size(), source.clicks.size());
+    for (size_t i = 0; i < source.clicks.size(); ++i)
+      EXPECT_NEAR(result.clicks[i], source.clicks[i], 0.03) << "click " << i;
+    if (std::string(c.input) != "gap-clicks.ts") {
+      EXPECT_NEAR(result.pictures, source.pictures, 1);
+    }
   }
 }
 
