@@ -201,6 +201,9 @@ void TConversion::DoVideoOut(TOutputStream& ost, AVFrame* picture, AVRational ti
   double syncIpts = static_cast<double>(ost.syncOpts);
   if (picture->pts != AV_NOPTS_VALUE) {
     const int64_t at = AV.av_rescale_q(picture->pts, timeBase, MicrosecondTimeBase) - StartOffset();
+    // A start time cuts the pictures where it cuts the sound: a seek lands
+    // on the key picture before it, and what lies before the start goes.
+    if (at < 0 && options_.StartTime() > 0 && !options_.CopyTS()) return;
     // Past the recording time: the stream is done, which ends a live input
     // (a capture) as its end ends a file.
     if (at >= options_.RecordingTime()) {

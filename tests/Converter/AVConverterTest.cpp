@@ -355,6 +355,30 @@ TEST_F(AVConverterTest, ChaptersFollowTheStartOffset) {
   EXPECT_NEAR(info.duration, 2.0, 0.2);
 }
 
+// A start time cuts the pictures exactly where it cuts the sound: the picture
+// just before the start is not kept (clip.mp4 has 50 pictures, 0 to 1.96 s).
+TEST_F(AVConverterTest, AStartTimeCutsThePicturesExactly) {
+  struct Case {
+    int64_t start;  // microseconds
+    int64_t pictures;
+  } const cases[] = {{500000, 37}, {1000000, 25}, {1020000, 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    TAVConverter one;
+    Events seen;
+    seen.Attach(one);
+    const std::string output = TempPath("start-" + std::to_string(c.start) + ".avi");
+    one.InputFiles().Add(MediaPath("clip.mp4"));
+    one.OutputFiles().Add(output);
+    one.ConvertOptions().SetStartTime(c.start);
+    ASSERT_TRUE(ConvertAndWait(one));
+    ASSERT_EQ(seen.complete, 1) << seen.failure << seen.log;
+    const MediaInfo info = ReadBack(output);
+    ASSERT_NE(info.Find(AVMEDIA_TYPE_VIDEO), nullptr);
+    EXPECT_EQ(info.Find(AVMEDIA_TYPE_VIDEO)->packets, c.pictures);
+  }
+}
+
 TEST_F(AVConverterTest, TakesTheVideoStreamWithMostFramesAndWorksWithChinesePaths) {
   const std::string output = TempPath("输出 文件.avi");
   Setup("two-video.mkv", output);
