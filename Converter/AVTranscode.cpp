@@ -495,8 +495,10 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
       const TAudioOptions& audio = options_.AudioOptions();
       // The DV muxer takes stereo at 48 kHz, or at 32 kHz beside 25 or 50 fps.
       const bool dv = std::strcmp(outputs_[static_cast<size_t>(ost.file)].context->oformat->name, "dv") == 0;
-      const int channels =
-          dv ? 2 : audio.AudioChannels() != 0 ? audio.AudioChannels() : decoder->ch_layout.nb_channels;
+      // A stream that never showed its parameters (it carries no packet)
+      // gets an empty stream of stereo 44.1 kHz.
+      const int sourceChannels = decoder->ch_layout.nb_channels > 0 ? decoder->ch_layout.nb_channels : 2;
+      const int channels = dv ? 2 : audio.AudioChannels() != 0 ? audio.AudioChannels() : sourceChannels;
       if (channels == decoder->ch_layout.nb_channels && decoder->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
         AV.av_channel_layout_copy(&encoder->ch_layout, &decoder->ch_layout);
       else
@@ -520,9 +522,12 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
       }
       int sampleFormat = audio.AudioSampleFmt() != sfAuto ? static_cast<int>(audio.AudioSampleFmt()) - 1
                                                           : decoder->sample_fmt;
+      if (sampleFormat < 0) sampleFormat = AV_SAMPLE_FMT_S16;
       sampleFormat = ListedOrFirst(ost.codec->sample_fmts, AV_SAMPLE_FMT_NONE, sampleFormat);
       encoder->sample_fmt = static_cast<AVSampleFormat>(sampleFormat);
-      int rate = audio.AudioSampleRate() != 0 ? audio.AudioSampleRate() : decoder->sample_rate;
+      int rate = audio.AudioSampleRate() != 0 ? audio.AudioSampleRate()
+                 : decoder->sample_rate > 0      ? decoder->sample_rate
+                                                 : 44100;
       if (const int* rates = ost.codec->supported_samplerates; rates != nullptr && rates[0] != 0) {
         int best = rates[0];
         for (const int* r = rates; *r != 0; ++r)
@@ -782,11 +787,12 @@ void TConversion::Finish() {
 }
 
 // A run that could not decode more than two thirds of the frames it read
-// failed, as one that wrote no frame of an audio or video stream it was asked
-// to write did: the file it leaves is written completely, but it is no
-// conversion of the input. Subtitle streams may rightly stay empty. A stop,
-// and an input that could not be read to its end (its own failure), are
-// reported as such.
+// failed, as one that wrote no frame at all or left empty a stream whose
+// source failed to decode: the file it leaves is written completely, but it
+// is no conversion of the input. A stream whose source simply has nothing in
+// the range converted (sound that ends before the start time, a stream that
+// carries no packet) stays empty, and the log says so. A stop, and an input
+// that could not be read to its end (its own failure), are reported as such.
 void TConversion::CheckEverythingWasConverted() {
   if (stopped_ || !ReadFailure().empty()) return;
   int64_t decoded = 0, failed = 0;
@@ -797,12 +803,28 @@ void TConversion::CheckEverythingWasConverted() {
     if (ist.decodeErrors > 0 && (worst == nullptr || ist.decodeErrors > worst->decodeErrors)) worst = &ist;
   }
   if (worst != nullptr && failed * 3 > (decoded + failed) * 2) FailDecoding(*worst);
+  std::vector<const TOutputStream*> empty;
   for (const TOutputStream* ost : outputStreams_) {
     if (ost->frameNumber > 0 || ost->type == AVMEDIA_TYPE_SUBTITLE || LimitReached(*ost)) continue;
     if (ost->source->decodeErrors > 0) FailDecoding(*ost->source);
+    empty.push_back(ost);
+  }
+  if (empty.empty()) return;
+  if (empty.size() == outputStreams_.size()) {
+    const int64_t start = options_.StartTime();
+    const double length = converter_.Duration();
+    if (start > 0 && (length <= 0 || static_cast<double>(start) >= length * 1e6)) {
+      detail_ = length > 0 ? Format("the start time is %.3f s, the input is %.3f s long", start / 1e6, length)
+                           : Format("the input has nothing from %.3f s on", start / 1e6);
+      throw EAVError("The start time lies beyond the end of the input");
+    }
+    const TOutputStream* ost = empty.front();
     detail_ = Format("input stream #%d.%d gave no frame to write", ost->source->file, ost->source->index);
     throw EAVError(Format("Nothing was written to output stream #%d.%d", ost->file, ost->index));
   }
+  for (const TOutputStream* ost : empty)
+    Log(AV_LOG_WARNING, Format("Output stream #%d.%d is empty: input stream #%d.%d has nothing in the range converted",
+                               ost->file, ost->index, ost->source->file, ost->source->index));
 }
 
 void TConversion::FailDecoding(const TInputStream& ist) {

@@ -869,6 +869,8 @@ TEST_F(AVConverterTest, FailuresAreReportedAndLeaveTheSourceAlone) {
       {"no picture ever decodes", "no-keyframe.ts", TempPath("f17.avi"),
        [](TAVConvertOptions& o) { o.SetAdvancedOption("probesize", "32"); },
        "Video pixel format is unknown, stream can not be decoded", true},
+      {"start past the end", "clip.avi", TempPath("f18.avi"), [](TAVConvertOptions& o) { o.SetStartTime(10000000); },
+       "The start time lies beyond the end of the input", true},
 #ifndef _WIN32
       {"full disk", "clip.avi", "/dev/full", [](TAVConvertOptions& o) { o.SetOutputFormat("avi"); }, ""},
 #endif
@@ -904,6 +906,52 @@ TEST_F(AVConverterTest, FailuresAreReportedAndLeaveTheSourceAlone) {
     }
     EXPECT_FALSE(Exists(c.output + ".part")) << "a temporary file is left";
     EXPECT_EQ(one.State(), lv::csNone);
+  }
+}
+
+// A stream that has nothing in the range converted stays empty and the
+// conversion completes, saying so in the log: sound that ends before the
+// start time, an audio stream of a transport stream that carries no packet
+// (with the settings a profile gives, and with none).
+TEST_F(AVConverterTest, AStreamWithNothingInTheRangeStaysEmpty) {
+  struct Case {
+    const char* input;
+    const char* output;
+    std::function<void(TAVConvertOptions&)> options;
+    int64_t pictures;
+  } const cases[] = {
+      {"short-audio.mkv", ".avi",
+       [](TAVConvertOptions& o) {
+         o.SetStartTime(3000000);
+         o.SetRecordingTime(2000000);
+       },
+       50},
+      {"silent-pid.ts", ".mp4",
+       [](TAVConvertOptions& o) {
+         o.AudioOptions().SetAudioChannels(2);
+         o.AudioOptions().SetAudioSampleRate(44100);
+       },
+       50},
+      {"silent-pid.ts", ".avi", [](TAVConvertOptions&) {}, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + c.output);
+    TAVConverter one;
+    Events seen;
+    seen.Attach(one);
+    const std::string output = TempPath(std::string("empty-stream-") + c.input + c.output);
+    one.InputFiles().Add(MediaPath(c.input));
+    one.OutputFiles().Add(output);
+    c.options(one.ConvertOptions());
+    ASSERT_TRUE(ConvertAndWait(one));
+    ASSERT_EQ(seen.complete, 1) << seen.failure << seen.log;
+    const MediaInfo info = ReadBack(output);
+    ASSERT_TRUE(info.readable);
+    ASSERT_NE(info.Find(AVMEDIA_TYPE_VIDEO), nullptr);
+    EXPECT_NEAR(info.Find(AVMEDIA_TYPE_VIDEO)->packets, c.pictures, 1);
+    EXPECT_NE(seen.log.find("Output stream #0.1 is empty: input stream #0.1 has nothing in the range converted"),
+              std::string::npos)
+        << seen.log;
   }
 }
 

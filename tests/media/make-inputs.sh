@@ -334,6 +334,8 @@ fresh fields-top-first.ts || produce fields-top-first.ts make_fields_top_first
 #                        joined, the second's timestamps 4 s on: a 2 s gap
 #   early-cue.mkv        2 s of 160x120 MPEG-4 and PCM clicks, both from
 #                        0.7 s, and a SubRip line from 0 s
+#   silent-pid.ts        MPEG-TS: 2 s of 160x120 MPEG-2 video, and an audio
+#                        stream (MP2) that carries no packet
 clicks() { echo "aevalsrc=exprs='if(lt(mod(t\\,1)\\,0.005)\\,0.8\\,0)':s=44100:d=$1"; }
 make_short_audio() {
   ffmpeg_quiet -f lavfi -i "$(pattern 160x120 25 6)" -f lavfi -i "$(sine 440 2)" \
@@ -361,7 +363,12 @@ make_early_cue() {
   rm -f "$cue"
   return $rc
 }
+make_silent_pid() {
+  ffmpeg_quiet -f lavfi -i "$(pattern 160x120 25 2)" -f lavfi -i "aevalsrc=0:s=44100:d=0" -map 0 -map 1 \
+    -c:v mpeg2video -q:v 5 -c:a mp2 "$1"
+}
 fresh short-audio.mkv || produce short-audio.mkv make_short_audio
+fresh silent-pid.ts || produce silent-pid.ts make_silent_pid
 fresh late-clicks.ts || produce late-clicks.ts make_late_clicks
 fresh gap-clicks.ts || produce gap-clicks.ts make_gap_clicks
 fresh early-cue.mkv || produce early-cue.mkv make_early_cue
