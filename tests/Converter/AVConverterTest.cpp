@@ -661,7 +661,7 @@ TEST_F(AVConverterTest, UsedTimeLeavesOutThePause) {
   ASSERT_TRUE(Queue().WaitFor([this] { return !converter->Running(); }, std::chrono::seconds(60)));
   ASSERT_EQ(events.complete, 1) << events.failure;
   const double working = std::chrono::duration<double>(Clock::now() - start - paused).count();
-  EXPECT_LE(static_cast<double>(converter->GetUsedTime()), working);
+  EXPECT_LE(static_cast<double>(converter->GetUsedTime()), working + 0.5);  // whole seconds
   EXPECT_GE(converter->LastTime() - converter->StartTime(), 2500000);  // the clock itself ran on
 }
 
