@@ -171,6 +171,7 @@ private:
 
   // ---- AVTranscode.cpp
   void MapStreams();
+  void SetTimeZero();
   void PrepareOutputStream(TOutputStream& ost);
   void OpenDecoder(TInputStream& ist);
   void LearnParametersByDecoding(TInputStream& ist);
@@ -194,6 +195,7 @@ private:
   void DoVideoOut(TOutputStream& ost, AVFrame* picture, AVRational timeBase);
   void DoAudioOut(TOutputStream& ost, AVFrame* samples);
   void DoSubtitleOut(TOutputStream& ost, AVSubtitle& subtitle, int64_t pts);
+  void WriteSilence(TOutputStream& ost, int64_t samples);
   void EncodeAudioFromFifo(TOutputStream& ost, bool final);
   void Encode(TOutputStream& ost, AVFrame* frame);
   void WriteFrame(TOutputStream& ost, AVPacket* packet);

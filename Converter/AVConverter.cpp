@@ -52,6 +52,7 @@ void TAVConverter::Convert() {
   bitrate_.store(0);
   timerStart_.store(0);
   lastTime_.store(0);
+  usedTime_.store(0);
   targetFileSize_.store(0);
   sourceFileSize_.store(0);
   targetWritten_.store(false);
@@ -98,7 +99,11 @@ void TAVConverter::Stop() {
 
 bool TAVConverter::WaitWhilePaused() {
   std::unique_lock<std::mutex> guard(pauseLock_);
-  pauseChanged_.wait(guard, [this] { return state_.load() != csPaused; });
+  if (state_.load() == csPaused) {
+    const int64_t since = AV.av_gettime();
+    pauseChanged_.wait(guard, [this] { return state_.load() != csPaused; });
+    pausedTime_ += AV.av_gettime() - since;
+  }
   return state_.load() != csStopped && !stopRequested_.load();
 }
 
@@ -126,7 +131,7 @@ int TAVConverter::GetProgress() const {
 }
 
 int64_t TAVConverter::GetUsedTime() const {
-  const int64_t used = (lastTime_.load() - timerStart_.load()) / 1000000;
+  const int64_t used = usedTime_.load() / 1000000;
   return used > 0 ? used : 0;
 }
 

@@ -109,7 +109,8 @@ public:
   // Percent of the input converted so far.
   int Progress() const { return GetProgress(); }
   int GetProgress() const;
-  // Seconds between the start of transcoding and the last progress report.
+  // Seconds spent converting between the start of transcoding and the last
+  // progress report (time spent paused does not count).
   int64_t GetUsedTime() const;
   // Seconds still to go, estimated from the progress so far.
   int64_t GetLeftTime() const;
@@ -199,6 +200,10 @@ private:
   std::atomic<double> bitrate_{0};
   std::atomic<int64_t> timerStart_{0};
   std::atomic<int64_t> lastTime_{0};
+  // Microseconds spent converting up to the last report, and (worker only)
+  // those spent paused since transcoding began.
+  std::atomic<int64_t> usedTime_{0};
+  int64_t pausedTime_ = 0;
   std::atomic<int64_t> targetFileSize_{0};
   std::atomic<int64_t> sourceFileSize_{0};
   std::atomic<bool> targetWritten_{false};

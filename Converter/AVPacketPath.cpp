@@ -201,6 +201,9 @@ void TConversion::DoVideoOut(TOutputStream& ost, AVFrame* picture, AVRational ti
   double syncIpts = static_cast<double>(ost.syncOpts);
   if (picture->pts != AV_NOPTS_VALUE) {
     const int64_t at = AV.av_rescale_q(picture->pts, timeBase, MicrosecondTimeBase) - StartOffset();
+    // A start time cuts the pictures where it cuts the sound: a seek lands
+    // on the key picture before it, and what lies before the start goes.
+    if (at < 0 && options_.StartTime() > 0 && !options_.CopyTS()) return;
     // Past the recording time: the stream is done, which ends a live input
     // (a capture) as its end ends a file.
     if (at >= options_.RecordingTime()) {
@@ -282,28 +285,26 @@ void TConversion::DoAudioOut(TOutputStream& ost, AVFrame* samples) {
     AV.av_channel_layout_copy(&ost.resampleLayout, &samples->ch_layout);
   }
 
+  // Each sample goes where its timestamp puts it, whatever the sync method:
+  // the start offset and gaps longer than the drift threshold are filled
+  // with silence, overlaps are cut. Method 2 and above also stretch smaller
+  // drifts away.
   const int method = audio.AudioSyncMethod();
-  if (method != 0) {
-    const double expected = (static_cast<double>(at) + skip * 1e6 / inRate) * outRate / 1e6;
-    const double have = static_cast<double>(ost.syncOpts + AV.av_audio_fifo_size(ost.fifo) +
-                                            AV.swr_get_delay(ost.resampler, outRate));
-    const double delta = expected - have;
-    if (std::fabs(delta) > 50) {
-      if (ost.audioStart || std::fabs(delta) > audio.AudioDriftThreshold() * outRate) {
-        if (delta < 0) {
-          skip += static_cast<int>(std::llrint(-delta * inRate / outRate));
-          if (skip >= count) return;
-        } else {
-          const int silence = static_cast<int>(std::llrint(delta));
-          if (!ReserveSamples(ost.converted, encoder, silence)) throw EAVError("Out of memory in do_audio_out");
-          AV.av_samples_set_silence(ost.converted->extended_data, 0, silence, encoder->ch_layout.nb_channels,
-                                    encoder->sample_fmt);
-          AV.av_audio_fifo_write(ost.fifo, reinterpret_cast<void**>(ost.converted->extended_data), silence);
-        }
-      } else if (method >= 2) {
-        const int compensation = static_cast<int>(std::clamp<double>(delta, -method, method));
-        AV.swr_set_compensation(ost.resampler, compensation, outRate);
+  const double expected = (static_cast<double>(at) + skip * 1e6 / inRate) * outRate / 1e6;
+  const double have = static_cast<double>(ost.syncOpts + AV.av_audio_fifo_size(ost.fifo) +
+                                          AV.swr_get_delay(ost.resampler, outRate));
+  const double delta = expected - have;
+  if (std::fabs(delta) > 50) {
+    if (ost.audioStart || std::fabs(delta) > audio.AudioDriftThreshold() * outRate) {
+      if (delta < 0) {
+        skip += static_cast<int>(std::min<double>(std::llrint(-delta * inRate / outRate), count));
+        if (skip >= count) return;
+      } else {
+        WriteSilence(ost, std::llrint(delta));
       }
+    } else if (method >= 2) {
+      const int compensation = static_cast<int>(std::clamp<double>(delta, -method, method));
+      AV.swr_set_compensation(ost.resampler, compensation, outRate);
     }
   }
   ost.audioStart = false;
@@ -326,6 +327,23 @@ void TConversion::DoAudioOut(TOutputStream& ost, AVFrame* samples) {
   if (AV.av_audio_fifo_write(ost.fifo, reinterpret_cast<void**>(ost.converted->extended_data), converted) < converted)
     throw EAVError("av_fifo_realloc2() failed");
   EncodeAudioFromFifo(ost, false);
+}
+
+// Silence into the FIFO, a piece at a time so that a long gap takes no more
+// memory than a short one.
+void TConversion::WriteSilence(TOutputStream& ost, int64_t samples) {
+  constexpr int kPiece = 16384;
+  AVCodecContext* encoder = ost.encoder;
+  while (samples > 0 && !ost.finished) {
+    const int piece = static_cast<int>(std::min<int64_t>(samples, kPiece));
+    if (!ReserveSamples(ost.converted, encoder, piece)) throw EAVError("Out of memory in do_audio_out");
+    AV.av_samples_set_silence(ost.converted->extended_data, 0, piece, encoder->ch_layout.nb_channels,
+                              encoder->sample_fmt);
+    if (AV.av_audio_fifo_write(ost.fifo, reinterpret_cast<void**>(ost.converted->extended_data), piece) < piece)
+      throw EAVError("av_fifo_realloc2() failed");
+    samples -= piece;
+    EncodeAudioFromFifo(ost, false);
+  }
 }
 
 // Encoders with a fixed frame size get exactly that many samples a frame;

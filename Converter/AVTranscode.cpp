@@ -100,6 +100,8 @@ AVRational StreamFrameRate(AVFormatContext* context, AVStream* stream) {
 void TConversion::Transcode() {
   converter_.timerStart_.store(0);
   converter_.lastTime_.store(0);
+  converter_.usedTime_.store(0);
+  converter_.pausedTime_ = 0;
   {
     // A Pause that came while preparing holds the conversion from the start.
     std::lock_guard<std::mutex> guard(converter_.pauseLock_);
@@ -146,6 +148,7 @@ void TConversion::Transcode() {
     }
   }
   MapStreams();
+  SetTimeZero();
   for (TOutputStream* ost : outputStreams_) PrepareOutputStream(*ost);
 
   for (TInputFile& input : inputs_) {
@@ -227,6 +230,24 @@ void TConversion::MapStreams() {
     ost.source = chosen;
     ost.sync = sync;
     chosen->outputs.push_back(&ost);
+  }
+}
+
+// An input's time zero is the earliest start among the streams converted:
+// the container's start also counts streams left out (a data stream, a
+// subtitle line well before the pictures), which would put a lead of
+// repeated pictures or silence in front of the output.
+void TConversion::SetTimeZero() {
+  if (options_.CopyTS()) return;
+  for (TInputFile& file : inputs_) {
+    if (file.context->start_time == AV_NOPTS_VALUE) continue;
+    int64_t earliest = INT64_MAX;
+    for (int s = 0; s < file.streamCount; ++s) {
+      const TInputStream& ist = inputStreams_[static_cast<size_t>(file.firstStream + s)];
+      if (ist.outputs.empty() || ist.stream->start_time == AV_NOPTS_VALUE) continue;
+      earliest = std::min(earliest, AV.av_rescale_q(ist.stream->start_time, ist.stream->time_base, MicrosecondTimeBase));
+    }
+    if (earliest != INT64_MAX && earliest > file.context->start_time) file.tsOffset -= earliest - file.context->start_time;
   }
 }
 
@@ -475,8 +496,10 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
       const TAudioOptions& audio = options_.AudioOptions();
       // The DV muxer takes stereo at 48 kHz, or at 32 kHz beside 25 or 50 fps.
       const bool dv = std::strcmp(outputs_[static_cast<size_t>(ost.file)].context->oformat->name, "dv") == 0;
-      const int channels =
-          dv ? 2 : audio.AudioChannels() != 0 ? audio.AudioChannels() : decoder->ch_layout.nb_channels;
+      // A stream that never showed its parameters (it carries no packet)
+      // gets an empty stream of stereo 44.1 kHz.
+      const int sourceChannels = decoder->ch_layout.nb_channels > 0 ? decoder->ch_layout.nb_channels : 2;
+      const int channels = dv ? 2 : audio.AudioChannels() != 0 ? audio.AudioChannels() : sourceChannels;
       if (channels == decoder->ch_layout.nb_channels && decoder->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
         AV.av_channel_layout_copy(&encoder->ch_layout, &decoder->ch_layout);
       else
@@ -500,9 +523,12 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
       }
       int sampleFormat = audio.AudioSampleFmt() != sfAuto ? static_cast<int>(audio.AudioSampleFmt()) - 1
                                                           : decoder->sample_fmt;
+      if (sampleFormat < 0) sampleFormat = AV_SAMPLE_FMT_S16;
       sampleFormat = ListedOrFirst(ost.codec->sample_fmts, AV_SAMPLE_FMT_NONE, sampleFormat);
       encoder->sample_fmt = static_cast<AVSampleFormat>(sampleFormat);
-      int rate = audio.AudioSampleRate() != 0 ? audio.AudioSampleRate() : decoder->sample_rate;
+      int rate = audio.AudioSampleRate() != 0 ? audio.AudioSampleRate()
+                 : decoder->sample_rate > 0      ? decoder->sample_rate
+                                                 : 44100;
       if (const int* rates = ost.codec->supported_samplerates; rates != nullptr && rates[0] != 0) {
         int best = rates[0];
         for (const int* r = rates; *r != 0; ++r)
@@ -663,7 +689,9 @@ void TConversion::MainLoop() {
       break;
     }
 
-    double optsMin = 1e100, iptsMin = 1e100;
+    // The next packet comes from the file furthest behind; the progress is
+    // that of the stream furthest on (one that ended early holds nothing up).
+    double optsMin = 1e100, iptsMin = 1e100, optsMax = 0;
     int fileIndex = -1;
     for (TOutputStream* ost : outputStreams_) {
       const TInputStream& ist = *ost->source;
@@ -671,6 +699,7 @@ void TConversion::MainLoop() {
       if (!file.noPacket && !file.eof && !ost->finished) {
         const double opts = static_cast<double>(ost->position) / 1e6;
         const double ipts = static_cast<double>(ist.pts) / 1e6;
+        optsMax = std::max(optsMax, opts);
         if (ipts < iptsMin) {
           iptsMin = ipts;
           if (inputSync) fileIndex = ist.file;
@@ -692,7 +721,7 @@ void TConversion::MainLoop() {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;
     }
-    converter_.SetConvertedDuration(optsMin);
+    converter_.SetConvertedDuration(std::max(optsMax, converter_.ConvertedDuration()));
     if (optsMin >= recordingLimit) break;
     const TOutputFile& first = outputs_.front();
     if (first.limitFileSize != 0 && first.context->pb != nullptr && AV.avio_seek(first.context->pb, 0, SEEK_CUR) >= first.limitFileSize)
@@ -759,11 +788,12 @@ void TConversion::Finish() {
 }
 
 // A run that could not decode more than two thirds of the frames it read
-// failed, as one that wrote no frame of an audio or video stream it was asked
-// to write did: the file it leaves is written completely, but it is no
-// conversion of the input. Subtitle streams may rightly stay empty. A stop,
-// and an input that could not be read to its end (its own failure), are
-// reported as such.
+// failed, as one that wrote no frame at all or left empty a stream whose
+// source failed to decode: the file it leaves is written completely, but it
+// is no conversion of the input. A stream whose source simply has nothing in
+// the range converted (sound that ends before the start time, a stream that
+// carries no packet) stays empty, and the log says so. A stop, and an input
+// that could not be read to its end (its own failure), are reported as such.
 void TConversion::CheckEverythingWasConverted() {
   if (stopped_ || !ReadFailure().empty()) return;
   int64_t decoded = 0, failed = 0;
@@ -774,12 +804,28 @@ void TConversion::CheckEverythingWasConverted() {
     if (ist.decodeErrors > 0 && (worst == nullptr || ist.decodeErrors > worst->decodeErrors)) worst = &ist;
   }
   if (worst != nullptr && failed * 3 > (decoded + failed) * 2) FailDecoding(*worst);
+  std::vector<const TOutputStream*> empty;
   for (const TOutputStream* ost : outputStreams_) {
     if (ost->frameNumber > 0 || ost->type == AVMEDIA_TYPE_SUBTITLE || LimitReached(*ost)) continue;
     if (ost->source->decodeErrors > 0) FailDecoding(*ost->source);
+    empty.push_back(ost);
+  }
+  if (empty.empty()) return;
+  if (empty.size() == outputStreams_.size()) {
+    const int64_t start = options_.StartTime();
+    const double length = converter_.Duration();
+    if (start > 0 && (length <= 0 || static_cast<double>(start) >= length * 1e6)) {
+      detail_ = length > 0 ? Format("the start time is %.3f s, the input is %.3f s long", start / 1e6, length)
+                           : Format("the input has nothing from %.3f s on", start / 1e6);
+      throw EAVError("The start time lies beyond the end of the input");
+    }
+    const TOutputStream* ost = empty.front();
     detail_ = Format("input stream #%d.%d gave no frame to write", ost->source->file, ost->source->index);
     throw EAVError(Format("Nothing was written to output stream #%d.%d", ost->file, ost->index));
   }
+  for (const TOutputStream* ost : empty)
+    Log(AV_LOG_WARNING, Format("Output stream #%d.%d is empty: input stream #%d.%d has nothing in the range converted",
+                               ost->file, ost->index, ost->source->file, ost->source->index));
 }
 
 void TConversion::FailDecoding(const TInputStream& ist) {
@@ -799,6 +845,7 @@ void TConversion::PrintReport(bool final) {
     if (now - last < 500000) return;
   }
   converter_.lastTime_.store(now);
+  converter_.usedTime_.store(now - converter_.timerStart_.load() - converter_.pausedTime_);
   AVIOContext* out = outputs_.empty() ? nullptr : outputs_.front().context->pb;
   if (out != nullptr) {
     int64_t size = AV.avio_size(out);
@@ -807,13 +854,11 @@ void TConversion::PrintReport(bool final) {
   }
   AVIOContext* in = inputs_.empty() ? nullptr : inputs_.front().context->pb;
   if (in != nullptr) converter_.sourceFileSize_.store(AV.avio_size(in));
-  double t = 1e10, longest = 0;
-  for (const TOutputStream* ost : outputStreams_) {
-    const double position = static_cast<double>(ost->position) / 1e6;
-    if (position > 0 && position < t) t = position;
-    longest = std::max(longest, position);
-  }
-  if (t < 0.01) t = 0.01;
+  // The bit rate over the time written so far: that of the stream furthest on.
+  double longest = 0;
+  for (const TOutputStream* ost : outputStreams_)
+    longest = std::max(longest, static_cast<double>(ost->position) / 1e6);
+  const double t = std::max(longest, 0.01);
   converter_.SetBitrate(static_cast<double>(converter_.targetFileSize_.load()) * 8 / t / 1000);
   if (final && longest > 0) converter_.SetConvertedDuration(longest);
 }

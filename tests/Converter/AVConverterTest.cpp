@@ -355,6 +355,30 @@ TEST_F(AVConverterTest, ChaptersFollowTheStartOffset) {
   EXPECT_NEAR(info.duration, 2.0, 0.2);
 }
 
+// A start time cuts the pictures exactly where it cuts the sound: the picture
+// just before the start is not kept (clip.mp4 has 50 pictures, 0 to 1.96 s).
+TEST_F(AVConverterTest, AStartTimeCutsThePicturesExactly) {
+  struct Case {
+    int64_t start;  // microseconds
+    int64_t pictures;
+  } const cases[] = {{500000, 37}, {1000000, 25}, {1020000, 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    TAVConverter one;
+    Events seen;
+    seen.Attach(one);
+    const std::string output = TempPath("start-" + std::to_string(c.start) + ".avi");
+    one.InputFiles().Add(MediaPath("clip.mp4"));
+    one.OutputFiles().Add(output);
+    one.ConvertOptions().SetStartTime(c.start);
+    ASSERT_TRUE(ConvertAndWait(one));
+    ASSERT_EQ(seen.complete, 1) << seen.failure << seen.log;
+    const MediaInfo info = ReadBack(output);
+    ASSERT_NE(info.Find(AVMEDIA_TYPE_VIDEO), nullptr);
+    EXPECT_EQ(info.Find(AVMEDIA_TYPE_VIDEO)->packets, c.pictures);
+  }
+}
+
 TEST_F(AVConverterTest, TakesTheVideoStreamWithMostFramesAndWorksWithChinesePaths) {
   const std::string output = TempPath("输出 文件.avi");
   Setup("two-video.mkv", output);
@@ -506,6 +530,23 @@ TEST_F(AVConverterTest, ReportsProgressTimesAndSizes) {
   EXPECT_EQ(converter->State(), lv::csNone);
 }
 
+// When one stream ends early, progress and bit rate follow the stream that
+// still runs: 6 s of video beside 2 s of sound.
+TEST_F(AVConverterTest, ProgressAndBitrateFollowTheStreamStillRunning) {
+  const std::string output = TempPath("short-audio.avi");
+  Setup("short-audio.mkv", output);
+  converter->SetProgressInterval(0);
+  std::vector<int> seen;
+  events.onProgress = [&seen](TAVConverter& sender) { seen.push_back(sender.Progress()); };
+  ASSERT_TRUE(ConvertAndWait(*converter));
+  ASSERT_EQ(events.complete, 1) << events.failure;
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int p) { return p >= 45 && p <= 85; }))
+      << "no report between a third and the end";
+  const double kbits = static_cast<double>(FileBytes(output).size()) * 8 / 1000;
+  EXPECT_NEAR(converter->Bitrate(), kbits / 6, kbits / 6 * 0.1);
+}
+
 // A file of the target's name gives way to what a conversion wrote, and only
 // to that: a conversion stopped before its first packet leaves it as it was.
 // Nothing temporary is left either way. The temporary file is named to the
@@ -610,6 +651,32 @@ TEST_F(AVConverterTest, PauseWaitsIdleAndResumeFinishes) {
   ASSERT_TRUE(Queue().WaitFor([this] { return !converter->Running(); }, std::chrono::seconds(60)));
   EXPECT_EQ(events.complete, 1) << events.failure;
   EXPECT_EQ(events.Endings(), 1);
+}
+
+// The used time (and the left time estimated from it) counts the time spent
+// converting, not the time the task stood paused.
+TEST_F(AVConverterTest, UsedTimeLeavesOutThePause) {
+  Setup("clip.mp4", TempPath("paused-long.avi"));
+  converter->SetProgressInterval(0);
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point pausedAt{};
+  events.onProgress = [&pausedAt](TAVConverter& sender) {
+    if (pausedAt == Clock::time_point{} && sender.ConvertedDuration() > 0.3) {
+      sender.Pause();
+      pausedAt = Clock::now();
+    }
+  };
+  const Clock::time_point start = Clock::now();
+  converter->Convert();
+  ASSERT_TRUE(Queue().WaitFor([&pausedAt] { return pausedAt != Clock::time_point{}; }, std::chrono::seconds(60)));
+  Queue().WaitFor([] { return false; }, std::chrono::milliseconds(2500));
+  const auto paused = Clock::now() - pausedAt;
+  converter->Resume();
+  ASSERT_TRUE(Queue().WaitFor([this] { return !converter->Running(); }, std::chrono::seconds(60)));
+  ASSERT_EQ(events.complete, 1) << events.failure;
+  const double working = std::chrono::duration<double>(Clock::now() - start - paused).count();
+  EXPECT_LE(static_cast<double>(converter->GetUsedTime()), working + 0.5);  // whole seconds
+  EXPECT_GE(converter->LastTime() - converter->StartTime(), 2500000);  // the clock itself ran on
 }
 
 TEST_F(AVConverterTest, StopLeavesAShorterCompleteFile) {
@@ -816,6 +883,8 @@ TEST_F(AVConverterTest, FailuresAreReportedAndLeaveTheSourceAlone) {
       {"no picture ever decodes", "no-keyframe.ts", TempPath("f17.avi"),
        [](TAVConvertOptions& o) { o.SetAdvancedOption("probesize", "32"); },
        "Video pixel format is unknown, stream can not be decoded", true},
+      {"start past the end", "clip.avi", TempPath("f18.avi"), [](TAVConvertOptions& o) { o.SetStartTime(10000000); },
+       "The start time lies beyond the end of the input", true},
 #ifndef _WIN32
       {"full disk", "clip.avi", "/dev/full", [](TAVConvertOptions& o) { o.SetOutputFormat("avi"); }, ""},
 #endif
@@ -852,6 +921,52 @@ TEST_F(AVConverterTest, FailuresAreReportedAndLeaveTheSourceAlone) {
     }
     EXPECT_FALSE(Exists(c.output + ".part")) << "a temporary file is left";
     EXPECT_EQ(one.State(), lv::csNone);
+  }
+}
+
+// A stream that has nothing in the range converted stays empty and the
+// conversion completes, saying so in the log: sound that ends before the
+// start time, an audio stream of a transport stream that carries no packet
+// (with the settings a profile gives, and with none).
+TEST_F(AVConverterTest, AStreamWithNothingInTheRangeStaysEmpty) {
+  struct Case {
+    const char* input;
+    const char* output;
+    std::function<void(TAVConvertOptions&)> options;
+    int64_t pictures;
+  } const cases[] = {
+      {"short-audio.mkv", ".avi",
+       [](TAVConvertOptions& o) {
+         o.SetStartTime(3000000);
+         o.SetRecordingTime(2000000);
+       },
+       50},
+      {"silent-pid.ts", ".mp4",
+       [](TAVConvertOptions& o) {
+         o.AudioOptions().SetAudioChannels(2);
+         o.AudioOptions().SetAudioSampleRate(44100);
+       },
+       50},
+      {"silent-pid.ts", ".avi", [](TAVConvertOptions&) {}, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + c.output);
+    TAVConverter one;
+    Events seen;
+    seen.Attach(one);
+    const std::string output = TempPath(std::string("empty-stream-") + c.input + c.output);
+    one.InputFiles().Add(MediaPath(c.input));
+    one.OutputFiles().Add(output);
+    c.options(one.ConvertOptions());
+    ASSERT_TRUE(ConvertAndWait(one));
+    ASSERT_EQ(seen.complete, 1) << seen.failure << seen.log;
+    const MediaInfo info = ReadBack(output);
+    ASSERT_TRUE(info.readable);
+    ASSERT_NE(info.Find(AVMEDIA_TYPE_VIDEO), nullptr);
+    EXPECT_NEAR(info.Find(AVMEDIA_TYPE_VIDEO)->packets, c.pictures, 1);
+    EXPECT_NE(seen.log.find("Output stream #0.1 is empty: input stream #0.1 has nothing in the range converted"),
+              std::string::npos)
+        << seen.log;
   }
 }
 
@@ -1107,20 +1222,24 @@ TEST_F(AVConverterTest, AudioSyncPadsTheStartAndStretchesDrift) {
     int method;
     float drift;
     int64_t minSamples, maxSamples;
+    const char* output = ".wav";
   } const cases[] = {
-      {"late-audio.mkv", 0, 0.1f, 88200 - 1024, 88200 + 1024},     // the first 0.5 s are lost
-      {"late-audio.mkv", 1, 0.1f, 110250 - 1024, 110250 + 1024},   // silence fills them
+      {"late-audio.mkv", 0, 0.1f, 88200 - 1024, 88200 + 1024},     // the sound alone starts at its own start
+      // Beside the pictures (from 0 s) silence fills the first 0.5 s.
+      {"late-audio.mkv", 1, 0.1f, 110250 - 1024, 110250 + 1024, ".avi"},
+      {"late-audio.mkv", 0, 0.1f, 110250 - 1024, 110250 + 1024, ".avi"},
       {"slow-audio.mkv", 1, 1.0f, 88200 - 1024, 88200 + 1024},     // drift below the threshold stays
       {"slow-audio.mkv", 44100, 1.0f, 88200 + 3000, 97020},        // the resampler stretches towards 2.2 s
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.input) + " " + std::to_string(c.method));
+    SCOPED_TRACE(std::string(c.input) + " " + std::to_string(c.method) + c.output);
     TAVConverter one;
     Events seen;
     seen.Attach(one);
-    const std::string output = TempPath("sync-" + std::to_string(c.method) + "-" + c.input + ".wav");
+    const std::string output = TempPath("sync-" + std::to_string(c.method) + "-" + c.input + c.output);
     one.InputFiles().Add(MediaPath(c.input));
     one.OutputFiles().Add(output);
+    one.ConvertOptions().AudioOptions().SetEncoderAudioCodecName("pcm_s16le");
     one.ConvertOptions().AudioOptions().SetAudioSyncMethod(c.method);
     one.ConvertOptions().AudioOptions().SetAudioDriftThreshold(c.drift);
     ASSERT_TRUE(ConvertAndWait(one));
@@ -1130,6 +1249,133 @@ TEST_F(AVConverterTest, AudioSyncPadsTheStartAndStretchesDrift) {
     const int64_t samples = bytes / 4;  // 16-bit stereo
     EXPECT_GE(samples, c.minSamples);
     EXPECT_LE(samples, c.maxSamples);
+  }
+}
+
+// The timing of a file's sound and pictures, in seconds from the earliest
+// start among its audio and video streams: where each click (a pulse after
+// half a second of quiet) begins, and how many pictures there are.
+struct Timing {
+  std::vector<double> clicks;
+  int pictures = 0;
+};
+
+double SampleAt(const AVFrame* frame, int channel, int index) {
+  const auto format = static_cast<AVSampleFormat>(frame->format);
+  const bool planar = lv::AV.av_sample_fmt_is_planar(format) != 0;
+  const int channels = frame->ch_layout.nb_channels;
+  const uint8_t* plane = frame->extended_data[planar ? channel : 0];
+  const int at = planar ? index : index * channels + channel;
+  switch (format) {
+    case AV_SAMPLE_FMT_S16:
+    case AV_SAMPLE_FMT_S16P: return reinterpret_cast<const int16_t*>(plane)[at] / 32768.0;
+    case AV_SAMPLE_FMT_S32:
+    case AV_SAMPLE_FMT_S32P: return reinterpret_cast<const int32_t*>(plane)[at] / 2147483648.0;
+    case AV_SAMPLE_FMT_FLT:
+    case AV_SAMPLE_FMT_FLTP: return reinterpret_cast<const float*>(plane)[at];
+    case AV_SAMPLE_FMT_DBL:
+    case AV_SAMPLE_FMT_DBLP: return reinterpret_cast<const double*>(plane)[at];
+    default: return 0;
+  }
+}
+
+Timing TimingOf(const std::string& name) {
+  Timing timing;
+  AVFormatContext* context = nullptr;
+  if (lv::OpenAVInput(&context, name, nullptr, nullptr) < 0) return timing;
+  lv::AV.avformat_find_stream_info(context, nullptr);
+  int audio = -1;
+  int64_t zero = INT64_MAX;
+  for (unsigned i = 0; i < context->nb_streams; ++i) {
+    const AVStream* stream = context->streams[i];
+    const AVMediaType type = stream->codecpar->codec_type;
+    if (type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_VIDEO) continue;
+    if (type == AVMEDIA_TYPE_AUDIO && audio < 0) audio = static_cast<int>(i);
+    if (stream->start_time != AV_NOPTS_VALUE)
+      zero = std::min(zero, lv::AV.av_rescale_q(stream->start_time, stream->time_base, AVRational{1, 1000000}));
+  }
+  AVCodecContext* decoder = nullptr;
+  if (audio >= 0) {
+    const AVStream* stream = context->streams[audio];
+    decoder = lv::AV.avcodec_alloc_context3(lv::AV.avcodec_find_decoder(stream->codecpar->codec_id));
+    lv::AV.avcodec_parameters_to_context(decoder, stream->codecpar);
+    decoder->pkt_timebase = stream->time_base;
+    lv::AV.avcodec_open2(decoder, decoder->codec, nullptr);
+  }
+  AVPacket* packet = lv::AV.av_packet_alloc();
+  AVFrame* frame = lv::AV.av_frame_alloc();
+  double lastLoud = -1e9;
+  auto take = [&] {
+    while (lv::AV.avcodec_receive_frame(decoder, frame) >= 0) {
+      const double start = static_cast<double>(frame->best_effort_timestamp) *
+                               lv::RationalToDouble(context->streams[audio]->time_base) -
+                           static_cast<double>(zero) / 1e6;
+      for (int i = 0; i < frame->nb_samples; ++i) {
+        if (std::fabs(SampleAt(frame, 0, i)) < 0.3) continue;
+        const double at = start + static_cast<double>(i) / frame->sample_rate;
+        if (at - lastLoud > 0.5) timing.clicks.push_back(at);
+        lastLoud = at;
+      }
+      lv::AV.av_frame_unref(frame);
+    }
+  };
+  while (lv::AV.av_read_frame(context, packet) >= 0) {
+    if (context->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) ++timing.pictures;
+    if (packet->stream_index == audio) {
+      lv::AV.avcodec_send_packet(decoder, packet);
+      take();
+    }
+    lv::AV.av_packet_unref(packet);
+  }
+  if (decoder != nullptr) {
+    lv::AV.avcodec_send_packet(decoder, nullptr);
+    take();
+  }
+  lv::AV.av_frame_free(&frame);
+  lv::AV.av_packet_free(&packet);
+  lv::AV.avcodec_free_context(&decoder);
+  lv::CloseAVInput(&context);
+  return timing;
+}
+
+// Each stream keeps the timing it has in the source: sound that starts after
+// the pictures, and a gap in the timestamps of both, whatever the audio sync
+// method. The conversion's time zero is the earliest start among the streams
+// it converts, not among those it leaves out (a subtitle line before them).
+TEST_F(AVConverterTest, SoundAndPicturesKeepTheirSourceTiming) {
+  struct Case {
+    const char* input;
+    const char* output;
+    int method;
+  } const cases[] = {
+      {"late-clicks.ts", ".mp4", 0},
+      {"late-clicks.ts", ".avi", 0},
+      {"late-clicks.ts", ".mp4", 1},
+      {"gap-clicks.ts", ".mp4", 0},
+      {"gap-clicks.ts", ".mp4", 1},
+      {"early-cue.mkv", ".mp4", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + " to " + c.output + ", audio sync " + std::to_string(c.method));
+    TAVConverter one;
+    Events seen;
+    seen.Attach(one);
+    const std::string output = TempPath("timing-" + std::to_string(c.method) + "-" + c.input + c.output);
+    one.InputFiles().Add(MediaPath(c.input));
+    one.OutputFiles().Add(output);
+    one.ConvertOptions().VideoOptions().SetEncoderVideoCodecName("mpeg4");
+    one.ConvertOptions().AudioOptions().SetEncoderAudioCodecName(std::string(c.output) == ".mp4" ? "aac" : "libmp3lame");
+    one.ConvertOptions().AudioOptions().SetAudioSyncMethod(c.method);
+    ASSERT_TRUE(ConvertAndWait(one));
+    ASSERT_EQ(seen.complete, 1) << seen.failure << seen.log;
+    const Timing source = TimingOf(MediaPath(c.input)), result = TimingOf(output);
+    ASSERT_GE(source.clicks.size(), 2u);
+    ASSERT_EQ(result.clicks.size(), source.clicks.size());
+    for (size_t i = 0; i < source.clicks.size(); ++i)
+      EXPECT_NEAR(result.clicks[i], source.clicks[i], 0.03) << "click " << i;
+    if (std::string(c.input) != "gap-clicks.ts") {
+      EXPECT_NEAR(result.pictures, source.pictures, 1);
+    }
   }
 }
 

@@ -338,3 +338,52 @@ make_layout_change() {
   return $rc
 }
 fresh layout-change.ts || produce layout-change.ts make_layout_change
+
+# ---- stream timing
+#   short-audio.mkv      6 s of 160x120 MPEG-4 at 25 fps and only 2 s of MP3
+#                        stereo 44100 Hz (from 0 s)
+#   late-clicks.ts       MPEG-TS: 3 s of 160x120 MPEG-2 video, and MP2 stereo
+#                        whose clicks (5 ms pulses, one a second) start 0.3 s
+#                        after the video
+#   gap-clicks.ts        two 2 s clips of such video and clicks (from 0 s)
+#                        joined, the second's timestamps 4 s on: a 2 s gap
+#   early-cue.mkv        2 s of 160x120 MPEG-4 and PCM clicks, both from
+#                        0.7 s, and a SubRip line from 0 s
+#   silent-pid.ts        MPEG-TS: 2 s of 160x120 MPEG-2 video, and an audio
+#                        stream (MP2) that carries no packet
+clicks() { echo "aevalsrc=exprs='if(lt(mod(t\\,1)\\,0.005)\\,0.8\\,0)':s=44100:d=$1"; }
+make_short_audio() {
+  ffmpeg_quiet -f lavfi -i "$(pattern 160x120 25 6)" -f lavfi -i "$(sine 440 2)" \
+    -ac 2 -c:v mpeg4 -q:v 5 -c:a libmp3lame -b:a 64k "$1"
+}
+make_late_clicks() {
+  ffmpeg_quiet -f lavfi -i "$(pattern 160x120 25 3)" -f lavfi -itsoffset 0.3 -i "$(clicks 3)" -map 0 -map 1 \
+    -ac 2 -c:v mpeg2video -q:v 5 -c:a mp2 -b:a 128k "$1"
+}
+make_gap_clicks() {
+  local first="$dir/.gap-first-$$.ts" second="$dir/.gap-second-$$.ts" rc=0
+  ffmpeg_quiet -f lavfi -i "$(pattern 160x120 25 2)" -f lavfi -i "$(clicks 2)" \
+    -ac 2 -c:v mpeg2video -q:v 5 -c:a mp2 -b:a 128k "$first" &&
+    ffmpeg_quiet -f lavfi -i "$(pattern 160x120 25 2)" -f lavfi -i "$(clicks 2)" \
+      -ac 2 -c:v mpeg2video -q:v 5 -c:a mp2 -b:a 128k -output_ts_offset 4 "$second" &&
+    cat "$first" "$second" >"$1" || rc=1
+  rm -f "$first" "$second"
+  return $rc
+}
+make_early_cue() {
+  local cue="$dir/.early-cue-$$.srt" rc=0
+  printf '1\n00:00:00,000 --> 00:00:00,500\nCue\n' >"$cue"
+  ffmpeg_quiet -itsoffset 0.7 -f lavfi -i "$(pattern 160x120 25 2)" -itsoffset 0.7 -f lavfi -i "$(clicks 2)" \
+    -i "$cue" -map 0 -map 1 -map 2 -ac 2 -c:v mpeg4 -q:v 5 -c:a pcm_s16le -c:s srt "$1" || rc=1
+  rm -f "$cue"
+  return $rc
+}
+make_silent_pid() {
+  ffmpeg_quiet -f lavfi -i "$(pattern 160x120 25 2)" -f lavfi -i "aevalsrc=0:s=44100:d=0" -map 0 -map 1 \
+    -c:v mpeg2video -q:v 5 -c:a mp2 "$1"
+}
+fresh short-audio.mkv || produce short-audio.mkv make_short_audio
+fresh silent-pid.ts || produce silent-pid.ts make_silent_pid
+fresh late-clicks.ts || produce late-clicks.ts make_late_clicks
+fresh gap-clicks.ts || produce gap-clicks.ts make_gap_clicks
+fresh early-cue.mkv || produce early-cue.mkv make_early_cue
