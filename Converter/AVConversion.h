@@ -123,7 +123,8 @@ struct TOutputFile {
   bool headerWritten = false;
   int64_t limitFileSize = 0;
   // The file being written: a temporary one beside the target, renamed over
-  // it at the end, or the target itself where it is no plain file.
+  // it at the end, or the target itself where it is no plain file. The muxer
+  // sees the target's name until its header is written.
   std::string writtenName;
   bool wrotePacket = false;  // the muxer took a packet
 };
@@ -140,7 +141,7 @@ public:
   // AVTranscode.cpp: the transcoding stage; throws EAVError.
   void Transcode();
   // Closes and frees everything. What a run wrote takes the target's name
-  // unless it failed or stopped before any packet was written; then an
+  // when it completed, or stopped after a packet was written; otherwise an
   // existing target stays as it was and nothing of the run is left.
   void Close(bool failed);
 
@@ -211,8 +212,10 @@ private:
   // Ends the run here when a Stop has come (before anything is written).
   void CheckStop();
   void OpenOutputTargets();
-  // Close: the written file becomes the target, or goes; "" or the reason
-  // the target could not be replaced.
+  void NameWrittenFile(TOutputFile& output);
+  [[noreturn]] void FailWriting(const TOutputFile& output, const std::string& call, int code);
+  // Close: the written file becomes the target, or goes; "" or why it could
+  // not take the target's place (it is then kept).
   std::string SettleTarget(const TOutputFile& output, bool failed);
   void Log(int level, const std::string& text);
   int64_t StartOffset() const { return 0; }
@@ -264,8 +267,9 @@ void RemoveFile(const std::string& name);
 // not there yet or is a plain file: one that can be written beside and
 // replaced.
 bool IsReplaceableFile(const std::string& name);
-// An existing file of that name can be opened for writing (true when none).
-bool CanWriteExisting(const std::string& name);
+// Why an existing file of that name cannot be opened for writing; "" when it
+// can or when there is none.
+std::string WriteProblemOfExisting(const std::string& name);
 // A name beside `name` that no file has yet.
 std::string TemporaryNameFor(const std::string& name);
 // Puts `from` in the place of `to`, replacing it; "" or the reason it failed.

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -536,18 +538,21 @@ void TConversion::OpenOutputFile(int index) {
 // The target files are opened only when the encoders have taken their
 // parameters. A plain file is written under a temporary name beside the
 // target and takes the target's place when the conversion ends (Close), so
-// that a conversion that writes nothing leaves a file of the target's name as
-// it was. A target that cannot be written fails here, as it did when it was
-// opened itself.
+// that a conversion that fails leaves a file of the target's name as it was.
+// A target that cannot be written fails here, naming the file and the
+// system's reason. The muxer keeps the target's name until its header is
+// written (WriteHeaders): muxers judge the name's extension there.
 void TConversion::OpenOutputTargets() {
   for (TOutputFile& output : outputs_) {
     AVFormatContext* context = output.context;
     if ((context->oformat->flags & AVFMT_NOFILE) || context->pb != nullptr) continue;
     CreateFolderOf(output.name);
     const bool beside = IsReplaceableFile(output.name);
-    if (beside && !CanWriteExisting(output.name)) {
-      detail_ = "the file cannot be written: " + output.name;
-      throw EAVError("Could not open file");
+    if (beside) {
+      if (const std::string problem = WriteProblemOfExisting(output.name); !problem.empty()) {
+        detail_ = problem;
+        throw EAVError("Could not open file:" + output.name + ": " + problem);
+      }
     }
     output.writtenName = beside ? TemporaryNameFor(output.name) : output.name;
     int result = AV.avio_open(&context->pb, output.writtenName.c_str(), AVIO_FLAG_WRITE);
@@ -556,31 +561,52 @@ void TConversion::OpenOutputTargets() {
       output.writtenName = output.name;
       result = AV.avio_open(&context->pb, output.writtenName.c_str(), AVIO_FLAG_WRITE);
     }
-    if (result < 0) Fail("Could not open file", result);
-    output.ownsFile = true;
-    // Muxers that read back what they wrote (MP4's "faststart") open the
-    // context's name.
-    if (output.writtenName != output.name) {
-      char* written = AV.av_strdup(output.writtenName.c_str());
-      if (written == nullptr) throw EAVError("Out of memory");
-      AV.av_freep(&context->url);
-      context->url = written;
+    if (result < 0) {
+      detail_ = AVErrorText(result);
+      throw EAVError("Could not open file:" + output.name + ": " + detail_);
     }
+    output.ownsFile = true;
   }
 }
 
-// A conversion that ends without failure, or that gave the muxer a packet
-// before it failed or stopped, leaves what it wrote under the target's name;
-// any other leaves the target as it was. Only a temporary file is removed.
+// Muxers that read back what they wrote (MP4's "faststart" in its trailer)
+// open the context's name: from the header on it is the written file's.
+void TConversion::NameWrittenFile(TOutputFile& output) {
+  AVFormatContext* context = output.context;
+  if (!output.ownsFile || output.writtenName == output.name) return;
+  char* written = AV.av_strdup(output.writtenName.c_str());
+  if (written == nullptr) throw EAVError("Out of memory");
+  AV.av_freep(&context->url);
+  context->url = written;
+}
+
+// A write that failed in the file itself (a full disk, a drive that went
+// away) names the file and the system's reason; any other failure of the
+// muxer gives the library's reason after the call's name.
+void TConversion::FailWriting(const TOutputFile& output, const std::string& call, int code) {
+  const AVIOContext* file = output.context->pb;
+  if (file != nullptr && file->error < 0) {
+    detail_ = AVErrorText(file->error);
+    throw EAVError(call + "could not write " + output.name + ": " + detail_);
+  }
+  detail_ = AVErrorText(code);
+  throw EAVError(call + detail_);
+}
+
+// A conversion that completes, or is stopped after it gave the muxer a
+// packet, leaves what it wrote under the target's name; a failed one, or one
+// stopped before its first packet, removes its temporary file and leaves the
+// target as it was. A written file that cannot take the target's place is
+// kept under its own name: "" or the reason, naming both files.
 std::string TConversion::SettleTarget(const TOutputFile& output, bool failed) {
   if (!output.ownsFile || output.writtenName == output.name) return "";
-  if ((failed || stopped_) && !output.wrotePacket) {
+  if (failed || (stopped_ && !output.wrotePacket)) {
     RemoveFile(output.writtenName);
     return "";
   }
   const std::string problem = ReplaceFile(output.writtenName, output.name);
-  if (!problem.empty()) RemoveFile(output.writtenName);
-  return problem;
+  if (problem.empty()) return "";
+  return output.name + ": " + problem + "; the converted file is kept as " + output.writtenName;
 }
 
 // "libfaac" is gone from the libraries: the native AAC encoder stands in.
@@ -891,12 +917,19 @@ bool IsReplaceableFile(const std::string& name) {
   return status.type() == std::filesystem::file_type::not_found || status.type() == std::filesystem::file_type::regular;
 }
 
-bool CanWriteExisting(const std::string& name) {
+std::string WriteProblemOfExisting(const std::string& name) {
   std::error_code error;
-  if (!std::filesystem::exists(PathOf(name), error)) return true;
+  if (!std::filesystem::exists(PathOf(name), error)) return "";
   // Opened for writing without emptying it.
-  std::fstream file(PathOf(name), std::ios::in | std::ios::out | std::ios::binary);
-  return file.is_open();
+  errno = 0;
+#ifdef _WIN32
+  std::FILE* file = _wfopen(PathOf(name).c_str(), L"r+b");
+#else
+  std::FILE* file = std::fopen(PathOf(name).c_str(), "r+b");
+#endif
+  if (file == nullptr) return std::generic_category().message(errno != 0 ? errno : EACCES);
+  std::fclose(file);
+  return "";
 }
 
 std::string TemporaryNameFor(const std::string& name) {

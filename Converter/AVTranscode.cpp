@@ -174,6 +174,7 @@ void TConversion::Transcode() {
     AV.av_dict_free(&formatOptions);
     if (result < 0) Fail("Could not write header for output file  (incorrect codec parameters ?)", result);
     output.headerWritten = true;
+    NameWrittenFile(output);
   }
   headersWritten_ = true;
   converter_.timerStart_.store(AV.av_gettime());
@@ -749,7 +750,7 @@ void TConversion::Finish() {
     if (!output.headerWritten) continue;
     output.headerWritten = false;  // the trailer is tried once, whatever comes of it
     const int result = AV.av_write_trailer(output.context);
-    if (result < 0) Fail("av_write_trailer() ", result);
+    if (result < 0) FailWriting(output, "av_write_trailer() ", result);
   }
   PrintReport(true);
   converter_.OnMainThread([this] {
@@ -851,15 +852,22 @@ void TConversion::Close(bool failed) {
   inputStreams_.clear();
   std::string closeError, replaceError;
   for (TOutputFile& output : outputs_) {
-    // A failure after the headers still ends the file properly, so that what
-    // was converted can be played.
-    if (output.headerWritten) AV.av_write_trailer(output.context);
+    // A failure after the headers still ends a file that stays (one written
+    // in the target's own place) properly, so that what was converted can be
+    // played; a temporary file that goes anyway is not ended.
+    const bool temporary = output.ownsFile && output.writtenName != output.name;
+    if (output.headerWritten && !(failed && temporary)) AV.av_write_trailer(output.context);
+    // A file that could not be closed lacks what was still buffered: it
+    // failed.
+    bool closeFailed = false;
     if (output.ownsFile && output.context->pb != nullptr) {
       const int result = AV.avio_closep(&output.context->pb);
-      if (result < 0 && closeError.empty()) closeError = AVErrorText(result);
+      closeFailed = result < 0;
+      if (closeFailed && closeError.empty()) closeError = output.name + ": " + AVErrorText(result);
     }
-    if (const std::string problem = SettleTarget(output, failed); !problem.empty() && replaceError.empty())
-      replaceError = output.name + ": " + problem;
+    if (const std::string problem = SettleTarget(output, failed || closeFailed);
+        !problem.empty() && replaceError.empty())
+      replaceError = problem;
     AV.avformat_free_context(output.context);
   }
   outputs_.clear();
@@ -873,11 +881,11 @@ void TConversion::Close(bool failed) {
   AV.av_packet_free(&encoded_);
   if (!closeError.empty() && !failed) {
     detail_ = closeError;
-    throw EAVError("Could not close file");
+    throw EAVError("Could not close file " + closeError);
   }
   if (!replaceError.empty() && !failed) {
     detail_ = replaceError;
-    throw EAVError("Could not replace the target file");
+    throw EAVError("Could not replace the target file " + replaceError);
   }
 }
 

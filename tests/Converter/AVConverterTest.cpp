@@ -26,6 +26,15 @@
 #include "ThreadName.h"
 #include "avlib.h"
 
+#ifdef __linux__
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cerrno>
+#include <system_error>
+#endif
+
 namespace {
 
 using lv::TAVConverter;
@@ -735,6 +744,126 @@ TEST_F(AVConverterTest, ABadOptionValueIsShownAndTheConversionGoesOn) {
   ASSERT_EQ(shown.size(), boxes + 1);
   EXPECT_EQ(shown.back(), "Invalid value for Option!");
   EXPECT_TRUE(ReadBack(output).readable);
+}
+
+#ifdef __linux__
+// A folder on a file system of 64 KiB; where the process may not mount one,
+// a limit on the size of the files the process writes instead. Either way a
+// conversion's writes fail part-way, with the reason the system gives.
+class SmallDisk {
+public:
+  explicit SmallDisk(const std::string& folder) : folder_(folder) {
+    std::filesystem::create_directories(Utf8Path(folder));
+    mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+    if (mounted_) {
+      reason_ = std::generic_category().message(ENOSPC);
+      return;
+    }
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit small = saved_;
+    small.rlim_cur = 64 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    reason_ = std::generic_category().message(EFBIG);
+  }
+  ~SmallDisk() {
+    if (mounted_) {
+      ::umount2(folder_.c_str(), MNT_DETACH);
+    } else {
+      ::setrlimit(RLIMIT_FSIZE, &saved_);
+      std::signal(SIGXFSZ, previous_);
+    }
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  const std::string& Reason() const { return reason_; }
+
+private:
+  std::string folder_, reason_;
+  bool mounted_ = false;
+  rlimit saved_{};
+  void (*previous_)(int) = SIG_DFL;
+};
+
+// A disk that fills up: the message names the file and the system's reason,
+// the file that was at the target path stays as it was, and nothing
+// temporary is left.
+TEST_F(AVConverterTest, AFullDiskNamesTheCauseAndKeepsTheTarget) {
+  const std::string folder = TempPath("small-disk");
+  const SmallDisk disk(folder);
+  const std::string output = folder + "/full.avi";
+  const std::string earlier = "a file that was there before";
+  std::ofstream(Utf8Path(output), std::ios::binary) << earlier;
+  Setup("clip.avi", output);
+  Options().VideoOptions().SetEncoderVideoCodecName("mjpeg");  // far more than the disk holds
+  ASSERT_TRUE(ConvertAndWait(*converter));
+  ASSERT_EQ(events.failed, 1);
+  EXPECT_NE(events.failure.find(output), std::string::npos) << events.failure;
+  EXPECT_NE(events.failure.find(disk.Reason()), std::string::npos) << events.failure;
+  EXPECT_TRUE(FileBytes(output) == earlier) << "the target was replaced";
+  EXPECT_FALSE(Exists(output + ".part")) << "a temporary file is left";
+}
+#endif
+
+// When the finished output cannot take the target's place, it is kept under
+// its temporary name, and the message names the files and the reason.
+TEST_F(AVConverterTest, AnOutputThatCannotTakeTheTargetsPlaceIsKept) {
+  const std::string output = TempPath("blocked.avi");
+  Setup("clip.avi", output);
+  converter->SetProgressInterval(0);
+  // While the output is written, a folder with a file in it takes the name.
+  events.onProgress = [&output](TAVConverter&) {
+    std::error_code ignored;
+    if (std::filesystem::create_directory(Utf8Path(output), ignored))
+      std::ofstream(Utf8Path(output + "/inside")) << "in the way";
+  };
+  ASSERT_TRUE(ConvertAndWait(*converter));
+  ASSERT_EQ(events.failed, 1);
+  const std::string kept = output + ".part";
+  const std::string& failure = events.failure;
+  EXPECT_EQ(failure.rfind("Could not replace the target file " + output + ": ", 0), 0u) << failure;
+  const size_t reason = failure.find(": ") + 2;
+  EXPECT_TRUE(reason < failure.size() && failure[reason] != ';') << "no reason in: " << failure;
+  EXPECT_NE(failure.find(kept), std::string::npos) << failure;
+  EXPECT_TRUE(ReadBack(kept).readable);
+}
+
+// A target that cannot be opened is named with the system's reason.
+TEST_F(AVConverterTest, ATargetThatCannotBeOpenedIsNamedWithTheReason) {
+  std::ofstream(Utf8Path(TempPath("plain-file"))) << "not a folder";
+  std::filesystem::create_directories(Utf8Path(TempPath("a-folder.avi")));
+  for (const std::string& output : {TempPath("plain-file") + "/sub/x.avi", TempPath("a-folder.avi")}) {
+    SCOPED_TRACE(output);
+    TAVConverter one;
+    Events seen;
+    seen.Attach(one);
+    one.InputFiles().Add(MediaPath("clip.avi"));
+    one.OutputFiles().Add(output);
+    ASSERT_TRUE(ConvertAndWait(one));
+    ASSERT_EQ(seen.failed, 1);
+    const std::string start = "Could not open file:" + output + ": ";
+    EXPECT_EQ(seen.failure.rfind(start, 0), 0u) << seen.failure;
+    EXPECT_GT(seen.failure.size(), start.size()) << "no reason given";
+  }
+}
+
+// MP4 muxers for players that go by the extension (.m4a, .m4v) see the
+// target's name, not the temporary one, and the index moved to the front is
+// read back from what was written.
+TEST_F(AVConverterTest, TheMuxerSeesTheTargetsName) {
+  for (const char* name : {"named.m4a", "named.m4v"}) {
+    SCOPED_TRACE(name);
+    TAVConverter one;
+    Events seen;
+    seen.Attach(one);
+    one.InputFiles().Add(MediaPath("clip.mp4"));
+    one.OutputFiles().Add(TempPath(name));
+    one.ConvertOptions().SetAdvancedOption("movflags", "+faststart");
+    ASSERT_TRUE(ConvertAndWait(one));
+    EXPECT_EQ(seen.complete, 1) << seen.failure;
+    EXPECT_EQ(seen.log.find("extension is not"), std::string::npos) << seen.log;
+    EXPECT_TRUE(ReadBack(TempPath(name)).readable);
+  }
 }
 
 // ---- failures -------------------------------------------------------------------------
