@@ -43,6 +43,38 @@ void KeepAspectOfOneSide(int askedWidth, int askedHeight, const AVCodecContext& 
     width = std::max(2, 2 * static_cast<int>(std::lround(askedHeight * displayAspect / 2)));
 }
 
+// Encoders that take only picture sides of a multiple of some pixels; 0:
+// of the chroma subsampling of the pixel format they are given.
+struct TSizeStep {
+  const char* encoder;
+  int step;
+};
+constexpr TSizeStep kSizeSteps[] = {{"libx264", 0}, {"libx264rgb", 0}, {"wmv1", 2}, {"wmv2", 2}, {"h263p", 4}};
+
+// A size kept from the source that the encoder cannot take (853x480 for
+// H.264 in 4:2:0) becomes the nearest one it takes, as the side computed for
+// a size of one given side does. Whether it changed.
+bool RoundKeptSize(const AVCodec& codec, int format, int& width, int& height) {
+  for (const TSizeStep& entry : kSizeSteps) {
+    if (std::strcmp(codec.name, entry.encoder) != 0) continue;
+    int stepX = entry.step, stepY = entry.step;
+    if (entry.step == 0) {
+      const AVPixFmtDescriptor* layout = AV.av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
+      if (layout == nullptr) return false;
+      stepX = 1 << layout->log2_chroma_w;
+      stepY = 1 << layout->log2_chroma_h;
+    }
+    const auto nearest = [](int side, int step) {
+      return std::max(step, step * static_cast<int>(std::lround(static_cast<double>(side) / step)));
+    };
+    const int oldWidth = width, oldHeight = height;
+    width = nearest(width, stepX);
+    height = nearest(height, stepY);
+    return width != oldWidth || height != oldHeight;
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- choosing streams ------------------------------------------------------------
@@ -470,6 +502,10 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
           ost.fixedHeight != 0 ? ost.fixedHeight : video.FrameHeight() != 0 ? video.FrameHeight() : decoder->height;
       if (ost.fixedWidth == 0 && ost.fixedHeight == 0)
         KeepAspectOfOneSide(video.FrameWidth(), video.FrameHeight(), *decoder, sar, encoder->width, encoder->height);
+      if (ost.fixedWidth == 0 && ost.fixedHeight == 0 && video.FrameWidth() == 0 && video.FrameHeight() == 0 &&
+          RoundKeptSize(*ost.codec, format, encoder->width, encoder->height))
+        Log(AV_LOG_INFO, Format("The picture size %dx%d is scaled to %dx%d, which %s takes\n", decoder->width,
+                                decoder->height, encoder->width, encoder->height, ost.codec->name));
       ConfigureVideoFilters(ost, decoder->width, decoder->height, decoder->pix_fmt, sar);
     } else if (ost.type == AVMEDIA_TYPE_AUDIO) {
       const TAudioOptions& audio = options_.AudioOptions();

@@ -866,6 +866,33 @@ TEST_F(AVConverterTest, TheMuxerSeesTheTargetsName) {
   }
 }
 
+// A source of odd width and height keeps its size where no size is given,
+// rounded to the nearest the encoder takes (H.264 in 4:2:0, WMV: even sides).
+TEST_F(AVConverterTest, AnOddSourceSizeIsRoundedForEncodersThatTakeOnlyEvenSides) {
+  const std::string odd = TempPath("odd-size.avi");
+  Setup("clip.avi", odd);
+  Options().VideoOptions().SetFrameWidth(161);
+  Options().VideoOptions().SetFrameHeight(121);
+  ASSERT_TRUE(ConvertAndWait(*converter));
+  ASSERT_EQ(events.complete, 1) << events.failure;
+  ASSERT_EQ(ReadBack(odd).Find(AVMEDIA_TYPE_VIDEO)->width, 161);
+  for (const auto& [encoder, name] : {std::pair{"libx264", "odd-size.mp4"}, std::pair{"wmv2", "odd-size.wmv"}}) {
+    SCOPED_TRACE(encoder);
+    TAVConverter one;
+    Events seen;
+    seen.Attach(one);
+    one.InputFiles().Add(odd);
+    one.OutputFiles().Add(TempPath(name));
+    one.ConvertOptions().VideoOptions().SetEncoderVideoCodecName(encoder);
+    ASSERT_TRUE(ConvertAndWait(one));
+    ASSERT_EQ(seen.complete, 1) << seen.failure;
+    const MediaInfo info = ReadBack(TempPath(name));
+    ASSERT_NE(info.Find(AVMEDIA_TYPE_VIDEO), nullptr);
+    EXPECT_EQ(info.Find(AVMEDIA_TYPE_VIDEO)->width, 162);
+    EXPECT_EQ(info.Find(AVMEDIA_TYPE_VIDEO)->height, 122);
+  }
+}
+
 // ---- failures -------------------------------------------------------------------------
 
 struct FailureCase {
