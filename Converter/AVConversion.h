@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,8 @@ private:
   // not take the target's place (it is then kept).
   std::string SettleTarget(const TOutputFile& output, bool failed);
   void Log(int level, const std::string& text);
+  void TakePrivateOptions(const AVClass* const* objectClass, AVDictionary** target);
+  void LogUntakenOptions();
   int64_t StartOffset() const { return 0; }
 
   TAVConverter& converter_;
@@ -241,6 +244,7 @@ private:
   bool transcoding_ = false;
   bool headersWritten_ = false;
   bool stopped_ = false;
+  std::set<std::string> privateTaken_;  // options of one encoder or muxer that a context took
 };
 
 // Choosing among the streams of an input.

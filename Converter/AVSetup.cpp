@@ -62,9 +62,9 @@ constexpr int kTypeOptionFlags[5] = {AV_OPT_FLAG_VIDEO_PARAM, AV_OPT_FLAG_AUDIO_
                                      AV_OPT_FLAG_SUBTITLE_PARAM, 0};
 
 // A flags value that adds or removes named flags ("+loop-mbtree") keeps only
-// the flags the libraries know: the ones that are gone are left out, as
-// options the libraries no longer have are.
-std::string KnownFlags(void* object, const AVOption& option, const std::string& value) {
+// the flags the libraries know: the ones that are gone are left out (and
+// named in dropped), as options the libraries no longer have are.
+std::string KnownFlags(void* object, const AVOption& option, const std::string& value, std::string& dropped) {
   if (option.type != AV_OPT_TYPE_FLAGS || option.unit == nullptr || value.empty() ||
       (value[0] != '+' && value[0] != '-'))
     return value;
@@ -76,6 +76,8 @@ std::string KnownFlags(void* object, const AVOption& option, const std::string& 
     const std::string flag = value.substr(start + 1, end - start - 1);
     if (!flag.empty() && AV.av_opt_find(object, flag.c_str(), option.unit, 0, 0) != nullptr)
       kept += value.substr(start, end - start);
+    else
+      dropped += value.substr(start, end - start);
     start = end;
   }
   return kept;
@@ -84,12 +86,83 @@ std::string KnownFlags(void* object, const AVOption& option, const std::string& 
 // Sets name on object when the object has it; kept is the value to keep
 // for the real contexts (empty: nothing of it is known).
 bool TrySetOption(void* object, const std::string& name, const std::string& value, int flags, int& result,
-                  std::string& kept) {
+                  std::string& kept, std::string& dropped) {
   const AVOption* option = AV.av_opt_find(object, name.c_str(), nullptr, flags, 0);
   if (option == nullptr) return false;
-  kept = KnownFlags(object, *option, value);
+  dropped.clear();
+  kept = KnownFlags(object, *option, value, dropped);
   result = kept.empty() ? 0 : AV.av_opt_set(object, name.c_str(), kept.c_str(), 0);
   return true;
+}
+
+// ---- names of the libraries of old
+
+// Settings that the codec context's flags carried in the libraries of old
+// and that are options of one encoder today (libx264's, MPEG-2's scan
+// offset): the flag, the option, its value when the flag is set and when it
+// is cleared.
+struct TFlagOption {
+  const char* flag;
+  const char* option;
+  const char* set;
+  const char* cleared;
+};
+constexpr TFlagOption kFlagOptions[] = {
+    {"mixed_refs", "mixed-refs", "1", "0"}, {"wpred", "weightb", "1", "0"},   {"dct8x8", "8x8dct", "1", "0"},
+    {"fastpskip", "fast-pskip", "1", "0"},  {"mbtree", "mbtree", "1", "0"},    {"bpyramid", "b-pyramid", "normal", "none"},
+    {"aud", "aud", "1", "0"},               {"psy", "psy", "1", "0"},          {"ssim", "ssim", "1", "0"},
+    {"scan_offset", "scan_offset", "1", "0"}};
+
+// The partition flags of old as the names of libx264's list.
+constexpr std::pair<const char*, const char*> kPartitions[] = {
+    {"parti4x4", "i4x4"}, {"parti8x8", "i8x8"}, {"partp4x4", "p4x4"}, {"partp8x8", "p8x8"}, {"partb8x8", "b8x8"}};
+
+// Options that only changed their names.
+constexpr std::pair<const char*, const char*> kRenamedOptions[] = {{"directpred", "direct-pred"}, {"cqp", "qp"}};
+
+using TOptionList = std::vector<std::pair<std::string, std::string>>;
+
+// Calls each("+" or "-", name) for the flags of "+a-b".
+template <class Each>
+void ForEachFlag(const std::string& value, Each each) {
+  size_t start = 0;
+  while (start < value.size()) {
+    size_t end = value.find_first_of("+-", start + 1);
+    if (end == std::string::npos) end = value.size();
+    each(value[start], value.substr(start + 1, end - start - 1));
+    start = end;
+  }
+}
+
+// What an option of the libraries of old is today: itself, or the options
+// of today that carry its settings.
+TOptionList TodaysOptions(const std::string& name, const std::string& value) {
+  for (const auto& [old, today] : kRenamedOptions)
+    if (name == old) return {{today, value}};
+  const bool flagList = !value.empty() && (value[0] == '+' || value[0] == '-');
+  if (name == "partitions" && flagList) {
+    std::string list;
+    ForEachFlag(value, [&list](char sign, const std::string& flag) {
+      for (const auto& [old, today] : kPartitions)
+        if (sign == '+' && flag == old) list += (list.empty() ? "" : ",") + std::string(today);
+    });
+    return {{"partitions", list.empty() ? "none" : list}};
+  }
+  if ((name == "flags" || name == "flags2") && flagList) {
+    TOptionList options;
+    std::string rest;
+    ForEachFlag(value, [&](char sign, const std::string& flag) {
+      for (const TFlagOption& entry : kFlagOptions)
+        if (flag == entry.flag) {
+          options.emplace_back(entry.option, sign == '+' ? entry.set : entry.cleared);
+          return;
+        }
+      rest += sign + flag;
+    });
+    if (!rest.empty()) options.insert(options.begin(), {name, rest});
+    return options;
+  }
+  return {{name, value}};
 }
 
 }  // namespace
@@ -101,23 +174,30 @@ bool TrySetOption(void* object, const std::string& name, const std::string& valu
 // templates it belongs to; SetContextOptions hands the kept options to the
 // contexts as they are opened.
 int TAVConverter::SetOption(const std::string& name, const std::string& value) {
+  int result = 0;
+  for (const auto& [today, todaysValue] : TodaysOptions(name, value))
+    if (SetTodaysOption(today, todaysValue) < 0) result = -1;
+  return result;
+}
+
+int TAVConverter::SetTodaysOption(const std::string& name, const std::string& value) {
   bool found = false;
   int result = 0;
-  std::string kept;
+  std::string kept, dropped;
   AVCodecContext* scratch = AV.avcodec_alloc_context3(nullptr);
   if (scratch == nullptr) return -1;
   for (int type = 0; type < 5; ++type) {
     // "b" was the video bit rate alone (audio has "ab"); today's libraries
     // would let it set the audio bit rate too.
     if (name == "b" && type != AVMEDIA_TYPE_VIDEO) continue;
-    if (!TrySetOption(scratch, name, value, kTypeOptionFlags[type], result, kept)) continue;
+    if (!TrySetOption(scratch, name, value, kTypeOptionFlags[type], result, kept, dropped)) continue;
     found = true;
     if (result < 0) break;
     if (!kept.empty()) AV.av_dict_set(&templates_[type], name.c_str(), kept.c_str(), 0);
   }
   if (!found) {
     AVFormatContext* format = AV.avformat_alloc_context();
-    if (format != nullptr && TrySetOption(format, name, value, 0, result, kept)) {
+    if (format != nullptr && TrySetOption(format, name, value, 0, result, kept, dropped)) {
       found = true;
       if (result >= 0 && !kept.empty()) AV.av_dict_set(&templates_[kFormatTemplate], name.c_str(), kept.c_str(), 0);
     }
@@ -126,7 +206,7 @@ int TAVConverter::SetOption(const std::string& name, const std::string& value) {
   if (!found) {
     SwsContext* scaler = AV.sws_getContext(16, 16, AV_PIX_FMT_YUV420P, 16, 16, AV_PIX_FMT_YUV420P,
                                            options_.SwsFlags(), nullptr, nullptr, nullptr);
-    if (scaler != nullptr && TrySetOption(scaler, name, value, 0, result, kept)) {
+    if (scaler != nullptr && TrySetOption(scaler, name, value, 0, result, kept, dropped)) {
       found = true;
       if (result >= 0 && !kept.empty()) AV.av_dict_set(&templates_[kScalerTemplate], name.c_str(), kept.c_str(), 0);
     }
@@ -135,13 +215,22 @@ int TAVConverter::SetOption(const std::string& name, const std::string& value) {
   if (!found && name.size() > 1 && (name[0] == 'a' || name[0] == 'v' || name[0] == 's')) {
     const int type = name[0] == 'a' ? AVMEDIA_TYPE_AUDIO : name[0] == 'v' ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_SUBTITLE;
     const std::string rest = name.substr(1);
-    if (TrySetOption(scratch, rest, value, 0, result, kept)) {
+    if (TrySetOption(scratch, rest, value, 0, result, kept, dropped)) {
       found = true;
       if (result >= 0 && !kept.empty()) AV.av_dict_set(&templates_[type], rest.c_str(), kept.c_str(), 0);
     }
   }
   AV.avcodec_free_context(&scratch);
-  if (!found) return -1;
+  if (!found) {
+    // An option of one encoder or muxer: the contexts that have it take it
+    // when they are opened, and the run logs it when none does.
+    AV.av_dict_set(&templates_[kPrivateTemplate], name.c_str(), value.c_str(), 0);
+    if (optNames_.IndexOf(name) < 0) optNames_.Add(name);
+    return 0;
+  }
+  if (!dropped.empty())
+    QueueLog(AV_LOG_WARNING, Format("Option %s: the flags %s are not known to the libraries and are left out\n",
+                                    name.c_str(), dropped.c_str()));
   if (result < 0) {
     OnMainThread([] { MainThread().ShowErrorMessage("Invalid value for Option!"); });
     return -1;
@@ -194,10 +283,35 @@ void TConversion::Fail(const std::string& message, int code) {
 }
 
 // Only lines the converter logs at all (its LogLevel or lower) reach OnLog.
-void TConversion::Log(int level, const std::string& text) {
-  if (level > converter_.LogLevel()) return;
-  std::lock_guard<std::mutex> guard(converter_.logLock_);
-  converter_.pendingLog_.emplace_back(level, text);
+void TConversion::Log(int level, const std::string& text) { converter_.QueueLog(level, text); }
+
+void TAVConverter::QueueLog(int level, const std::string& text) {
+  if (level > LogLevel()) return;
+  std::lock_guard<std::mutex> guard(logLock_);
+  pendingLog_.emplace_back(level, text);
+}
+
+// The options of one encoder or muxer that a context of the class has go
+// into the options it is opened with.
+void TConversion::TakePrivateOptions(const AVClass* const* objectClass, AVDictionary** target) {
+  if (objectClass == nullptr || *objectClass == nullptr) return;
+  const AVDictionaryEntry* entry = nullptr;
+  while ((entry = AV.av_dict_get(converter_.templates_[TAVConverter::kPrivateTemplate], "", entry,
+                                 AV_DICT_IGNORE_SUFFIX)) != nullptr) {
+    if (AV.av_opt_find(const_cast<AVClass**>(objectClass), entry->key, nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ) == nullptr)
+      continue;
+    AV.av_dict_set(target, entry->key, entry->value, AV_DICT_DONT_OVERWRITE);
+    privateTaken_.insert(entry->key);
+  }
+}
+
+void TConversion::LogUntakenOptions() {
+  const AVDictionaryEntry* entry = nullptr;
+  while ((entry = AV.av_dict_get(converter_.templates_[TAVConverter::kPrivateTemplate], "", entry,
+                                 AV_DICT_IGNORE_SUFFIX)) != nullptr)
+    if (privateTaken_.count(entry->key) == 0)
+      Log(AV_LOG_WARNING, Format("Option %s=%s is left out: no encoder or muxer of this conversion has it\n",
+                                 entry->key, entry->value));
 }
 
 void TConversion::CheckStop() {

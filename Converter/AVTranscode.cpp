@@ -202,6 +202,7 @@ void TConversion::Transcode() {
         break;
       }
     }
+    TakePrivateOptions(&output.context->oformat->priv_class, &formatOptions);
     const int result = AV.avformat_write_header(output.context, &formatOptions);
     AV.av_dict_free(&formatOptions);
     if (result < 0) Fail("Could not write header for output file  (incorrect codec parameters ?)", result);
@@ -209,6 +210,7 @@ void TConversion::Transcode() {
     NameWrittenFile(output);
   }
   headersWritten_ = true;
+  LogUntakenOptions();
   converter_.timerStart_.store(AV.av_gettime());
 
   MainLoop();
@@ -596,12 +598,21 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
 void TConversion::OpenEncoder(TOutputStream& ost) {
   AVCodecContext* encoder = ost.encoder;
   const std::string where = Format("#%d.%d", ost.file, ost.index);
+  TakePrivateOptions(&ost.codec->priv_class, &ost.encoderOptions);
   const int result = AV.avcodec_open2(encoder, ost.codec, &ost.encoderOptions);
   if (result < 0)
     Fail("Error while opening codec for output stream " + where +
              " - maybe incorrect parameters such as bit_rate, rate, width or height",
          result);
   if (AV.avcodec_parameters_from_context(ost.stream->codecpar, encoder) < 0) throw EAVError("Out of memory");
+  // What the encoder tells the muxer beside its packets: its buffer size and
+  // rates (an MPEG program stream sizes its buffers and mux rate from them).
+  for (int i = 0; i < encoder->nb_coded_side_data; ++i) {
+    const AVPacketSideData& data = encoder->coded_side_data[i];
+    uint8_t* copy = AV.av_stream_new_side_data(ost.stream, data.type, data.size);
+    if (copy == nullptr) throw EAVError("Out of memory");
+    std::memcpy(copy, data.data, data.size);
+  }
   ost.stream->time_base = encoder->time_base;
   if (ost.type == AVMEDIA_TYPE_VIDEO) {
     ost.stream->avg_frame_rate = encoder->framerate;

@@ -733,6 +733,25 @@ TEST_F(AVConverterTest, DestroyingARunningConverterCallsNoHandler) {
   EXPECT_EQ(calls, 0);
 }
 
+// Options that no context of the run takes, and flags the libraries no
+// longer know, are named in the log; the conversion goes on without them.
+// An option of one muxer reaches that muxer.
+TEST_F(AVConverterTest, OptionsThatNothingTakesAreLogged) {
+  const std::string output = TempPath("left-out.mpg");
+  Setup("clip.avi", output);
+  Options().SetOutputFormat("vcd");
+  Options().SetAdvancedOption("no_such_option", "1");
+  Options().SetAdvancedOption("flags", "+no_such_flag+psnr");
+  Options().SetAdvancedOption("muxrate", "1411200");
+  ASSERT_TRUE(ConvertAndWait(*converter));
+  EXPECT_EQ(events.complete, 1) << events.failure;
+  EXPECT_NE(events.log.find("Option no_such_option=1 is left out"), std::string::npos) << events.log;
+  EXPECT_NE(events.log.find("Option flags: the flags +no_such_flag are not known to the libraries"), std::string::npos)
+      << events.log;
+  EXPECT_EQ(events.log.find("muxrate"), std::string::npos) << events.log;
+  EXPECT_TRUE(ReadBack(output).readable);
+}
+
 TEST_F(AVConverterTest, ABadOptionValueIsShownAndTheConversionGoesOn) {
   const std::string output = TempPath("bad-option.avi");
   Setup("clip.avi", output);
