@@ -75,6 +75,22 @@ bool RoundKeptSize(const AVCodec& codec, int format, int& width, int& height) {
   return false;
 }
 
+const char* PixelFormatName(int format) {
+  const char* name = AV.av_get_pix_fmt_name(static_cast<AVPixelFormat>(format));
+  return name != nullptr ? name : "an unknown format";
+}
+
+// The pixel format that players of an output take where its encoder could
+// write others: H.264 as devices play it (and as the libx264 of old alone
+// wrote it), and MPEG video on VCD, SVCD and DVD: 8-bit 4:2:0. -1: the
+// source's, as the encoder takes it.
+int PlayedPixelFormat(const AVCodec& codec, const AVOutputFormat& muxer) {
+  if (std::strcmp(codec.name, "libx264") == 0) return AV_PIX_FMT_YUV420P;
+  for (const char* disc : {"vcd", "svcd", "dvd", "vob"})
+    if (std::strcmp(muxer.name, disc) == 0) return AV_PIX_FMT_YUV420P;
+  return -1;
+}
+
 }  // namespace
 
 // ---- choosing streams ------------------------------------------------------------
@@ -495,6 +511,13 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
           if (format == AV_PIX_FMT_YUV422P) format = AV_PIX_FMT_YUVJ422P;
           if (format == AV_PIX_FMT_YUV444P) format = AV_PIX_FMT_YUVJ444P;
         }
+      }
+      if (const int played = PlayedPixelFormat(*ost.codec, *outputs_[static_cast<size_t>(ost.file)].context->oformat);
+          ost.fixedFormat < 0 && played >= 0 && format != played) {
+        Log(AV_LOG_WARNING, Format("The pictures of input stream #%d.%d are converted from %s to %s, which the "
+                                   "players of this output take\n",
+                                   ist.file, ist.index, PixelFormatName(format), PixelFormatName(played)));
+        format = played;
       }
       format = ListedOrFirst(ost.codec->pix_fmts, AV_PIX_FMT_NONE, format);
       encoder->pix_fmt = static_cast<AVPixelFormat>(format);

@@ -85,6 +85,7 @@ struct StreamInfo {
   AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
   std::string codec;
   int width = 0, height = 0, channels = 0, sampleRate = 0;
+  int pixelFormat = -1;
   uint32_t tag = 0;
   int64_t packets = 0;
 };
@@ -118,6 +119,7 @@ MediaInfo ReadBack(const std::string& name) {
       stream.codec = lv::AV.avcodec_get_name(parameters->codec_id);
       stream.width = parameters->width;
       stream.height = parameters->height;
+      stream.pixelFormat = parameters->format;
       stream.channels = parameters->ch_layout.nb_channels;
       stream.sampleRate = parameters->sample_rate;
       stream.tag = parameters->codec_tag;
@@ -909,6 +911,52 @@ TEST_F(AVConverterTest, AnOddSourceSizeIsRoundedForEncodersThatTakeOnlyEvenSides
     ASSERT_NE(info.Find(AVMEDIA_TYPE_VIDEO), nullptr);
     EXPECT_EQ(info.Find(AVMEDIA_TYPE_VIDEO)->width, 162);
     EXPECT_EQ(info.Find(AVMEDIA_TYPE_VIDEO)->height, 122);
+  }
+}
+
+// H.264 outputs and disc targets are 8-bit 4:2:0 pictures, which their
+// players take, whatever the source's (a camera's 4:2:2, 10-bit video); the
+// log says so when the source's format changes.
+TEST_F(AVConverterTest, H264AndDiscOutputsArePicturesTheirPlayersTake) {
+  struct Source {
+    const char* encoder;
+    const char* name;
+    AVPixelFormat format;  // what the encoder makes of the clip
+  };
+  const Source sources[] = {{"huffyuv", "camera-422.avi", AV_PIX_FMT_YUV422P},
+                            {"prores", "ten-bit-422.mov", AV_PIX_FMT_YUV422P10LE}};
+  for (const Source& source : sources) {
+    SCOPED_TRACE(source.name);
+    const std::string input = TempPath(source.name);
+    {
+      TAVConverter maker;
+      Events made;
+      made.Attach(maker);
+      maker.InputFiles().Add(MediaPath("clip.avi"));
+      maker.OutputFiles().Add(input);
+      maker.ConvertOptions().VideoOptions().SetEncoderVideoCodecName(source.encoder);
+      maker.ConvertOptions().SetRecordingTime(500000);
+      ASSERT_TRUE(ConvertAndWait(maker));
+      ASSERT_EQ(made.complete, 1) << made.failure;
+      ASSERT_EQ(ReadBack(input).Find(AVMEDIA_TYPE_VIDEO)->pixelFormat, source.format);
+    }
+    for (const char* target : {"h264.mp4", "disc.vob"}) {
+      SCOPED_TRACE(target);
+      TAVConverter one;
+      Events seen;
+      seen.Attach(one);
+      const std::string output = TempPath(std::string(source.name) + "-" + target);
+      one.InputFiles().Add(input);
+      one.OutputFiles().Add(output);
+      if (std::strcmp(target, "h264.mp4") == 0) one.ConvertOptions().VideoOptions().SetEncoderVideoCodecName("libx264");
+      ASSERT_TRUE(ConvertAndWait(one));
+      ASSERT_EQ(seen.complete, 1) << seen.failure;
+      const MediaInfo info = ReadBack(output);
+      ASSERT_NE(info.Find(AVMEDIA_TYPE_VIDEO), nullptr);
+      EXPECT_EQ(info.Find(AVMEDIA_TYPE_VIDEO)->pixelFormat, AV_PIX_FMT_YUV420P);
+      const std::string line = std::string("converted from ") + lv::AV.av_get_pix_fmt_name(source.format) + " to yuv420p";
+      EXPECT_NE(seen.log.find(line), std::string::npos) << seen.log;
+    }
   }
 }
 
