@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -31,8 +33,6 @@
 #include <sys/resource.h>
 
 #include <csignal>
-#include <cerrno>
-#include <system_error>
 #endif
 
 namespace {
@@ -104,6 +104,15 @@ struct MediaInfo {
     return nullptr;
   }
 };
+
+MediaInfo ReadBack(const std::string& name);
+
+// The video stream of a file read back; an empty one when it has none.
+StreamInfo VideoOf(const std::string& name) {
+  const MediaInfo info = ReadBack(name);
+  const StreamInfo* video = info.Find(AVMEDIA_TYPE_VIDEO);
+  return video != nullptr ? *video : StreamInfo{};
+}
 
 MediaInfo ReadBack(const std::string& name) {
   MediaInfo info;
@@ -767,13 +776,14 @@ TEST_F(AVConverterTest, ABadOptionValueIsShownAndTheConversionGoesOn) {
   EXPECT_TRUE(ReadBack(output).readable);
 }
 
+// Writes that fail part-way through a conversion, as on a disk that fills
+// up, with the reason the system gives: a folder on a file system of 64 KiB,
+// or, where the process may not mount one, a limit on the size of the files
+// it writes. (Wine has neither, and does not hold writes to a locked range.)
 #ifdef __linux__
-// A folder on a file system of 64 KiB; where the process may not mount one,
-// a limit on the size of the files the process writes instead. Either way a
-// conversion's writes fail part-way, with the reason the system gives.
-class SmallDisk {
+class FailingWrites {
 public:
-  explicit SmallDisk(const std::string& folder) : folder_(folder) {
+  explicit FailingWrites(const std::string& folder) : folder_(folder) {
     std::filesystem::create_directories(Utf8Path(folder));
     mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
     if (mounted_) {
@@ -787,7 +797,7 @@ public:
     previous_ = std::signal(SIGXFSZ, SIG_IGN);
     reason_ = std::generic_category().message(EFBIG);
   }
-  ~SmallDisk() {
+  ~FailingWrites() {
     if (mounted_) {
       ::umount2(folder_.c_str(), MNT_DETACH);
     } else {
@@ -795,8 +805,8 @@ public:
       std::signal(SIGXFSZ, previous_);
     }
   }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
+  FailingWrites(const FailingWrites&) = delete;
+  FailingWrites& operator=(const FailingWrites&) = delete;
   const std::string& Reason() const { return reason_; }
 
 private:
@@ -811,12 +821,12 @@ private:
 // temporary is left.
 TEST_F(AVConverterTest, AFullDiskNamesTheCauseAndKeepsTheTarget) {
   const std::string folder = TempPath("small-disk");
-  const SmallDisk disk(folder);
+  const FailingWrites disk(folder);
   const std::string output = folder + "/full.avi";
   const std::string earlier = "a file that was there before";
   std::ofstream(Utf8Path(output), std::ios::binary) << earlier;
   Setup("clip.avi", output);
-  Options().VideoOptions().SetEncoderVideoCodecName("mjpeg");  // far more than the disk holds
+  Options().VideoOptions().SetEncoderVideoCodecName("mjpeg");  // far more than 64 KiB
   ASSERT_TRUE(ConvertAndWait(*converter));
   ASSERT_EQ(events.failed, 1);
   EXPECT_NE(events.failure.find(output), std::string::npos) << events.failure;
@@ -896,7 +906,7 @@ TEST_F(AVConverterTest, AnOddSourceSizeIsRoundedForEncodersThatTakeOnlyEvenSides
   Options().VideoOptions().SetFrameHeight(121);
   ASSERT_TRUE(ConvertAndWait(*converter));
   ASSERT_EQ(events.complete, 1) << events.failure;
-  ASSERT_EQ(ReadBack(odd).Find(AVMEDIA_TYPE_VIDEO)->width, 161);
+  ASSERT_EQ(VideoOf(odd).width, 161);
   for (const auto& [encoder, name] : {std::pair{"libx264", "odd-size.mp4"}, std::pair{"wmv2", "odd-size.wmv"}}) {
     SCOPED_TRACE(encoder);
     TAVConverter one;
@@ -907,10 +917,9 @@ TEST_F(AVConverterTest, AnOddSourceSizeIsRoundedForEncodersThatTakeOnlyEvenSides
     one.ConvertOptions().VideoOptions().SetEncoderVideoCodecName(encoder);
     ASSERT_TRUE(ConvertAndWait(one));
     ASSERT_EQ(seen.complete, 1) << seen.failure;
-    const MediaInfo info = ReadBack(TempPath(name));
-    ASSERT_NE(info.Find(AVMEDIA_TYPE_VIDEO), nullptr);
-    EXPECT_EQ(info.Find(AVMEDIA_TYPE_VIDEO)->width, 162);
-    EXPECT_EQ(info.Find(AVMEDIA_TYPE_VIDEO)->height, 122);
+    const StreamInfo video = VideoOf(TempPath(name));
+    EXPECT_EQ(video.width, 162);
+    EXPECT_EQ(video.height, 122);
   }
 }
 
@@ -938,7 +947,7 @@ TEST_F(AVConverterTest, H264AndDiscOutputsArePicturesTheirPlayersTake) {
       maker.ConvertOptions().SetRecordingTime(500000);
       ASSERT_TRUE(ConvertAndWait(maker));
       ASSERT_EQ(made.complete, 1) << made.failure;
-      ASSERT_EQ(ReadBack(input).Find(AVMEDIA_TYPE_VIDEO)->pixelFormat, source.format);
+      ASSERT_EQ(VideoOf(input).pixelFormat, source.format);
     }
     for (const char* target : {"h264.mp4", "disc.vob"}) {
       SCOPED_TRACE(target);
@@ -951,9 +960,7 @@ TEST_F(AVConverterTest, H264AndDiscOutputsArePicturesTheirPlayersTake) {
       if (std::strcmp(target, "h264.mp4") == 0) one.ConvertOptions().VideoOptions().SetEncoderVideoCodecName("libx264");
       ASSERT_TRUE(ConvertAndWait(one));
       ASSERT_EQ(seen.complete, 1) << seen.failure;
-      const MediaInfo info = ReadBack(output);
-      ASSERT_NE(info.Find(AVMEDIA_TYPE_VIDEO), nullptr);
-      EXPECT_EQ(info.Find(AVMEDIA_TYPE_VIDEO)->pixelFormat, AV_PIX_FMT_YUV420P);
+      EXPECT_EQ(VideoOf(output).pixelFormat, AV_PIX_FMT_YUV420P);
       const std::string line = std::string("converted from ") + lv::AV.av_get_pix_fmt_name(source.format) + " to yuv420p";
       EXPECT_NE(seen.log.find(line), std::string::npos) << seen.log;
     }
