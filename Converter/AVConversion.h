@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,7 +124,8 @@ struct TOutputFile {
   bool headerWritten = false;
   int64_t limitFileSize = 0;
   // The file being written: a temporary one beside the target, renamed over
-  // it at the end, or the target itself where it is no plain file.
+  // it at the end, or the target itself where it is no plain file. The muxer
+  // sees the target's name until its header is written.
   std::string writtenName;
   bool wrotePacket = false;  // the muxer took a packet
 };
@@ -140,7 +142,7 @@ public:
   // AVTranscode.cpp: the transcoding stage; throws EAVError.
   void Transcode();
   // Closes and frees everything. What a run wrote takes the target's name
-  // unless it failed or stopped before any packet was written; then an
+  // when it completed, or stopped after a packet was written; otherwise an
   // existing target stays as it was and nothing of the run is left.
   void Close(bool failed);
 
@@ -213,8 +215,10 @@ private:
   // Ends the run here when a Stop has come (before anything is written).
   void CheckStop();
   void OpenOutputTargets();
-  // Close: the written file becomes the target, or goes; "" or the reason
-  // the target could not be replaced.
+  void NameWrittenFile(TOutputFile& output);
+  [[noreturn]] void FailWriting(const TOutputFile& output, const std::string& call, int code);
+  // Close: the written file becomes the target, or goes; "" or why it could
+  // not take the target's place (it is then kept).
   std::string SettleTarget(const TOutputFile& output, bool failed);
   // Tells the converter's owner the temporary names of the open targets.
   void ReportTemporaryFiles();
@@ -222,6 +226,8 @@ private:
   // written.
   bool HoldsWhatWasWritten(const TOutputFile& output, bool failed) const;
   void Log(int level, const std::string& text);
+  void TakePrivateOptions(const AVClass* const* objectClass, AVDictionary** target);
+  void LogUntakenOptions();
   int64_t StartOffset() const { return 0; }
 
   TAVConverter& converter_;
@@ -245,6 +251,7 @@ private:
   bool transcoding_ = false;
   bool headersWritten_ = false;
   bool stopped_ = false;
+  std::set<std::string> privateTaken_;  // options of one encoder or muxer that a context took
 };
 
 // Choosing among the streams of an input.
@@ -271,8 +278,9 @@ void RemoveFile(const std::string& name);
 // not there yet or is a plain file: one that can be written beside and
 // replaced.
 bool IsReplaceableFile(const std::string& name);
-// An existing file of that name can be opened for writing (true when none).
-bool CanWriteExisting(const std::string& name);
+// Why an existing file of that name cannot be opened for writing; "" when it
+// can or when there is none.
+std::string WriteProblemOfExisting(const std::string& name);
 // A name beside `name` that no file has yet.
 std::string TemporaryNameFor(const std::string& name);
 // Puts `from` in the place of `to`, replacing it; "" or the reason it failed.

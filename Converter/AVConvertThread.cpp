@@ -105,7 +105,10 @@ void TAVConvertThread::RunConversion(TAVConverter* converter) {
     try {
       conversion.Close(failed);
     } catch (const std::exception& error) {
-      if (failure.empty() && !conversion.Stopped()) failure = error.what();
+      if (failure.empty() && !conversion.Stopped()) {
+        failure = error.what();
+        detail = conversion.Detail();
+      }
     }
     stopped = conversion.Stopped() || (failed && failure.empty());
   } catch (const std::exception& error) {

@@ -171,6 +171,9 @@ private:
   // Library option routing (AVSetup.cpp): the option templates below keep
   // what was set for the converter's later conversions too.
   int SetOption(const std::string& name, const std::string& value);
+  int SetTodaysOption(const std::string& name, const std::string& value);
+  // A log line of the worker, handed over with the library's lines.
+  void QueueLog(int level, const std::string& text);
   void SetContextOptions(AVDictionary** target, int templateIndex, int flags) const;
   void FreeOptionTemplates();
 
@@ -180,10 +183,13 @@ private:
   TStrings optNames_;
 
   // Templates: codec options per media type (0 video .. 4 attachment), then
-  // the format and the scaler options.
+  // the format and the scaler options, then the options of one encoder or
+  // muxer only (libx264's "partitions", the MPEG-PS muxer's "muxrate"),
+  // which the contexts that have them take when they are opened.
   static constexpr int kFormatTemplate = 5;
   static constexpr int kScalerTemplate = 6;
-  AVDictionary* templates_[7] = {};
+  static constexpr int kPrivateTemplate = 7;
+  AVDictionary* templates_[8] = {};
   // The forced output format stays in force for later conversions.
   const void* forcedOutputFormat_ = nullptr;
   const void* forcedInputFormat_ = nullptr;

@@ -475,7 +475,7 @@ void TConversion::RunBitstreamFilters(TOutputStream& ost, size_t index, AVPacket
 void TConversion::WriteFiltered(TOutputStream& ost, AVPacket* packet) {
   TOutputFile& output = outputs_[static_cast<size_t>(ost.file)];
   const int result = AV.av_interleaved_write_frame(output.context, packet);
-  if (result < 0) Fail("av_interleaved_write_frame() ", result);
+  if (result < 0) FailWriting(output, "av_interleaved_write_frame() ", result);
   output.wrotePacket = true;
 }
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -60,9 +62,9 @@ constexpr int kTypeOptionFlags[5] = {AV_OPT_FLAG_VIDEO_PARAM, AV_OPT_FLAG_AUDIO_
                                      AV_OPT_FLAG_SUBTITLE_PARAM, 0};
 
 // A flags value that adds or removes named flags ("+loop-mbtree") keeps only
-// the flags the libraries know: the ones that are gone are left out, as
-// options the libraries no longer have are.
-std::string KnownFlags(void* object, const AVOption& option, const std::string& value) {
+// the flags the libraries know: the ones that are gone are left out (and
+// named in dropped), as options the libraries no longer have are.
+std::string KnownFlags(void* object, const AVOption& option, const std::string& value, std::string& dropped) {
   if (option.type != AV_OPT_TYPE_FLAGS || option.unit == nullptr || value.empty() ||
       (value[0] != '+' && value[0] != '-'))
     return value;
@@ -74,6 +76,8 @@ std::string KnownFlags(void* object, const AVOption& option, const std::string& 
     const std::string flag = value.substr(start + 1, end - start - 1);
     if (!flag.empty() && AV.av_opt_find(object, flag.c_str(), option.unit, 0, 0) != nullptr)
       kept += value.substr(start, end - start);
+    else
+      dropped += value.substr(start, end - start);
     start = end;
   }
   return kept;
@@ -82,12 +86,83 @@ std::string KnownFlags(void* object, const AVOption& option, const std::string& 
 // Sets name on object when the object has it; kept is the value to keep
 // for the real contexts (empty: nothing of it is known).
 bool TrySetOption(void* object, const std::string& name, const std::string& value, int flags, int& result,
-                  std::string& kept) {
+                  std::string& kept, std::string& dropped) {
   const AVOption* option = AV.av_opt_find(object, name.c_str(), nullptr, flags, 0);
   if (option == nullptr) return false;
-  kept = KnownFlags(object, *option, value);
+  dropped.clear();
+  kept = KnownFlags(object, *option, value, dropped);
   result = kept.empty() ? 0 : AV.av_opt_set(object, name.c_str(), kept.c_str(), 0);
   return true;
+}
+
+// ---- names of the libraries of old
+
+// Settings that the codec context's flags carried in the libraries of old
+// and that are options of one encoder today (libx264's, MPEG-2's scan
+// offset): the flag, the option, its value when the flag is set and when it
+// is cleared.
+struct TFlagOption {
+  const char* flag;
+  const char* option;
+  const char* set;
+  const char* cleared;
+};
+constexpr TFlagOption kFlagOptions[] = {
+    {"mixed_refs", "mixed-refs", "1", "0"}, {"wpred", "weightb", "1", "0"},   {"dct8x8", "8x8dct", "1", "0"},
+    {"fastpskip", "fast-pskip", "1", "0"},  {"mbtree", "mbtree", "1", "0"},    {"bpyramid", "b-pyramid", "normal", "none"},
+    {"aud", "aud", "1", "0"},               {"psy", "psy", "1", "0"},          {"ssim", "ssim", "1", "0"},
+    {"scan_offset", "scan_offset", "1", "0"}};
+
+// The partition flags of old as the names of libx264's list.
+constexpr std::pair<const char*, const char*> kPartitions[] = {
+    {"parti4x4", "i4x4"}, {"parti8x8", "i8x8"}, {"partp4x4", "p4x4"}, {"partp8x8", "p8x8"}, {"partb8x8", "b8x8"}};
+
+// Options that only changed their names.
+constexpr std::pair<const char*, const char*> kRenamedOptions[] = {{"directpred", "direct-pred"}, {"cqp", "qp"}};
+
+using TOptionList = std::vector<std::pair<std::string, std::string>>;
+
+// Calls each("+" or "-", name) for the flags of "+a-b".
+template <class Each>
+void ForEachFlag(const std::string& value, Each each) {
+  size_t start = 0;
+  while (start < value.size()) {
+    size_t end = value.find_first_of("+-", start + 1);
+    if (end == std::string::npos) end = value.size();
+    each(value[start], value.substr(start + 1, end - start - 1));
+    start = end;
+  }
+}
+
+// What an option of the libraries of old is today: itself, or the options
+// of today that carry its settings.
+TOptionList TodaysOptions(const std::string& name, const std::string& value) {
+  for (const auto& [old, today] : kRenamedOptions)
+    if (name == old) return {{today, value}};
+  const bool flagList = !value.empty() && (value[0] == '+' || value[0] == '-');
+  if (name == "partitions" && flagList) {
+    std::string list;
+    ForEachFlag(value, [&list](char sign, const std::string& flag) {
+      for (const auto& [old, today] : kPartitions)
+        if (sign == '+' && flag == old) list += (list.empty() ? "" : ",") + std::string(today);
+    });
+    return {{"partitions", list.empty() ? "none" : list}};
+  }
+  if ((name == "flags" || name == "flags2") && flagList) {
+    TOptionList options;
+    std::string rest;
+    ForEachFlag(value, [&](char sign, const std::string& flag) {
+      for (const TFlagOption& entry : kFlagOptions)
+        if (flag == entry.flag) {
+          options.emplace_back(entry.option, sign == '+' ? entry.set : entry.cleared);
+          return;
+        }
+      rest += sign + flag;
+    });
+    if (!rest.empty()) options.insert(options.begin(), {name, rest});
+    return options;
+  }
+  return {{name, value}};
 }
 
 }  // namespace
@@ -99,23 +174,30 @@ bool TrySetOption(void* object, const std::string& name, const std::string& valu
 // templates it belongs to; SetContextOptions hands the kept options to the
 // contexts as they are opened.
 int TAVConverter::SetOption(const std::string& name, const std::string& value) {
+  int result = 0;
+  for (const auto& [today, todaysValue] : TodaysOptions(name, value))
+    if (SetTodaysOption(today, todaysValue) < 0) result = -1;
+  return result;
+}
+
+int TAVConverter::SetTodaysOption(const std::string& name, const std::string& value) {
   bool found = false;
   int result = 0;
-  std::string kept;
+  std::string kept, dropped;
   AVCodecContext* scratch = AV.avcodec_alloc_context3(nullptr);
   if (scratch == nullptr) return -1;
   for (int type = 0; type < 5; ++type) {
     // "b" was the video bit rate alone (audio has "ab"); today's libraries
     // would let it set the audio bit rate too.
     if (name == "b" && type != AVMEDIA_TYPE_VIDEO) continue;
-    if (!TrySetOption(scratch, name, value, kTypeOptionFlags[type], result, kept)) continue;
+    if (!TrySetOption(scratch, name, value, kTypeOptionFlags[type], result, kept, dropped)) continue;
     found = true;
     if (result < 0) break;
     if (!kept.empty()) AV.av_dict_set(&templates_[type], name.c_str(), kept.c_str(), 0);
   }
   if (!found) {
     AVFormatContext* format = AV.avformat_alloc_context();
-    if (format != nullptr && TrySetOption(format, name, value, 0, result, kept)) {
+    if (format != nullptr && TrySetOption(format, name, value, 0, result, kept, dropped)) {
       found = true;
       if (result >= 0 && !kept.empty()) AV.av_dict_set(&templates_[kFormatTemplate], name.c_str(), kept.c_str(), 0);
     }
@@ -124,7 +206,7 @@ int TAVConverter::SetOption(const std::string& name, const std::string& value) {
   if (!found) {
     SwsContext* scaler = AV.sws_getContext(16, 16, AV_PIX_FMT_YUV420P, 16, 16, AV_PIX_FMT_YUV420P,
                                            options_.SwsFlags(), nullptr, nullptr, nullptr);
-    if (scaler != nullptr && TrySetOption(scaler, name, value, 0, result, kept)) {
+    if (scaler != nullptr && TrySetOption(scaler, name, value, 0, result, kept, dropped)) {
       found = true;
       if (result >= 0 && !kept.empty()) AV.av_dict_set(&templates_[kScalerTemplate], name.c_str(), kept.c_str(), 0);
     }
@@ -133,13 +215,22 @@ int TAVConverter::SetOption(const std::string& name, const std::string& value) {
   if (!found && name.size() > 1 && (name[0] == 'a' || name[0] == 'v' || name[0] == 's')) {
     const int type = name[0] == 'a' ? AVMEDIA_TYPE_AUDIO : name[0] == 'v' ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_SUBTITLE;
     const std::string rest = name.substr(1);
-    if (TrySetOption(scratch, rest, value, 0, result, kept)) {
+    if (TrySetOption(scratch, rest, value, 0, result, kept, dropped)) {
       found = true;
       if (result >= 0 && !kept.empty()) AV.av_dict_set(&templates_[type], rest.c_str(), kept.c_str(), 0);
     }
   }
   AV.avcodec_free_context(&scratch);
-  if (!found) return -1;
+  if (!found) {
+    // An option of one encoder or muxer: the contexts that have it take it
+    // when they are opened, and the run logs it when none does.
+    AV.av_dict_set(&templates_[kPrivateTemplate], name.c_str(), value.c_str(), 0);
+    if (optNames_.IndexOf(name) < 0) optNames_.Add(name);
+    return 0;
+  }
+  if (!dropped.empty())
+    QueueLog(AV_LOG_WARNING, Format("Option %s: the flags %s are not known to the libraries and are left out\n",
+                                    name.c_str(), dropped.c_str()));
   if (result < 0) {
     OnMainThread([] { MainThread().ShowErrorMessage("Invalid value for Option!"); });
     return -1;
@@ -192,10 +283,35 @@ void TConversion::Fail(const std::string& message, int code) {
 }
 
 // Only lines the converter logs at all (its LogLevel or lower) reach OnLog.
-void TConversion::Log(int level, const std::string& text) {
-  if (level > converter_.LogLevel()) return;
-  std::lock_guard<std::mutex> guard(converter_.logLock_);
-  converter_.pendingLog_.emplace_back(level, text);
+void TConversion::Log(int level, const std::string& text) { converter_.QueueLog(level, text); }
+
+void TAVConverter::QueueLog(int level, const std::string& text) {
+  if (level > LogLevel()) return;
+  std::lock_guard<std::mutex> guard(logLock_);
+  pendingLog_.emplace_back(level, text);
+}
+
+// The options of one encoder or muxer that a context of the class has go
+// into the options it is opened with.
+void TConversion::TakePrivateOptions(const AVClass* const* objectClass, AVDictionary** target) {
+  if (objectClass == nullptr || *objectClass == nullptr) return;
+  const AVDictionaryEntry* entry = nullptr;
+  while ((entry = AV.av_dict_get(converter_.templates_[TAVConverter::kPrivateTemplate], "", entry,
+                                 AV_DICT_IGNORE_SUFFIX)) != nullptr) {
+    if (AV.av_opt_find(const_cast<AVClass**>(objectClass), entry->key, nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ) == nullptr)
+      continue;
+    AV.av_dict_set(target, entry->key, entry->value, AV_DICT_DONT_OVERWRITE);
+    privateTaken_.insert(entry->key);
+  }
+}
+
+void TConversion::LogUntakenOptions() {
+  const AVDictionaryEntry* entry = nullptr;
+  while ((entry = AV.av_dict_get(converter_.templates_[TAVConverter::kPrivateTemplate], "", entry,
+                                 AV_DICT_IGNORE_SUFFIX)) != nullptr)
+    if (privateTaken_.count(entry->key) == 0)
+      Log(AV_LOG_WARNING, Format("Option %s=%s is left out: no encoder or muxer of this conversion has it\n",
+                                 entry->key, entry->value));
 }
 
 void TConversion::CheckStop() {
@@ -536,18 +652,21 @@ void TConversion::OpenOutputFile(int index) {
 // The target files are opened only when the encoders have taken their
 // parameters. A plain file is written under a temporary name beside the
 // target and takes the target's place when the conversion ends (Close), so
-// that a conversion that writes nothing leaves a file of the target's name as
-// it was. A target that cannot be written fails here, as it did when it was
-// opened itself.
+// that a conversion that fails leaves a file of the target's name as it was.
+// A target that cannot be written fails here, naming the file and the
+// system's reason. The muxer keeps the target's name until its header is
+// written (WriteHeaders): muxers judge the name's extension there.
 void TConversion::OpenOutputTargets() {
   for (TOutputFile& output : outputs_) {
     AVFormatContext* context = output.context;
     if ((context->oformat->flags & AVFMT_NOFILE) || context->pb != nullptr) continue;
     CreateFolderOf(output.name);
     const bool beside = IsReplaceableFile(output.name);
-    if (beside && !CanWriteExisting(output.name)) {
-      detail_ = "the file cannot be written: " + output.name;
-      throw EAVError("Could not open file");
+    if (beside) {
+      if (const std::string problem = WriteProblemOfExisting(output.name); !problem.empty()) {
+        detail_ = problem;
+        throw EAVError("Could not open file:" + output.name + ": " + problem);
+      }
     }
     output.writtenName = beside ? TemporaryNameFor(output.name) : output.name;
     int result = AV.avio_open(&context->pb, output.writtenName.c_str(), AVIO_FLAG_WRITE);
@@ -556,16 +675,11 @@ void TConversion::OpenOutputTargets() {
       output.writtenName = output.name;
       result = AV.avio_open(&context->pb, output.writtenName.c_str(), AVIO_FLAG_WRITE);
     }
-    if (result < 0) Fail("Could not open file", result);
-    output.ownsFile = true;
-    // Muxers that read back what they wrote (MP4's "faststart") open the
-    // context's name.
-    if (output.writtenName != output.name) {
-      char* written = AV.av_strdup(output.writtenName.c_str());
-      if (written == nullptr) throw EAVError("Out of memory");
-      AV.av_freep(&context->url);
-      context->url = written;
+    if (result < 0) {
+      detail_ = AVErrorText(result);
+      throw EAVError("Could not open file:" + output.name + ": " + detail_);
     }
+    output.ownsFile = true;
   }
 }
 
@@ -584,21 +698,47 @@ void TConversion::ReportTemporaryFiles() {
 bool TConversion::HoldsWhatWasWritten(const TOutputFile& output, bool failed) const {
   if (!output.ownsFile) return output.wrotePacket;
   if (output.writtenName == output.name) return true;
-  return !((failed || stopped_) && !output.wrotePacket);
+  return !(failed || (stopped_ && !output.wrotePacket));
 }
 
-// A conversion that ends without failure, or that gave the muxer a packet
-// before it failed or stopped, leaves what it wrote under the target's name;
-// any other leaves the target as it was. Only a temporary file is removed.
+// Muxers that read back what they wrote (MP4's "faststart" in its trailer)
+// open the context's name: from the header on it is the written file's.
+void TConversion::NameWrittenFile(TOutputFile& output) {
+  AVFormatContext* context = output.context;
+  if (!output.ownsFile || output.writtenName == output.name) return;
+  char* written = AV.av_strdup(output.writtenName.c_str());
+  if (written == nullptr) throw EAVError("Out of memory");
+  AV.av_freep(&context->url);
+  context->url = written;
+}
+
+// A write that failed in the file itself (a full disk, a drive that went
+// away) names the file and the system's reason; any other failure of the
+// muxer gives the library's reason after the call's name.
+void TConversion::FailWriting(const TOutputFile& output, const std::string& call, int code) {
+  const AVIOContext* file = output.context->pb;
+  if (file != nullptr && file->error < 0) {
+    detail_ = AVErrorText(file->error);
+    throw EAVError(call + "could not write " + output.name + ": " + detail_);
+  }
+  detail_ = AVErrorText(code);
+  throw EAVError(call + detail_);
+}
+
+// A conversion that completes, or is stopped after it gave the muxer a
+// packet, leaves what it wrote under the target's name; a failed one, or one
+// stopped before its first packet, removes its temporary file and leaves the
+// target as it was. A written file that cannot take the target's place is
+// kept under its own name: "" or the reason, naming both files.
 std::string TConversion::SettleTarget(const TOutputFile& output, bool failed) {
   if (!output.ownsFile || output.writtenName == output.name) return "";
-  if ((failed || stopped_) && !output.wrotePacket) {
+  if (failed || (stopped_ && !output.wrotePacket)) {
     RemoveFile(output.writtenName);
     return "";
   }
   const std::string problem = ReplaceFile(output.writtenName, output.name);
-  if (!problem.empty()) RemoveFile(output.writtenName);
-  return problem;
+  if (problem.empty()) return "";
+  return output.name + ": " + problem + "; the converted file is kept as " + output.writtenName;
 }
 
 // "libfaac" is gone from the libraries: the native AAC encoder stands in.
@@ -909,12 +1049,19 @@ bool IsReplaceableFile(const std::string& name) {
   return status.type() == std::filesystem::file_type::not_found || status.type() == std::filesystem::file_type::regular;
 }
 
-bool CanWriteExisting(const std::string& name) {
+std::string WriteProblemOfExisting(const std::string& name) {
   std::error_code error;
-  if (!std::filesystem::exists(PathOf(name), error)) return true;
+  if (!std::filesystem::exists(PathOf(name), error)) return "";
   // Opened for writing without emptying it.
-  std::fstream file(PathOf(name), std::ios::in | std::ios::out | std::ios::binary);
-  return file.is_open();
+  errno = 0;
+#ifdef _WIN32
+  std::FILE* file = _wfopen(PathOf(name).c_str(), L"r+b");
+#else
+  std::FILE* file = std::fopen(PathOf(name).c_str(), "r+b");
+#endif
+  if (file == nullptr) return std::generic_category().message(errno != 0 ? errno : EACCES);
+  std::fclose(file);
+  return "";
 }
 
 std::string TemporaryNameFor(const std::string& name) {

@@ -43,6 +43,54 @@ void KeepAspectOfOneSide(int askedWidth, int askedHeight, const AVCodecContext& 
     width = std::max(2, 2 * static_cast<int>(std::lround(askedHeight * displayAspect / 2)));
 }
 
+// Encoders that take only picture sides of a multiple of some pixels; 0:
+// of the chroma subsampling of the pixel format they are given.
+struct TSizeStep {
+  const char* encoder;
+  int step;
+};
+constexpr TSizeStep kSizeSteps[] = {{"libx264", 0}, {"libx264rgb", 0}, {"wmv1", 2}, {"wmv2", 2}, {"h263p", 4}};
+
+// A size kept from the source that the encoder cannot take (853x480 for
+// H.264 in 4:2:0) becomes the nearest one it takes, as the side computed for
+// a size of one given side does. Whether it changed.
+bool RoundKeptSize(const AVCodec& codec, int format, int& width, int& height) {
+  for (const TSizeStep& entry : kSizeSteps) {
+    if (std::strcmp(codec.name, entry.encoder) != 0) continue;
+    int stepX = entry.step, stepY = entry.step;
+    if (entry.step == 0) {
+      const AVPixFmtDescriptor* layout = AV.av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
+      if (layout == nullptr) return false;
+      stepX = 1 << layout->log2_chroma_w;
+      stepY = 1 << layout->log2_chroma_h;
+    }
+    const auto nearest = [](int side, int step) {
+      return std::max(step, step * static_cast<int>(std::lround(static_cast<double>(side) / step)));
+    };
+    const int oldWidth = width, oldHeight = height;
+    width = nearest(width, stepX);
+    height = nearest(height, stepY);
+    return width != oldWidth || height != oldHeight;
+  }
+  return false;
+}
+
+const char* PixelFormatName(int format) {
+  const char* name = AV.av_get_pix_fmt_name(static_cast<AVPixelFormat>(format));
+  return name != nullptr ? name : "an unknown format";
+}
+
+// The pixel format that players of an output take where its encoder could
+// write others: H.264 as devices play it (and as the libx264 of old alone
+// wrote it), and MPEG video on VCD, SVCD and DVD: 8-bit 4:2:0. -1: the
+// source's, as the encoder takes it.
+int PlayedPixelFormat(const AVCodec& codec, const AVOutputFormat& muxer) {
+  if (std::strcmp(codec.name, "libx264") == 0) return AV_PIX_FMT_YUV420P;
+  for (const char* disc : {"vcd", "svcd", "dvd", "vob"})
+    if (std::strcmp(muxer.name, disc) == 0) return AV_PIX_FMT_YUV420P;
+  return -1;
+}
+
 }  // namespace
 
 // ---- choosing streams ------------------------------------------------------------
@@ -174,12 +222,15 @@ void TConversion::Transcode() {
         break;
       }
     }
+    TakePrivateOptions(&output.context->oformat->priv_class, &formatOptions);
     const int result = AV.avformat_write_header(output.context, &formatOptions);
     AV.av_dict_free(&formatOptions);
     if (result < 0) Fail("Could not write header for output file  (incorrect codec parameters ?)", result);
     output.headerWritten = true;
+    NameWrittenFile(output);
   }
   headersWritten_ = true;
+  LogUntakenOptions();
   converter_.timerStart_.store(AV.av_gettime());
 
   MainLoop();
@@ -483,6 +534,13 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
           if (format == AV_PIX_FMT_YUV444P) format = AV_PIX_FMT_YUVJ444P;
         }
       }
+      if (const int played = PlayedPixelFormat(*ost.codec, *outputs_[static_cast<size_t>(ost.file)].context->oformat);
+          ost.fixedFormat < 0 && played >= 0 && format != played) {
+        Log(AV_LOG_WARNING, Format("The pictures of input stream #%d.%d are converted from %s to %s, which the "
+                                   "players of this output take\n",
+                                   ist.file, ist.index, PixelFormatName(format), PixelFormatName(played)));
+        format = played;
+      }
       format = ListedOrFirst(ost.codec->pix_fmts, AV_PIX_FMT_NONE, format);
       encoder->pix_fmt = static_cast<AVPixelFormat>(format);
       AVRational sar = in->sample_aspect_ratio.num != 0 ? in->sample_aspect_ratio : decoder->sample_aspect_ratio;
@@ -491,6 +549,10 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
           ost.fixedHeight != 0 ? ost.fixedHeight : video.FrameHeight() != 0 ? video.FrameHeight() : decoder->height;
       if (ost.fixedWidth == 0 && ost.fixedHeight == 0)
         KeepAspectOfOneSide(video.FrameWidth(), video.FrameHeight(), *decoder, sar, encoder->width, encoder->height);
+      if (ost.fixedWidth == 0 && ost.fixedHeight == 0 && video.FrameWidth() == 0 && video.FrameHeight() == 0 &&
+          RoundKeptSize(*ost.codec, format, encoder->width, encoder->height))
+        Log(AV_LOG_INFO, Format("The picture size %dx%d is scaled to %dx%d, which %s takes\n", decoder->width,
+                                decoder->height, encoder->width, encoder->height, ost.codec->name));
       ConfigureVideoFilters(ost, decoder->width, decoder->height, decoder->pix_fmt, sar);
     } else if (ost.type == AVMEDIA_TYPE_AUDIO) {
       const TAudioOptions& audio = options_.AudioOptions();
@@ -586,12 +648,21 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
 void TConversion::OpenEncoder(TOutputStream& ost) {
   AVCodecContext* encoder = ost.encoder;
   const std::string where = Format("#%d.%d", ost.file, ost.index);
+  TakePrivateOptions(&ost.codec->priv_class, &ost.encoderOptions);
   const int result = AV.avcodec_open2(encoder, ost.codec, &ost.encoderOptions);
   if (result < 0)
     Fail("Error while opening codec for output stream " + where +
              " - maybe incorrect parameters such as bit_rate, rate, width or height",
          result);
   if (AV.avcodec_parameters_from_context(ost.stream->codecpar, encoder) < 0) throw EAVError("Out of memory");
+  // What the encoder tells the muxer beside its packets: its buffer size and
+  // rates (an MPEG program stream sizes its buffers and mux rate from them).
+  for (int i = 0; i < encoder->nb_coded_side_data; ++i) {
+    const AVPacketSideData& data = encoder->coded_side_data[i];
+    uint8_t* copy = AV.av_stream_new_side_data(ost.stream, data.type, data.size);
+    if (copy == nullptr) throw EAVError("Out of memory");
+    std::memcpy(copy, data.data, data.size);
+  }
   ost.stream->time_base = encoder->time_base;
   if (ost.type == AVMEDIA_TYPE_VIDEO) {
     ost.stream->avg_frame_rate = encoder->framerate;
@@ -779,7 +850,7 @@ void TConversion::Finish() {
     if (!output.headerWritten) continue;
     output.headerWritten = false;  // the trailer is tried once, whatever comes of it
     const int result = AV.av_write_trailer(output.context);
-    if (result < 0) Fail("av_write_trailer() ", result);
+    if (result < 0) FailWriting(output, "av_write_trailer() ", result);
   }
   PrintReport(true);
   converter_.OnMainThread([this] {
@@ -897,16 +968,23 @@ void TConversion::Close(bool failed) {
   inputStreams_.clear();
   std::string closeError, replaceError;
   for (TOutputFile& output : outputs_) {
-    // A failure after the headers still ends the file properly, so that what
-    // was converted can be played.
-    if (output.headerWritten) AV.av_write_trailer(output.context);
+    // A failure after the headers still ends a file that stays (one written
+    // in the target's own place) properly, so that what was converted can be
+    // played; a temporary file that goes anyway is not ended.
+    const bool temporary = output.ownsFile && output.writtenName != output.name;
+    if (output.headerWritten && !(failed && temporary)) AV.av_write_trailer(output.context);
+    // A file that could not be closed lacks what was still buffered: it
+    // failed.
+    bool closeFailed = false;
     if (output.ownsFile && output.context->pb != nullptr) {
       const int result = AV.avio_closep(&output.context->pb);
-      if (result < 0 && closeError.empty()) closeError = AVErrorText(result);
+      closeFailed = result < 0;
+      if (closeFailed && closeError.empty()) closeError = output.name + ": " + AVErrorText(result);
     }
-    const std::string problem = SettleTarget(output, failed);
-    if (!problem.empty() && replaceError.empty()) replaceError = output.name + ": " + problem;
-    if (problem.empty() && HoldsWhatWasWritten(output, failed)) converter_.targetWritten_.store(true);
+    const bool settleFailed = failed || closeFailed;
+    const std::string problem = SettleTarget(output, settleFailed);
+    if (!problem.empty() && replaceError.empty()) replaceError = problem;
+    if (problem.empty() && HoldsWhatWasWritten(output, settleFailed)) converter_.targetWritten_.store(true);
     AV.avformat_free_context(output.context);
   }
   outputs_.clear();
@@ -920,11 +998,11 @@ void TConversion::Close(bool failed) {
   AV.av_packet_free(&encoded_);
   if (!closeError.empty() && !failed) {
     detail_ = closeError;
-    throw EAVError("Could not close file");
+    throw EAVError("Could not close file " + closeError);
   }
   if (!replaceError.empty() && !failed) {
     detail_ = replaceError;
-    throw EAVError("Could not replace the target file");
+    throw EAVError("Could not replace the target file " + replaceError);
   }
 }
 

@@ -72,7 +72,7 @@ public:
   X(avformat_query_codec) X(avio_open) X(avio_closep) X(avio_size) X(avio_seek) X(avio_alloc_context)   \
   X(avio_context_free)                                                                                  \
   X(av_find_best_stream)                                                                                \
-  X(av_codec_get_id)
+  X(av_codec_get_id) X(av_stream_new_side_data)
 
 #define LV_AVFILTER_FUNCTIONS(X)                                                                        \
   X(avfilter_version) X(avfilter_get_by_name) X(avfilter_graph_alloc) X(avfilter_graph_free)            \

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -25,6 +27,13 @@
 #include "TestMedia.h"
 #include "ThreadName.h"
 #include "avlib.h"
+
+#ifdef __linux__
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
 
 namespace {
 
@@ -76,6 +85,7 @@ struct StreamInfo {
   AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
   std::string codec;
   int width = 0, height = 0, channels = 0, sampleRate = 0;
+  int pixelFormat = -1;
   uint32_t tag = 0;
   int64_t packets = 0;
 };
@@ -95,6 +105,15 @@ struct MediaInfo {
   }
 };
 
+MediaInfo ReadBack(const std::string& name);
+
+// The video stream of a file read back; an empty one when it has none.
+StreamInfo VideoOf(const std::string& name) {
+  const MediaInfo info = ReadBack(name);
+  const StreamInfo* video = info.Find(AVMEDIA_TYPE_VIDEO);
+  return video != nullptr ? *video : StreamInfo{};
+}
+
 MediaInfo ReadBack(const std::string& name) {
   MediaInfo info;
   AVFormatContext* context = nullptr;
@@ -109,6 +128,7 @@ MediaInfo ReadBack(const std::string& name) {
       stream.codec = lv::AV.avcodec_get_name(parameters->codec_id);
       stream.width = parameters->width;
       stream.height = parameters->height;
+      stream.pixelFormat = parameters->format;
       stream.channels = parameters->ch_layout.nb_channels;
       stream.sampleRate = parameters->sample_rate;
       stream.tag = parameters->codec_tag;
@@ -805,6 +825,25 @@ TEST_F(AVConverterTest, DestroyingARunningConverterCallsNoHandler) {
   EXPECT_EQ(calls, 0);
 }
 
+// Options that no context of the run takes, and flags the libraries no
+// longer know, are named in the log; the conversion goes on without them.
+// An option of one muxer reaches that muxer.
+TEST_F(AVConverterTest, OptionsThatNothingTakesAreLogged) {
+  const std::string output = TempPath("left-out.mpg");
+  Setup("clip.avi", output);
+  Options().SetOutputFormat("vcd");
+  Options().SetAdvancedOption("no_such_option", "1");
+  Options().SetAdvancedOption("flags", "+no_such_flag+psnr");
+  Options().SetAdvancedOption("muxrate", "1411200");
+  ASSERT_TRUE(ConvertAndWait(*converter));
+  EXPECT_EQ(events.complete, 1) << events.failure;
+  EXPECT_NE(events.log.find("Option no_such_option=1 is left out"), std::string::npos) << events.log;
+  EXPECT_NE(events.log.find("Option flags: the flags +no_such_flag are not known to the libraries"), std::string::npos)
+      << events.log;
+  EXPECT_EQ(events.log.find("muxrate"), std::string::npos) << events.log;
+  EXPECT_TRUE(ReadBack(output).readable);
+}
+
 TEST_F(AVConverterTest, ABadOptionValueIsShownAndTheConversionGoesOn) {
   const std::string output = TempPath("bad-option.avi");
   Setup("clip.avi", output);
@@ -816,6 +855,197 @@ TEST_F(AVConverterTest, ABadOptionValueIsShownAndTheConversionGoesOn) {
   ASSERT_EQ(shown.size(), boxes + 1);
   EXPECT_EQ(shown.back(), "Invalid value for Option!");
   EXPECT_TRUE(ReadBack(output).readable);
+}
+
+// Writes that fail part-way through a conversion, as on a disk that fills
+// up, with the reason the system gives: a folder on a file system of 64 KiB,
+// or, where the process may not mount one, a limit on the size of the files
+// it writes. (Wine has neither, and does not hold writes to a locked range.)
+#ifdef __linux__
+class FailingWrites {
+public:
+  explicit FailingWrites(const std::string& folder) : folder_(folder) {
+    std::filesystem::create_directories(Utf8Path(folder));
+    mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+    if (mounted_) {
+      reason_ = std::generic_category().message(ENOSPC);
+      return;
+    }
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit small = saved_;
+    small.rlim_cur = 64 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    reason_ = std::generic_category().message(EFBIG);
+  }
+  ~FailingWrites() {
+    if (mounted_) {
+      ::umount2(folder_.c_str(), MNT_DETACH);
+    } else {
+      ::setrlimit(RLIMIT_FSIZE, &saved_);
+      std::signal(SIGXFSZ, previous_);
+    }
+  }
+  FailingWrites(const FailingWrites&) = delete;
+  FailingWrites& operator=(const FailingWrites&) = delete;
+  const std::string& Reason() const { return reason_; }
+
+private:
+  std::string folder_, reason_;
+  bool mounted_ = false;
+  rlimit saved_{};
+  void (*previous_)(int) = SIG_DFL;
+};
+
+// A disk that fills up: the message names the file and the system's reason,
+// the file that was at the target path stays as it was, and nothing
+// temporary is left.
+TEST_F(AVConverterTest, AFullDiskNamesTheCauseAndKeepsTheTarget) {
+  const std::string folder = TempPath("small-disk");
+  const FailingWrites disk(folder);
+  const std::string output = folder + "/full.avi";
+  const std::string earlier = "a file that was there before";
+  std::ofstream(Utf8Path(output), std::ios::binary) << earlier;
+  Setup("clip.avi", output);
+  Options().VideoOptions().SetEncoderVideoCodecName("mjpeg");  // far more than 64 KiB
+  ASSERT_TRUE(ConvertAndWait(*converter));
+  ASSERT_EQ(events.failed, 1);
+  EXPECT_NE(events.failure.find(output), std::string::npos) << events.failure;
+  EXPECT_NE(events.failure.find(disk.Reason()), std::string::npos) << events.failure;
+  EXPECT_TRUE(FileBytes(output) == earlier) << "the target was replaced";
+  EXPECT_FALSE(Exists(output + ".part")) << "a temporary file is left";
+}
+#endif
+
+// When the finished output cannot take the target's place, it is kept under
+// its temporary name, and the message names the files and the reason.
+TEST_F(AVConverterTest, AnOutputThatCannotTakeTheTargetsPlaceIsKept) {
+  const std::string output = TempPath("blocked.avi");
+  Setup("clip.avi", output);
+  converter->SetProgressInterval(0);
+  // While the output is written, a folder with a file in it takes the name.
+  events.onProgress = [&output](TAVConverter&) {
+    std::error_code ignored;
+    if (std::filesystem::create_directory(Utf8Path(output), ignored))
+      std::ofstream(Utf8Path(output + "/inside")) << "in the way";
+  };
+  ASSERT_TRUE(ConvertAndWait(*converter));
+  ASSERT_EQ(events.failed, 1);
+  const std::string kept = output + ".part";
+  const std::string& failure = events.failure;
+  EXPECT_EQ(failure.rfind("Could not replace the target file " + output + ": ", 0), 0u) << failure;
+  const size_t reason = failure.find(": ") + 2;
+  EXPECT_TRUE(reason < failure.size() && failure[reason] != ';') << "no reason in: " << failure;
+  EXPECT_NE(failure.find(kept), std::string::npos) << failure;
+  EXPECT_TRUE(ReadBack(kept).readable);
+}
+
+// A target that cannot be opened is named with the system's reason.
+TEST_F(AVConverterTest, ATargetThatCannotBeOpenedIsNamedWithTheReason) {
+  std::ofstream(Utf8Path(TempPath("plain-file"))) << "not a folder";
+  std::filesystem::create_directories(Utf8Path(TempPath("a-folder.avi")));
+  for (const std::string& output : {TempPath("plain-file") + "/sub/x.avi", TempPath("a-folder.avi")}) {
+    SCOPED_TRACE(output);
+    TAVConverter one;
+    Events seen;
+    seen.Attach(one);
+    one.InputFiles().Add(MediaPath("clip.avi"));
+    one.OutputFiles().Add(output);
+    ASSERT_TRUE(ConvertAndWait(one));
+    ASSERT_EQ(seen.failed, 1);
+    const std::string start = "Could not open file:" + output + ": ";
+    EXPECT_EQ(seen.failure.rfind(start, 0), 0u) << seen.failure;
+    EXPECT_GT(seen.failure.size(), start.size()) << "no reason given";
+  }
+}
+
+// MP4 muxers for players that go by the extension (.m4a, .m4v) see the
+// target's name, not the temporary one, and the index moved to the front is
+// read back from what was written.
+TEST_F(AVConverterTest, TheMuxerSeesTheTargetsName) {
+  for (const char* name : {"named.m4a", "named.m4v"}) {
+    SCOPED_TRACE(name);
+    TAVConverter one;
+    Events seen;
+    seen.Attach(one);
+    one.InputFiles().Add(MediaPath("clip.mp4"));
+    one.OutputFiles().Add(TempPath(name));
+    one.ConvertOptions().SetAdvancedOption("movflags", "+faststart");
+    ASSERT_TRUE(ConvertAndWait(one));
+    EXPECT_EQ(seen.complete, 1) << seen.failure;
+    EXPECT_EQ(seen.log.find("extension is not"), std::string::npos) << seen.log;
+    EXPECT_TRUE(ReadBack(TempPath(name)).readable);
+  }
+}
+
+// A source of odd width and height keeps its size where no size is given,
+// rounded to the nearest the encoder takes (H.264 in 4:2:0, WMV: even sides).
+TEST_F(AVConverterTest, AnOddSourceSizeIsRoundedForEncodersThatTakeOnlyEvenSides) {
+  const std::string odd = TempPath("odd-size.avi");
+  Setup("clip.avi", odd);
+  Options().VideoOptions().SetFrameWidth(161);
+  Options().VideoOptions().SetFrameHeight(121);
+  ASSERT_TRUE(ConvertAndWait(*converter));
+  ASSERT_EQ(events.complete, 1) << events.failure;
+  ASSERT_EQ(VideoOf(odd).width, 161);
+  for (const auto& [encoder, name] : {std::pair{"libx264", "odd-size.mp4"}, std::pair{"wmv2", "odd-size.wmv"}}) {
+    SCOPED_TRACE(encoder);
+    TAVConverter one;
+    Events seen;
+    seen.Attach(one);
+    one.InputFiles().Add(odd);
+    one.OutputFiles().Add(TempPath(name));
+    one.ConvertOptions().VideoOptions().SetEncoderVideoCodecName(encoder);
+    ASSERT_TRUE(ConvertAndWait(one));
+    ASSERT_EQ(seen.complete, 1) << seen.failure;
+    const StreamInfo video = VideoOf(TempPath(name));
+    EXPECT_EQ(video.width, 162);
+    EXPECT_EQ(video.height, 122);
+  }
+}
+
+// H.264 outputs and disc targets are 8-bit 4:2:0 pictures, which their
+// players take, whatever the source's (a camera's 4:2:2, 10-bit video); the
+// log says so when the source's format changes.
+TEST_F(AVConverterTest, H264AndDiscOutputsArePicturesTheirPlayersTake) {
+  struct Source {
+    const char* encoder;
+    const char* name;
+    AVPixelFormat format;  // what the encoder makes of the clip
+  };
+  const Source sources[] = {{"huffyuv", "camera-422.avi", AV_PIX_FMT_YUV422P},
+                            {"prores", "ten-bit-422.mov", AV_PIX_FMT_YUV422P10LE}};
+  for (const Source& source : sources) {
+    SCOPED_TRACE(source.name);
+    const std::string input = TempPath(source.name);
+    {
+      TAVConverter maker;
+      Events made;
+      made.Attach(maker);
+      maker.InputFiles().Add(MediaPath("clip.avi"));
+      maker.OutputFiles().Add(input);
+      maker.ConvertOptions().VideoOptions().SetEncoderVideoCodecName(source.encoder);
+      maker.ConvertOptions().SetRecordingTime(500000);
+      ASSERT_TRUE(ConvertAndWait(maker));
+      ASSERT_EQ(made.complete, 1) << made.failure;
+      ASSERT_EQ(VideoOf(input).pixelFormat, source.format);
+    }
+    for (const char* target : {"h264.mp4", "disc.vob"}) {
+      SCOPED_TRACE(target);
+      TAVConverter one;
+      Events seen;
+      seen.Attach(one);
+      const std::string output = TempPath(std::string(source.name) + "-" + target);
+      one.InputFiles().Add(input);
+      one.OutputFiles().Add(output);
+      if (std::strcmp(target, "h264.mp4") == 0) one.ConvertOptions().VideoOptions().SetEncoderVideoCodecName("libx264");
+      ASSERT_TRUE(ConvertAndWait(one));
+      ASSERT_EQ(seen.complete, 1) << seen.failure;
+      EXPECT_EQ(VideoOf(output).pixelFormat, AV_PIX_FMT_YUV420P);
+      const std::string line = std::string("converted from ") + lv::AV.av_get_pix_fmt_name(source.format) + " to yuv420p";
+      EXPECT_NE(seen.log.find(line), std::string::npos) << seen.log;
+    }
+  }
 }
 
 // ---- failures -------------------------------------------------------------------------

@@ -321,4 +321,119 @@ TEST(AVProfileConversionTest, EveryBuiltInProfileConverts) {
   }
 }
 
+// What the pack headers and the first system header of an MPEG program
+// stream say: the mux rate and the video stream's buffer size, and whether
+// the video carries the SVCD scan offset's place.
+struct ProgramStreamFacts {
+  int64_t muxRate = 0;      // bit/s
+  int videoBuffer = 0;      // bytes
+  bool scanOffset = false;
+};
+
+ProgramStreamFacts ReadProgramStream(const std::string& name) {
+  const std::string data = test::ReadFileBytes(name);
+  const auto byte = [&data](size_t at) { return at < data.size() ? static_cast<uint8_t>(data[at]) : 0u; };
+  ProgramStreamFacts facts;
+  const size_t pack = data.find(std::string("\0\0\1\xba", 4));
+  if (pack != std::string::npos) {
+    const size_t b = pack + 4;
+    const bool mpeg2 = (byte(b) >> 6) == 1;
+    const int64_t units = mpeg2 ? (byte(b + 6) << 14) | (byte(b + 7) << 6) | (byte(b + 8) >> 2)
+                                : ((byte(b + 5) & 0x7f) << 15) | (byte(b + 6) << 7) | (byte(b + 7) >> 1);
+    facts.muxRate = units * 50 * 8;
+  }
+  // VCD gives each stream a system header of its own.
+  for (size_t header = data.find(std::string("\0\0\1\xbb", 4)); header != std::string::npos && facts.videoBuffer == 0;
+       header = data.find(std::string("\0\0\1\xbb", 4), header + 4)) {
+    const size_t end = header + 6 + ((byte(header + 4) << 8) | byte(header + 5));
+    for (size_t k = header + 12; k + 2 < end; k += 3)
+      if (byte(k) == 0xe0 || byte(k) == 0xb9)  // the first video stream, or all of them (DVD)
+        facts.videoBuffer = ((byte(k + 1) & 0x1f) << 8 | byte(k + 2)) * ((byte(k + 1) & 0x20) ? 1024 : 128);
+  }
+  facts.scanOffset = data.find(std::string("\0\0\1\xb2\x10\x0e", 6)) != std::string::npos;
+  return facts;
+}
+
+// The disc profiles' muxer settings reach the muxer: the pack rate, the
+// video buffer that the encoder's buffer size gives, and the SVCD scan
+// offset, as the ffmpeg command line's "-target" makes them.
+TEST(AVProfileConversionTest, DiscProfilesMuxAsTheirStandardsSay) {
+  Queue();
+  struct Case {
+    std::unique_ptr<TAVProfile> profile;
+    ProgramStreamFacts expected;
+  };
+  Case cases[] = {{std::make_unique<TAVVcdProfile>(), {1411200, 47104, false}},
+                  {std::make_unique<TAVSVcdProfile>(), {2887200, 235520, true}},
+                  {std::make_unique<TAVDvdProfile>(), {10080000, 235520, false}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.profile->Description());
+    TAVConverter converter;
+    std::string log, failure;
+    int completes = 0;
+    converter.OnLog = [&log](TAVConverter&, int, const std::string& text) { log += text + "\n"; };
+    converter.OnComplete = [&completes](TAVConverter&) { ++completes; };
+    converter.OnFailed = [&failure](TAVConverter&, const std::string& message) { failure = message; };
+    const std::string output = test::TempPath("disc-" + c.profile->Description() + ".mpg");
+    converter.InputFiles().Add(test::MediaPath("clip.mp4"));
+    converter.OutputFiles().Add(output);
+    c.profile->ApplyTo(converter);
+    converter.ConvertOptions().SetRecordingTime(1000000);
+    converter.Convert();
+    ASSERT_TRUE(Queue().WaitFor([&converter] { return !converter.Running(); }, std::chrono::minutes(2)));
+    ASSERT_EQ(completes, 1) << failure;
+    EXPECT_EQ(log.find("VBV buffer size not set"), std::string::npos) << log;
+    const ProgramStreamFacts found = ReadProgramStream(output);
+    EXPECT_EQ(found.muxRate, c.expected.muxRate);
+    EXPECT_EQ(found.videoBuffer, c.expected.videoBuffer);
+    EXPECT_EQ(found.scanOffset, c.expected.scanOffset);
+  }
+}
+
+// The x264 presets' settings reach libx264 under the names it has today:
+// the encoder writes the settings it ran with into the stream.
+TEST(AVProfileConversionTest, X264PresetsReachTheEncoder) {
+  Queue();
+  struct Case {
+    TPreset preset;
+    std::vector<std::string> settings;  // as libx264 writes them
+  };
+  const Case cases[] = {
+      {TPreset::FastFirstPass,
+       {" analyse=0x1:0 ", " me=dia ", " subme=2 ", " ref=1 ", " direct=3 ", " weightb=0 ", " mixed_ref=0 ",
+        " 8x8dct=0 ", " b_pyramid=0 ", " weightp=2 ", " scenecut=40 ", "cabac=1 "}},
+      {TPreset::Best,
+       {" analyse=0x3:0x133 ", " me=tesa ", " subme=10 ", " me_range=24 ", " ref=16 ", " mixed_ref=1 ",
+        " fast_pskip=0 ", " b_adapt=2 ", " trellis=2 "}},
+      // The partitions name the inter ones today; the intra ones follow 8x8dct.
+      {TPreset::LosslessFast, {" analyse=0x3:0x11 ", " me=hex ", " subme=3 ", " weightp=0 ", " rc=cqp ", " qp=0 "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.preset));
+    TAVConverter converter;
+    std::string log, failure;
+    int completes = 0;
+    converter.OnLog = [&log](TAVConverter&, int, const std::string& text) { log += text + "\n"; };
+    converter.OnComplete = [&completes](TAVConverter&) { ++completes; };
+    converter.OnFailed = [&failure](TAVConverter&, const std::string& message) { failure = message; };
+    const std::string output = test::TempPath("preset-" + std::to_string(static_cast<int>(c.preset)) + ".h264");
+    converter.InputFiles().Add(test::MediaPath("clip.mp4"));
+    converter.OutputFiles().Add(output);
+    TAVX264Profile profile;
+    profile.SetPreset(c.preset);
+    profile.ApplyTo(converter);
+    converter.ConvertOptions().VideoOptions().SetEncoderVideoCodecName("libx264");
+    converter.ConvertOptions().SetRecordingTime(400000);
+    converter.Convert();
+    ASSERT_TRUE(Queue().WaitFor([&converter] { return !converter.Running(); }, std::chrono::minutes(2)));
+    ASSERT_EQ(completes, 1) << failure;
+    EXPECT_EQ(log.find("left out"), std::string::npos) << log;
+    const std::string stream = test::ReadFileBytes(output);
+    const size_t start = stream.find("options: ");
+    ASSERT_NE(start, std::string::npos);
+    const std::string written = stream.substr(start, stream.find('\0', start) - start) + " ";
+    for (const std::string& setting : c.settings) EXPECT_NE(written.find(setting), std::string::npos) << setting << " in " << written;
+  }
+}
+
 }  // namespace
