@@ -770,6 +770,42 @@ TEST_F(MainForm, CategoryCommandsWithTheirDialogAndQuestion) {
   }
 }
 
+// The category menu's commands act on the focused category: a right-click
+// focuses and selects the category clicked, as the task list does with its
+// rows, so that "删除" never deletes the category that had the focus before.
+TEST_F(MainForm, ARightClickOnACategoryFocusesItForItsMenu) {
+  const int a = TPersistentManager::NewCategory("甲", folder_, 1);
+  const int b = TPersistentManager::NewCategory("乙", folder_, 1);
+  CloseProgram();
+  OpenProgram();
+  TFrameExplorer& explorer = *form_->FrameExplorer;
+  TVirtualStringTree& tree = *explorer.vstExplorer;
+  explorer.SelectNodeByID(a);
+  Pump();
+  PVirtualNode clicked = nullptr;
+  for (PVirtualNode node = tree.GetFirst(); node != nullptr; node = tree.GetNext(node))
+    if (auto* category = dynamic_cast<TConvertedNode*>(explorer.NodeObject(node)); category && category->CategoryId() == b)
+      clicked = node;
+  ASSERT_NE(clicked, nullptr);
+  const RECT row = tree.GetDisplayRect(clicked);
+  SendMessageW(tree.Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(row.left + 30, (row.top + row.bottom) / 2));
+  Pump();
+  EXPECT_EQ(tree.FocusedNode(), clicked);
+  EXPECT_TRUE(tree.Selected(clicked));
+  ASSERT_NE(explorer.FocusedObject(), nullptr);
+  EXPECT_EQ(explorer.FocusedObject()->GetCaption(0), "乙");
+
+  shell_->messages.answer = true;
+  UpdateActions();
+  ASSERT_TRUE(windows_->actDelCategory->Enabled());
+  windows_->actDelCategory->Execute();
+  Pump();
+  std::vector<TCategoryRow> left;
+  TPersistentManager::LoadConvertedNodes(1, left);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].id, a);
+}
+
 TEST_F(MainForm, TheContextCommandsFollowTheSelectionAndTheFocusedNode) {
   const int sub = TPersistentManager::NewCategory("子分类", folder_, 1);
   CloseProgram();
