@@ -921,7 +921,11 @@ TEST_F(MainForm, TheDeleteDialogStopsActiveTasksDeletesTheOthersOrCancels) {
     return task;
   };
   TAVTask& active = add(stPaused, "del-active.avi");
-  const std::string endedTarget = add(stError, "del-ended.avi").Settings().TargetFile();
+  // A conversion that wrote its target and failed: the source ends early.
+  TAVTask& ended = StartConversion("truncated.mp4", "del-ended.avi");
+  ASSERT_TRUE(PumpUntil([&ended] { return ended.Status() == stError && !ended.Converter().Running(); }));
+  const std::string endedTarget = ended.Settings().TargetFile();
+  ASSERT_TRUE(std::filesystem::exists(Utf8Path(endedTarget)));
   for (const bool yes : {false, true}) {
     SCOPED_TRACE(yes ? "yes" : "cancel");
     List().vstTaskList->SelectAll();
@@ -943,8 +947,8 @@ TEST_F(MainForm, TheDeleteDialogStopsActiveTasksDeletesTheOthersOrCancels) {
       EXPECT_TRUE(std::filesystem::exists(Utf8Path(endedTarget)));
     }
   }
-  // The paused task was stopped and stays; the stopped one is gone with its
-  // target, not its source.
+  // The paused task was stopped and stays; the failed one is gone with the
+  // target it wrote, not its source.
   ASSERT_EQ(Root().Tasks().size(), 1u);
   EXPECT_EQ(Root().Tasks()[0].get(), &active);
   EXPECT_EQ(active.Status(), stError);
