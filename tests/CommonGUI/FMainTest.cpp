@@ -783,9 +783,10 @@ TEST_F(MainForm, ARightClickOnACategoryFocusesItForItsMenu) {
   explorer.SelectNodeByID(a);
   Pump();
   PVirtualNode clicked = nullptr;
-  for (PVirtualNode node = tree.GetFirst(); node != nullptr; node = tree.GetNext(node))
-    if (auto* category = dynamic_cast<TConvertedNode*>(explorer.NodeObject(node)); category && category->CategoryId() == b)
-      clicked = node;
+  for (PVirtualNode node = tree.GetFirst(); node != nullptr; node = tree.GetNext(node)) {
+    auto* category = dynamic_cast<TConvertedNode*>(explorer.NodeObject(node));
+    if (category != nullptr && category->CategoryId() == b) clicked = node;
+  }
   ASSERT_NE(clicked, nullptr);
   const RECT row = tree.GetDisplayRect(clicked);
   SendMessageW(tree.Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(row.left + 30, (row.top + row.bottom) / 2));

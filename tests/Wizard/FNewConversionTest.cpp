@@ -146,8 +146,8 @@ TEST(NewConversionWizard, TheSourceItselfIsNeitherProposedNorTakenAsTheTarget) {
     Pump(TFormNewConversion::kUpdateInterval + 100);
     f.ClickFinish();
     EXPECT_EQ(f.form->ModalResult(), c.accepted ? mrOk : mrNone);
-    EXPECT_EQ(f.shell.messages.errors,
-              c.accepted ? std::vector<std::string>{} : std::vector<std::string>{"保存路径不能是输入文件本身，请换一个文件名"});
+    const std::vector<std::string> refused{"保存路径不能是输入文件本身，请换一个文件名"};
+    EXPECT_EQ(f.shell.messages.errors, c.accepted ? std::vector<std::string>{} : refused);
   }
   f.form.reset();
   std::filesystem::remove(test::Utf8Path(source));
