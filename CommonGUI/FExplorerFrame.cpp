@@ -1,5 +1,7 @@
 #include "FExplorerFrame.h"
 
+#include <windowsx.h>
+
 #include "Menus.h"
 #include "PersistentManager.h"
 #include "ShellServices.h"
@@ -25,6 +27,8 @@ TFrameExplorer::TFrameExplorer(TComponent* owner) : TFrame(owner) {
     vstExplorerContextPopup(sender, mousePos, handled);
   };
   vstExplorer->OnDblClick = [this](TObject* sender) { vstExplorerDblClick(sender); };
+  treeWndProc_ = vstExplorer->WindowProc;
+  vstExplorer->WindowProc = TWndMethod::Of(this, &TFrameExplorer::TreeWndProc);
 }
 
 TFrameExplorer::~TFrameExplorer() {
@@ -32,6 +36,13 @@ TFrameExplorer::~TFrameExplorer() {
   // answers the model's questions.
   vstExplorer->OnChange = nullptr;
   vstExplorer->Clear();
+  vstExplorer->WindowProc = treeWndProc_;
+}
+
+void TFrameExplorer::TreeWndProc(TMessage& message) {
+  if (message.Msg == WM_RBUTTONDOWN && (FFrameOptions & kNoMenuNoEdit) == 0)
+    SelectNode(vstExplorer->GetNodeAt(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)));
+  treeWndProc_(message);
 }
 
 TNodeObject* TFrameExplorer::NodeObject(PVirtualNode node) const {

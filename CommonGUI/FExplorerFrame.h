@@ -64,12 +64,17 @@ private:
   void vstExplorerFreeNode(TVirtualStringTree* sender, PVirtualNode node);
   void vstExplorerContextPopup(TObject* sender, POINT mousePos, bool& handled);
   void vstExplorerDblClick(TObject* sender);
+  // A right-click on a node focuses and selects it (the category menu acts
+  // on the focused node), as a right-click on a row of the task list does; a
+  // right-click beside the nodes changes nothing.
+  void TreeWndProc(TMessage& message);
   bool Owns(const TNodeObject& object) const;
 
   TConvertingNode* FConvertingNode = nullptr;
   TConvertedNode* FRootCategory = nullptr;
   unsigned FFrameOptions = 0;
   TPopupMenu* categoryMenu_ = nullptr;
+  TWndMethod treeWndProc_;
 };
 
 }  // namespace lv

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <functional>
 
+#include "AVConversion.h"
 #include "AVConvertOptions.h"
 #include "ActnList.h"
 #include "CFilters.h"
@@ -40,6 +41,7 @@ constexpr char kSourceFilter[] =
     "Audio Files (*.wav;*.mp3;*.wma;*.mp4;*.m4a;*.amr;*.mka;*.mp2;*.ac3)|*.wav;*.mp3;*.wma;*.mp4;*.m4a;*.amr;*.mka;"
     "*.mp2;*.ac3|All Files(*.*)|*.*";
 constexpr char kUnsupportedFormat[] = "不支持的文件格式";
+constexpr char kTargetIsSource[] = "保存路径不能是输入文件本身，请换一个文件名";
 constexpr char kEditProfileCaption[] = "编辑配置";
 
 // Layout of the settings page.
@@ -419,6 +421,7 @@ void TFormNewConversion::ProfileChange(TObject*) {
                                        FrameRateValue(*video), video->FrameHeight());
   }
   if (!Trim(TargetFile()).empty()) edtSavePath_->SetText(ChangeFileExt(TargetFile(), profile->Extension()));
+  AvoidSourceAsTarget();
 }
 
 void TFormNewConversion::actEditProfileUpdate(TObject*) {
@@ -535,6 +538,24 @@ void TFormNewConversion::PutInCategoryFolder() {
   std::string folder = FCategoryEdit->CategoryPath();
   if (!folder.empty() && !IsPathDelimiter(folder.back())) folder += '\\';
   edtSavePath_->SetText(folder + name);
+  AvoidSourceAsTarget();
+}
+
+bool TFormNewConversion::TargetIsSource() const {
+  return !OnDvdPage() && !Trim(TargetFile()).empty() && SameFile(TargetFile(), SourceFile());
+}
+
+// A source that already lies in the output folder, converted by a profile
+// that keeps its extension, would be proposed as its own target: the
+// conversion refuses to write over its source, so another name is proposed
+// ("name_1.avi").
+void TFormNewConversion::AvoidSourceAsTarget() {
+  if (!TargetIsSource()) return;
+  const std::string target = TargetFile();
+  const std::string name = ExtractFileName(target);
+  const size_t dot = name.rfind('.');
+  const size_t stemEnd = target.size() - name.size() + (dot == std::string::npos || dot == 0 ? name.size() : dot);
+  edtSavePath_->SetText(target.substr(0, stemEnd) + "_1" + target.substr(stemEnd));
 }
 
 bool TFormNewConversion::IsReady() const {
@@ -551,6 +572,12 @@ void TFormNewConversion::SetTimeRange(double startSeconds, double endSeconds) {
 void TFormNewConversion::FinishClick(TObject*, bool& stop) {
   TakePreviewRange();
   if (!IsReady()) {
+    stop = true;
+    return;
+  }
+  // A target typed as the source itself.
+  if (TargetIsSource()) {
+    ErrorBox(kTargetIsSource);
     stop = true;
     return;
   }

@@ -133,6 +133,9 @@ private:
   void UpdatePreview();
   void TakePreviewRange();
   void PutInCategoryFolder();
+  // The file page's target names the source file itself.
+  bool TargetIsSource() const;
+  void AvoidSourceAsTarget();
   bool IsSourceValid() const;
   bool OnDvdPage() const;
   void UpdateTimer(TObject* sender);

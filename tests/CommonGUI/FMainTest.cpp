@@ -770,6 +770,43 @@ TEST_F(MainForm, CategoryCommandsWithTheirDialogAndQuestion) {
   }
 }
 
+// The category menu's commands act on the focused category: a right-click
+// focuses and selects the category clicked, as the task list does with its
+// rows, so that "删除" never deletes the category that had the focus before.
+TEST_F(MainForm, ARightClickOnACategoryFocusesItForItsMenu) {
+  const int a = TPersistentManager::NewCategory("甲", folder_, 1);
+  const int b = TPersistentManager::NewCategory("乙", folder_, 1);
+  CloseProgram();
+  OpenProgram();
+  TFrameExplorer& explorer = *form_->FrameExplorer;
+  TVirtualStringTree& tree = *explorer.vstExplorer;
+  explorer.SelectNodeByID(a);
+  Pump();
+  PVirtualNode clicked = nullptr;
+  for (PVirtualNode node = tree.GetFirst(); node != nullptr; node = tree.GetNext(node)) {
+    auto* category = dynamic_cast<TConvertedNode*>(explorer.NodeObject(node));
+    if (category != nullptr && category->CategoryId() == b) clicked = node;
+  }
+  ASSERT_NE(clicked, nullptr);
+  const RECT row = tree.GetDisplayRect(clicked);
+  SendMessageW(tree.Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(row.left + 30, (row.top + row.bottom) / 2));
+  Pump();
+  EXPECT_EQ(tree.FocusedNode(), clicked);
+  EXPECT_TRUE(tree.Selected(clicked));
+  ASSERT_NE(explorer.FocusedObject(), nullptr);
+  EXPECT_EQ(explorer.FocusedObject()->GetCaption(0), "乙");
+
+  shell_->messages.answer = true;
+  UpdateActions();
+  ASSERT_TRUE(windows_->actDelCategory->Enabled());
+  windows_->actDelCategory->Execute();
+  Pump();
+  std::vector<TCategoryRow> left;
+  TPersistentManager::LoadConvertedNodes(1, left);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].id, a);
+}
+
 TEST_F(MainForm, TheContextCommandsFollowTheSelectionAndTheFocusedNode) {
   const int sub = TPersistentManager::NewCategory("子分类", folder_, 1);
   CloseProgram();
@@ -885,7 +922,11 @@ TEST_F(MainForm, TheDeleteDialogStopsActiveTasksDeletesTheOthersOrCancels) {
     return task;
   };
   TAVTask& active = add(stPaused, "del-active.avi");
-  const std::string endedTarget = add(stError, "del-ended.avi").Settings().TargetFile();
+  // A conversion that wrote its target and failed: the source ends early.
+  TAVTask& ended = StartConversion("truncated.mp4", "del-ended.avi");
+  ASSERT_TRUE(PumpUntil([&ended] { return ended.Status() == stError && !ended.Converter().Running(); }));
+  const std::string endedTarget = ended.Settings().TargetFile();
+  ASSERT_TRUE(std::filesystem::exists(Utf8Path(endedTarget)));
   for (const bool yes : {false, true}) {
     SCOPED_TRACE(yes ? "yes" : "cancel");
     List().vstTaskList->SelectAll();
@@ -907,8 +948,8 @@ TEST_F(MainForm, TheDeleteDialogStopsActiveTasksDeletesTheOthersOrCancels) {
       EXPECT_TRUE(std::filesystem::exists(Utf8Path(endedTarget)));
     }
   }
-  // The paused task was stopped and stays; the stopped one is gone with its
-  // target, not its source.
+  // The paused task was stopped and stays; the failed one is gone with the
+  // target it wrote, not its source.
   ASSERT_EQ(Root().Tasks().size(), 1u);
   EXPECT_EQ(Root().Tasks()[0].get(), &active);
   EXPECT_EQ(active.Status(), stError);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "ShellDoubles.h"
 #include "StdCtrls.h"
 #include "TestMedia.h"
+#include "TextWin32.h"
 #include "WindowCapture.h"
 #include "WizardCtrls.h"
 #include "WizardFixture.h"
@@ -111,6 +113,44 @@ TEST(NewConversionWizard, AFileThatIsNotMediaIsRefusedAndTheSourceStays) {
     EXPECT_EQ(f.form->SourceFile(), clip) << refused;
     EXPECT_EQ(f.form->TargetFile(), target) << refused;
   }
+}
+
+// A source in the output folder, converted by a profile that keeps its
+// extension, is not proposed as its own target, and a target typed as the
+// source is refused with the reason: the conversion would refuse to write
+// over its source, and deleting the failed task could take the source along.
+TEST(NewConversionWizard, TheSourceItselfIsNeitherProposedNorTakenAsTheTarget) {
+  WizardFixture f;
+  std::filesystem::create_directories(test::Utf8Path(kOutputFolder));
+  const std::string source = std::string(kOutputFolder) + "\\同名.avi";
+  std::filesystem::copy_file(test::Utf8Path(test::MediaPath("clip.avi")), test::Utf8Path(source),
+                             std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(f.ChooseSource(source));
+  f.ChooseCategory("AVI");
+  ASSERT_NE(f.form->CurrentProfile(), nullptr);
+  ASSERT_EQ(f.form->CurrentProfile()->Extension(), ".avi");
+  EXPECT_EQ(f.form->TargetFile(), std::string(kOutputFolder) + "\\同名_1.avi");
+
+  struct Case {
+    std::wstring typed;
+    bool accepted;
+  } cases[] = {
+      {L"C:\\CONVERSION\\同名.AVI", false},
+      {L"C:\\Conversion\\.\\同名.avi", false},
+      {L"C:\\Conversion\\同名 2.avi", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.typed));
+    f.shell.messages.errors.clear();
+    SetWindowTextW(f.form->SavePathEdit()->Handle(), c.typed.c_str());
+    Pump(TFormNewConversion::kUpdateInterval + 100);
+    f.ClickFinish();
+    EXPECT_EQ(f.form->ModalResult(), c.accepted ? mrOk : mrNone);
+    const std::vector<std::string> refused{"保存路径不能是输入文件本身，请换一个文件名"};
+    EXPECT_EQ(f.shell.messages.errors, c.accepted ? std::vector<std::string>{} : refused);
+  }
+  f.form.reset();
+  std::filesystem::remove(test::Utf8Path(source));
 }
 
 TEST(NewConversionWizard, FinishIsOnlyPossibleWithSourceTargetAndProfile) {
