@@ -110,7 +110,7 @@ int BenchCategory() {
     form->FrameList->vstTaskList->Repaint();
     application->ProcessMessages();
     times.push_back(Ms(Clock::now() - start));
-    if (form->FrameList->vstTaskList->TotalCount() != kTasks) {
+    if (form->FrameList->vstTaskList->TotalCount() != static_cast<unsigned>(kTasks)) {
       std::fprintf(stderr, "the list shows %u rows\n", form->FrameList->vstTaskList->TotalCount());
       return 1;
     }

@@ -238,7 +238,8 @@ TEST(DvdSourcePageTest, TheChosenTitlePlaysInThePreviewFromAStreamOfItsOwn) {
     // Title 1 is red, then blue from its second chapter on: the seek bar
     // moves through the title's stream.
     preview.PlayAction()->Execute();
-    PumpUntil([&graph] { return graph.PositionMs() >= 300; }, 10000);
+    ASSERT_TRUE(PumpUntil([&graph] { return graph.PositionMs() >= 300; }, 10000))
+        << "playback stopped at " << graph.PositionMs() << " ms";
     preview.PlayAction()->Execute();  // pause
     Pump(300);
     EXPECT_EQ(ColourShownIn(preview.VideoWindow()->Handle()), "red");
@@ -256,7 +257,8 @@ TEST(DvdSourcePageTest, TheChosenTitlePlaysInThePreviewFromAStreamOfItsOwn) {
     EXPECT_FALSE(AVInputExists(firstTitle));
     EXPECT_EQ(graph.State(), TGraphState::gsStopped);
     preview.PlayAction()->Execute();
-    PumpUntil([&graph] { return graph.PositionMs() >= 500; }, 10000);
+    ASSERT_TRUE(PumpUntil([&graph] { return graph.PositionMs() >= 500; }, 10000))
+        << "playback stopped at " << graph.PositionMs() << " ms";
     preview.PlayAction()->Execute();  // pause
     Pump(300);
     ASSERT_EQ(graph.State(), TGraphState::gsPaused);
