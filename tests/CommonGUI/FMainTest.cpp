@@ -770,6 +770,60 @@ TEST_F(MainForm, CategoryCommandsWithTheirDialogAndQuestion) {
   }
 }
 
+// A category command whose write fails (a full disk, a locked file) leaves
+// the tree showing what the database holds, and the database whole.
+TEST_F(MainForm, ACategoryChangeThatCannotBeStoredLeavesTreeAndDatabaseAgreeing) {
+  const int films = TPersistentManager::NewCategory("影片", folder_, 1);
+  const int kids = TPersistentManager::NewCategory("儿童", folder_, films);
+  for (const int category : {films, kids}) {
+    TConversionSettings settings;
+    settings.SetSourceFile(MediaPath("clip.avi"));
+    TPersistentManager::FinishDbTask(TPersistentManager::NewDbTask(settings), settings, 1, category, {"一行"});
+  }
+  CloseProgram();
+  OpenProgram();
+  TFrameExplorer& explorer = *form_->FrameExplorer;
+  const unsigned nodes = explorer.vstExplorer->TotalCount();
+  TASQLite3DB& db = module_->Database().dbConfig;
+  auto stored = [&db] {
+    return db.QueryFirstValue("select group_concat(ID||':'||Category, ' ') from categories") + " / " +
+           db.QueryFirstValue("select count(*) from conversions");
+  };
+  const std::string before = stored();
+  db.ExecuteSQL("create trigger noupdate before update on categories begin select raise(abort, 'disk I/O error'); end");
+  db.ExecuteSQL("create trigger nodelete before delete on conversions when old.CategoryId=" + std::to_string(kids) +
+                " begin select raise(abort, 'disk I/O error'); end");
+  shell_->messages.answer = true;
+  test::TWindowOperator operate(L"TFormCategory", [&](HWND window) {
+    auto* dialog = dynamic_cast<TFormCategory*>(TWinControl::FindControl(window));
+    if (dialog == nullptr) return;
+    SetWindowTextW(dialog->edtName->Handle(), L"改名");
+    TActionList::UpdateAll();
+    PostMessageW(dialog->btnOk->Handle(), BM_CLICK, 0, 0);
+  });
+  for (TAction* action : {windows_->actCategoryProp, windows_->actDelCategory}) {
+    SCOPED_TRACE(action->Name());
+    explorer.SelectNodeByID(films);
+    Pump();
+    const size_t errors = g_errors.size();
+    try {
+      action->Execute();
+    } catch (const std::exception& error) {
+      g_errors.push_back(error.what());
+    }
+    Pump();
+    ASSERT_EQ(g_errors.size(), errors + 1);  // the failure is told
+    EXPECT_NE(g_errors.back().find("disk I/O error"), std::string::npos) << g_errors.back();
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(explorer.vstExplorer->TotalCount(), nodes);
+    explorer.SelectNodeByID(films);
+    Pump();
+    ASSERT_NE(explorer.FocusedObject(), nullptr);
+    EXPECT_EQ(explorer.FocusedObject()->GetCaption(0), "影片");
+  }
+  g_errors.clear();
+}
+
 TEST_F(MainForm, TheContextCommandsFollowTheSelectionAndTheFocusedNode) {
   const int sub = TPersistentManager::NewCategory("子分类", folder_, 1);
   CloseProgram();
