@@ -453,6 +453,39 @@ TEST_F(MainForm, ClosingDuringAConversionAsksAndStopsOnlyOnYes) {
   EXPECT_EQ(shell_->messages.questions.size(), 2u);
 }
 
+// Windows ending the session (log-off, or the shut-down the program asks
+// for itself) gets no question; once it ends, the conversions are stopped
+// and the program's end steps run before Windows ends the process.
+TEST_F(MainForm, TheSessionEndsWithoutAQuestionAfterTheProgramsEndSteps) {
+  TAVTask& task = StartConversion("clip.mp4", "session.avi");
+  task.Pause();
+  std::vector<bool> runningAtEnd;
+  form_->OnEndSession = [&] {
+    bool running = false;
+    for (const auto& each : Root().Tasks()) running = running || each->Converter().Running();
+    runningAtEnd.push_back(running);
+  };
+  for (const LPARAM reason : {LPARAM{0}, LPARAM{ENDSESSION_LOGOFF}}) {
+    SCOPED_TRACE(reason);
+    EXPECT_EQ(SendMessageW(form_->Handle(), WM_QUERYENDSESSION, 0, reason), TRUE);
+    // The end was called off by another program: everything goes on.
+    SendMessageW(form_->Handle(), WM_ENDSESSION, FALSE, reason);
+    EXPECT_EQ(task.Status(), stPaused);
+    EXPECT_TRUE(runningAtEnd.empty());
+  }
+  EXPECT_TRUE(shell_->messages.questions.empty());
+
+  SendMessageW(form_->Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(runningAtEnd, std::vector<bool>{false});
+  EXPECT_EQ(task.Status(), stError);
+  EXPECT_TRUE(shell_->messages.questions.empty());
+  // Its row stays unfinished, to be started again after the next start.
+  const std::vector<TStoredTask> unfinished = TPersistentManager::LoadConvertingTask();
+  ASSERT_EQ(unfinished.size(), 1u);
+  EXPECT_EQ(unfinished[0].id, task.ID());
+  form_->OnEndSession = nullptr;
+}
+
 TEST_F(MainForm, WaitingForTheStoppedTasksTakesNoNewWork) {
   TAVTask& task = StartConversion("clip.mp4", "stopall.avi");
   // A drop whose wizard would open while the window waits.
