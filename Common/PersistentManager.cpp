@@ -77,8 +77,8 @@ struct TTableColumns {
   const char* columns;
   int count;
 };
-constexpr TTableColumns kConversionsColumns{"conversions", "ID, Converting, ConvertSettings, ConvertedDate, CategoryId, Log",
-                                            6};
+constexpr TTableColumns kConversionsColumns{
+    "conversions", "ID, Converting, ConvertSettings, ConvertedDate, CategoryId, Log", 6};
 constexpr TTableColumns kCategoriesColumns{"categories", "ID, Category, Path, Parent", 4};
 
 // Copies the rows of one table of a damaged database that can be read into
@@ -389,7 +389,8 @@ TTaskDatabase::TRescue TTaskDatabase::OpenRescued(const std::string& folder, con
                         std::to_string(kRootCategoryId) +
                         " and Parent<>-1 and (Parent is null or Parent not in (select ID from categories))");
     dbConfig.ExecuteSQL("update conversions set CategoryId=" + std::to_string(kRootCategoryId) +
-                        " where Converting=0 and (CategoryId is null or CategoryId not in (select ID from categories))");
+                        " where Converting=0 and"
+                        " (CategoryId is null or CategoryId not in (select ID from categories))");
     transaction.Commit();
   } catch (const ESQLiteError&) {
     // Nothing of the damaged file reads (it is no database at all), or the

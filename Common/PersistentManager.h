@@ -77,8 +77,9 @@ public:
   // every row of the damaged file that can still be read. A category whose
   // parent was lost is put under the root category, and so is a finished
   // task whose category was lost, so that both can be seen. Throws
-  // ESQLiteError when the file cannot be put aside or the new file not made;
-  // the connection is then closed and the damaged file left where it was.
+  // ESQLiteError, the connection closed, when the file cannot be put aside
+  // (it then stays where it was) or the new file cannot be made (it then
+  // stays aside).
   TRescue OpenRescued(const std::string& folder, const std::string& rootFolder);
 
   // Tells Open whether the file (a UTF-8 path) is there: the file system's

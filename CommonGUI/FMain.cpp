@@ -344,11 +344,31 @@ void TFormMain::WndProc(TMessage& message) {
     if (!file.empty()) NewConversionFromFile(file);
     return;
   }
+  if (message.Msg == WM_QUERYENDSESSION) {
+    OnQueryEndSession(message);
+    return;
+  }
+  if (message.Msg == WM_ENDSESSION) {
+    OnEndSessionMessage(message);
+    return;
+  }
   // In the skin editor's preview mode the editor sends its skin here.
   if (message.Msg == WM_COPYDATA && SkinEditorPreviewRequested() && sSkinManager1 &&
       HandleSkinEditorCopyData(message, *sSkinManager1))
     return;
   TForm::WndProc(message);
+}
+
+void TFormMain::OnQueryEndSession(TMessage& message) { message.Result = TRUE; }
+
+// As at the end of a run closed by the user, the conversions are stopped
+// (their rows stay unfinished, to be started again) before the program's
+// own end steps, but nothing is asked.
+void TFormMain::OnEndSessionMessage(TMessage& message) {
+  message.Result = 0;
+  if (message.WParam == FALSE) return;
+  StopAllTasks();
+  if (OnEndSession) OnEndSession();
 }
 
 void TFormMain::FrameExplorervstExplorerChange(TVirtualStringTree*, PVirtualNode node) {

@@ -100,6 +100,11 @@ public:
   std::function<std::unique_ptr<TConversionSettings>(const std::string& fileName)> ExecuteNewConversionWizard;
   // The options dialog; true when the options were changed.
   std::function<bool()> ExecuteOptionsDialog;
+  // The program's own end steps (saving the configuration, closing the
+  // database), run when Windows ends the session (log-off, shut-down): the
+  // running conversions are stopped first. Windows may end the process as
+  // soon as the message is handled, so nothing is left for after it.
+  std::function<void()> OnEndSession;
 
   // Runs the wizard with fileName; a conversion it returns starts at once
   // under the running-tasks root.
@@ -135,6 +140,12 @@ public:
   void StopAllTasks();
 
 private:
+  // Windows asks whether the session may end: it may, without the close
+  // question, which nobody may be there to answer.
+  void OnQueryEndSession(TMessage& message);
+  // The session ends (ending is true) or was kept (false).
+  void OnEndSessionMessage(TMessage& message);
+
   void BuildSkinning();
   void BuildActions();
   void BuildMenus();

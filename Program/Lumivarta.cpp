@@ -62,6 +62,10 @@ int RunProgram() {
   form->ExecuteOptionsDialog = [&] {
     return ExecuteOptionsDialog(form, configuration, start.configFile, start.configurationCanSave);
   };
+  // Windows ends the process once the session has ended: the configuration
+  // is saved and the database closed then (the end below does it again
+  // should the run go on).
+  form->OnEndSession = [&] { EndShell(start, configuration, dataModule); };
   application->OnIdle = [](TObject*, bool&) { FreeReleasedTasks(); };
   // Told once the window is up, so that the boxes have their owner.
   for (const std::string& problem : start.problems) messages.ErrorBox(problem);

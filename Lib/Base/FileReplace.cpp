@@ -29,7 +29,9 @@ bool ReplaceFileWhole(const std::string& fileName, const std::string& bytes) {
 }
 
 std::string PutFileAside(const std::string& file, const std::string& mark) {
-  const auto pathOf = [](const std::string& name) { return std::filesystem::path(std::u8string(name.begin(), name.end())); };
+  const auto pathOf = [](const std::string& name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+  };
   for (int n = 1; n < 100; ++n) {
     const std::string aside = file + mark + (n == 1 ? std::string() : "-" + std::to_string(n));
     std::error_code error;

@@ -453,6 +453,39 @@ TEST_F(MainForm, ClosingDuringAConversionAsksAndStopsOnlyOnYes) {
   EXPECT_EQ(shell_->messages.questions.size(), 2u);
 }
 
+// Windows ending the session (log-off, or the shut-down the program asks
+// for itself) gets no question; once it ends, the conversions are stopped
+// and the program's end steps run before Windows ends the process.
+TEST_F(MainForm, TheSessionEndsWithoutAQuestionAfterTheProgramsEndSteps) {
+  TAVTask& task = StartConversion("clip.mp4", "session.avi");
+  task.Pause();
+  std::vector<bool> runningAtEnd;
+  form_->OnEndSession = [&] {
+    bool running = false;
+    for (const auto& each : Root().Tasks()) running = running || each->Converter().Running();
+    runningAtEnd.push_back(running);
+  };
+  for (const LPARAM reason : {LPARAM{0}, LPARAM{ENDSESSION_LOGOFF}}) {
+    SCOPED_TRACE(reason);
+    EXPECT_EQ(SendMessageW(form_->Handle(), WM_QUERYENDSESSION, 0, reason), TRUE);
+    // The end was called off by another program: everything goes on.
+    SendMessageW(form_->Handle(), WM_ENDSESSION, FALSE, reason);
+    EXPECT_EQ(task.Status(), stPaused);
+    EXPECT_TRUE(runningAtEnd.empty());
+  }
+  EXPECT_TRUE(shell_->messages.questions.empty());
+
+  SendMessageW(form_->Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(runningAtEnd, std::vector<bool>{false});
+  EXPECT_EQ(task.Status(), stError);
+  EXPECT_TRUE(shell_->messages.questions.empty());
+  // Its row stays unfinished, to be started again after the next start.
+  const std::vector<TStoredTask> unfinished = TPersistentManager::LoadConvertingTask();
+  ASSERT_EQ(unfinished.size(), 1u);
+  EXPECT_EQ(unfinished[0].id, task.ID());
+  form_->OnEndSession = nullptr;
+}
+
 TEST_F(MainForm, WaitingForTheStoppedTasksTakesNoNewWork) {
   TAVTask& task = StartConversion("clip.mp4", "stopall.avi");
   // A drop whose wizard would open while the window waits.
@@ -805,6 +838,60 @@ TEST_F(MainForm, ARightClickOnACategoryFocusesItForItsMenu) {
   TPersistentManager::LoadConvertedNodes(1, left);
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].id, a);
+}
+
+// A category command whose write fails (a full disk, a locked file) leaves
+// the tree showing what the database holds, and the database whole.
+TEST_F(MainForm, ACategoryChangeThatCannotBeStoredLeavesTreeAndDatabaseAgreeing) {
+  const int films = TPersistentManager::NewCategory("影片", folder_, 1);
+  const int kids = TPersistentManager::NewCategory("儿童", folder_, films);
+  for (const int category : {films, kids}) {
+    TConversionSettings settings;
+    settings.SetSourceFile(MediaPath("clip.avi"));
+    TPersistentManager::FinishDbTask(TPersistentManager::NewDbTask(settings), settings, 1, category, {"一行"});
+  }
+  CloseProgram();
+  OpenProgram();
+  TFrameExplorer& explorer = *form_->FrameExplorer;
+  const unsigned nodes = explorer.vstExplorer->TotalCount();
+  TASQLite3DB& db = module_->Database().dbConfig;
+  auto stored = [&db] {
+    return db.QueryFirstValue("select group_concat(ID||':'||Category, ' ') from categories") + " / " +
+           db.QueryFirstValue("select count(*) from conversions");
+  };
+  const std::string before = stored();
+  db.ExecuteSQL("create trigger noupdate before update on categories begin select raise(abort, 'disk I/O error'); end");
+  db.ExecuteSQL("create trigger nodelete before delete on conversions when old.CategoryId=" + std::to_string(kids) +
+                " begin select raise(abort, 'disk I/O error'); end");
+  shell_->messages.answer = true;
+  test::TWindowOperator operate(L"TFormCategory", [&](HWND window) {
+    auto* dialog = dynamic_cast<TFormCategory*>(TWinControl::FindControl(window));
+    if (dialog == nullptr) return;
+    SetWindowTextW(dialog->edtName->Handle(), L"改名");
+    TActionList::UpdateAll();
+    PostMessageW(dialog->btnOk->Handle(), BM_CLICK, 0, 0);
+  });
+  for (TAction* action : {windows_->actCategoryProp, windows_->actDelCategory}) {
+    SCOPED_TRACE(action->Name());
+    explorer.SelectNodeByID(films);
+    Pump();
+    const size_t errors = g_errors.size();
+    try {
+      action->Execute();
+    } catch (const std::exception& error) {
+      g_errors.push_back(error.what());
+    }
+    Pump();
+    ASSERT_EQ(g_errors.size(), errors + 1);  // the failure is told
+    EXPECT_NE(g_errors.back().find("disk I/O error"), std::string::npos) << g_errors.back();
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(explorer.vstExplorer->TotalCount(), nodes);
+    explorer.SelectNodeByID(films);
+    Pump();
+    ASSERT_NE(explorer.FocusedObject(), nullptr);
+    EXPECT_EQ(explorer.FocusedObject()->GetCaption(0), "影片");
+  }
+  g_errors.clear();
 }
 
 TEST_F(MainForm, TheContextCommandsFollowTheSelectionAndTheFocusedNode) {

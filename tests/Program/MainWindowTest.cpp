@@ -88,4 +88,27 @@ TEST(MainWindow, OpensTitledLumivartaAndClosesCleanly) {
   EXPECT_EQ(program.WaitForExit(15000), 0);
 }
 
+// Windows ending the session (a log-off, or the shut-down the program asks
+// for when its conversions are done) ends the process as soon as the main
+// window has handled WM_ENDSESSION: the settings are saved by then, and
+// nothing is asked on the way.
+TEST(MainWindow, WhenTheSessionEndsTheSettingsAreSavedFirst) {
+  wchar_t appData[MAX_PATH] = {};
+  ASSERT_GT(GetEnvironmentVariableW(L"APPDATA", appData, MAX_PATH), 0u);
+  const std::wstring config = std::wstring(appData) + L"\\Velquarinth\\Ombrilux\\Config.Xml";
+  RunningProgram program;
+  ASSERT_TRUE(program.Started()) << lv::SystemErrorText(GetLastError());
+  HWND window = lv::WaitForTopLevelWindow(L"Lumivarta - \u8BA8\u8BBA\u533A https://forum.example.com/lumivarta/", 30000);
+  ASSERT_NE(window, nullptr) << "no main window of Lumivarta appeared";
+  // The start has written the file; it is taken away, for the end to write again.
+  ASSERT_TRUE(DeleteFileW(config.c_str())) << lv::SystemErrorText(GetLastError());
+
+  DWORD_PTR answer = 0;
+  ASSERT_NE(SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &answer), 0);
+  EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+  ASSERT_NE(SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 30000, &answer), 0);
+  EXPECT_NE(GetFileAttributesW(config.c_str()), INVALID_FILE_ATTRIBUTES) << "the settings were not saved";
+  // Windows would end the process now; the test's end does.
+}
+
 }  // namespace
