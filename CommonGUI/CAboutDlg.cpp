@@ -1,5 +1,8 @@
 #include "CAboutDlg.h"
 
+#include <windows.h>
+
+#include <cstdint>
 #include <memory>
 
 #include "FMain.h"
@@ -10,21 +13,24 @@
 
 namespace lv {
 
-// The product picture, painted at the control's size.
-class TProductPicture : public TGraphicControl {
-public:
-  explicit TProductPicture(TComponent* owner) : TGraphicControl(owner) {}
-  LV_CLASS(TProductPicture, TGraphicControl)
-
-protected:
-  void Paint() override {
-    if (picture_.Empty()) PaintProgramImage(TProgramImage::ProductPicture, Width(), picture_);
-    Canvas().Draw(0, 0, picture_);
+void TProductPicture::Paint() {
+  if (picture_.Empty()) {
+    PaintProgramImage(TProgramImage::ProductPicture, Width(), picture_);
+    // The picture has straight alpha; AlphaBlend takes premultiplied colours.
+    GdiFlush();
+    for (int y = 0; y < picture_.Height(); ++y) {
+      std::uint32_t* row = picture_.ScanLine(y);
+      for (int x = 0; x < picture_.Width(); ++x) {
+        const std::uint32_t p = row[x], a = p >> 24;
+        row[x] = a << 24 | ((p >> 16 & 0xFF) * a / 255) << 16 | ((p >> 8 & 0xFF) * a / 255) << 8 | (p & 0xFF) * a / 255;
+      }
+    }
   }
-
-private:
-  TBitmap picture_;
-};
+  if (picture_.Empty()) return;
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ::AlphaBlend(Canvas().Handle(), 0, 0, picture_.Width(), picture_.Height(), picture_.Canvas().Handle(), 0, 0,
+               picture_.Width(), picture_.Height(), blend);
+}
 
 namespace {
 

@@ -3,13 +3,27 @@
 // to the maker's home page.
 #pragma once
 
+#include "Controls.h"
 #include "FileCtrls.h"
 #include "Forms.h"
+#include "Graphics.h"
 #include "StdCtrls.h"
 
 namespace lv {
 
-class TProductPicture;
+// The product picture, painted at the control's size and laid over the box
+// with its alpha: what lies outside its shapes shows the box behind it.
+class TProductPicture : public TGraphicControl {
+public:
+  explicit TProductPicture(TComponent* owner) : TGraphicControl(owner) {}
+  LV_CLASS(TProductPicture, TGraphicControl)
+
+protected:
+  void Paint() override;
+
+private:
+  TBitmap picture_;  // premultiplied
+};
 
 class TFormAbout : public TForm {
 public:

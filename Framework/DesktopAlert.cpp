@@ -132,17 +132,37 @@ void TDesktopAlertForm::Paint() {
   canvas.DrawText(alert_->MessageText(), text, DT_WORDBREAK | DT_END_ELLIPSIS | DT_NOPREFIX);
 }
 
+// The messages of an alert's window being handled are counted, so that a
+// release that arrives in a modal loop one of them runs (a message box of a
+// click handler) waits until the outermost has returned, and comes again then.
+void TDesktopAlertForm::EndHandling() {
+  if (--alert_->handling_ == 0 && alert_->releaseWaiting_ && HandleAllocated()) {
+    alert_->releaseWaiting_ = false;
+    PostMessageW(Handle(), ReleaseMessage(), 0, 0);
+  }
+}
+
 void TDesktopAlertForm::WndProc(TMessage& message) {
   if (message.Msg == ReleaseMessage() && message.Msg != 0) {
+    if (alert_->handling_ > 0) {
+      alert_->releaseWaiting_ = true;
+      return;
+    }
     delete alert_;  // frees this window too: nothing of this object may be touched after this
     return;
   }
+  ++alert_->handling_;
+  struct TEnd {
+    TDesktopAlertForm* form;
+    ~TEnd() { form->EndHandling(); }
+  };
+  const TEnd end{this};
   switch (message.Msg) {
     case WM_MOUSEACTIVATE: message.Result = MA_NOACTIVATE; return;
     case WM_CLOSE: alert_->Close(); return;
     case WM_LBUTTONDOWN: OnMouseDown(message); break;
     case WM_MOUSEMOVE: OnMouseMove(message); break;
-    case WM_LBUTTONUP: OnMouseUp(message); return;  // may free the alert
+    case WM_LBUTTONUP: OnMouseUp(message); return;
     default: break;
   }
   TCustomForm::WndProc(message);
@@ -182,7 +202,7 @@ void TDesktopAlertForm::OnMouseUp(TMessage& message) {
   if ((options & daoCanClose) != 0 && PtInRect(&close, at) != 0) {
     alert_->Close();
   } else if ((options & daoCanClick) != 0 && PtInRect(&text, at) != 0 && alert_->OnMessageClick) {
-    alert_->OnMessageClick(alert_);  // the handler may free the alert: nothing after this
+    alert_->OnMessageClick(alert_);
   }
 }
 
@@ -322,7 +342,8 @@ void TDesktopAlert::Finish() {
   if (form_ != nullptr) form_->Hide();
   if (OnClose) OnClose(this);
   // Freed from the window's own message queue, never inside a handler of
-  // this alert that is still running.
+  // this alert that is still running (one that shows a modal box waits for
+  // it: TDesktopAlertForm::EndHandling).
   if (autoFree_ && form_ != nullptr && form_->HandleAllocated())
     PostMessageW(form_->Handle(), ReleaseMessage(), 0, 0);
 }

@@ -64,6 +64,7 @@ protected:
   void Paint() override;
 
 private:
+  void EndHandling();
   void OnMouseDown(TMessage& message);
   void OnMouseMove(TMessage& message);
   void OnMouseUp(TMessage& message);
@@ -92,7 +93,8 @@ public:
   int Height() const { return height_; }
   void SetSize(int width, int height);
   TDesktopAlertFadeStyle& StyleHandler() { return style_; }
-  // Frees the alert once it has closed.
+  // Frees the alert once it has closed, and never while a message of its
+  // window (a click on it or on one of its buttons) is being handled.
   bool AutoFree() const { return autoFree_; }
   void SetAutoFree(bool value) { autoFree_ = value; }
 
@@ -132,6 +134,8 @@ private:
   TState state_ = TState::Closed;
   DWORD stateStart_ = 0;
   bool inStack_ = false;
+  int handling_ = 0;             // messages of the window being handled, nested
+  bool releaseWaiting_ = false;  // freed once the outermost of them returns
 };
 
 // The name the program's own alert derives from.

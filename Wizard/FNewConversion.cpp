@@ -428,12 +428,20 @@ void TFormNewConversion::actEditProfileUpdate(TObject*) {
   actEditProfile_->SetEnabled(EditProfile && dynamic_cast<TAVCustomAudioProfile*>(CurrentProfile()) != nullptr);
 }
 
-// The editor may hand back another profile than it was given, or none, and
-// may have deleted profiles the lists show: the lists are filled again.
+// The editor may delete or replace any profile, the chosen one too, and may
+// hand back another profile than it was given, or none. While it is open the
+// wizard holds no profile (its updates run in the editor's modal loop), and
+// afterwards it fills its lists again.
 void TFormNewConversion::actEditProfileExecute(TObject*) {
   TAVProfile* profile = CurrentProfile();
   if (!EditProfile || profile == nullptr) return;
-  EditProfile(this, profile);
+  shownProfiles_.clear();
+  try {
+    EditProfile(this, profile);
+  } catch (...) {
+    CategoryChange(cbbCategory_);
+    throw;
+  }
   if (profile != nullptr) {
     for (int i = 0; i < cbbCategory_->Items().Count(); ++i)
       if (SameText(cbbCategory_->Items().Strings(i), profile->Category())) {

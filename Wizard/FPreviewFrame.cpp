@@ -14,6 +14,7 @@
 #include "ShellServices.h"
 #include "StdCtrls.h"
 #include "Strings.h"
+#include "TextWin32.h"
 #include "avlib.h"
 
 namespace lv {
@@ -87,9 +88,7 @@ std::string LongTime(int64_t ms) {
   time.wSecond = static_cast<WORD>(seconds % 60);
   wchar_t text[64] = {};
   GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &time, nullptr, text, 64);
-  std::string result;
-  for (const wchar_t* c = text; *c != 0; ++c) result += static_cast<char>(*c < 128 ? *c : '?');
-  return result;
+  return WideToUtf8(text);
 }
 
 }  // namespace

@@ -282,12 +282,30 @@ TEST_F(MainForm, TheAboutBoxShowsTheVersionOfTheProgramsResource) {
   const int last = GetMenuItemCount(help) - 1;
   ASSERT_EQ(MenuText(help, last), "关于岚栎...");
   std::string caption, version;
+  // The product picture's pixels as the screen shows them: a corner outside
+  // its round shape, the box beside the picture, and a point of the shape.
+  uint32_t corner = 0, beside = 0, shape = 0;
   test::TWindowOperator operate(L"TFormAbout", [&](HWND window) {
     auto* about = dynamic_cast<TFormAbout*>(TWinControl::FindControl(window));
     if (about == nullptr) return;
     caption = test::WindowTextOf(window);
     version = about->lblVersion->Caption();
     EXPECT_TRUE(CaptureWindowToPng(window, "AboutBox.png"));
+    const RgbaImage shot = CaptureWindow(window);
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    POINT picture{about->Image1->Left(), about->Image1->Top()};
+    ClientToScreen(window, &picture);
+    const auto rgb = [&](int x, int y) {
+      x += picture.x - frame.left;
+      y += picture.y - frame.top;
+      if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) return uint32_t{0xFFFFFFFF};
+      const uint8_t* p = &shot.pixels[(static_cast<size_t>(y) * shot.width + x) * 4];
+      return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+    };
+    corner = rgb(2, 2);
+    beside = rgb(-4, 2);
+    shape = rgb(about->Image1->Width() / 2, about->Image1->Height() * 3 / 16);
     HWND link = about->lblUrl->Handle();
     SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
     SendMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
@@ -298,6 +316,12 @@ TEST_F(MainForm, TheAboutBoxShowsTheVersionOfTheProgramsResource) {
                         std::chrono::seconds(10)));
   EXPECT_EQ(caption, "About...");
   EXPECT_EQ(version, std::string("Lumivarta ") + LUMIVARTA_FILE_VERSION);
+  // Outside its shape the picture shows the box: no dark square.
+  for (int shift : {0, 8, 16})
+    EXPECT_NEAR(static_cast<int>(corner >> shift & 0xFF), static_cast<int>(beside >> shift & 0xFF), 8)
+        << std::hex << corner << " " << beside;
+  EXPECT_GT((corner & 0xFF) + (corner >> 8 & 0xFF) + (corner >> 16 & 0xFF), 300u) << std::hex << corner;
+  EXPECT_GT(shape & 0xFF, (shape >> 16) + 60) << std::hex << shape;  // the picture's blue
   EXPECT_EQ(shell_->explorer.opened, std::vector<std::string>{kHomePageUrl});
   EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }

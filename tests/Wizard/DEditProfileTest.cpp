@@ -333,5 +333,51 @@ TEST_F(ProfileEditor, TheWizardSelectsTheProfileTheEditorHandsBack) {
   EXPECT_EQ(Shown(wizard->ProfileBox()), "From the editor");
 }
 
+// The profile chosen in the wizard deleted in the editor: the wizard holds it
+// no longer (not while the editor's modal loop runs the wizard's updates
+// either), and then chooses what the editor chose instead and converts with it.
+TEST_F(ProfileEditor, AProfileDeletedInTheEditorIsNotKeptByTheWizard) {
+  TAVConfiguration configuration;
+  std::unique_ptr<TFormNewConversion> wizard(new TFormNewConversion(nullptr, module_->ProfileList(), configuration));
+  wizard->EditProfile = [this](TComponent* owner, TAVProfile*& profile) {
+    ExecuteProfileEditor(owner, *module_, windows_->ilToolbar, profile);
+  };
+  wizard->Show();
+  Choose(wizard->CategoryBox(), wizard->CategoryBox()->Items().IndexOf("MP4"));
+  ASSERT_GE(wizard->ProfileBox()->Items().Count(), 2);
+  const TAVProfile* chosen = wizard->CurrentProfile();
+  ASSERT_NE(chosen, nullptr);
+  const std::string deleted = chosen->Description(), next = wizard->ProfileBox()->Items().Strings(1);
+  const auto listed = [this](const TAVProfile* profile) {
+    for (int i = 0; i < module_->ProfileList().Count(); ++i)
+      if (&module_->ProfileList().Profile(i) == profile) return true;
+    return false;
+  };
+  bool editedChosen = false, heldDeleted = true;
+  test::TWindowOperator operate(L"TFormEditProfile", [&](HWND window) {
+    auto* editor = dynamic_cast<TFormEditProfile*>(TWinControl::FindControl(window));
+    if (editor == nullptr) return;
+    editedChosen = editor->CurrentProfile() == chosen;
+    ClickToolButton(editor->tlbProfile, 2);  // delete it; the question is answered Yes
+    TActionList::UpdateAll();                // the updates of idle time, the wizard's too
+    Pump();
+    heldDeleted = wizard->CurrentProfile() != nullptr && !listed(wizard->CurrentProfile());
+    ClickToolButton(editor->tlbProfile, 4);
+  });
+  SendMessageW(wizard->EditProfileButton()->Handle(), BM_CLICK, 0, 0);
+  ASSERT_TRUE(operate.Done());
+  EXPECT_TRUE(editedChosen);
+  EXPECT_FALSE(heldDeleted);
+  ASSERT_EQ(shell_->messages.questions.size(), 1u);
+  ASSERT_NE(wizard->CurrentProfile(), nullptr);
+  EXPECT_TRUE(listed(wizard->CurrentProfile()));
+  EXPECT_EQ(wizard->CurrentProfile()->Description(), next);
+  EXPECT_EQ(Shown(wizard->ProfileBox()), next);
+  EXPECT_EQ(wizard->ProfileBox()->Items().IndexOf(deleted), -1);
+  TActionList::UpdateAll();
+  EXPECT_TRUE(wizard->EditProfileAction()->Enabled());
+  EXPECT_EQ(wizard->GetConversionSettings()->Profile(), next);
+}
+
 }  // namespace
 }  // namespace lv

@@ -155,6 +155,37 @@ TEST(PreviewFrame, ASourceThePreviewCannotOpenIsNamed) {
   EXPECT_FALSE(f.Preview().FilterGraph()->Active());
 }
 
+// A setting of the user's locale, put back when the test ends.
+class LocaleSetting {
+public:
+  LocaleSetting(LCTYPE type, const wchar_t* value) : type_(type) {
+    wchar_t old[128] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, type, old, 128);
+    old_ = old;
+    EXPECT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, type, value));
+  }
+  ~LocaleSetting() { SetLocaleInfoW(LOCALE_USER_DEFAULT, type_, old_.c_str()); }
+  LocaleSetting(const LocaleSetting&) = delete;
+  LocaleSetting& operator=(const LocaleSetting&) = delete;
+
+private:
+  LCTYPE type_;
+  std::wstring old_;
+};
+
+// The status line shows the times in the user's long time format, its
+// morning and afternoon markers in the locale's own script.
+TEST(PreviewFrame, TheStatusLineShowsTimesInTheLocalesOwnCharacters) {
+  PreviewFixture f;
+  const LocaleSetting format(LOCALE_STIMEFORMAT, L"tt h:mm:ss");
+  const LocaleSetting morning(LOCALE_S1159, L"上午");
+  const LocaleSetting afternoon(LOCALE_S2359, L"下午");
+  f.Preview().tbTimeTimer(nullptr, 3'000, 13 * 3'600'000 + 5'000);
+  wchar_t text[128] = {};
+  SendMessageW(f.Preview().Status()->Handle(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(std::wstring(text), L"进度: 上午 12:00:03 总时长: 下午 1:00:05");
+}
+
 TEST(PreviewFrame, PlayerPassesOnlyAChangedFilterText) {
   TAVPlayer player(nullptr);
   ASSERT_TRUE(player.OpenFile(test::MediaPath("ten.mkv")));
