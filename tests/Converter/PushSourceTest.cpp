@@ -32,6 +32,23 @@ constexpr REFERENCE_TIME kSecond = 10000000;
 
 double Seconds(REFERENCE_TIME t) { return static_cast<double>(t) / kSecond; }
 
+// The pictures that leave the filter, as the OnBuffer event sees them.
+struct TPictureSizes {
+  std::mutex lock;
+  std::vector<SIZE> sizes;
+  TFFOnBufferEvent Recorder() {
+    return [this](IBaseFilter*, const void*, int width, int height) {
+      std::lock_guard<std::mutex> guard(lock);
+      sizes.push_back(SIZE{width, height});
+    };
+  }
+  int Count(int width, int height) {
+    std::lock_guard<std::mutex> guard(lock);
+    return static_cast<int>(std::count_if(sizes.begin(), sizes.end(),
+                                          [&](const SIZE& s) { return s.cx == width && s.cy == height; }));
+  }
+};
+
 class PushSourceTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -79,6 +96,8 @@ protected:
   TFFPushSource* source_ = nullptr;
   test::TTestSinkFilter* video_ = nullptr;
   test::TTestSinkFilter* audio_ = nullptr;
+  // Outlives the graph, which TearDown stops.
+  TPictureSizes pictures_;
 };
 
 TEST_F(PushSourceTest, LoopCountTwoPlaysTheFileTwiceOnOneTimeline) {
@@ -365,35 +384,17 @@ TEST_F(PushSourceTest, WiderAgreedStrideCopiesThePictureRowByRow) {
         << "row " << y;
 }
 
-// The pictures that leave the filter, as the OnBuffer event sees them.
-struct TPictureSizes {
-  std::mutex lock;
-  std::vector<SIZE> sizes;
-  TFFOnBufferEvent Recorder() {
-    return [this](IBaseFilter*, const void*, int width, int height) {
-      std::lock_guard<std::mutex> guard(lock);
-      sizes.push_back(SIZE{width, height});
-    };
-  }
-  int Count(int width, int height) {
-    std::lock_guard<std::mutex> guard(lock);
-    return static_cast<int>(std::count_if(sizes.begin(), sizes.end(),
-                                          [&](const SIZE& s) { return s.cx == width && s.cy == height; }));
-  }
-};
-
 // 2 s of video, 320x240 for the first second and 160x120 for the second: the
 // video pin is reconnected with the new size once the pictures of the old
 // one are out, and plays to the end in it.
 TEST_F(PushSourceTest, PicturesThatChangeSizeMidStreamPlayToTheEnd) {
-  TPictureSizes pictures;
-  ASSERT_EQ(S_OK, source_->SetOnBuffer(pictures.Recorder()));
+  ASSERT_EQ(S_OK, source_->SetOnBuffer(pictures_.Recorder()));
   Open("sizechange.ts", true, false);
   ASSERT_EQ(S_OK, control_->Run());
   ASSERT_TRUE(video_->WaitForEndOfStream(60000));
 
-  EXPECT_NEAR(pictures.Count(320, 240), 25, 2);
-  EXPECT_NEAR(pictures.Count(160, 120), 25, 2);
+  EXPECT_NEAR(pictures_.Count(320, 240), 25, 2);
+  EXPECT_NEAR(pictures_.Count(160, 120), 25, 2);
   const SIZE agreed = video_->VideoSize();
   EXPECT_EQ(160, agreed.cx);
   EXPECT_EQ(120, agreed.cy);
@@ -424,11 +425,10 @@ TEST_F(PushSourceTest, ARendererThatTakesOnlyRgbGetsRgbPictures) {
 // with the new stream's picture size, and a seek to the start plays that
 // stream whole.
 TEST_F(PushSourceTest, SwitchingTheVideoStreamWhilePlayingReconnectsThePin) {
-  TPictureSizes pictures;
-  ASSERT_EQ(S_OK, source_->SetOnBuffer(pictures.Recorder()));
+  ASSERT_EQ(S_OK, source_->SetOnBuffer(pictures_.Recorder()));
   Open("two-video.mkv", true, false);
   ASSERT_EQ(S_OK, control_->Run());
-  for (int i = 0; i < 500 && pictures.Count(320, 240) == 0; ++i) Sleep(10);
+  for (int i = 0; i < 500 && pictures_.Count(320, 240) == 0; ++i) Sleep(10);
   ASSERT_EQ(S_OK, source_->SetVideoStream(1));
   EXPECT_EQ(160, source_->GetVideoWidth());
   const SIZE agreed = video_->VideoSize();

@@ -1,7 +1,7 @@
 // A DirectShow renderer for tests: one input pin that takes any media type,
 // takes every sample at once (no clock) and records its times, flags, the
 // first sample's bytes, one chosen byte of every sample and the allocator's
-// properties. End of stream sets an event. Like a video renderer, it lets the
+// properties. End of stream sets an event; a flush clears it. Like a video renderer, it lets the
 // pin it is connected to reconnect it with a new type while it runs.
 #pragma once
 
@@ -224,7 +224,12 @@ public:
     SetEvent(endOfStream_);
     return S_OK;
   }
-  STDMETHODIMP BeginFlush() override { return S_OK; }
+  // As in a renderer, a flush (a seek, a reconnection) discards the end of
+  // the stream that came before it.
+  STDMETHODIMP BeginFlush() override {
+    ResetEvent(endOfStream_);
+    return S_OK;
+  }
   STDMETHODIMP EndFlush() override { return S_OK; }
   STDMETHODIMP NewSegment(REFERENCE_TIME start, REFERENCE_TIME, double) override {
     std::lock_guard<std::mutex> lock(lock_);
