@@ -515,6 +515,39 @@ HRESULT TDSSourceStream::SetMediaType(const AM_MEDIA_TYPE* type) {
   return CopyMediaType(mediaType_, *type) ? S_OK : E_OUTOFMEMORY;
 }
 
+HRESULT TDSSourceStream::ChangeMediaType(const AM_MEDIA_TYPE& type) {
+  TDSLock lock(filter_->StateLock());
+  if (connected_ == nullptr) return VFW_E_NOT_CONNECTED;
+  const bool streaming = thread_ != nullptr;
+  if (streaming) {
+    DeliverBeginFlush();
+    CallWorker(TDSThreadCommand::Stop);
+    DeliverEndFlush();
+  }
+  HRESULT hr = E_FAIL;
+  for (int attempt = 0; attempt < kReconnectTries; ++attempt) {
+    if (attempt > 0) Sleep(kReconnectWaitMs);
+    hr = connected_->ReceiveConnection(this, &type);
+    if (SUCCEEDED(hr)) break;
+  }
+  if (SUCCEEDED(hr)) hr = SetMediaType(&type);
+  if (SUCCEEDED(hr) && allocator_ != nullptr) {
+    allocator_->Decommit();
+    ALLOCATOR_PROPERTIES request{};
+    allocator_->GetProperties(&request);
+    if (request.cbAlign <= 0) request.cbAlign = 1;
+    hr = DecideBufferSize(allocator_, &request);
+    if (SUCCEEDED(hr)) hr = input_->NotifyAllocator(allocator_, FALSE);
+  }
+  // A filter that plays needs its buffers whatever came of the change.
+  if (allocator_ != nullptr && filter_->State() != State_Stopped) {
+    const HRESULT committed = allocator_->Commit();
+    if (SUCCEEDED(hr) && FAILED(committed)) hr = committed;
+  }
+  if (streaming) CallWorker(TDSThreadCommand::Run);
+  return hr;
+}
+
 HRESULT TDSSourceStream::Active() {
   if (allocator_ == nullptr) return VFW_E_NO_ALLOCATOR;
   HRESULT hr = allocator_->Commit();

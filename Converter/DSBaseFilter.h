@@ -194,6 +194,18 @@ public:
   // Commands to the streaming thread; the thread's reply.
   HRESULT CallWorker(TDSThreadCommand command);
 
+  // Reconnects the connected pin with type, in any state of the filter: the
+  // downstream pin is asked to take it (ReceiveConnection; a renderer that
+  // refuses is asked again, kReconnectTries times kReconnectWaitMs apart), the
+  // pin keeps it and agrees its allocator again for its sample size. A
+  // streaming thread is held meanwhile (its delivery flushed, so that no
+  // renderer holds a buffer) and goes on afterwards with a new segment.
+  // Takes the state lock: the caller holds no lock that is taken under it.
+  // The last refusal when the downstream pin never takes the type.
+  HRESULT ChangeMediaType(const AM_MEDIA_TYPE& type);
+  static constexpr int kReconnectTries = 10;
+  static constexpr DWORD kReconnectWaitMs = 100;
+
   HRESULT DeliverEndOfStream();
   HRESULT DeliverBeginFlush();
   HRESULT DeliverEndFlush();

@@ -80,6 +80,7 @@ TFFPushSource::~TFFPushSource() {
   CloseAVInput(&format_);
   if (decoded_ != nullptr) AV.av_frame_free(&decoded_);
   if (filtered_ != nullptr) AV.av_frame_free(&filtered_);
+  if (heldPicture_ != nullptr) AV.av_frame_free(&heldPicture_);
   if (packet_ != nullptr) AV.av_packet_free(&packet_);
   FreeMediaTypeContents(fileType_);
   CloseHandle(wakeEvent_);
@@ -243,7 +244,11 @@ void TFFPushSource::OpenVideoStream() {
   if (videoDecoder_ == nullptr) return;
   if (decoded_ == nullptr) decoded_ = AV.av_frame_alloc();
   if (filtered_ == nullptr) filtered_ = AV.av_frame_alloc();
-  if (decoded_ != nullptr && filtered_ != nullptr) BuildFilterGraph();
+  if (heldPicture_ == nullptr) heldPicture_ = AV.av_frame_alloc();
+  if (decoded_ != nullptr && filtered_ != nullptr && heldPicture_ != nullptr) {
+    BuildFilterGraph();
+    TakeGraphPictureSize();
+  }
 }
 
 void TFFPushSource::OpenAudioStream() {
@@ -258,7 +263,9 @@ void TFFPushSource::OpenAudioStream() {
 
 void TFFPushSource::OpenSubtitleStream() { subtitleDecoder_ = OpenDecoder(subtitle_.Stream()); }
 
-bool TFFPushSource::VideoReady() const { return videoDecoder_ != nullptr && graphSink_ != nullptr; }
+bool TFFPushSource::VideoReady() const {
+  return videoDecoder_ != nullptr && graphSink_ != nullptr && heldPicture_ != nullptr;
+}
 
 void TFFPushSource::FreeFilterGraph() {
   if (graph_ != nullptr) AV.avfilter_graph_free(&graph_);
@@ -267,19 +274,23 @@ void TFFPushSource::FreeFilterGraph() {
 
 // The pictures pass from the decoder through the video filter text (or
 // straight) to the sink, which brings them to the output pixel format.
-void TFFPushSource::BuildFilterGraph() {
+void TFFPushSource::BuildFilterGraph(const AVFrame* picture) {
   FreeFilterGraph();
   graph_ = AV.avfilter_graph_alloc();
   if (graph_ == nullptr) throw EAVError("Can not create filter");
   graph_->scale_sws_opts = AV.av_strdup("flags=bicubic");
   graph_->nb_threads = 1;
   const AVStream* stream = format_->streams[video_.Stream()];
-  const AVRational aspect = videoDecoder_->sample_aspect_ratio.num > 0 ? videoDecoder_->sample_aspect_ratio
-                                                                        : AVRational{1, 1};
+  AVRational aspect = picture != nullptr ? picture->sample_aspect_ratio : videoDecoder_->sample_aspect_ratio;
+  if (aspect.num <= 0 || aspect.den <= 0) aspect = AVRational{1, 1};
+  graphInWidth_ = picture != nullptr ? picture->width : videoDecoder_->width;
+  graphInHeight_ = picture != nullptr ? picture->height : videoDecoder_->height;
+  graphInFormat_ = picture != nullptr ? picture->format : static_cast<int>(videoDecoder_->pix_fmt);
+  graphRgb_ = rgb_;
   char args[256];
-  std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d",
-                videoDecoder_->width, videoDecoder_->height, static_cast<int>(videoDecoder_->pix_fmt),
-                stream->time_base.num, stream->time_base.den, aspect.num, aspect.den);
+  std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", graphInWidth_,
+                graphInHeight_, graphInFormat_, stream->time_base.num, stream->time_base.den, aspect.num,
+                aspect.den);
   if (AV.avfilter_graph_create_filter(&graphSource_, AV.avfilter_get_by_name("buffer"), "src", args, nullptr,
                                       graph_) < 0 ||
       AV.avfilter_graph_create_filter(&graphSink_, AV.avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
@@ -287,7 +298,7 @@ void TFFPushSource::BuildFilterGraph() {
     FreeFilterGraph();
     throw EAVError("Can not create filter");
   }
-  const AVPixelFormat format = rgb_ ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P;
+  const AVPixelFormat format = graphRgb_ ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P;
   AV.av_opt_set_bin(graphSink_, "pix_fmts", reinterpret_cast<const uint8_t*>(&format), sizeof format,
                     AV_OPT_SEARCH_CHILDREN);
   // The stored filter text, in the libraries' syntax (as the conversion
@@ -313,23 +324,66 @@ void TFFPushSource::BuildFilterGraph() {
     FreeFilterGraph();
     throw EAVError("config graph failed");
   }
+}
+
+void TFFPushSource::TakeGraphPictureSize() {
+  if (graphSink_ == nullptr) return;
   pictureWidth_ = AV.av_buffersink_get_w(graphSink_);
   pictureHeight_ = AV.av_buffersink_get_h(graphSink_);
 }
 
-HRESULT TFFPushSource::SwitchPictureFormat(bool rgb) {
-  TDSLock lock(streamLock_);
-  if (rgb_ == rgb) return S_OK;
+void TFFPushSource::RequestPictureFormat(bool rgb) {
   rgb_ = rgb;
+  WakeDecoder();
+}
+
+void TFFPushSource::FollowPictureFormat() {
+  if (graphRgb_ == rgb_) return;
   videoPin_->ClearSamples();
   videoPin_->ClearSubtitles();  // their palettes were made for the other format
-  if (videoDecoder_ == nullptr || decoded_ == nullptr) return S_OK;
-  try {
+  DropHeldPicture();
+  if (graphSink_ != nullptr)
     BuildFilterGraph();
-  } catch (const EAVError&) {
-    return E_FAIL;
-  }
-  return S_OK;
+  else
+    graphRgb_ = rgb_;
+}
+
+void TFFPushSource::DropHeldPicture() {
+  if (heldPicture_ != nullptr) AV.av_frame_unref(heldPicture_);
+  resizePending_ = false;
+}
+
+HRESULT TFFPushSource::ReconnectVideoPin() {
+  AM_MEDIA_TYPE type{};
+  HRESULT hr = videoPin_->GetMediaType(0, &type);
+  if (hr == S_OK) hr = videoPin_->ChangeMediaType(type);
+  FreeMediaTypeContents(type);
+  return hr == VFW_S_NO_MORE_ITEMS ? S_OK : hr;
+}
+
+HRESULT TFFPushSource::ReconnectAudioPin() {
+  AM_MEDIA_TYPE type{};
+  HRESULT hr = audioPin_->GetMediaType(0, &type);
+  if (hr == S_OK) hr = audioPin_->ChangeMediaType(type);
+  FreeMediaTypeContents(type);
+  return hr == VFW_S_NO_MORE_ITEMS ? S_OK : hr;
+}
+
+bool TFFPushSource::ApplyPendingResize() {
+  TDSLock lock(streamLock_);
+  FollowPictureFormat();
+  if (!resizePending_) return true;
+  // A pin that streams delivers the pictures of the old size first; one
+  // that does not (a stopped graph) has them emptied by the reconnection.
+  if (videoPin_->QueuedSamples() > 0 && videoPin_->ThreadExists()) return false;
+  pictureWidth_ = heldPicture_->width;
+  pictureHeight_ = heldPicture_->height;
+  ReconnectVideoPin();
+  resizePending_ = false;
+  QueuePicture(heldPicture_, heldOffset_);
+  AV.av_frame_unref(heldPicture_);
+  DrainFilterGraph(heldOffset_);
+  return true;
 }
 
 // ---- IAVConfig
@@ -341,11 +395,14 @@ BOOL TFFPushSource::HasSubtitle() { return !subtitle_.streams.empty(); }
 HRESULT TFFPushSource::SetVideoFilters(const char* value) {
   TDSLock lock(streamLock_);
   videoFilters_ = value != nullptr ? value : "";
-  if (decodeThread_ == nullptr || videoDecoder_ == nullptr || decoded_ == nullptr) return S_OK;
+  if (decodeThread_ == nullptr || videoDecoder_ == nullptr || decoded_ == nullptr || heldPicture_ == nullptr)
+    return S_OK;
   videoPin_->ClearSamples();
   videoPin_->ClearSubtitles();
+  DropHeldPicture();
   BuildFilterGraph();  // a text the graph refuses throws to the caller
-  return S_OK;
+  TakeGraphPictureSize();
+  return ReconnectVideoPin();
 }
 
 HRESULT TFFPushSource::SetDisableAudio(BOOL value) {
@@ -373,8 +430,8 @@ HRESULT TFFPushSource::SetLoopCount(int value) {
 int TFFPushSource::GetAudioStreamCount() { return static_cast<int>(audio_.streams.size()); }
 int TFFPushSource::GetVideoStreamCount() { return static_cast<int>(video_.streams.size()); }
 int TFFPushSource::GetSubtitleStreamCount() { return static_cast<int>(subtitle_.streams.size()); }
-int TFFPushSource::GetVideoWidth() { return HasVideo() ? pictureWidth_ : 0; }
-int TFFPushSource::GetVideoHeight() { return HasVideo() ? pictureHeight_ : 0; }
+int TFFPushSource::GetVideoWidth() { return HasVideo() ? pictureWidth_.load() : 0; }
+int TFFPushSource::GetVideoHeight() { return HasVideo() ? pictureHeight_.load() : 0; }
 
 HRESULT TFFPushSource::SetVideoStream(int index) {
   if (index == video_.current) return S_OK;
@@ -384,13 +441,15 @@ HRESULT TFFPushSource::SetVideoStream(int index) {
   video_.current = index;
   videoPin_->ClearSamples();
   videoPin_->ClearSubtitles();
+  DropHeldPicture();
+  FreeFilterGraph();
   CloseDecoder(videoDecoder_);
   try {
     OpenVideoStream();
   } catch (const EAVError&) {
     return E_FAIL;
   }
-  return S_OK;
+  return VideoReady() ? ReconnectVideoPin() : S_OK;
 }
 
 HRESULT TFFPushSource::SetAudioStream(int index) {
@@ -403,7 +462,7 @@ HRESULT TFFPushSource::SetAudioStream(int index) {
   audioConverter_.reset();
   CloseDecoder(audioDecoder_);
   OpenAudioStream();
-  return S_OK;
+  return audioDecoder_ != nullptr ? ReconnectAudioPin() : S_OK;
 }
 
 HRESULT TFFPushSource::SetSubtitleStream(int index) {
@@ -582,6 +641,11 @@ void TFFPushSource::DecodeLoop() {
         PerformSeek();
         continue;
       }
+      if (resizePending_ && !holdAfterSeek_) {
+        // Woken as the pin takes a picture; a stopped graph takes none.
+        if (!ApplyPendingResize()) WaitForSingleObject(wakeEvent_, 50);
+        continue;
+      }
       if (endOfFile_ || holdAfterSeek_) {
         WaitForSingleObject(wakeEvent_, INFINITE);
         continue;
@@ -601,6 +665,7 @@ void TFFPushSource::DecodeLoop() {
 
 void TFFPushSource::DecodeStep() {
   TDSLock lock(streamLock_);
+  FollowPictureFormat();
   const int result = AV.av_read_frame(format_, packet_);
   if (result < 0) {
     // The end of a pass: what the decoders still hold belongs to it.
@@ -667,6 +732,17 @@ void TFFPushSource::FeedPicture(double loopOffset) {
   if (decoded_->interlaced_frame != 0 && decoded_->top_field_first == 0 && CanDeinterlace(decoded_->format) &&
       AV.av_frame_make_writable(decoded_) >= 0)
     DeinterlacePicture(decoded_->data, decoded_->linesize, decoded_->format, decoded_->width, decoded_->height);
+  // Pictures of another size or pixel format than the graph's first: a new
+  // graph for them, as a conversion makes.
+  if (decoded_->width != graphInWidth_ || decoded_->height != graphInHeight_ || decoded_->format != graphInFormat_) {
+    DrainFilterGraph(loopOffset);
+    if (resizePending_) {
+      // A second change of size while the first waits: not worth holding.
+      AV.av_frame_unref(decoded_);
+      return;
+    }
+    BuildFilterGraph(decoded_);
+  }
   if (AV.av_buffersrc_add_frame_flags(graphSource_, decoded_, 0) >= 0) DrainFilterGraph(loopOffset);
   AV.av_frame_unref(decoded_);
 }
@@ -684,19 +760,26 @@ void TFFPushSource::HandleSubtitlePacket(AVPacket* packet, double loopOffset) {
   int got = 0;
   if (AV.avcodec_decode_subtitle2(subtitleDecoder_, &subtitle.subtitle, &got, packet) < 0 || got == 0) return;
   if (subtitle.subtitle.format != 0) return;  // text
-  if (!rgb_) PaletteToYuv(subtitle.subtitle);
+  if (!graphRgb_) PaletteToYuv(subtitle.subtitle);
   subtitle.displayTime = time + loopOffset;
   videoPin_->AppendSubtitle(std::move(subtitle));
 }
 
 void TFFPushSource::DrainFilterGraph(double loopOffset) {
-  while (AV.av_buffersink_get_frame(graphSink_, filtered_) >= 0) {
+  while (!resizePending_ && AV.av_buffersink_get_frame(graphSink_, filtered_) >= 0) {
     QueuePicture(filtered_, loopOffset);
     AV.av_frame_unref(filtered_);
   }
 }
 
 void TFFPushSource::QueuePicture(AVFrame* frame, double loopOffset) {
+  // A new size: the pin is reconnected once the pictures before are out.
+  if (frame->width != pictureWidth_ || frame->height != pictureHeight_) {
+    if (resizePending_ || AV.av_frame_ref(heldPicture_, frame) < 0) return;
+    heldOffset_ = loopOffset;
+    resizePending_ = true;
+    return;
+  }
   const AVStream* stream = format_->streams[video_.Stream()];
   const AVRational base = AV.av_buffersink_get_time_base(graphSink_);
   double start = videoClock_;
@@ -713,16 +796,19 @@ void TFFPushSource::QueuePicture(AVFrame* frame, double loopOffset) {
   videoClock_ += delay;
 
   const int width = frame->width, height = frame->height;
-  if (width != pictureWidth_ || height != pictureHeight_) return;  // a size the pin did not agree
+  const bool rgb = frame->format == AV_PIX_FMT_BGRA;
   TFFSample sample;
-  sample.size = PictureBytes(rgb_, width, height);
+  sample.width = width;
+  sample.height = height;
+  sample.rgb = rgb;
+  sample.size = PictureBytes(rgb, width, height);
   sample.buffer = videoPin_->NewBuffer(sample.size);
   if (sample.buffer == nullptr) return;
   uint8_t* to = sample.buffer;
   const auto copyPlane = [&to](const uint8_t* from, int stride, int bytes, int rows) {
     for (int y = 0; y < rows; ++y, to += bytes) std::memcpy(to, from + static_cast<ptrdiff_t>(y) * stride, bytes);
   };
-  if (rgb_) {
+  if (rgb) {
     copyPlane(frame->data[0], frame->linesize[0], width * 4, height);
   } else {
     copyPlane(frame->data[0], frame->linesize[0], width, height);
@@ -770,6 +856,7 @@ void TFFPushSource::PerformSeek() {
     if (videoDecoder_ != nullptr) AV.avcodec_flush_buffers(videoDecoder_);
     if (audioDecoder_ != nullptr) AV.avcodec_flush_buffers(audioDecoder_);
     if (subtitleDecoder_ != nullptr) AV.avcodec_flush_buffers(subtitleDecoder_);
+    DropHeldPicture();
     if (graphSink_ != nullptr && filtered_ != nullptr) {
       while (AV.av_buffersink_get_frame(graphSink_, filtered_) >= 0) AV.av_frame_unref(filtered_);
     }

@@ -23,7 +23,16 @@
 //   - one streaming thread per connected pin (TDSSourceStream), which waits on
 //     its pin's data event while its queue is empty.
 // Lock order: stream lock -> seeking lock -> queue lock; stream lock -> state
-// lock. The decode thread never waits for the main thread: a failure it
+// lock. A pin is reconnected with a new media type (ChangeMediaType: a new
+// picture size, filter text or stream) under the stream lock, and takes the
+// state lock inside; nothing that runs under the state lock (the graph's
+// connections and state changes) takes the stream lock: a renderer that
+// agrees the other picture format only marks it, and the decode thread
+// rebuilds its graph before the next picture. When the pictures change their
+// size in the middle of the file, the decode thread holds the first one of
+// the new size (without the stream lock) until the pin has delivered those
+// of the old size, then reconnects the pin and goes on.
+// The decode thread never waits for the main thread: a failure it
 // reports reaches the main thread on a thread of its own, so Destroy and a
 // seek never wait on a message box.
 // Windows only.
@@ -103,6 +112,10 @@ struct TFFSample {
   int size = 0;
   int offset = 0;
   double startTime = 0, stopTime = 0;
+  // A picture's own layout (PictureBytes): it goes out only in a media type
+  // of that size and format.
+  int width = 0, height = 0;
+  bool rgb = false;
 };
 
 class TFFPushPin : public TDSSourceStream {
@@ -116,6 +129,11 @@ public:
   virtual void ClearSamples();
   int QueuedSamples();
   void SetDiscontinuity();
+  // Empties the queues and reconnects the pin with type while the graph
+  // runs (TDSSourceStream::ChangeMediaType); S_OK when the pin is not
+  // connected (the type is offered at its next connection). Stream lock
+  // held, not the state lock.
+  HRESULT ChangeMediaType(const AM_MEDIA_TYPE& type);
   // Wakes the streaming thread (new data, end of the file).
   void WakeStreaming() { SetEvent(dataEvent_); }
   // Picture buffers go round: a delivered piece's buffer is kept for the next
@@ -263,19 +281,23 @@ public:
   // For the pins and tests.
   TFFPushPinBitmap* VideoPin() const { return videoPin_.get(); }
   TFFPushPinWav* AudioPin() const { return audioPin_.get(); }
+  // The picture format and size the video pin offers (and agreed).
   bool RgbOutput() const { return rgb_; }
   int PictureWidth() const { return pictureWidth_; }
   int PictureHeight() const { return pictureHeight_; }
   int PictureSize() const;
-  bool EndOfFile() const { return endOfFile_; }
+  // Nothing more will be queued: the file has ended and no picture waits
+  // for its reconnection.
+  bool EndOfFile() const { return endOfFile_ && !resizePending_; }
   CRITICAL_SECTION& SeekingLock() { return seekingLock_; }
   TSeekPositions Positions();
   const TFFOnBufferEvent& OnBuffer() const { return onBuffer_; }
   const TFFOnAudioBufferEvent& OnAudioBuffer() const { return onAudioBuffer_; }
   // The pins' streaming threads took a piece: the decode thread may read on.
   void WakeDecoder() { SetEvent(wakeEvent_); }
-  // A renderer asked for the other picture format than the configured one.
-  HRESULT SwitchPictureFormat(bool rgb);
+  // A renderer agreed the other picture format than the configured one
+  // (state lock held): the decode thread follows before its next picture.
+  void RequestPictureFormat(bool rgb);
 
 protected:
   ~TFFPushSource() override;
@@ -294,8 +316,23 @@ private:
   void OpenAudioStream();
   void OpenSubtitleStream();
   void CloseDecoder(AVCodecContext*& context);
-  void BuildFilterGraph();
+  // The graph for pictures like picture (the decoder's size and format when
+  // nullptr), in the format the video pin agreed.
+  void BuildFilterGraph(const AVFrame* picture = nullptr);
   void FreeFilterGraph();
+  // The video pin offers the size of the graph's pictures from now on.
+  void TakeGraphPictureSize();
+  // Stream lock held: the pins take the media types of the current picture
+  // size and audio format.
+  HRESULT ReconnectVideoPin();
+  HRESULT ReconnectAudioPin();
+  // Stream lock held: the graph in the format the video pin agreed.
+  void FollowPictureFormat();
+  // The picture of a new size, held until the old ones are out, dropped.
+  void DropHeldPicture();
+  // Reconnects the video pin and queues the held picture once the pictures
+  // of the old size are out; false while they are still queued.
+  bool ApplyPendingResize();
   bool VideoReady() const;
   double StreamStartTime(const AVStream* stream) const;
 
@@ -336,12 +373,21 @@ private:
   AVFilterGraph* graph_ = nullptr;
   AVFilterContext* graphSource_ = nullptr;
   AVFilterContext* graphSink_ = nullptr;
-  int pictureWidth_ = 0, pictureHeight_ = 0;
+  // What the graph was made for: its input pictures and output format.
+  int graphInWidth_ = 0, graphInHeight_ = 0, graphInFormat_ = -1;
+  bool graphRgb_ = false;
+  // Read under the state lock by the pins, written under the stream lock.
+  std::atomic<int> pictureWidth_{0}, pictureHeight_{0};
+  // The first picture of a new size and its loop offset, while
+  // resizePending_ (stream lock).
+  AVFrame* heldPicture_ = nullptr;
+  double heldOffset_ = 0;
+  std::atomic<bool> resizePending_{false};
   double videoClock_ = 0, audioClock_ = 0;
 
   std::string videoFilters_;
   bool disableAudio_ = false;
-  bool rgb_ = false;
+  std::atomic<bool> rgb_{false};
   TFFOnBufferEvent onBuffer_;
   TFFOnAudioBufferEvent onAudioBuffer_;
   int loopCount_ = 1;

@@ -117,6 +117,12 @@ void TFFPushPin::SetDiscontinuity() {
   discontinuity_ = true;
 }
 
+HRESULT TFFPushPin::ChangeMediaType(const AM_MEDIA_TYPE& type) {
+  ClearSamples();
+  if (!IsConnected()) return S_OK;
+  return TDSSourceStream::ChangeMediaType(type);
+}
+
 TFFSample TFFPushPin::TakeFirst() {
   TFFSample sample = samples_.front();
   samples_.pop_front();
@@ -236,7 +242,7 @@ HRESULT TFFPushPinBitmap::SetMediaType(const AM_MEDIA_TYPE* type) {
     info->rcTarget = RECT{0, 0, info->bmiHeader.biWidth, std::abs(static_cast<int>(info->bmiHeader.biHeight))};
   destStride_ = StrideOf(info->bmiHeader);
   const bool rgb = type->subtype == MEDIASUBTYPE_RGB32;
-  if (rgb != source_->RgbOutput()) return source_->SwitchPictureFormat(rgb);
+  if (rgb != source_->RgbOutput()) source_->RequestPictureFormat(rgb);
   return S_OK;
 }
 
@@ -270,17 +276,31 @@ HRESULT TFFPushPinBitmap::FillBuffer(IMediaSample* sample) {
     if (const VIDEOINFOHEADER* info = VideoInfoOf(*changed)) destStride_ = StrideOf(info->bmiHeader);
     DeleteMediaType(changed);
   }
+  const VIDEOINFOHEADER* info = VideoInfoOf(MediaType());
+  if (info == nullptr) return E_UNEXPECTED;
+  // Only a picture that fits the agreed type goes out: one made before the
+  // pin was reconnected (or before a renderer agreed the other format) is
+  // dropped.
+  const bool agreedRgb = MediaType().subtype == MEDIASUBTYPE_RGB32;
+  const auto fits = [&](const TFFSample& piece) {
+    return piece.rgb == agreedRgb && piece.width <= std::abs(static_cast<int>(info->bmiHeader.biWidth)) &&
+           piece.height == std::abs(static_cast<int>(info->bmiHeader.biHeight)) &&
+           piece.size >= PictureBytes(piece.rgb, piece.width, piece.height);
+  };
+  while (!samples_.empty() && !fits(samples_.front())) {
+    TFFSample stale = TakeFirst();
+    Recycle(stale);
+  }
   if (samples_.empty()) return source_->EndOfFile() ? S_FALSE : kNoData;
   TFFSample picture = TakeFirst();
-  const int width = source_->PictureWidth(), height = source_->PictureHeight();
-  const bool rgb = source_->RgbOutput();
+  const int width = picture.width, height = picture.height;
+  const bool rgb = picture.rgb;
   if (const TFFSubtitle* current = SubtitleFor(subtitles_, picture.startTime);
       current != nullptr && picture.size >= PictureBytes(rgb, width, height))
     BlendSubtitle(current->subtitle, picture.buffer, rgb, width, height);
   if (source_->OnBuffer()) source_->OnBuffer()(source_, picture.buffer, width, height);
 
-  const VIDEOINFOHEADER* info = VideoInfoOf(MediaType());
-  const bool bottomUp = rgb && info != nullptr && info->bmiHeader.biHeight > 0;
+  const bool bottomUp = rgb && info->bmiHeader.biHeight > 0;
   const int sourceStride = rgb ? width * 4 : width;
   const int destStride = std::max(destStride_, sourceStride);
   const uint8_t* from = picture.buffer;
@@ -325,6 +345,7 @@ HRESULT TFFPushPinBitmap::FillBuffer(IMediaSample* sample) {
 TFFPushPinWav::TFFPushPinWav(TFFPushSource* filter) : TFFPushPin(filter, L"Out") {}
 
 void TFFPushPinWav::SetFormat(int channels, int sampleRate) {
+  TDSLock lock(queueLock_);
   channels_ = channels;
   sampleRate_ = sampleRate;
 }

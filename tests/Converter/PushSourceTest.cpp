@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -30,6 +31,23 @@ namespace {
 constexpr REFERENCE_TIME kSecond = 10000000;
 
 double Seconds(REFERENCE_TIME t) { return static_cast<double>(t) / kSecond; }
+
+// The pictures that leave the filter, as the OnBuffer event sees them.
+struct TPictureSizes {
+  std::mutex lock;
+  std::vector<SIZE> sizes;
+  TFFOnBufferEvent Recorder() {
+    return [this](IBaseFilter*, const void*, int width, int height) {
+      std::lock_guard<std::mutex> guard(lock);
+      sizes.push_back(SIZE{width, height});
+    };
+  }
+  int Count(int width, int height) {
+    std::lock_guard<std::mutex> guard(lock);
+    return static_cast<int>(std::count_if(sizes.begin(), sizes.end(),
+                                          [&](const SIZE& s) { return s.cx == width && s.cy == height; }));
+  }
+};
 
 class PushSourceTest : public ::testing::Test {
 protected:
@@ -78,6 +96,8 @@ protected:
   TFFPushSource* source_ = nullptr;
   test::TTestSinkFilter* video_ = nullptr;
   test::TTestSinkFilter* audio_ = nullptr;
+  // Outlives the graph, which TearDown stops.
+  TPictureSizes pictures_;
 };
 
 TEST_F(PushSourceTest, LoopCountTwoPlaysTheFileTwiceOnOneTimeline) {
@@ -362,6 +382,90 @@ TEST_F(PushSourceTest, WiderAgreedStrideCopiesThePictureRowByRow) {
     ASSERT_EQ(0, std::memcmp(&sample[static_cast<size_t>(y * wide * 4)], &picture[static_cast<size_t>(y * width * 4)],
                              static_cast<size_t>(width * 4)))
         << "row " << y;
+}
+
+// 2 s of video, 320x240 for the first second and 160x120 for the second: the
+// video pin is reconnected with the new size once the pictures of the old
+// one are out, and plays to the end in it.
+TEST_F(PushSourceTest, PicturesThatChangeSizeMidStreamPlayToTheEnd) {
+  ASSERT_EQ(S_OK, source_->SetOnBuffer(pictures_.Recorder()));
+  Open("sizechange.ts", true, false);
+  ASSERT_EQ(S_OK, control_->Run());
+  ASSERT_TRUE(video_->WaitForEndOfStream(60000));
+
+  EXPECT_NEAR(pictures_.Count(320, 240), 25, 2);
+  EXPECT_NEAR(pictures_.Count(160, 120), 25, 2);
+  const SIZE agreed = video_->VideoSize();
+  EXPECT_EQ(160, agreed.cx);
+  EXPECT_EQ(120, agreed.cy);
+  EXPECT_EQ(160, source_->GetVideoWidth());
+  // What arrived since the reconnection: whole pictures of the new size, up
+  // to the end of the clip.
+  const std::vector<test::TSinkSample> delivered = video_->Samples();
+  ASSERT_FALSE(delivered.empty());
+  for (size_t i = 0; i < delivered.size(); ++i) ASSERT_EQ(PictureBytes(false, 160, 120), delivered[i].length) << i;
+  EXPECT_NEAR(Seconds(delivered.back().stop), 2.0, 0.05);
+}
+
+// A renderer that takes only RGB32 from a filter set to YV12: the pin
+// agrees RGB32 while the graph connects, and every picture goes out in it.
+TEST_F(PushSourceTest, ARendererThatTakesOnlyRgbGetsRgbPictures) {
+  video_->wanted_.majortype = MEDIATYPE_Video;
+  video_->wanted_.subtype = MEDIASUBTYPE_RGB32;
+  Open("ten.mkv", true, false);
+  EXPECT_TRUE(source_->RgbOutput());
+  ASSERT_EQ(S_OK, control_->Run());
+  ASSERT_TRUE(video_->WaitForEndOfStream(60000));
+  const std::vector<test::TSinkSample> delivered = video_->Samples();
+  ASSERT_NEAR(static_cast<double>(delivered.size()), 250.0, 2.0);
+  for (size_t i = 0; i < delivered.size(); ++i) ASSERT_EQ(PictureBytes(true, 160, 120), delivered[i].length) << i;
+}
+
+// Another video stream chosen while the graph runs: the pin is reconnected
+// with the new stream's picture size, and a seek to the start plays that
+// stream whole.
+TEST_F(PushSourceTest, SwitchingTheVideoStreamWhilePlayingReconnectsThePin) {
+  ASSERT_EQ(S_OK, source_->SetOnBuffer(pictures_.Recorder()));
+  Open("two-video.mkv", true, false);
+  ASSERT_EQ(S_OK, control_->Run());
+  for (int i = 0; i < 500 && pictures_.Count(320, 240) == 0; ++i) Sleep(10);
+  ASSERT_EQ(S_OK, source_->SetVideoStream(1));
+  EXPECT_EQ(160, source_->GetVideoWidth());
+  const SIZE agreed = video_->VideoSize();
+  EXPECT_EQ(160, agreed.cx);
+  EXPECT_EQ(120, agreed.cy);
+
+  LONGLONG position = 0;
+  video_->ResetEndOfStream();
+  ASSERT_EQ(S_OK, source_->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, 0));
+  ASSERT_TRUE(video_->WaitForEndOfStream(60000));
+  const std::vector<test::TSinkSample> delivered = video_->Samples();
+  // The second stream: 1 s at 15 pictures a second.
+  ASSERT_NEAR(static_cast<double>(delivered.size()), 15.0, 1.0);
+  for (size_t i = 0; i < delivered.size(); ++i) ASSERT_EQ(PictureBytes(false, 160, 120), delivered[i].length) << i;
+}
+
+// Another audio stream chosen while the graph runs, stereo at 44.1 kHz to
+// mono at 22.05 kHz: the pin is reconnected in the new format, and a seek to
+// the start plays the new stream's 2 s in it.
+TEST_F(PushSourceTest, SwitchingTheAudioStreamWhilePlayingReconnectsThePin) {
+  Open("two-audio.mkv", false, true);
+  ASSERT_EQ(S_OK, control_->Run());
+  for (int i = 0; i < 500 && audio_->Samples().empty(); ++i) Sleep(10);
+  ASSERT_EQ(S_OK, source_->SetAudioStream(1));
+  const auto* format = reinterpret_cast<const WAVEFORMATEX*>(audio_->Type().pbFormat);
+  ASSERT_NE(format, nullptr);
+  EXPECT_EQ(1, format->nChannels);
+  EXPECT_EQ(22050u, format->nSamplesPerSec);
+
+  LONGLONG position = 0;
+  audio_->ResetEndOfStream();
+  ASSERT_EQ(S_OK, source_->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, 0));
+  ASSERT_TRUE(audio_->WaitForEndOfStream(60000));
+  long bytes = 0;
+  for (const test::TSinkSample& sample : audio_->Samples()) bytes += sample.length;
+  EXPECT_NEAR(static_cast<double>(bytes), 2.0 * 44100, 0.02 * 44100);
+  EXPECT_NEAR(Seconds(audio_->Samples().back().stop), 2.0, 0.02);
 }
 
 TEST_F(PushSourceTest, LoadFailuresAndBadSettingsGiveErrorCodes) {

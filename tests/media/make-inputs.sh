@@ -387,3 +387,12 @@ fresh silent-pid.ts || produce silent-pid.ts make_silent_pid
 fresh late-clicks.ts || produce late-clicks.ts make_late_clicks
 fresh gap-clicks.ts || produce gap-clicks.ts make_gap_clicks
 fresh early-cue.mkv || produce early-cue.mkv make_early_cue
+
+# two-audio.mkv: 2 s of audio in two streams, stream 0 PCM stereo 44100 Hz
+# (440 Hz sine), stream 1 PCM mono 22050 Hz (660 Hz sine): a switch of the
+# audio stream changes the format the preview delivers.
+make_two_audio() {
+  ffmpeg_quiet -f lavfi -i "$(sine 440 2)" -f lavfi -i "sine=frequency=660:sample_rate=22050:duration=2" \
+    -map 0 -map 1 -ac:a:0 2 -ac:a:1 1 -c:a pcm_s16le "$1"
+}
+fresh two-audio.mkv || produce two-audio.mkv make_two_audio

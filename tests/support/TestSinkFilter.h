@@ -1,15 +1,18 @@
 // A DirectShow renderer for tests: one input pin that takes any media type,
 // takes every sample at once (no clock) and records its times, flags, the
 // first sample's bytes, one chosen byte of every sample and the allocator's
-// properties. End of stream sets an event.
+// properties. End of stream sets an event; a flush clears it. Like a video renderer, it lets the
+// pin it is connected to reconnect it with a new type while it runs.
 #pragma once
 
 #include <windows.h>
 #include <strmif.h>
+#include <amvideo.h>
 #include <uuids.h>
 #include <vfwmsgs.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -83,6 +86,13 @@ public:
     return firstBytes_;
   }
   AM_MEDIA_TYPE& Type() { return type_; }
+  // The picture size of the current video type; 0 x 0 for other types.
+  SIZE VideoSize() {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (type_.formattype != FORMAT_VideoInfo || format_.size() < sizeof(VIDEOINFOHEADER)) return SIZE{0, 0};
+    const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(format_.data());
+    return SIZE{info->bmiHeader.biWidth, std::abs(info->bmiHeader.biHeight)};
+  }
   ALLOCATOR_PROPERTIES Allocator() {
     std::lock_guard<std::mutex> lock(lock_);
     return allocator_;
@@ -158,10 +168,14 @@ public:
   // IPin
   STDMETHODIMP Connect(IPin*, const AM_MEDIA_TYPE*) override { return E_UNEXPECTED; }
   STDMETHODIMP ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) override {
-    if (connected_ != nullptr) return VFW_E_ALREADY_CONNECTED;
+    const bool reconnection = connected_ != nullptr && connected_ == connector;
+    if (connected_ != nullptr && !reconnection) return VFW_E_ALREADY_CONNECTED;
     if (wanted_.majortype != GUID_NULL && type->subtype != wanted_.subtype) return VFW_E_TYPE_NOT_ACCEPTED;
-    connected_ = connector;
-    connected_->AddRef();
+    if (!reconnection) {
+      connected_ = connector;
+      connected_->AddRef();
+    }
+    std::lock_guard<std::mutex> lock(lock_);
     type_ = *type;
     format_.assign(type->pbFormat, type->pbFormat + type->cbFormat);
     type_.pbFormat = format_.data();
@@ -210,7 +224,12 @@ public:
     SetEvent(endOfStream_);
     return S_OK;
   }
-  STDMETHODIMP BeginFlush() override { return S_OK; }
+  // As in a renderer, a flush (a seek, a reconnection) discards the end of
+  // the stream that came before it.
+  STDMETHODIMP BeginFlush() override {
+    ResetEvent(endOfStream_);
+    return S_OK;
+  }
   STDMETHODIMP EndFlush() override { return S_OK; }
   STDMETHODIMP NewSegment(REFERENCE_TIME start, REFERENCE_TIME, double) override {
     std::lock_guard<std::mutex> lock(lock_);
