@@ -219,7 +219,7 @@ private:
   // not take the target's place (it is then kept).
   std::string SettleTarget(const TOutputFile& output, bool failed);
   void Log(int level, const std::string& text);
-  void TakePrivateOptions(const AVClass* const* objectClass, AVDictionary** target);
+  void TakePrivateOptions(void* privateData);
   void LogUntakenOptions();
   int64_t StartOffset() const { return 0; }
 
