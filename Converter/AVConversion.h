@@ -226,7 +226,7 @@ private:
   // written.
   bool HoldsWhatWasWritten(const TOutputFile& output, bool failed) const;
   void Log(int level, const std::string& text);
-  void TakePrivateOptions(const AVClass* const* objectClass, AVDictionary** target);
+  void TakePrivateOptions(void* privateData);
   void LogUntakenOptions();
   int64_t StartOffset() const { return 0; }
 

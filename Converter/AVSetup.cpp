@@ -291,17 +291,18 @@ void TAVConverter::QueueLog(int level, const std::string& text) {
   pendingLog_.emplace_back(level, text);
 }
 
-// The options of one encoder or muxer that a context of the class has go
-// into the options it is opened with.
-void TConversion::TakePrivateOptions(const AVClass* const* objectClass, AVDictionary** target) {
-  if (objectClass == nullptr || *objectClass == nullptr) return;
+// The options of one encoder or muxer that its private data (an encoder's
+// or a muxer's, not yet opened) has are set there; a value it refuses is
+// shown as the routing shows one, and the conversion goes on without it.
+void TConversion::TakePrivateOptions(void* privateData) {
+  if (privateData == nullptr) return;
   const AVDictionaryEntry* entry = nullptr;
   while ((entry = AV.av_dict_get(converter_.templates_[TAVConverter::kPrivateTemplate], "", entry,
                                  AV_DICT_IGNORE_SUFFIX)) != nullptr) {
-    if (AV.av_opt_find(const_cast<AVClass**>(objectClass), entry->key, nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ) == nullptr)
-      continue;
-    AV.av_dict_set(target, entry->key, entry->value, AV_DICT_DONT_OVERWRITE);
+    if (AV.av_opt_find(privateData, entry->key, nullptr, 0, 0) == nullptr) continue;
     privateTaken_.insert(entry->key);
+    if (AV.av_opt_set(privateData, entry->key, entry->value, 0) < 0)
+      converter_.OnMainThread([] { MainThread().ShowErrorMessage("Invalid value for Option!"); });
   }
 }
 

@@ -222,7 +222,7 @@ void TConversion::Transcode() {
         break;
       }
     }
-    TakePrivateOptions(&output.context->oformat->priv_class, &formatOptions);
+    TakePrivateOptions(output.context->priv_data);
     const int result = AV.avformat_write_header(output.context, &formatOptions);
     AV.av_dict_free(&formatOptions);
     if (result < 0) Fail("Could not write header for output file  (incorrect codec parameters ?)", result);
@@ -648,7 +648,7 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
 void TConversion::OpenEncoder(TOutputStream& ost) {
   AVCodecContext* encoder = ost.encoder;
   const std::string where = Format("#%d.%d", ost.file, ost.index);
-  TakePrivateOptions(&ost.codec->priv_class, &ost.encoderOptions);
+  TakePrivateOptions(encoder->priv_data);
   const int result = AV.avcodec_open2(encoder, ost.codec, &ost.encoderOptions);
   if (result < 0)
     Fail("Error while opening codec for output stream " + where +

@@ -19,6 +19,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "AVInput.h"
@@ -845,16 +846,25 @@ TEST_F(AVConverterTest, OptionsThatNothingTakesAreLogged) {
 }
 
 TEST_F(AVConverterTest, ABadOptionValueIsShownAndTheConversionGoesOn) {
-  const std::string output = TempPath("bad-option.avi");
-  Setup("clip.avi", output);
-  Options().SetAdvancedOption("g", "many");
-  const size_t boxes = Queue().ErrorMessages().size();
-  ASSERT_TRUE(ConvertAndWait(*converter));
-  EXPECT_EQ(events.complete, 1) << events.failure;
-  const std::vector<std::string> shown = Queue().ErrorMessages();
-  ASSERT_EQ(shown.size(), boxes + 1);
-  EXPECT_EQ(shown.back(), "Invalid value for Option!");
-  EXPECT_TRUE(ReadBack(output).readable);
+  // An option of every encoder, and one of the MPEG-PS muxer alone.
+  for (const auto& [name, value, target] : {std::tuple{"g", "many", "bad-option.avi"},
+                                            std::tuple{"muxrate", "fast", "bad-option.vob"}}) {
+    SCOPED_TRACE(name);
+    TAVConverter one;
+    Events seen;
+    seen.Attach(one);
+    const std::string output = TempPath(target);
+    one.InputFiles().Add(MediaPath("clip.avi"));
+    one.OutputFiles().Add(output);
+    one.ConvertOptions().SetAdvancedOption(name, value);
+    const size_t boxes = Queue().ErrorMessages().size();
+    ASSERT_TRUE(ConvertAndWait(one));
+    EXPECT_EQ(seen.complete, 1) << seen.failure;
+    const std::vector<std::string> shown = Queue().ErrorMessages();
+    ASSERT_EQ(shown.size(), boxes + 1);
+    EXPECT_EQ(shown.back(), "Invalid value for Option!");
+    EXPECT_TRUE(ReadBack(output).readable);
+  }
 }
 
 // Writes that fail part-way through a conversion, as on a disk that fills
