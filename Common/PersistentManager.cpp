@@ -344,8 +344,8 @@ void TTaskDatabase::CreateTables(const std::string& rootFolder) {
 void TTaskDatabase::Close() { dbConfig.SetConnected(false); }
 
 bool TTaskDatabase::IsDamage(const std::exception& error) {
-  const auto* database = dynamic_cast<const ESQLiteError*>(&error);
-  return database != nullptr && (database->ErrorCode() == SQLITE_CORRUPT || database->ErrorCode() == SQLITE_NOTADB);
+  const auto* sqlite = dynamic_cast<const ESQLiteError*>(&error);
+  return sqlite != nullptr && (sqlite->ErrorCode() == SQLITE_CORRUPT || sqlite->ErrorCode() == SQLITE_NOTADB);
 }
 
 TTaskDatabase::TRescue TTaskDatabase::OpenRescued(const std::string& folder, const std::string& rootFolder) {

@@ -19,6 +19,13 @@
 namespace lv {
 namespace {
 
+// text with count bytes from offset set to value. Out of line: inlined into
+// the cases below, GCC's bounds check took the file's copy for a short string.
+[[gnu::noinline]] std::string Overwrite(std::string text, size_t offset, size_t count, char value) {
+  for (size_t i = offset; i < offset + count && i < text.size(); ++i) text[i] = value;
+  return text;
+}
+
 using test::ReadFileBytes;
 using test::Utf8Path;
 
@@ -168,18 +175,12 @@ TEST_F(ShellStart, ADamagedDatabaseIsKeptAsideAndWhatReadsIsCarriedOver) {
       {"cut in half, inside a page", [&](std::string b) { return b.substr(0, b.size() / 2 + 1234); }, kTasks / 3, 3},
       {"last page lost", [&](std::string b) { return b.substr(0, b.size() - page); }, kTasks - 10, 3},
       {"a middle page written over",
-       [&](std::string b) {
-         std::fill_n(b.begin() + (pages / 2) * page, page, '\xA5');
-         return b;
-       },
+       [&](std::string b) { return Overwrite(std::move(b), (pages / 2) * page, page, '\xA5'); },
        kTasks - 5, 3},
       {"three pages written over with zeros",
-       [&](std::string b) {
-         std::fill_n(b.begin() + (pages / 3) * page, 3 * page, '\0');
-         return b;
-       },
+       [&](std::string b) { return Overwrite(std::move(b), (pages / 3) * page, 3 * page, '\0'); },
        kTasks - 15, 3},
-      {"the first page written over", [&](std::string b) { return std::string(page, 'x') + b.substr(page); }, 0, 1},
+      {"the first page written over", [&](std::string b) { return Overwrite(std::move(b), 0, page, 'x'); }, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
