@@ -292,12 +292,19 @@ void TConversion::SetTimeZero() {
   if (options_.CopyTS()) return;
   for (TInputFile& file : inputs_) {
     if (file.context->start_time == AV_NOPTS_VALUE) continue;
-    int64_t earliest = INT64_MAX;
+    // A DVD title read from a chapter on (a registered stream) begins at the
+    // chapter's first picture: sound read before it belongs to the chapter
+    // before and is cut.
+    const bool fromPicture = file.name.rfind("stream:", 0) == 0;
+    int64_t earliest = INT64_MAX, firstPicture = INT64_MAX;
     for (int s = 0; s < file.streamCount; ++s) {
       const TInputStream& ist = inputStreams_[static_cast<size_t>(file.firstStream + s)];
       if (ist.outputs.empty() || ist.stream->start_time == AV_NOPTS_VALUE) continue;
-      earliest = std::min(earliest, AV.av_rescale_q(ist.stream->start_time, ist.stream->time_base, MicrosecondTimeBase));
+      const int64_t start = AV.av_rescale_q(ist.stream->start_time, ist.stream->time_base, MicrosecondTimeBase);
+      earliest = std::min(earliest, start);
+      if (ist.stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) firstPicture = std::min(firstPicture, start);
     }
+    if (fromPicture && firstPicture != INT64_MAX) earliest = firstPicture;
     if (earliest != INT64_MAX && earliest > file.context->start_time) file.tsOffset -= earliest - file.context->start_time;
   }
 }
