@@ -24,6 +24,7 @@
 namespace {
 
 using namespace lv;
+using framework_test::FreeWatcher;
 using lv::test::Pump;
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new framework_test::ApplicationEnvironment);
@@ -37,19 +38,6 @@ bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
   }
   return true;
 }
-
-// Tells when the alert has been freed.
-class FreeWatcher : public TComponent {
-public:
-  explicit FreeWatcher(TComponent* watched) : TComponent(nullptr) { watched->FreeNotification(this); }
-  bool freed = false;
-
-protected:
-  void Notification(TComponent* component, TOperation operation) override {
-    TComponent::Notification(component, operation);
-    if (operation == TOperation::opRemove) freed = true;
-  }
-};
 
 // A shown alert on a file, freeing itself once it has closed, with the pointer
 // away from it; the shell's services are doubles while it lives.

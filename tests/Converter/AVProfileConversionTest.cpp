@@ -354,6 +354,18 @@ ProgramStreamFacts ReadProgramStream(const std::string& name) {
   return facts;
 }
 
+// What a converter tells while it runs: its log, its failure and how often
+// it completed.
+struct ConverterReports {
+  explicit ConverterReports(TAVConverter& converter) {
+    converter.OnLog = [this](TAVConverter&, int, const std::string& text) { log += text + "\n"; };
+    converter.OnComplete = [this](TAVConverter&) { ++completes; };
+    converter.OnFailed = [this](TAVConverter&, const std::string& message) { failure = message; };
+  }
+  std::string log, failure;
+  int completes = 0;
+};
+
 // The disc profiles' muxer settings reach the muxer: the pack rate, the
 // video buffer that the encoder's buffer size gives, and the SVCD scan
 // offset, as the ffmpeg command line's "-target" makes them.
@@ -369,11 +381,9 @@ TEST(AVProfileConversionTest, DiscProfilesMuxAsTheirStandardsSay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.profile->Description());
     TAVConverter converter;
-    std::string log, failure;
-    int completes = 0;
-    converter.OnLog = [&log](TAVConverter&, int, const std::string& text) { log += text + "\n"; };
-    converter.OnComplete = [&completes](TAVConverter&) { ++completes; };
-    converter.OnFailed = [&failure](TAVConverter&, const std::string& message) { failure = message; };
+    const ConverterReports reports(converter);
+    const std::string &log = reports.log, &failure = reports.failure;
+    const int& completes = reports.completes;
     const std::string output = test::TempPath("disc-" + c.profile->Description() + ".mpg");
     converter.InputFiles().Add(test::MediaPath("clip.mp4"));
     converter.OutputFiles().Add(output);
@@ -411,11 +421,9 @@ TEST(AVProfileConversionTest, X264PresetsReachTheEncoder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.preset));
     TAVConverter converter;
-    std::string log, failure;
-    int completes = 0;
-    converter.OnLog = [&log](TAVConverter&, int, const std::string& text) { log += text + "\n"; };
-    converter.OnComplete = [&completes](TAVConverter&) { ++completes; };
-    converter.OnFailed = [&failure](TAVConverter&, const std::string& message) { failure = message; };
+    const ConverterReports reports(converter);
+    const std::string &log = reports.log, &failure = reports.failure;
+    const int& completes = reports.completes;
     const std::string output = test::TempPath("preset-" + std::to_string(static_cast<int>(c.preset)) + ".h264");
     converter.InputFiles().Add(test::MediaPath("clip.mp4"));
     converter.OutputFiles().Add(output);

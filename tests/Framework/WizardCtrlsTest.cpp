@@ -28,6 +28,7 @@
 namespace {
 
 using namespace lv;
+using framework_test::FreeWatcher;
 
 std::vector<std::string> g_errors;
 
@@ -49,19 +50,6 @@ bool PumpUntil(Done done, DWORD timeoutMs) {
 void Pump(DWORD ms) {
   PumpUntil([] { return false; }, ms);
 }
-
-// Tells whether a component was freed.
-class FreeWatcher : public TComponent {
-public:
-  explicit FreeWatcher(TComponent* watched) : TComponent(nullptr) { watched->FreeNotification(this); }
-  bool freed = false;
-
-protected:
-  void Notification(TComponent* component, TOperation operation) override {
-    TComponent::Notification(component, operation);
-    if (operation == TOperation::opRemove) freed = true;
-  }
-};
 
 // ---- Wizard
 

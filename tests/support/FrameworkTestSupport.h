@@ -98,4 +98,17 @@ public:
 template <class T>
 using Owned = std::unique_ptr<T>;
 
+// Tells whether the component it watches has been freed.
+class FreeWatcher : public lv::TComponent {
+public:
+  explicit FreeWatcher(lv::TComponent* watched) : lv::TComponent(nullptr) { watched->FreeNotification(this); }
+  bool freed = false;
+
+protected:
+  void Notification(lv::TComponent* component, lv::TOperation operation) override {
+    lv::TComponent::Notification(component, operation);
+    if (operation == lv::TOperation::opRemove) freed = true;
+  }
+};
+
 }  // namespace framework_test
