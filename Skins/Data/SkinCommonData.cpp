@@ -67,23 +67,21 @@ T* LiveArgument(LPARAM lParam) {
 }
 
 template <class T>
-LRESULT SendTyped(HWND window, unsigned command, unsigned low, T* arg) {
+LRESULT SendTyped(HWND window, TSkinCommand command, unsigned low, T* arg, LPARAM plain = 0) {
   const unsigned message = SkinMessage();
   if (message == 0 || window == nullptr) return 0;
   TLiveArgumentScope scope(arg, typeid(T));
-  return SendMessageW(window, message, WPARAM(command) << 16 | (low & 0xFFFF), reinterpret_cast<LPARAM>(arg));
+  return SendMessageW(window, message, WPARAM(command) << 16 | (low & 0xFFFF),
+                      arg != nullptr ? reinterpret_cast<LPARAM>(arg) : plain);
 }
 
 template <class T>
-LRESULT PerformTyped(TControl& control, unsigned command, unsigned low, T* arg) {
+LRESULT PerformTyped(TControl& control, TSkinCommand command, unsigned low, T* arg, LPARAM plain = 0) {
   const unsigned message = SkinMessage();
   if (message == 0) return 0;
   TLiveArgumentScope scope(arg, typeid(T));
-  return control.Perform(message, WPARAM(command) << 16 | (low & 0xFFFF), reinterpret_cast<LPARAM>(arg));
-}
-
-LRESULT AskControl(TControl& control, unsigned command, unsigned low = 0) {
-  return PerformTyped<void>(control, command, low, nullptr);
+  return control.Perform(message, WPARAM(command) << 16 | (low & 0xFFFF),
+                         arg != nullptr ? reinterpret_cast<LPARAM>(arg) : plain);
 }
 
 bool InRanges(int kind, std::initializer_list<std::pair<int, int>> ranges) {
@@ -136,20 +134,28 @@ unsigned SkinMessage() {
   return number;
 }
 
-LRESULT SendSkinCommand(HWND window, unsigned command, unsigned low) {
-  return SendTyped<void>(window, command, low, nullptr);
+LRESULT SendSkinCommand(HWND window, TSkinCommand command, LPARAM lParam, unsigned low) {
+  return SendTyped<void>(window, command, low, nullptr, lParam);
 }
 
-LRESULT SendSkinCommand(HWND window, unsigned command, unsigned low, TacSectionInfo* info) {
+LRESULT SendSkinCommand(HWND window, TSkinCommand command, unsigned low, TacSectionInfo* info) {
   return SendTyped(window, command, low, info);
 }
 
-LRESULT SendSkinCommand(HWND window, unsigned command, unsigned low, TBackgroundQuery* query) {
+LRESULT SendSkinCommand(HWND window, TSkinCommand command, unsigned low, TBackgroundQuery* query) {
   return SendTyped(window, command, low, query);
 }
 
-LRESULT PerformSkinCommand(TControl& control, unsigned command, unsigned low) {
-  return AskControl(control, command, low);
+LRESULT PerformSkinCommand(TControl& control, TSkinCommand command, LPARAM lParam, unsigned low) {
+  return PerformTyped<void>(control, command, low, nullptr, lParam);
+}
+
+LRESULT PerformSkinCommand(TControl& control, TSkinCommand command, unsigned low, TacSectionInfo* info) {
+  return PerformTyped(control, command, low, info);
+}
+
+LRESULT PerformSkinCommand(TControl& control, TSkinCommand command, unsigned low, TBackgroundQuery* query) {
+  return PerformTyped(control, command, low, query);
 }
 
 bool IsEditLikeKind(int kind) { return InRanges(kind, {{2, 18}, {41, 41}, {76, 84}, {96, 96}, {131, 140}}); }
@@ -181,8 +187,8 @@ bool TsCommonData::Skinned(bool withActive) const {
   return !withActive || m->LoadedSkin().SkinActive;
 }
 
-void TsCommonData::SendToHost(unsigned command, unsigned low) {
-  if (HostControl != nullptr) AskControl(*HostControl, command, low);
+void TsCommonData::SendToHost(TSkinCommand command, unsigned low) {
+  if (HostControl != nullptr) PerformSkinCommand(*HostControl, command, 0, low);
 }
 
 void TsCommonData::SetSkinSection(const std::string& value) {
@@ -196,8 +202,7 @@ void TsCommonData::SetSkinSection(const std::string& value) {
   if (HostControl != nullptr && HostControl->HasParent() &&
       (HostControl->ComponentState() & (csLoading | csDestroying)) == 0) {
     const bool valid = m != nullptr && m->IsValidSectionIndex(SectionIndex);
-    HostControl->Perform(SkinMessage(), WPARAM(valid ? SkinCmdRepaint : SkinCmdRemoveSkin) << 16,
-                         reinterpret_cast<LPARAM>(m));
+    PerformSkinCommand(*HostControl, valid ? SkinCmdSetNewSkin : SkinCmdRemoveSkin, reinterpret_cast<LPARAM>(m));
   }
 }
 
@@ -211,8 +216,7 @@ void TsCommonData::SetSkinManager(TsSkinManager* manager) {
     SectionIndex = -1;
   if (HostControl != nullptr && HostControl->HasParent() && !HostDestroying()) {
     const bool valid = m != nullptr && m->IsValidSectionIndex(SectionIndex);
-    HostControl->Perform(SkinMessage(), WPARAM(valid ? SkinCmdRepaint : SkinCmdRemoveSkin) << 16,
-                         reinterpret_cast<LPARAM>(m));
+    PerformSkinCommand(*HostControl, valid ? SkinCmdSetNewSkin : SkinCmdRemoveSkin, reinterpret_cast<LPARAM>(m));
   }
 }
 
@@ -284,7 +288,8 @@ void TsCommonData::ApplyAfterLoad() {
       (HostControl->ComponentState() & csLoading) != 0)
     return;
   if (AsWindowed(HostControl) != nullptr)
-    if (TCustomForm* form = GetParentForm(HostControl)) AskControl(*form, SkinCmdSkinChildren);
+    if (TCustomForm* form = GetParentForm(HostControl))
+      PerformSkinCommand(*form, SkinCmdSkinChildren, reinterpret_cast<LPARAM>(HostControl));
   ApplySkinColors(false);
 }
 
@@ -327,7 +332,7 @@ bool TsCommonData::HasComplexBackground() const {
   const TsGeneralData& s = m->SectionTable()[size_t(SectionIndex)];
   if (s.Transparency == 100) {
     if (HostControl == nullptr || HostControl->Parent() == nullptr) return true;
-    if ((AskControl(*HostControl->Parent(), SkinCmdGetContainerState) & sbPlainContainer) == 0) return true;
+    if ((PerformSkinCommand(*HostControl->Parent(), SkinCmdGetContainerState) & sbPlainContainer) == 0) return true;
   } else if (s.Transparency != 0) {
     return true;
   }
@@ -343,7 +348,7 @@ void TsCommonData::UpdateContainerState(bool recurse) {
   }
   if (TWinControl* windowed = AsWindowed(host); recurse && windowed != nullptr)
     for (int i = 0; i < windowed->ControlCount(); ++i)
-      windowed->Controls(i)->Perform(SkinMessage(), WPARAM(SkinCmdGetContainerState) << 16, 1);
+      PerformSkinCommand(*windowed->Controls(i), SkinCmdGetContainerState, 1);
 }
 
 bool TsCommonData::IsActiveState() const {
@@ -361,7 +366,7 @@ bool TsCommonData::NeedsBackgroundCheck() const {
 bool TsCommonData::ParentHasVariedBackground() const {
   if (HostControl == nullptr || HostControl->Parent() == nullptr || !HostControl->Parent()->HandleAllocated())
     return false;
-  return AskControl(*HostControl->Parent(), SkinCmdGetVariedBackground) != 0;
+  return PerformSkinCommand(*HostControl->Parent(), SkinCmdGetComplexBackground) != 0;
 }
 
 bool TsCommonData::NeedsParentRefresh() const {
@@ -375,7 +380,7 @@ bool TsCommonData::IsUpdating() const {
   if (!NeedsBackgroundCheck()) return PaintLocked;
   if (HostControl == nullptr) return false;
   if (PaintLocked || HostDestroying()) return PaintLocked;
-  return HostControl->Parent() != nullptr && AskControl(*HostControl->Parent(), SkinCmdGetUpdating) != 0;
+  return HostControl->Parent() != nullptr && PerformSkinCommand(*HostControl->Parent(), SkinCmdGetUpdating) != 0;
 }
 
 void TsCommonData::BeginUpdate() {
@@ -425,10 +430,10 @@ TColor TsCommonData::ColorAnswer() const {
   TControl* parent = HostControl->Parent();
   if (t == 100) {
     if (parent == nullptr) return ControlColorRGB(*HostControl);
-    const TColor answer = TColor(AskControl(*parent, SkinCmdGetColor));
+    const TColor answer = TColor(PerformSkinCommand(*parent, SkinCmdGetColor));
     return answer == KeyColor ? parent->Color() : answer;  // a system colour stays one
   }
-  const TColor p = parent != nullptr ? TColor(AskControl(*parent, SkinCmdGetColor)) : ControlColorRGB(*HostControl);
+  const TColor p = parent != nullptr ? TColor(PerformSkinCommand(*parent, SkinCmdGetColor)) : ControlColorRGB(*HostControl);
   const auto mix = [t](unsigned pv, unsigned sv) {
     return unsigned(ClampByte((t * (int(pv) - int(sv)) + int(sv) * 256) >> 8));
   };
@@ -443,7 +448,7 @@ bool TsCommonData::HandleSkinCommand(TMessage& message) {
   const unsigned command = HIWORD(message.WParam), low = LOWORD(message.WParam);
   const auto* sender = reinterpret_cast<const TsSkinManager*>(message.LParam);  // compared, never read
   switch (command) {
-    case SkinCmdRefreshIndexes:
+    case SkinCmdRefresh:
       if (sender == GetSkinManager()) {
         UpdateSkinIndexes();
         UpdateContainerState(false);
@@ -461,7 +466,7 @@ bool TsCommonData::HandleSkinCommand(TMessage& message) {
         }
       }
       return false;
-    case SkinCmdRepaint:
+    case SkinCmdSetNewSkin:
       if (sender == GetSkinManager()) {
         BackgroundChanged = true;
         PaintLocked = false;
@@ -473,17 +478,17 @@ bool TsCommonData::HandleSkinCommand(TMessage& message) {
     case SkinCmdSetUpdating: PaintLocked = low == 1; return false;
     case SkinCmdUrgentPainting: PaintUrgently = low == 1; return false;
     case SkinCmdGetUpdating: message.Result = (BackgroundChanged || PaintLocked) ? 1 : 0; return true;
-    case SkinCmdGetPartlyVisible: message.Result = PartlyVisible ? 1 : 0; return true;
+    case SkinCmdGetHalfVisible: message.Result = PartlyVisible ? 1 : 0; return true;
     case SkinCmdSetSection:
       if (auto* info = LiveArgument<TacSectionInfo>(message.LParam)) SetSkinSection(info->SectionName);
       return false;
     case SkinCmdBackgroundChanged: BackgroundChanged = true; return false;
-    case SkinCmdGetVariedBackground: {
+    case SkinCmdGetComplexBackground: {
       if (SectionIndex < 0 || !Skinned()) return false;
       const TsGeneralData& s = GetSkinManager()->SectionTable()[size_t(SectionIndex)];
       LRESULT answer;
       if (s.Transparency == 100 && HostControl != nullptr && HostControl->Parent() != nullptr)
-        answer = AskControl(*HostControl->Parent(), SkinCmdGetVariedBackground);
+        answer = PerformSkinCommand(*HostControl->Parent(), SkinCmdGetComplexBackground);
       else
         answer = (s.GradientPercent + s.ImagePercent > 0 || NeedsParentRefresh()) ? 1 : 0;
       message.LParam = answer;
@@ -500,7 +505,7 @@ bool TsCommonData::HandleSkinCommand(TMessage& message) {
         if (needed)
           for (int i = 0; i < w->ControlCount(); ++i)
             if ((w->Controls(i)->ComponentState() & csDestroying) == 0)
-              AskControl(*w->Controls(i), SkinCmdRefreshBackground, 0);
+              PerformSkinCommand(*w->Controls(i), SkinCmdRefreshBackground);
       }
       return false;
     }
@@ -508,7 +513,7 @@ bool TsCommonData::HandleSkinCommand(TMessage& message) {
       if (HostControl == nullptr) return false;
       message.Result = LRESULT(std::uint32_t(ColorAnswer()));
       return true;
-    case SkinCmdSetPartlyVisible: PartlyVisible = true; return false;
+    case SkinCmdSetHalfVisible: PartlyVisible = true; return false;
     case SkinCmdGetSection:
       if (auto* info = LiveArgument<TacSectionInfo>(message.LParam)) info->SectionIndex = SectionIndex;
       return true;
@@ -551,12 +556,13 @@ bool TsCommonData::HandleControlMessage(TMessage& message) {
         for (int i = 0; i < windowed->ControlCount(); ++i) {
           TControl* child = windowed->Controls(i);
           if ((child->ComponentState() & csDestroying) == 0 && (child->Anchors() & (akRight | akBottom)) == 0)
-            AskControl(*child, SkinCmdRefreshBackground, 1);
+            PerformSkinCommand(*child, SkinCmdRefreshBackground, 0, 1);
         }
       break;
     case WM_PARENTNOTIFY:
       if (windowed != nullptr && LOWORD(message.WParam) == WM_CREATE)
-        if (TCustomForm* form = GetParentForm(HostControl)) AskControl(*form, SkinCmdSkinChildren);
+        if (TCustomForm* form = GetParentForm(HostControl))
+      PerformSkinCommand(*form, SkinCmdSkinChildren, reinterpret_cast<LPARAM>(HostControl));
       break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -691,11 +697,11 @@ TColor TsCommonData::GetBackgroundColor(int state, HWND window) const {
   TColor parentColour = TColor(GetSysColor(COLOR_BTNFACE));
   bool known = false;
   if (HostControl != nullptr && HostControl->Parent() != nullptr) {
-    const LRESULT answer = AskControl(*HostControl->Parent(), SkinCmdGetColor);
+    const LRESULT answer = PerformSkinCommand(*HostControl->Parent(), SkinCmdGetColor);
     parentColour = answer != 0 ? TColor(answer) : ControlColorRGB(*HostControl->Parent());
     known = true;
   } else if (window != nullptr && GetParent(window) != nullptr) {
-    const LRESULT answer = SendTyped<void>(GetParent(window), SkinCmdGetColor, 0, nullptr);
+    const LRESULT answer = SendSkinCommand(GetParent(window), SkinCmdGetColor);
     parentColour = answer != 0 ? TColor(answer) : GlobalColorOrBtnFace();
     known = true;
   }
@@ -725,16 +731,16 @@ bool QueryControlBackground(TBackgroundQuery& query, TControl& control, bool ple
   query.PleaseDraw = pleaseDraw ? 1 : 0;
   TWinControl* windowed = AsWindowed(&control);
   if (windowed != nullptr && windowed->HandleAllocated())
-    SendTyped(windowed->Handle(), SkinCmdGetBackground, 0, &query);
+    SendSkinCommand(windowed->Handle(), SkinCmdGetBackground, 0, &query);
   else
-    PerformTyped(control, SkinCmdGetBackground, 0, &query);
+    PerformSkinCommand(control, SkinCmdGetBackground, 0, &query);
   if (query.Kind != 0) return true;
   if (pleaseDraw && query.DC != nullptr) {
     PaintItselfInto(query, [&](UINT message) { control.Perform(message, reinterpret_cast<WPARAM>(query.DC), 0); });
     return false;
   }
   query.Kind = 1;
-  const LRESULT answer = AskControl(control, SkinCmdGetColor);
+  const LRESULT answer = PerformSkinCommand(control, SkinCmdGetColor);
   query.Color = answer != 0 ? TColor(answer) : ControlColorRGB(control);
   if (query.PleaseDraw && query.DC != nullptr) FillDC(query.DC, query.Rect, query.Color);
   return false;
@@ -743,7 +749,7 @@ bool QueryControlBackground(TBackgroundQuery& query, TControl& control, bool ple
 bool QueryWindowBackground(TBackgroundQuery& query, HWND window, bool pleaseDraw) {
   query.Kind = 0;
   query.PleaseDraw = pleaseDraw ? 1 : 0;
-  SendTyped(window, SkinCmdGetBackground, 0, &query);
+  SendSkinCommand(window, SkinCmdGetBackground, 0, &query);
   if (query.Kind != 0) return true;
   if (pleaseDraw && query.DC != nullptr) {
     PaintItselfInto(query, [&](UINT message) { SendMessageW(window, message, reinterpret_cast<WPARAM>(query.DC), 0); });
@@ -899,7 +905,7 @@ int FindOpaqueParentSection(TControl& control, int defaultSection, const TsSkinM
   TControl* current = &control;
   for (int depth = 0; current->Parent() != nullptr && depth < 64; ++depth) {
     TacSectionInfo info;
-    PerformTyped(*current->Parent(), SkinCmdGetSection, 0, &info);
+    PerformSkinCommand(*current->Parent(), SkinCmdGetSection, 0, &info);
     if (!m->IsValidSectionIndex(info.SectionIndex)) return defaultSection;
     const TsGeneralData& s = m->SectionTable()[size_t(info.SectionIndex)];
     if (s.Transparency > 50 && current->Parent()->Parent() != nullptr) {
@@ -968,7 +974,7 @@ void PaintWindowCacheToDC(HWND window, TsCommonData& data, const RECT& source, i
       continue;
     }
     // A group box covers only its frame: the caption band and the mask's margins.
-    const int caption = int(SendTyped<void>(child, SkinCmdGetCaptionHeight, 0, nullptr));
+    const int caption = int(SendSkinCommand(child, SkinCmdGetSkinManager));
     const int left = groupMask != nullptr ? groupMask->MarginLeft : 0;
     const int right = groupMask != nullptr ? groupMask->MarginRight : 0;
     const int bottom = groupMask != nullptr ? groupMask->MarginBottom : 0;
