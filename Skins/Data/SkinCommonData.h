@@ -1,6 +1,8 @@
 // The skin state of one skinned thing on screen (TsCommonData) and its side of
-// the skin commands; the background protocol by which a control learns what
-// lies behind it; the painting of a control's section into its cache.
+// the skin commands (SkinCommonData.cpp); the background protocol by which a
+// control learns what lies behind it (SkinBackgroundQuery.cpp); the painting
+// of a control's section into its cache and of the cache to a device context
+// (SkinControlCache.cpp).
 //
 // Skin commands (the table of SkinCommands.h) travel as the message
 // SkinMessage() (a number the system registers for our name, so that no other
