@@ -90,7 +90,7 @@ void TSkinApplicationHook::ApplicationWindowHook(TMessage& message, bool& handle
       if (Screen != nullptr) {
         for (int i = Screen->FormCount() - 1; i >= 0; --i) {
           TCustomForm* form = Screen->Forms(i);
-          if (form->HandleAllocated()) SendMessageW(form->Handle(), SkinMessage(), WPARAM{18} << 16, 0);
+          if (form->HandleAllocated()) SendSkinCommand(form->Handle(), SkinCmdRepaintControl);
         }
       }
       return;

@@ -24,7 +24,7 @@ class TsSkinManager;
 
 // Services of the form skinning that the application hook calls.
 struct TSkinWindowServices {
-  // Whether the main form has a provider (skin command 4), and whether that
+  // Whether the main form has a provider (SkinCmdGetProvider), and whether that
   // provider draws the frame.
   std::function<bool()> MainFormHasProvider;
   std::function<bool()> MainFormDrawsNonClient;

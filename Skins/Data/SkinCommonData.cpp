@@ -1,3 +1,8 @@
+// The skin state of one skinned control (TsCommonData): its section and
+// indexes, colours, update and hover state, and its side of the skin
+// commands; the senders of the skin commands and the skin message itself.
+// The background protocol is in SkinBackgroundQuery.cpp, the painting of the
+// control's cache in SkinControlCache.cpp.
 #include "SkinCommonData.h"
 
 #include <algorithm>
@@ -5,19 +10,18 @@
 #include <utility>
 #include <vector>
 
-#include "BitmapUtils.h"
 #include "ComCtrls.h"
 #include "Forms.h"
+#include "BitmapUtils.h"
+#include "SkinCommonDataShared.h"
 #include "SkinEffects.h"
-#include "SkinGdi.h"
 #include "SkinManager.h"
-#include "SkinMaskPaint.h"
-#include "SkinPaintGdi.h"
-#include "SkinSectionPaint.h"
 #include "SkinUtils.h"
 #include "StdCtrls.h"
 
 namespace lv {
+
+using namespace skin_common_detail;
 
 namespace {
 
@@ -67,65 +71,27 @@ T* LiveArgument(LPARAM lParam) {
 }
 
 template <class T>
-LRESULT SendTyped(HWND window, unsigned command, unsigned low, T* arg) {
+LRESULT SendTyped(HWND window, TSkinCommand command, unsigned low, T* arg, LPARAM plain = 0) {
   const unsigned message = SkinMessage();
   if (message == 0 || window == nullptr) return 0;
   TLiveArgumentScope scope(arg, typeid(T));
-  return SendMessageW(window, message, WPARAM(command) << 16 | (low & 0xFFFF), reinterpret_cast<LPARAM>(arg));
+  return SendMessageW(window, message, WPARAM(command) << 16 | (low & 0xFFFF),
+                      arg != nullptr ? reinterpret_cast<LPARAM>(arg) : plain);
 }
 
 template <class T>
-LRESULT PerformTyped(TControl& control, unsigned command, unsigned low, T* arg) {
+LRESULT PerformTyped(TControl& control, TSkinCommand command, unsigned low, T* arg, LPARAM plain = 0) {
   const unsigned message = SkinMessage();
   if (message == 0) return 0;
   TLiveArgumentScope scope(arg, typeid(T));
-  return control.Perform(message, WPARAM(command) << 16 | (low & 0xFFFF), reinterpret_cast<LPARAM>(arg));
-}
-
-LRESULT AskControl(TControl& control, unsigned command, unsigned low = 0) {
-  return PerformTyped<void>(control, command, low, nullptr);
+  return control.Perform(message, WPARAM(command) << 16 | (low & 0xFFFF),
+                         arg != nullptr ? reinterpret_cast<LPARAM>(arg) : plain);
 }
 
 bool InRanges(int kind, std::initializer_list<std::pair<int, int>> ranges) {
   for (const auto& [from, to] : ranges)
     if (kind >= from && kind <= to) return true;
   return false;
-}
-
-TWinControl* AsWindowed(TControl* control) { return dynamic_cast<TWinControl*>(control); }
-
-// The colour a control shows as its own background, RGB.
-TColor ControlColorRGB(TControl& control) { return ResolveColor(control.Color()); }
-
-// A part of a bitmap drawn into a device context at rect.
-void DrawBitmapPart(HDC dc, const RECT& rect, const Bitmap32& bitmap, int x, int y) {
-  Bitmap32 part(rect.right - rect.left, rect.bottom - rect.top);
-  BlitRect(part, 0, 0, bitmap, RectOfSize(x, y, part.Width(), part.Height()));
-  DrawToDC(dc, rect.left, rect.top, part);
-}
-
-void FillDC(HDC dc, const RECT& rect, TColor color) {
-  HBRUSH brush = CreateSolidBrush(COLORREF(ResolveColor(color) & 0xFFFFFF));
-  FillRect(dc, &rect, brush);
-  DeleteObject(brush);
-}
-
-// A control that does not answer draws itself into the query's DC, moved so
-// that its point (X, Y) lands at Rect's top-left: erase, then paint.
-template <class Deliver>
-void PaintItselfInto(TBackgroundQuery& query, Deliver deliver) {
-  const int saved = SaveDC(query.DC);
-  OffsetViewportOrgEx(query.DC, -query.X, -query.Y, nullptr);
-  OffsetRect(&query.Rect, query.X, query.Y);
-  IntersectClipRect(query.DC, query.Rect.left, query.Rect.top, query.Rect.right, query.Rect.bottom);
-  deliver(WM_ERASEBKGND);
-  deliver(WM_PAINT);
-  RestoreDC(query.DC, saved);
-}
-
-TColor GlobalColorOrBtnFace() {
-  const TsSkinManager* m = TsSkinManager::Default();
-  return m != nullptr ? m->GetGlobalColor() : TColor(GetSysColor(COLOR_BTNFACE));
 }
 
 }  // namespace
@@ -136,20 +102,28 @@ unsigned SkinMessage() {
   return number;
 }
 
-LRESULT SendSkinCommand(HWND window, unsigned command, unsigned low) {
-  return SendTyped<void>(window, command, low, nullptr);
+LRESULT SendSkinCommand(HWND window, TSkinCommand command, LPARAM lParam, unsigned low) {
+  return SendTyped<void>(window, command, low, nullptr, lParam);
 }
 
-LRESULT SendSkinCommand(HWND window, unsigned command, unsigned low, TacSectionInfo* info) {
+LRESULT SendSkinCommand(HWND window, TSkinCommand command, unsigned low, TacSectionInfo* info) {
   return SendTyped(window, command, low, info);
 }
 
-LRESULT SendSkinCommand(HWND window, unsigned command, unsigned low, TBackgroundQuery* query) {
+LRESULT SendSkinCommand(HWND window, TSkinCommand command, unsigned low, TBackgroundQuery* query) {
   return SendTyped(window, command, low, query);
 }
 
-LRESULT PerformSkinCommand(TControl& control, unsigned command, unsigned low) {
-  return AskControl(control, command, low);
+LRESULT PerformSkinCommand(TControl& control, TSkinCommand command, LPARAM lParam, unsigned low) {
+  return PerformTyped<void>(control, command, low, nullptr, lParam);
+}
+
+LRESULT PerformSkinCommand(TControl& control, TSkinCommand command, unsigned low, TacSectionInfo* info) {
+  return PerformTyped(control, command, low, info);
+}
+
+LRESULT PerformSkinCommand(TControl& control, TSkinCommand command, unsigned low, TBackgroundQuery* query) {
+  return PerformTyped(control, command, low, query);
 }
 
 bool IsEditLikeKind(int kind) { return InRanges(kind, {{2, 18}, {41, 41}, {76, 84}, {96, 96}, {131, 140}}); }
@@ -181,8 +155,8 @@ bool TsCommonData::Skinned(bool withActive) const {
   return !withActive || m->LoadedSkin().SkinActive;
 }
 
-void TsCommonData::SendToHost(unsigned command, unsigned low) {
-  if (HostControl != nullptr) AskControl(*HostControl, command, low);
+void TsCommonData::SendToHost(TSkinCommand command, unsigned low) {
+  if (HostControl != nullptr) PerformSkinCommand(*HostControl, command, 0, low);
 }
 
 void TsCommonData::SetSkinSection(const std::string& value) {
@@ -196,8 +170,7 @@ void TsCommonData::SetSkinSection(const std::string& value) {
   if (HostControl != nullptr && HostControl->HasParent() &&
       (HostControl->ComponentState() & (csLoading | csDestroying)) == 0) {
     const bool valid = m != nullptr && m->IsValidSectionIndex(SectionIndex);
-    HostControl->Perform(SkinMessage(), WPARAM(valid ? SkinCmdRepaint : SkinCmdRemoveSkin) << 16,
-                         reinterpret_cast<LPARAM>(m));
+    PerformSkinCommand(*HostControl, valid ? SkinCmdSetNewSkin : SkinCmdRemoveSkin, reinterpret_cast<LPARAM>(m));
   }
 }
 
@@ -211,8 +184,7 @@ void TsCommonData::SetSkinManager(TsSkinManager* manager) {
     SectionIndex = -1;
   if (HostControl != nullptr && HostControl->HasParent() && !HostDestroying()) {
     const bool valid = m != nullptr && m->IsValidSectionIndex(SectionIndex);
-    HostControl->Perform(SkinMessage(), WPARAM(valid ? SkinCmdRepaint : SkinCmdRemoveSkin) << 16,
-                         reinterpret_cast<LPARAM>(m));
+    PerformSkinCommand(*HostControl, valid ? SkinCmdSetNewSkin : SkinCmdRemoveSkin, reinterpret_cast<LPARAM>(m));
   }
 }
 
@@ -284,7 +256,8 @@ void TsCommonData::ApplyAfterLoad() {
       (HostControl->ComponentState() & csLoading) != 0)
     return;
   if (AsWindowed(HostControl) != nullptr)
-    if (TCustomForm* form = GetParentForm(HostControl)) AskControl(*form, SkinCmdSkinChildren);
+    if (TCustomForm* form = GetParentForm(HostControl))
+      PerformSkinCommand(*form, SkinCmdSkinChildren, reinterpret_cast<LPARAM>(HostControl));
   ApplySkinColors(false);
 }
 
@@ -327,7 +300,7 @@ bool TsCommonData::HasComplexBackground() const {
   const TsGeneralData& s = m->SectionTable()[size_t(SectionIndex)];
   if (s.Transparency == 100) {
     if (HostControl == nullptr || HostControl->Parent() == nullptr) return true;
-    if ((AskControl(*HostControl->Parent(), SkinCmdGetContainerState) & sbPlainContainer) == 0) return true;
+    if ((PerformSkinCommand(*HostControl->Parent(), SkinCmdGetContainerState) & sbPlainContainer) == 0) return true;
   } else if (s.Transparency != 0) {
     return true;
   }
@@ -343,7 +316,7 @@ void TsCommonData::UpdateContainerState(bool recurse) {
   }
   if (TWinControl* windowed = AsWindowed(host); recurse && windowed != nullptr)
     for (int i = 0; i < windowed->ControlCount(); ++i)
-      windowed->Controls(i)->Perform(SkinMessage(), WPARAM(SkinCmdGetContainerState) << 16, 1);
+      PerformSkinCommand(*windowed->Controls(i), SkinCmdGetContainerState, 1);
 }
 
 bool TsCommonData::IsActiveState() const {
@@ -361,7 +334,7 @@ bool TsCommonData::NeedsBackgroundCheck() const {
 bool TsCommonData::ParentHasVariedBackground() const {
   if (HostControl == nullptr || HostControl->Parent() == nullptr || !HostControl->Parent()->HandleAllocated())
     return false;
-  return AskControl(*HostControl->Parent(), SkinCmdGetVariedBackground) != 0;
+  return PerformSkinCommand(*HostControl->Parent(), SkinCmdGetComplexBackground) != 0;
 }
 
 bool TsCommonData::NeedsParentRefresh() const {
@@ -375,7 +348,7 @@ bool TsCommonData::IsUpdating() const {
   if (!NeedsBackgroundCheck()) return PaintLocked;
   if (HostControl == nullptr) return false;
   if (PaintLocked || HostDestroying()) return PaintLocked;
-  return HostControl->Parent() != nullptr && AskControl(*HostControl->Parent(), SkinCmdGetUpdating) != 0;
+  return HostControl->Parent() != nullptr && PerformSkinCommand(*HostControl->Parent(), SkinCmdGetUpdating) != 0;
 }
 
 void TsCommonData::BeginUpdate() {
@@ -425,10 +398,10 @@ TColor TsCommonData::ColorAnswer() const {
   TControl* parent = HostControl->Parent();
   if (t == 100) {
     if (parent == nullptr) return ControlColorRGB(*HostControl);
-    const TColor answer = TColor(AskControl(*parent, SkinCmdGetColor));
+    const TColor answer = TColor(PerformSkinCommand(*parent, SkinCmdGetColor));
     return answer == KeyColor ? parent->Color() : answer;  // a system colour stays one
   }
-  const TColor p = parent != nullptr ? TColor(AskControl(*parent, SkinCmdGetColor)) : ControlColorRGB(*HostControl);
+  const TColor p = parent != nullptr ? TColor(PerformSkinCommand(*parent, SkinCmdGetColor)) : ControlColorRGB(*HostControl);
   const auto mix = [t](unsigned pv, unsigned sv) {
     return unsigned(ClampByte((t * (int(pv) - int(sv)) + int(sv) * 256) >> 8));
   };
@@ -443,7 +416,7 @@ bool TsCommonData::HandleSkinCommand(TMessage& message) {
   const unsigned command = HIWORD(message.WParam), low = LOWORD(message.WParam);
   const auto* sender = reinterpret_cast<const TsSkinManager*>(message.LParam);  // compared, never read
   switch (command) {
-    case SkinCmdRefreshIndexes:
+    case SkinCmdRefresh:
       if (sender == GetSkinManager()) {
         UpdateSkinIndexes();
         UpdateContainerState(false);
@@ -461,7 +434,7 @@ bool TsCommonData::HandleSkinCommand(TMessage& message) {
         }
       }
       return false;
-    case SkinCmdRepaint:
+    case SkinCmdSetNewSkin:
       if (sender == GetSkinManager()) {
         BackgroundChanged = true;
         PaintLocked = false;
@@ -473,17 +446,17 @@ bool TsCommonData::HandleSkinCommand(TMessage& message) {
     case SkinCmdSetUpdating: PaintLocked = low == 1; return false;
     case SkinCmdUrgentPainting: PaintUrgently = low == 1; return false;
     case SkinCmdGetUpdating: message.Result = (BackgroundChanged || PaintLocked) ? 1 : 0; return true;
-    case SkinCmdGetPartlyVisible: message.Result = PartlyVisible ? 1 : 0; return true;
+    case SkinCmdGetHalfVisible: message.Result = PartlyVisible ? 1 : 0; return true;
     case SkinCmdSetSection:
       if (auto* info = LiveArgument<TacSectionInfo>(message.LParam)) SetSkinSection(info->SectionName);
       return false;
     case SkinCmdBackgroundChanged: BackgroundChanged = true; return false;
-    case SkinCmdGetVariedBackground: {
+    case SkinCmdGetComplexBackground: {
       if (SectionIndex < 0 || !Skinned()) return false;
       const TsGeneralData& s = GetSkinManager()->SectionTable()[size_t(SectionIndex)];
       LRESULT answer;
       if (s.Transparency == 100 && HostControl != nullptr && HostControl->Parent() != nullptr)
-        answer = AskControl(*HostControl->Parent(), SkinCmdGetVariedBackground);
+        answer = PerformSkinCommand(*HostControl->Parent(), SkinCmdGetComplexBackground);
       else
         answer = (s.GradientPercent + s.ImagePercent > 0 || NeedsParentRefresh()) ? 1 : 0;
       message.LParam = answer;
@@ -500,7 +473,7 @@ bool TsCommonData::HandleSkinCommand(TMessage& message) {
         if (needed)
           for (int i = 0; i < w->ControlCount(); ++i)
             if ((w->Controls(i)->ComponentState() & csDestroying) == 0)
-              AskControl(*w->Controls(i), SkinCmdRefreshBackground, 0);
+              PerformSkinCommand(*w->Controls(i), SkinCmdRefreshBackground);
       }
       return false;
     }
@@ -508,7 +481,7 @@ bool TsCommonData::HandleSkinCommand(TMessage& message) {
       if (HostControl == nullptr) return false;
       message.Result = LRESULT(std::uint32_t(ColorAnswer()));
       return true;
-    case SkinCmdSetPartlyVisible: PartlyVisible = true; return false;
+    case SkinCmdSetHalfVisible: PartlyVisible = true; return false;
     case SkinCmdGetSection:
       if (auto* info = LiveArgument<TacSectionInfo>(message.LParam)) info->SectionIndex = SectionIndex;
       return true;
@@ -551,12 +524,13 @@ bool TsCommonData::HandleControlMessage(TMessage& message) {
         for (int i = 0; i < windowed->ControlCount(); ++i) {
           TControl* child = windowed->Controls(i);
           if ((child->ComponentState() & csDestroying) == 0 && (child->Anchors() & (akRight | akBottom)) == 0)
-            AskControl(*child, SkinCmdRefreshBackground, 1);
+            PerformSkinCommand(*child, SkinCmdRefreshBackground, 0, 1);
         }
       break;
     case WM_PARENTNOTIFY:
       if (windowed != nullptr && LOWORD(message.WParam) == WM_CREATE)
-        if (TCustomForm* form = GetParentForm(HostControl)) AskControl(*form, SkinCmdSkinChildren);
+        if (TCustomForm* form = GetParentForm(HostControl))
+      PerformSkinCommand(*form, SkinCmdSkinChildren, reinterpret_cast<LPARAM>(HostControl));
       break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -604,381 +578,6 @@ bool TsCommonData::HandleControlMessage(TMessage& message) {
       break;
   }
   return false;
-}
-
-void TsCommonData::FillBackgroundInfo(TBackgroundQuery& query, int state, HWND window) {
-  const auto drawColour = [&](TColor colour) {
-    if (query.PleaseDraw && query.DC != nullptr) FillDC(query.DC, query.Rect, colour);
-  };
-  if (!Skinned() || customColor_) {
-    query.Kind = 1;
-    query.Color = HostControl != nullptr ? ControlColorRGB(*HostControl) : GlobalColorOrBtnFace();
-    return;
-  }
-  const TsGeneralData& s = GetSkinManager()->SectionTable()[size_t(SectionIndex)];
-  const int t = state == 0 ? s.Transparency : s.HotTransparency;
-  const int g = state == 0 ? s.GradientPercent : s.HotGradientPercent;
-  const int i = state == 0 ? s.ImagePercent : s.HotImagePercent;
-  const bool hasCache = CacheBitmap && !CacheBitmap->Empty();
-  const auto answerImage = [&] {
-    query.Kind = 2;
-    if (query.PleaseDraw && query.DC != nullptr) {
-      DrawBitmapPart(query.DC, query.Rect, *CacheBitmap, query.X, query.Y);
-    } else {
-      query.Bitmap = CacheBitmap.get();
-      query.X = query.Y = 0;
-    }
-  };
-  if (t == 100) {
-    if ((StateBits & sbPlainContainer) != 0 || !hasCache || BackgroundChanged) {
-      // See-through: the question goes on to what lies behind.
-      if (HostControl != nullptr && HostControl->Parent() != nullptr) {
-        QueryControlBackground(query, *HostControl->Parent(), query.PleaseDraw != 0);
-        if (query.Kind == 2) query.X += HostControl->Left(), query.Y += HostControl->Top();
-      } else if (window == nullptr) {
-        query.Kind = 1;
-        query.Color = GlobalColorOrBtnFace();
-      } else if (HWND parent = GetParent(window)) {
-        QueryWindowBackground(query, parent, query.PleaseDraw != 0);
-        if (query.Kind == 2) {
-          RECT r{};
-          GetWindowRect(window, &r);
-          MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-          query.X += r.left, query.Y += r.top;
-        }
-      }
-      return;
-    }
-    answerImage();
-    return;
-  }
-  if (t > 0) {
-    if (!hasCache) {
-      query.Kind = 1;
-      query.Color = KeyColor;
-      return;
-    }
-    answerImage();
-    return;
-  }
-  if (g <= 0 && i < 1) {
-    query.Kind = 1;
-    query.Bitmap = CacheBitmap.get();
-    query.Color = GetBackgroundColor(state, window);
-    drawColour(query.Color);
-    return;
-  }
-  query.Color = GetSkinManager()->GetGlobalColor();
-  if (!hasCache) {
-    query.Kind = 1;
-    query.Color = KeyColor;
-    return;
-  }
-  answerImage();
-}
-
-TColor TsCommonData::GetBackgroundColor(int state, HWND window) const {
-  const auto fallback = [&]() -> TColor {
-    if (HostControl != nullptr) return ControlColorRGB(*HostControl);
-    return TColor(GetSysColor(COLOR_BTNFACE));
-  };
-  if (!Skinned()) return fallback();
-  const TsGeneralData& s = GetSkinManager()->SectionTable()[size_t(SectionIndex)];
-  const size_t index = state > 0 && s.States > 1 ? 1 : 0;
-  const TColor own = s.Props[index].Color;
-  const int t = s.Props[index].Transparency;
-  if (t <= 0) return customColor_ ? fallback() : own;
-  TColor parentColour = TColor(GetSysColor(COLOR_BTNFACE));
-  bool known = false;
-  if (HostControl != nullptr && HostControl->Parent() != nullptr) {
-    const LRESULT answer = AskControl(*HostControl->Parent(), SkinCmdGetColor);
-    parentColour = answer != 0 ? TColor(answer) : ControlColorRGB(*HostControl->Parent());
-    known = true;
-  } else if (window != nullptr && GetParent(window) != nullptr) {
-    const LRESULT answer = SendTyped<void>(GetParent(window), SkinCmdGetColor, 0, nullptr);
-    parentColour = answer != 0 ? TColor(answer) : GlobalColorOrBtnFace();
-    known = true;
-  }
-  if (t >= 100 || !known) return parentColour;
-  return MixColors(parentColour, own, t / 100.0);
-}
-
-TParentCacheRef TsCommonData::GetParentCacheInfo() const {
-  if (Skinned() && HostControl != nullptr) {
-    TBackgroundQuery query;
-    if (HostControl->Parent() != nullptr) {
-      QueryControlBackground(query, *HostControl->Parent(), false);
-      return BackgroundToCacheInfo(query);
-    }
-    if (TWinControl* w = AsWindowed(HostControl); w != nullptr && w->ParentWindow() != nullptr) {
-      QueryWindowBackground(query, w->ParentWindow(), false);
-      return BackgroundToCacheInfo(query);
-    }
-  }
-  TParentCacheRef ref;
-  ref.FillColor = GetBackgroundColor(0);
-  return ref;
-}
-
-bool QueryControlBackground(TBackgroundQuery& query, TControl& control, bool pleaseDraw) {
-  query.Kind = 0;
-  query.PleaseDraw = pleaseDraw ? 1 : 0;
-  TWinControl* windowed = AsWindowed(&control);
-  if (windowed != nullptr && windowed->HandleAllocated())
-    SendTyped(windowed->Handle(), SkinCmdGetBackground, 0, &query);
-  else
-    PerformTyped(control, SkinCmdGetBackground, 0, &query);
-  if (query.Kind != 0) return true;
-  if (pleaseDraw && query.DC != nullptr) {
-    PaintItselfInto(query, [&](UINT message) { control.Perform(message, reinterpret_cast<WPARAM>(query.DC), 0); });
-    return false;
-  }
-  query.Kind = 1;
-  const LRESULT answer = AskControl(control, SkinCmdGetColor);
-  query.Color = answer != 0 ? TColor(answer) : ControlColorRGB(control);
-  if (query.PleaseDraw && query.DC != nullptr) FillDC(query.DC, query.Rect, query.Color);
-  return false;
-}
-
-bool QueryWindowBackground(TBackgroundQuery& query, HWND window, bool pleaseDraw) {
-  query.Kind = 0;
-  query.PleaseDraw = pleaseDraw ? 1 : 0;
-  SendTyped(window, SkinCmdGetBackground, 0, &query);
-  if (query.Kind != 0) return true;
-  if (pleaseDraw && query.DC != nullptr) {
-    PaintItselfInto(query, [&](UINT message) { SendMessageW(window, message, reinterpret_cast<WPARAM>(query.DC), 0); });
-    return false;
-  }
-  query.Kind = 1;
-  query.Color = GlobalColorOrBtnFace();
-  return false;
-}
-
-TParentCacheRef BackgroundToCacheInfo(const TBackgroundQuery& query) {
-  if (query.Kind == 2) return MakeCacheInfo(query.Bitmap, query.X, query.Y);
-  TParentCacheRef ref;
-  ref.X = query.X;
-  ref.Y = query.Y;
-  ref.FillColor = query.Color;
-  return ref;
-}
-
-TParentCacheRef GetWindowParentCacheInfo(HWND window) {
-  HWND parent = window != nullptr ? GetParent(window) : nullptr;
-  if (parent == nullptr) return {};
-  TBackgroundQuery query;
-  QueryWindowBackground(query, parent, false);
-  return BackgroundToCacheInfo(query);
-}
-
-void PaintControlItem(TsCommonData& data, const TParentCacheRef& parent, int state, Bitmap32& bitmap, int offsetX,
-                      int offsetY, const PixelRect& rect, bool updateCorners) {
-  TsSkinManager* m = data.GetSkinManager();
-  if (m == nullptr || !m->IsValidSectionIndex(data.SectionIndex)) return;
-  const TsGeneralData& s = m->SectionTable()[size_t(data.SectionIndex)];
-  state = std::clamp(state, 0, std::max(s.States, 1) - 1);
-  const TColor custom =
-      data.CustomColor() && data.HostControl != nullptr ? ControlColorRGB(*data.HostControl) : KeyColor;
-  PaintSectionBackground(data.SectionIndex, data.SkinSection(), parent, custom, data.HotPatternIndex,
-                         data.PatternIndex, m, bitmap, {offsetX, offsetY}, rect, state);
-  PaintSectionCorners(*m, data.SectionIndex, bitmap, rect, state);
-  bool bordered = false;
-  if (m->IsValidMaskIndex(data.BorderMaskIndex)) {
-    const TsMaskData& border = m->MaskTable()[size_t(data.BorderMaskIndex)];
-    if (state != 0 || (border.DrawMode & 2) == 0) {
-      TParentCacheRef moved = parent;
-      moved.X += offsetX;
-      moved.Y += offsetY;
-      PaintMaskNineSlice(bitmap, rect, updateCorners, state, border, moved);
-      bordered = true;
-    }
-  }
-  const bool opaque =
-      !m->IsValidMaskIndex(data.BorderMaskIndex) && s.Props[size_t(std::min(state, 1))].Transparency == 0;
-  if (bordered || opaque) {
-    if (data.ControlHueOffset != 0) ShiftBitmapHue(bitmap, data.ControlHueOffset);
-    if (data.ControlSaturation != 0) ChangeBitmapSaturation(bitmap, data.ControlSaturation);
-  }
-}
-
-void FillTransparentCorners(TsCommonData& data, int state) {
-  TsSkinManager* m = data.GetSkinManager();
-  TControl* host = data.HostControl;
-  if (m == nullptr || !m->IsValidMaskIndex(data.BorderMaskIndex) || !data.CacheBitmap || host == nullptr) return;
-  TBackgroundQuery query;
-  if (host->Parent() != nullptr) {
-    QueryControlBackground(query, *host->Parent(), false);
-  } else if (TWinControl* w = AsWindowed(host); w != nullptr && w->ParentWindow() != nullptr) {
-    QueryWindowBackground(query, w->ParentWindow(), false);
-  } else {
-    return;
-  }
-  TCornerBackground background;
-  background.IsImage = query.Kind == 2;
-  background.Color = query.Color;
-  background.Bitmap = query.Bitmap;
-  background.X = query.X + (background.IsImage ? host->Left() : 0);
-  background.Y = query.Y + (background.IsImage ? host->Top() : 0);
-  FillCornersFromBackground(*data.CacheBitmap, m->MaskTable()[size_t(data.BorderMaskIndex)], state, background);
-}
-
-}  // namespace lv
-
-namespace lv {
-
-void PaintControlBackground(TsCommonData& data, const TParentCacheRef& parent, int state, Bitmap32& bitmap,
-                            int offsetX, int offsetY, const PixelRect& rect) {
-  const TColor custom =
-      data.CustomColor() && data.HostControl != nullptr ? ControlColorRGB(*data.HostControl) : KeyColor;
-  PaintSectionBackground(data.SectionIndex, data.SkinSection(), parent, custom, data.HotPatternIndex,
-                         data.PatternIndex, data.GetSkinManager(), bitmap, {offsetX, offsetY}, rect, state);
-}
-
-void PaintControlBorders(HDC dc, const RECT& rect, int borderWidth, RECT& client, int state, TsCommonData& data) {
-  const TColor colour = data.GetBackgroundColor(state);
-  TsSkinManager* m = data.GetSkinManager();
-  TControl* host = data.HostControl;
-  TBackgroundQuery query;
-  if (host != nullptr && host->Parent() != nullptr) QueryControlBackground(query, *host->Parent(), false);
-  const int w = rect.right - rect.left, h = rect.bottom - rect.top;
-  if (m != nullptr && m->IsValidMaskIndex(data.BorderMaskIndex)) {
-    data.PrepareCacheBitmap();
-    Bitmap32& cache = *data.CacheBitmap;
-    const TsMaskData& mask = m->MaskTable()[size_t(data.BorderMaskIndex)];
-    const PixelRect r{rect.left, rect.top, rect.right, rect.bottom};
-    if (mask.MaskType == 1) {
-      if (query.Kind == 2 && query.Bitmap != nullptr && host != nullptr) {
-        BlitRect(cache, r.Left, r.Top, *query.Bitmap,
-                 RectOfSize(host->Left() + query.X + r.Left, host->Top() + query.Y + r.Top, w, h));
-      } else {
-        FillFrameBands(cache, r, mask.MarginLeft, mask.MarginTop, mask.MarginRight, mask.MarginBottom, colour);
-      }
-    }
-    const int st = m->IsValidSectionIndex(data.SectionIndex)
-                       ? std::clamp(state, 0, std::max(m->SectionTable()[size_t(data.SectionIndex)].States, 1) - 1)
-                       : 0;
-    PaintMaskNineSlice(cache, r, true, st, mask, BackgroundToCacheInfo(query));
-    client = {rect.left + mask.MarginLeft, rect.top + mask.MarginTop, rect.right - mask.MarginRight,
-              rect.bottom - mask.MarginBottom};
-    if (borderWidth > 0) {
-      const auto band = [&](int size, int opposite, int own) {
-        return std::max(std::min(borderWidth, size - opposite) - own, 0);
-      };
-      const PixelRect inner{client.left, client.top, client.right, client.bottom};
-      FillFrameBands(cache, inner, band(w, mask.MarginRight, mask.MarginLeft),
-                     band(h, mask.MarginBottom, mask.MarginTop), band(w, mask.MarginLeft, mask.MarginRight),
-                     band(h, mask.MarginTop, mask.MarginBottom), colour);
-      client = {rect.left + std::min(borderWidth, w / 2), rect.top + std::min(borderWidth, h / 2),
-                rect.right - std::min(borderWidth, w / 2), rect.bottom - std::min(borderWidth, h / 2)};
-      // The strips go to dc when it is not the cache's own.
-      const RECT bands[4] = {{rect.left, rect.top, rect.left + borderWidth, rect.bottom},
-                             {rect.left, rect.top, rect.right, rect.top + borderWidth},
-                             {rect.right - borderWidth, rect.top, rect.right, rect.bottom},
-                             {rect.left, rect.bottom - borderWidth, rect.right, rect.bottom}};
-      if (dc != nullptr)
-        for (const RECT& b : bands)
-          if (b.right > b.left && b.bottom > b.top) DrawBitmapPart(dc, b, cache, b.left, b.top);
-    }
-    return;
-  }
-  if (borderWidth > 0 && dc != nullptr)
-    FillRectBorder(dc, rect, borderWidth, colour, borderWidth, borderWidth, borderWidth);
-}
-
-int PaintSectionByNameFromDC(Bitmap32& bitmap, const std::string& sectionName, const std::string& fallbackName,
-                             HDC dc, TColor fillColor, const RECT& source, const TsSkinManager* manager, int state) {
-  if (dc == nullptr)
-    return PaintSectionByName(bitmap, sectionName, fallbackName, nullptr, fillColor, {}, manager, state);
-  const Bitmap32 behind = CopyFromDC(dc, source.left, source.top, bitmap.Width(), bitmap.Height());
-  return PaintSectionByName(bitmap, sectionName, fallbackName, &behind, fillColor, behind.Bounds(), manager, state);
-}
-
-int FindOpaqueParentSection(TControl& control, int defaultSection, const TsSkinManager* manager) {
-  const TsSkinManager* m = manager != nullptr ? manager : TsSkinManager::Default();
-  if (m == nullptr) return defaultSection;
-  TControl* current = &control;
-  for (int depth = 0; current->Parent() != nullptr && depth < 64; ++depth) {
-    TacSectionInfo info;
-    PerformTyped(*current->Parent(), SkinCmdGetSection, 0, &info);
-    if (!m->IsValidSectionIndex(info.SectionIndex)) return defaultSection;
-    const TsGeneralData& s = m->SectionTable()[size_t(info.SectionIndex)];
-    if (s.Transparency > 50 && current->Parent()->Parent() != nullptr) {
-      current = current->Parent();
-      continue;
-    }
-    return s.GiveOwnFont ? info.SectionIndex : defaultSection;
-  }
-  return defaultSection;
-}
-
-void ExcludeChildControlsClip(HDC dc, TWinControl& container, int offsetY, int offsetX) {
-  for (int i = 0; i < container.ControlCount(); ++i) {
-    TControl* child = container.Controls(i);
-    if (child->Visible() && AsWindowed(child) == nullptr)
-      ExcludeClipRect(dc, child->Left() + offsetX, child->Top() + offsetY, child->Left() + child->Width() + offsetX,
-                      child->Top() + child->Height() + offsetY);
-  }
-}
-
-void PaintControlCacheToDC(TWinControl& container, TsCommonData& data, const RECT& source, int offsetY, int offsetX,
-                           bool fillCorners, HDC dc, const RECT& target) {
-  if (!data.CacheBitmap || data.CacheBitmap->Empty()) return;
-  if (fillCorners) FillTransparentCorners(data, 0);
-  const int saved = SaveDC(dc);
-  IntersectClipRect(dc, target.left, target.top, target.right, target.bottom);
-  for (int i = 0; i < container.ControlCount(); ++i) {
-    TControl* child = container.Controls(i);
-    RECT bounds{child->Left() + offsetX, child->Top() + offsetY, child->Left() + child->Width() + offsetX,
-                child->Top() + child->Height() + offsetY};
-    RECT common{};
-    if (!child->Visible() || !IntersectRect(&common, &bounds, &target)) continue;
-    if (AsWindowed(child) == nullptr || (child->ControlStyle() & csOpaque) != 0)
-      ExcludeClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
-  }
-  DrawBitmapPart(dc, target, *data.CacheBitmap, source.left, source.top);
-  RestoreDC(dc, saved);
-}
-
-void PaintWindowCacheToDC(HWND window, TsCommonData& data, const RECT& source, int offsetY, int offsetX,
-                          bool fillCorners, HDC dc, const RECT& target) {
-  if (!data.CacheBitmap || data.CacheBitmap->Empty()) return;
-  if (fillCorners) FillTransparentCorners(data, 0);
-  const int saved = SaveDC(dc);
-  IntersectClipRect(dc, target.left, target.top, target.right, target.bottom);
-  const TsSkinManager* m = data.GetSkinManager();
-  const TsMaskData* groupMask = nullptr;
-  if (m != nullptr) {
-    const int section = m->FindSectionIndex("GROUPBOX");
-    if (section >= 0 && m->IsValidMaskIndex(m->SectionTable()[size_t(section)].BordersMaskIndex))
-      groupMask = &m->MaskTable()[size_t(m->SectionTable()[size_t(section)].BordersMaskIndex)];
-  }
-  for (HWND child = GetTopWindow(window); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    if ((GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) == 0) continue;
-    RECT r{};
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
-    OffsetRect(&r, -offsetX, -offsetY);
-    wchar_t className[16] = {};
-    GetClassNameW(child, className, 16);
-    const LONG style = GetWindowLongW(child, GWL_STYLE), exStyle = GetWindowLongW(child, GWL_EXSTYLE);
-    const bool groupBox = lstrcmpiW(className, L"Button") == 0 && (style & 7) == BS_GROUPBOX &&
-                          (exStyle & WS_EX_CLIENTEDGE) == 0;
-    if (!groupBox) {
-      ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
-      continue;
-    }
-    // A group box covers only its frame: the caption band and the mask's margins.
-    const int caption = int(SendTyped<void>(child, SkinCmdGetCaptionHeight, 0, nullptr));
-    const int left = groupMask != nullptr ? groupMask->MarginLeft : 0;
-    const int right = groupMask != nullptr ? groupMask->MarginRight : 0;
-    const int bottom = groupMask != nullptr ? groupMask->MarginBottom : 0;
-    ExcludeClipRect(dc, r.left, r.top, r.right, r.top + caption);
-    ExcludeClipRect(dc, r.left, r.top + caption, r.left + left, r.bottom);
-    ExcludeClipRect(dc, r.right - right, r.top + caption, r.right, r.bottom);
-    ExcludeClipRect(dc, r.left, r.bottom - bottom, r.right, r.bottom);
-  }
-  DrawBitmapPart(dc, target, *data.CacheBitmap, source.left, source.top);
-  RestoreDC(dc, saved);
 }
 
 }  // namespace lv

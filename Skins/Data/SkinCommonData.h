@@ -1,17 +1,20 @@
 // The skin state of one skinned thing on screen (TsCommonData) and its side of
-// the skin commands; the background protocol by which a control learns what
-// lies behind it; the painting of a control's section into its cache.
+// the skin commands (SkinCommonData.cpp); the background protocol by which a
+// control learns what lies behind it (SkinBackgroundQuery.cpp); the painting
+// of a control's section into its cache and of the cache to a device context
+// (SkinControlCache.cpp).
 //
-// Skin commands travel as the message SkinMessage() (a number the system
-// registers for our name, so that no other program's or library's WM_APP
-// message is taken for one), the command in the high word of wParam, a small
-// argument in the low word and the main argument in lParam. Commands whose
-// lParam points at a record (the section records of 0x0F and 0x1A, the
-// background query of 0x22) are sent only through SendSkinCommand /
-// PerformSkinCommand, which hold the record in a registry of live arguments
+// Skin commands (the table of SkinCommands.h) travel as the message
+// SkinMessage() (a number the system registers for our name, so that no other
+// program's or library's WM_APP message is taken for one), the command in the
+// high word of wParam, a small argument in the low word and the main argument
+// in lParam. Every command is sent through SendSkinCommand /
+// PerformSkinCommand below. Commands whose lParam points at a record (the
+// section records of SkinCmdSetSection and SkinCmdGetSection, the background
+// query of SkinCmdGetBackground) hold the record in a registry of live arguments
 // for the time of the call; a receiver reads the record only when it finds it
 // there, so a pointer from anywhere else (another process, a stray message) is
-// never followed. The manager that commands 1-3 carry is only compared, never
+// never followed. The manager that commands carry is only compared, never
 // read. Everything runs on the main thread.
 #pragma once
 
@@ -25,45 +28,23 @@
 #include "Bitmap32.h"
 #include "Controls.h"
 #include "Messages.h"
+#include "SkinCommands.h"
 
 namespace lv {
 
 class TsSkinManager;
 
-// The number of the skin message in this session.
+// The number of the skin message in this session: the only number skin
+// commands travel as.
 unsigned SkinMessage();
 
-// Skin commands (high word of wParam); 1-3 and 16 are TSkinCommand's.
-enum TSkinControlCommand : unsigned {
-  SkinCmdIsSkinned = 0x07,
-  SkinCmdSetUpdating = 0x08,
-  SkinCmdUrgentPainting = 0x09,
-  SkinCmdGetUpdating = 0x0A,
-  SkinCmdGetPartlyVisible = 0x0B,
-  SkinCmdRepaintSection = 0x0D,
-  SkinCmdSetSection = 0x0F,
-  SkinCmdBackgroundChanged = 0x11,
-  SkinCmdGetVariedBackground = 0x13,
-  SkinCmdRefreshBackground = 0x14,
-  SkinCmdGetColor = 0x15,
-  SkinCmdSetPartlyVisible = 0x16,
-  SkinCmdSkinChildren = 0x19,
-  SkinCmdGetSection = 0x1A,
-  SkinCmdGetCaptionHeight = 0x1B,
-  SkinCmdBeginUpdate = 0x1F,
-  SkinCmdEndUpdate = 0x20,
-  SkinCmdGetBackground = 0x22,
-  SkinCmdGetContainerState = 0x24,
-  SkinCmdSetPrintDC = 0x26,
-};
-
-// The record of commands 0x0F (set) and 0x1A (get).
+// The record of SkinCmdSetSection and SkinCmdGetSection.
 struct TacSectionInfo {
   int SectionIndex = -1;
   std::string SectionName;
 };
 
-// A background question (command 0x22) and its answer.
+// A background question (SkinCmdGetBackground) and its answer.
 struct TBackgroundQuery {
   const Bitmap32* Bitmap = nullptr;  // Kind 2: the bitmap that holds the background
   TColor Color = 0;                  // Kind 1: the colour, RGB
@@ -74,12 +55,15 @@ struct TBackgroundQuery {
   HDC DC = nullptr;
 };
 
-// Sends a command to a window or a control; the record (when given) is a live
-// argument until the call returns.
-LRESULT SendSkinCommand(HWND window, unsigned command, unsigned low);
-LRESULT SendSkinCommand(HWND window, unsigned command, unsigned low, TacSectionInfo* info);
-LRESULT SendSkinCommand(HWND window, unsigned command, unsigned low, TBackgroundQuery* query);
-LRESULT PerformSkinCommand(TControl& control, unsigned command, unsigned low);
+// Sends a command to a window (0 for no window) or performs it on a control
+// and returns the answer; low is the small argument of the low word. The
+// record (when given) is a live argument until the call returns.
+LRESULT SendSkinCommand(HWND window, TSkinCommand command, LPARAM lParam = 0, unsigned low = 0);
+LRESULT SendSkinCommand(HWND window, TSkinCommand command, unsigned low, TacSectionInfo* info);
+LRESULT SendSkinCommand(HWND window, TSkinCommand command, unsigned low, TBackgroundQuery* query);
+LRESULT PerformSkinCommand(TControl& control, TSkinCommand command, LPARAM lParam = 0, unsigned low = 0);
+LRESULT PerformSkinCommand(TControl& control, TSkinCommand command, unsigned low, TacSectionInfo* info);
+LRESULT PerformSkinCommand(TControl& control, TSkinCommand command, unsigned low, TBackgroundQuery* query);
 
 // State bits and background kinds.
 enum : std::uint16_t { sbPlainContainer = 0x0001, sbPrinting = 0x0200, sbUpdating = 0x0800 };
@@ -160,7 +144,7 @@ public:
 
 private:
   TColor ColorAnswer() const;
-  void SendToHost(unsigned command, unsigned low);
+  void SendToHost(TSkinCommand command, unsigned low);
   bool HostDestroying() const;
 
   std::string skinSection_;

@@ -7,7 +7,7 @@
 //   load               the new tables (SkinManager.cpp)
 //   FreezeSkinnedForms each form stops redrawing, the cover is shown in its
 //                      extended-border window
-//   broadcast          commands 1, 16 and 3
+//   broadcast          SkinCmdRefresh, SkinCmdBeforeNewSkin, SkinCmdSetNewSkin
 //   FinishSkinChange   redrawing on again, the new look faded in
 // For the default manager the engine-wide animation flag (SkinEffects.h) is
 // on from the first step to the last. A minimised application skips the
@@ -47,7 +47,7 @@ public:
   virtual bool Maximized() const = 0;
   virtual bool MdiChild() const = 0;
   virtual bool HasParent() const = 0;
-  // The manager its provider uses (skin command 4); nullptr without one.
+  // The manager its provider uses (SkinCmdGetProvider); nullptr without one.
   virtual const TsSkinManager* ProviderManager() const = 0;
   virtual bool DrawsNonClient() const = 0;
   virtual bool HasBorderWindow() const = 0;      // an extended-border window

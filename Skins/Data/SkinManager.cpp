@@ -277,15 +277,15 @@ void TsSkinManager::RefreshAllSkinnedWindows(bool animate) {
   if (animate) FreezeSkinnedForms(*this);
   tables_->Skin.SkinActive = false;
   LoadCommonMasks(*tables_, extendedBorders_);
-  if (notices_) notices_->Broadcast(SkinCmdRefreshIndexes, *this);
+  if (notices_) notices_->Broadcast(SkinCmdRefresh, *this);
   tables_->Skin.SkinActive = true;
   if (animate) UpdateSkinnedWindows(false);
 }
 
 void TsSkinManager::UpdateSkinnedWindows(bool freeze) {
-  if (notices_) notices_->Broadcast(SkinCmdBeforeRepaint, *this);
+  if (notices_) notices_->Broadcast(SkinCmdBeforeNewSkin, *this);
   if (freeze) FreezeSkinnedForms(*this);
-  if (notices_) notices_->Broadcast(SkinCmdRepaint, *this);
+  if (notices_) notices_->Broadcast(SkinCmdSetNewSkin, *this);
   FinishSkinChange(*this, true);
 }
 

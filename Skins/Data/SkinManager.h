@@ -6,11 +6,12 @@
 // among the internal skins by name, last the first internal skin under its own
 // name. The description and images are read into a new TSkinTables; only when
 // the whole load succeeds does it replace the old one, and only then are the
-// windows told (commands 1, 16 and 3 through ISkinNotices). A failed load
-// keeps the old skin and its name and reports the failure's message.
+// windows told (SkinCmdRefresh, SkinCmdBeforeNewSkin and SkinCmdSetNewSkin
+// through ISkinNotices). A failed load keeps the old skin and its name and
+// reports the failure's message.
 //
-// Indexes into the tables are valid until the next load; command 1 tells every
-// control to look its indexes up again. Everything runs on the main thread.
+// Indexes into the tables are valid until the next load; SkinCmdRefresh tells
+// every control to look its indexes up again. Everything runs on the main thread.
 #pragma once
 
 #include <array>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "Bitmap32.h"
+#include "SkinCommands.h"
 #include "SkinEffects.h"
 #include "SkinMasks.h"
 #include "SkinPack.h"
@@ -28,14 +30,6 @@
 namespace lv {
 
 class TsSkinManager;
-
-// Skin commands sent to the windows (in the high word of wParam of SM_ALPHACMD).
-enum TSkinCommand : unsigned {
-  SkinCmdRefreshIndexes = 1,  // look sections and masks up again
-  SkinCmdRemoveSkin = 2,
-  SkinCmdRepaint = 3,
-  SkinCmdBeforeRepaint = 16,
-};
 
 // What the manager tells the world: the Windows part sends the commands to
 // every window and shows failures in a message box; tests record them.

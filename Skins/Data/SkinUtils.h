@@ -13,12 +13,6 @@
 
 namespace lv {
 
-// The number that skins of old used for their private message. It lies in
-// the WM_APP range, where any program may send it: windows take skin commands
-// only as the registered message of SkinMessage() (SkinCommonData.h).
-inline constexpr unsigned SM_ALPHACMD = 0xA100;
-inline constexpr char SM_ALPHACMD_NAME[] = "SM_ALPHACMD";
-
 // Colours hold red in the low byte; negative values are system colours
 // (0xFF0000nn, nn the system colour index), turned into RGB through the
 // system colour resolver (AlphaGraph.h); other values stay as they are.

@@ -18,20 +18,20 @@ namespace lv {
 namespace {
 
 struct BroadcastMessage {
-  WPARAM wParam;
+  TSkinCommand command;
   LPARAM lParam;
 };
 
 BOOL CALLBACK SendToChild(HWND window, LPARAM data) {
   const auto* message = reinterpret_cast<const BroadcastMessage*>(data);
-  SendMessageW(window, SkinMessage(), message->wParam, message->lParam);
+  SendSkinCommand(window, message->command, message->lParam);
   return TRUE;
 }
 
 BOOL CALLBACK SendToWindowAndChildren(HWND window, LPARAM data) {
-  // A skinned form (it answers command 7 with 1) hears it through the list
-  // of skinned forms.
-  if (SendMessageW(window, SkinMessage(), WPARAM{7} << 16, 0) == 1) return TRUE;
+  // A skinned form (it answers SkinCmdIsSkinned with 1) hears it through the
+  // list of skinned forms.
+  if (SendSkinCommand(window, SkinCmdIsSkinned) == 1) return TRUE;
   SendToChild(window, data);
   EnumChildWindows(window, SendToChild, data);
   return TRUE;
@@ -40,9 +40,9 @@ BOOL CALLBACK SendToWindowAndChildren(HWND window, LPARAM data) {
 }  // namespace
 
 void TWindowSkinNotices::Broadcast(TSkinCommand command, TsSkinManager& manager) {
-  BroadcastMessage message{static_cast<WPARAM>(command) << 16, reinterpret_cast<LPARAM>(&manager)};
+  BroadcastMessage message{command, reinterpret_cast<LPARAM>(&manager)};
   EnumThreadWindows(GetCurrentThreadId(), SendToWindowAndChildren, reinterpret_cast<LPARAM>(&message));
-  BroadcastToSkinnedForms({SkinMessage(), message.wParam, message.lParam});
+  BroadcastToSkinnedForms({SkinMessage(), WPARAM(command) << 16, message.lParam});
 }
 
 void TWindowSkinNotices::ShowSkinError(const std::string& text) {
@@ -91,8 +91,6 @@ void ShowStartupSkinNotices() {
   if (HasSkinSwitch("/acver"))
     MessageBoxW(nullptr, Utf8ToWide(kSkinEngineVersionNotice).c_str(), ProgramName().c_str(), MB_OK);
 }
-
-unsigned RegisterSkinMessage() { return SkinMessage(); }
 
 std::vector<uint8_t> LoadInternalSkinData() {
   HMODULE module = GetModuleHandleW(nullptr);

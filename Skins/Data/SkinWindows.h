@@ -29,10 +29,6 @@ public:
   std::function<void(const std::string&)> OnNotice;
 };
 
-// The skin message's number in this session, registered with the system
-// under our own name (SkinCommonData.h); never the WM_APP number SM_ALPHACMD.
-unsigned RegisterSkinMessage();
-
 // The name of the skin the program holds, and its packed data from the
 // program's resources (empty when the resource is missing).
 inline constexpr char kInternalSkinName[] = "Lumivarta Light (internal)";

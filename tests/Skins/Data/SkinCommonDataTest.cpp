@@ -119,15 +119,26 @@ TEST_F(SkinCommandsTest, SectionNamesAndTheCommandsTheySend) {
   EXPECT_EQ(panel_->Commands[SkinCmdRemoveSkin], 1);
   panel_->Skin.SetSkinSection("panel_low");
   EXPECT_EQ(panel_->Skin.SkinSection(), "PANEL_LOW");
-  EXPECT_EQ(panel_->Commands[SkinCmdRepaint], 1);
+  EXPECT_EQ(panel_->Commands[SkinCmdSetNewSkin], 1);
   // Without a section the varied-background question is not answered.
-  EXPECT_EQ(child_->Perform(SkinMessage(), WPARAM(SkinCmdGetVariedBackground) << 16, 5), 0);
-  EXPECT_EQ(child_->Perform(SkinMessage(), WPARAM(SkinCmdIsSkinned) << 16, 0), 1);
+  EXPECT_EQ(PerformSkinCommand(*child_, SkinCmdGetComplexBackground, 5), 0);
+  EXPECT_EQ(PerformSkinCommand(*child_, SkinCmdIsSkinned), 1);
+}
+
+// An update is announced to the control when it begins and when it ends (the
+// end is what lets a form replay the menu changes it held back).
+TEST_F(SkinCommandsTest, AnUpdateAnnouncesItsBeginningAndItsEnd) {
+  panel_->Commands.clear();
+  panel_->Skin.BeginUpdate();
+  EXPECT_EQ(panel_->Commands, (std::map<unsigned, int>{{31, 1}}));
+  panel_->Skin.EndUpdate(false);
+  EXPECT_EQ(panel_->Commands, (std::map<unsigned, int>{{31, 1}, {32, 1}}));
+  EXPECT_FALSE(panel_->Skin.PaintLocked);
 }
 
 TEST_F(SkinCommandsTest, PlainPanelsAreContainersAndAnswerTheirColour) {
   panel_->Skin.UpdateContainerState(true);
-  EXPECT_EQ(panel_->Perform(SkinMessage(), WPARAM(SkinCmdGetContainerState) << 16, 0) & sbPlainContainer, 1);
+  EXPECT_EQ(PerformSkinCommand(*panel_, SkinCmdGetContainerState) & sbPlainContainer, 1);
   const TColor panelColour = manager_.SectionTable()[size_t(panel_->Skin.SectionIndex)].Color;
   // Transparency 0 without gradient or image: a colour, even with a cache.
   panel_->Skin.PrepareCacheBitmap();
@@ -143,7 +154,7 @@ TEST_F(SkinCommandsTest, PlainPanelsAreContainersAndAnswerTheirColour) {
   EXPECT_EQ(asked.Kind, 1);
   EXPECT_EQ(asked.Color, panelColour);
   EXPECT_EQ(child_->Skin.GetParentCacheInfo().FillColor, panelColour);
-  EXPECT_EQ(TColor(child_->Perform(SkinMessage(), WPARAM(SkinCmdGetColor) << 16, 0)), panelColour);
+  EXPECT_EQ(TColor(PerformSkinCommand(*child_, SkinCmdGetColor)), panelColour);
 }
 
 TEST_F(SkinCommandsTest, AControlPaintsItsSectionIntoItsCache) {
@@ -187,7 +198,7 @@ TEST_F(SkinCommandsTest, KeyboardCuesAreSwallowedOnlyWhileSkinned) {
   TMessage cues{WM_UPDATEUISTATE, 0, 0, 0};
   ASSERT_TRUE(panel_->Skin.Skinned());
   EXPECT_TRUE(panel_->Skin.HandleControlMessage(cues));
-  panel_->Perform(SkinMessage(), WPARAM{SkinCmdRemoveSkin} << 16, reinterpret_cast<LPARAM>(&manager_));
+  PerformSkinCommand(*panel_, SkinCmdRemoveSkin, reinterpret_cast<LPARAM>(&manager_));
   ASSERT_FALSE(panel_->Skin.Skinned());
   EXPECT_FALSE(panel_->Skin.HandleControlMessage(cues));
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -182,6 +183,31 @@ TEST_F(SkinManagerTest, LoadTellsTheWindowsInOrder) {
   EXPECT_EQ(notices_.commands, (std::vector<unsigned>{2}));
   EXPECT_TRUE(manager_.SectionTable().empty());
   EXPECT_EQ(manager_.SkinInfo(), "N/A");
+}
+
+// The numbers the commands travel as: windows of other parts of the program
+// and stored settings of the skin editor rely on every one of them.
+TEST(SkinCommands, EachCommandHasItsNumber) {
+  const std::pair<lv::TSkinCommand, unsigned> table[] = {
+      {lv::SkinCmdRefresh, 1},              {lv::SkinCmdRemoveSkin, 2},
+      {lv::SkinCmdSetNewSkin, 3},           {lv::SkinCmdGetProvider, 4},
+      {lv::SkinCmdRepaintAfterUpdate, 6},   {lv::SkinCmdIsSkinned, 7},
+      {lv::SkinCmdSetUpdating, 8},          {lv::SkinCmdUrgentPainting, 9},
+      {lv::SkinCmdGetUpdating, 10},         {lv::SkinCmdSetSection, 15},
+      {lv::SkinCmdBeforeNewSkin, 16},       {lv::SkinCmdBackgroundChanged, 17},
+      {lv::SkinCmdRepaintControl, 18},      {lv::SkinCmdGetComplexBackground, 19},
+      {lv::SkinCmdRefreshBackground, 20},   {lv::SkinCmdGetColor, 21},
+      {lv::SkinCmdSetHalfVisible, 22},      {lv::SkinCmdPaintCache, 23},
+      {lv::SkinCmdSkinChildren, 25},        {lv::SkinCmdGetSection, 26},
+      {lv::SkinCmdGetSkinManager, 27},      {lv::SkinCmdAttachChildren, 28},
+      {lv::SkinCmdMouseEnter, 29},          {lv::SkinCmdMouseLeave, 30},
+      {lv::SkinCmdBeginUpdate, 31},         {lv::SkinCmdEndUpdate, 32},
+      {lv::SkinCmdGetBackground, 34},       {lv::SkinCmdGetDisabledEffect, 35},
+      {lv::SkinCmdGetContainerState, 36},   {lv::SkinCmdSetPrintDC, 38},
+      {lv::SkinCmdLockRedraw, 51},          {lv::SkinCmdUnlockRedraw, 52},
+      {lv::SkinCmdGetApplication, 60},      {lv::SkinCmdGetClientOffset, 61},
+  };
+  for (const auto& [command, number] : table) EXPECT_EQ(unsigned(command), number) << number;
 }
 
 // Each damaged skin is refused with a message; the skin loaded before stays,

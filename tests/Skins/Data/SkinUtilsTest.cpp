@@ -74,8 +74,7 @@ TEST(SkinUtils, IntegerFormsOfSkinFiles) {
   }
 }
 
-TEST(SkinUtils, MessageNumberAndCaptions) {
-  EXPECT_EQ(lv::SM_ALPHACMD, 0xA100u);
+TEST(SkinUtils, Captions) {
   EXPECT_EQ(lv::SkinCaption(lv::TSkinCaptionId::OK), "OK");
   EXPECT_EQ(lv::SkinCaption(lv::TSkinCaptionId::Help), "&Help");
   EXPECT_EQ(lv::SkinCaption(lv::TSkinCaptionId::Create), "Create");

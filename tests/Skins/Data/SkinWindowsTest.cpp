@@ -1,5 +1,6 @@
 #include "SkinWindows.h"
 
+#include "SkinCommonData.h"
 #include "SkinUtils.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ struct Received {
 std::vector<Received> gReceived;
 
 LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == lv::RegisterSkinMessage()) {
+  if (message == lv::SkinMessage()) {
     if ((wParam >> 16) == 7) return 0;  // "are you skinned?": no
     gReceived.push_back({window, static_cast<unsigned>(wParam >> 16), lParam});
     return 0;
@@ -90,8 +91,9 @@ TEST(SkinWindows, SkinChangeReachesEveryWindowOfTheThread) {
 
 TEST(SkinWindows, ProgramAndSystemQueries) {
   // A registered number (0xC000 and up), not one of the WM_APP range that any program may send.
-  EXPECT_GE(lv::RegisterSkinMessage(), 0xC000u);
-  EXPECT_EQ(lv::RegisterSkinMessage(), RegisterWindowMessageW(L"Lumivarta.SkinCommand"));
+  EXPECT_GE(lv::SkinMessage(), 0xC000u);
+  EXPECT_NE(lv::SkinMessage(), 0xA100u);
+  EXPECT_EQ(lv::SkinMessage(), RegisterWindowMessageW(L"Lumivarta.SkinCommand"));
   const std::string folder = lv::ProgramFolder();
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.back(), '\\');
@@ -159,7 +161,7 @@ TEST(SkinWindows, ProcessMessagesForRunsTheMessagesForItsTime) {
   HWND window = MakeWindow(nullptr);
   ASSERT_NE(window, nullptr);
   gReceived.clear();
-  PostMessageW(window, lv::RegisterSkinMessage(), WPARAM{5} << 16, 42);
+  PostMessageW(window, lv::SkinMessage(), WPARAM{5} << 16, 42);
   const DWORD start = GetTickCount();
   lv::ProcessMessagesFor(60);
   EXPECT_GE(GetTickCount() - start, 60u);

@@ -1,0 +1,28 @@
+// Small helpers shared by the three files of the skin state of controls
+// (SkinCommonData.cpp, SkinBackgroundQuery.cpp, SkinControlCache.cpp); not
+// for use elsewhere.
+#pragma once
+
+#include <windows.h>
+
+#include "Bitmap32.h"
+#include "Controls.h"
+#include "SkinGdi.h"
+#include "SkinMaskPaint.h"
+#include "SkinUtils.h"
+
+namespace lv::skin_common_detail {
+
+inline TWinControl* AsWindowed(TControl* control) { return dynamic_cast<TWinControl*>(control); }
+
+// The colour a control shows as its own background, RGB.
+inline TColor ControlColorRGB(TControl& control) { return ResolveColor(control.Color()); }
+
+// A part of a bitmap drawn into a device context at rect.
+inline void DrawBitmapPart(HDC dc, const RECT& rect, const Bitmap32& bitmap, int x, int y) {
+  Bitmap32 part(rect.right - rect.left, rect.bottom - rect.top);
+  BlitRect(part, 0, 0, bitmap, RectOfSize(x, y, part.Width(), part.Height()));
+  DrawToDC(dc, rect.left, rect.top, part);
+}
+
+}  // namespace lv::skin_common_detail
