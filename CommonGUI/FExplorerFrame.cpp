@@ -165,7 +165,7 @@ void TFrameExplorer::vstExplorerContextPopup(TObject*, POINT, bool& handled) {
   if (object == nullptr) return;
   auto* category = dynamic_cast<TConvertedNode*>(object);
   TPopupMenu* menu = category != nullptr ? categoryMenu_ : nullptr;
-  if (menu != nullptr) menu->SetTag(reinterpret_cast<long long>(category));
+  if (menu != nullptr) menu->SetTag(reinterpret_cast<int64_t>(category));
   vstExplorer->SetPopupMenu(menu);
 }
 

@@ -21,14 +21,14 @@ TPopVirtualTree::TPopVirtualTree(TCustomComboEdit* edit) : TPopupWindow(edit) {
   if (dmGlobalWindows != nullptr) tree->SetImages(dmGlobalWindows->ilExplorer->Handle());
   tree->OnChange = [this](TVirtualStringTree* sender, PVirtualNode node) { TreeChange(sender, node); };
   tree->OnKeyDown = [this](TObject* sender, WORD& key, unsigned shift) { TreeKeyDown(sender, key, shift); };
-  treeWndProc_ = tree->WindowProc;
-  tree->WindowProc = TWndMethod::Of(this, &TPopVirtualTree::TreeWndProc);
+  treeHook_ = std::make_unique<TTreeHook>(*this);
+  treeHook_->Attach(tree);
 }
 
 TPopVirtualTree::~TPopVirtualTree() {
   // The explorer goes after this object, with the popup's components.
   TVirtualStringTree* tree = explorer_->vstExplorer;
-  tree->WindowProc = treeWndProc_;
+  treeHook_.reset();
   tree->OnChange = nullptr;
   tree->OnKeyDown = nullptr;
 }
@@ -73,20 +73,21 @@ void TPopVirtualTree::TreeKeyDown(TObject*, WORD& key, unsigned) {
 
 // A click on the category that is already selected picks it too (it changes
 // no selection); a click on a node's expand button does not.
-void TPopVirtualTree::TreeWndProc(TMessage& message) {
-  TVirtualStringTree& tree = *explorer_->vstExplorer;
+void TPopVirtualTree::TTreeHook::HookProc(TMessage& message) {
+  TPopVirtualTree& popup = popup_;
+  TVirtualStringTree& tree = *popup.explorer_->vstExplorer;
   if (message.Msg == WM_LBUTTONDOWN) {
-    pressed_ = tree.GetNodeAt(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
-    pressedExpanded_ = pressed_ != nullptr && tree.Expanded(pressed_);
+    popup.pressed_ = tree.GetNodeAt(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+    popup.pressedExpanded_ = popup.pressed_ != nullptr && tree.Expanded(popup.pressed_);
   }
-  treeWndProc_(message);
-  if (message.Msg != WM_LBUTTONUP) return;
-  PVirtualNode pressed = pressed_;
-  pressed_ = nullptr;
+  CallPrevious(message);
+  if (message.Msg != WM_LBUTTONUP || Control() == nullptr) return;
+  PVirtualNode pressed = popup.pressed_;
+  popup.pressed_ = nullptr;
   PVirtualNode node = tree.GetNodeAt(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
-  if (node != nullptr && node == pressed && tree.Expanded(node) == pressedExpanded_ && tree.Selected(node) &&
-      Visible())
-    CloseUp(true);
+  if (node != nullptr && node == pressed && tree.Expanded(node) == popup.pressedExpanded_ && tree.Selected(node) &&
+      popup.Visible())
+    popup.CloseUp(true);
 }
 
 // ---- TVirtualTreeEdit

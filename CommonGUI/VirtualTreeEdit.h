@@ -16,10 +16,12 @@
 // Main thread only; the database is the one TPersistentManager has.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "ComboEdit.h"
 #include "FExplorerFrame.h"
+#include "WindowHooks.h"
 
 namespace lv {
 
@@ -41,10 +43,22 @@ protected:
 private:
   void TreeChange(TVirtualStringTree* sender, PVirtualNode node);
   void TreeKeyDown(TObject* sender, WORD& key, unsigned shift);
-  void TreeWndProc(TMessage& message);
+
+  // Sees the tree's clicks before the tree does (a hook, so that others may
+  // hook the tree too and come off in any order).
+  class TTreeHook : public TWindowHook {
+  public:
+    explicit TTreeHook(TPopVirtualTree& popup) : popup_(popup) {}
+
+  protected:
+    void HookProc(TMessage& message) override;
+
+  private:
+    TPopVirtualTree& popup_;
+  };
 
   TFrameExplorer* explorer_;
-  TWndMethod treeWndProc_;
+  std::unique_ptr<TTreeHook> treeHook_;
   bool settingValue_ = false;
   // The node a press of the left button was on, and whether it was expanded.
   PVirtualNode pressed_ = nullptr;

@@ -111,7 +111,8 @@ void* GetObjectProp(TObject& object, std::string_view name, const TPublishedClas
 // ---- TComponent
 
 std::vector<TPublishedProperty> TComponent::PublishedProperties() {
-  return {StringProperty("Name", &TComponent::Name, &TComponent::SetName)};
+  return {StringProperty("Name", &TComponent::Name, &TComponent::SetName),
+          Int64Property("Tag", &TComponent::Tag, &TComponent::SetTag)};
 }
 
 TComponent::TComponent(TComponent* owner) {

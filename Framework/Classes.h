@@ -177,8 +177,8 @@ public:
 
   const std::string& Name() const { return name_; }
   virtual void SetName(const std::string& name);
-  long long Tag() const { return tag_; }
-  void SetTag(long long tag) { tag_ = tag; }
+  int64_t Tag() const { return tag_; }
+  void SetTag(int64_t tag) { tag_ = tag; }
   TComponentState ComponentState() const { return state_; }
 
   // Loading: BeginLoading marks this component and its owned components as
@@ -206,7 +206,7 @@ private:
   std::vector<TComponent*> components_;
   std::vector<TComponent*> freeNotifies_;
   std::string name_;
-  long long tag_ = 0;
+  int64_t tag_ = 0;
   TComponentState state_ = 0;
   bool destroyNotified_ = false;
 };

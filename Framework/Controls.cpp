@@ -79,8 +79,19 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void TControl::RouteMessage(TMessage& message) {
-  if (hooks_.empty()) WindowProc(message);
-  else hooks_.back()->HookProc(message);
+  if (hooks_.empty()) {
+    WindowProc(message);
+    return;
+  }
+  try {
+    hooks_.back()->HookProc(message);
+  } catch (const TControlFailure& failure) {
+    std::rethrow_exception(failure.error);
+  } catch (...) {
+    // A hook failed: it is reported here, and the control goes on (the
+    // control itself may be gone by now, so it is not named).
+    if (Application != nullptr) Application->HandleException(nullptr);
+  }
 }
 
 void TControl::BeforeDestruction() {
@@ -386,11 +397,12 @@ LRESULT CALLBACK StdWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     control->Bind(window);
   }
   if (control == nullptr && t_destroyingControl != nullptr && t_destroyingControl->handle_ == window) {
-    // Only WM_DESTROY and WM_NCDESTROY, and only to a replaced WindowProc
-    // (whoever replaced it must learn that the window is gone); the rest of
-    // the destruction is the default procedure's.
+    // Only WM_DESTROY and WM_NCDESTROY, and only to hooks or a replaced
+    // WindowProc (whoever hooked the control must learn that the window is
+    // gone); the rest of the destruction is the default procedure's.
     control = t_destroyingControl;
-    bool replaced = control->WindowProc != TWndMethod::Of<TControl>(control, &TControl::WndProc);
+    bool replaced = control->WindowProc != TWndMethod::Of<TControl>(control, &TControl::WndProc) ||
+                    !control->Hooks().empty();
     if (!replaced || (msg != WM_DESTROY && msg != WM_NCDESTROY))
       return CallWindowProcW(control->defWndProc_, window, msg, wParam, lParam);
   }
@@ -420,6 +432,13 @@ std::vector<TPublishedProperty> TWinControl::PublishedProperties() {
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
   brush_.SetColor(Color());
+}
+
+void TWinControl::BeforeDestruction() {
+  // The window goes while the whole object and its hooks are still there, so
+  // that they see its WM_DESTROY; then the hooks are told and taken off.
+  if (HandleAllocated()) DestroyHandle();
+  TControl::BeforeDestruction();
 }
 
 TWinControl::~TWinControl() {

@@ -32,6 +32,17 @@ public:
 
 // ---- TCustomForm
 
+namespace {
+constexpr const char* kBorderStyleNames[] = {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow",
+                                             "bsSizeToolWin"};
+constexpr const char* kFormStyleNames[] = {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"};
+}  // namespace
+
+std::vector<TPublishedProperty> TCustomForm::PublishedProperties() {
+  return {EnumProperty("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle, kBorderStyleNames),
+          EnumProperty("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle, kFormStyleNames)};
+}
+
 TCustomForm::TCustomForm(TComponent* owner) : TCustomControl(owner) {
   controlStyle_ |= csAcceptsControls;
   SetVisible(false);

@@ -38,7 +38,7 @@ class TCustomForm : public TCustomControl {
 public:
   explicit TCustomForm(TComponent* owner);
   ~TCustomForm() override;
-  LV_CLASS(TCustomForm, TCustomControl)
+  LV_CLASS_PUBLISHED(TCustomForm, TCustomControl)
 
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle style);

@@ -16,19 +16,19 @@ TLabel* AddLabel(TWinControl* parent, int left, int top, const std::string& capt
   return label;
 }
 
-std::vector<TPublishedProperty> TLabel::PublishedProperties() {
-  return {BooleanProperty("Transparent", &TLabel::Transparent, &TLabel::SetTransparent),
-          BooleanProperty("AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize),
-          BooleanProperty("WordWrap", &TLabel::WordWrap, &TLabel::SetWordWrap)};
+std::vector<TPublishedProperty> TCustomLabel::PublishedProperties() {
+  return {BooleanProperty("Transparent", &TCustomLabel::Transparent, &TCustomLabel::SetTransparent),
+          BooleanProperty("AutoSize", &TCustomLabel::AutoSize, &TCustomLabel::SetAutoSize),
+          BooleanProperty("WordWrap", &TCustomLabel::WordWrap, &TCustomLabel::SetWordWrap)};
 }
 
-TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
+TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
   controlStyle_ |= csReplicatable;
   SetParentColor(true);
   SetBounds(0, 0, 65, 17);
 }
 
-void TLabel::SetTransparent(bool value) {
+void TCustomLabel::SetTransparent(bool value) {
   if (value == transparent_) return;
   transparent_ = value;
   if (value) controlStyle_ &= ~static_cast<unsigned>(csOpaque);
@@ -36,35 +36,35 @@ void TLabel::SetTransparent(bool value) {
   Invalidate();
 }
 
-void TLabel::SetAutoSize(bool value) {
+void TCustomLabel::SetAutoSize(bool value) {
   autoSize_ = value;
   AdjustBounds();
 }
 
-void TLabel::SetWordWrap(bool value) {
+void TCustomLabel::SetWordWrap(bool value) {
   wordWrap_ = value;
   AdjustBounds();
   Invalidate();
 }
 
-void TLabel::SetAlignment(TAlignment value) {
+void TCustomLabel::SetAlignment(TAlignment value) {
   alignment_ = value;
   Invalidate();
 }
 
-UINT TLabel::TextFormat() const {
+UINT TCustomLabel::TextFormat() const {
   UINT format = DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : DT_SINGLELINE);
   if (alignment_ == TAlignment::taCenter) format |= DT_CENTER;
   if (alignment_ == TAlignment::taRightJustify) format |= DT_RIGHT;
   return format;
 }
 
-void TLabel::WndProc(TMessage& message) {
+void TCustomLabel::WndProc(TMessage& message) {
   TGraphicControl::WndProc(message);
   if (message.Msg == CM_TEXTCHANGED || message.Msg == CM_FONTCHANGED) AdjustBounds();
 }
 
-void TLabel::AdjustBounds() {
+void TCustomLabel::AdjustBounds() {
   if (!autoSize_ || (ComponentState() & csLoading) != 0) return;
   HDC dc = GetDC(nullptr);
   TCanvas canvas;
@@ -78,7 +78,7 @@ void TLabel::AdjustBounds() {
   SetBounds(Left(), Top(), rect.right - rect.left, rect.bottom - rect.top);
 }
 
-void TLabel::Paint() {
+void TCustomLabel::Paint() {
   TCanvas& canvas = Canvas();
   RECT rect = ClientRect();
   if (!transparent_) {
@@ -220,6 +220,18 @@ void TButton::WndProc(TMessage& message) {
     return;
   }
   TWinControl::WndProc(message);
+}
+
+// ---- TBitBtn
+
+void TBitBtn::CreateWnd() {
+  TButton::CreateWnd();
+  GlyphChanged();
+}
+
+void TBitBtn::GlyphChanged() {
+  if (HandleAllocated())
+    SendMessageW(Handle(), BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(glyph_.Handle()));
 }
 
 // ---- TCustomEdit

@@ -6,15 +6,18 @@
 #include <string>
 
 #include "Controls.h"
+#include "Graphics.h"
 
 namespace lv {
 
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
-class TLabel : public TGraphicControl {
+// A text without a window; the label classes of the program (and the skin's
+// label handling) build on it.
+class TCustomLabel : public TGraphicControl {
 public:
-  explicit TLabel(TComponent* owner);
-  LV_CLASS_PUBLISHED(TLabel, TGraphicControl)
+  explicit TCustomLabel(TComponent* owner);
+  LV_CLASS_PUBLISHED(TCustomLabel, TGraphicControl)
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool value);
   bool AutoSize() const { return autoSize_; }
@@ -35,6 +38,12 @@ private:
   bool autoSize_ = true;
   bool wordWrap_ = false;
   TAlignment alignment_ = TAlignment::taLeftJustify;
+};
+
+class TLabel : public TCustomLabel {
+public:
+  explicit TLabel(TComponent* owner) : TCustomLabel(owner) {}
+  LV_CLASS(TLabel, TCustomLabel)
 };
 
 // A label with caption at left, top of parent, which owns it.
@@ -87,6 +96,23 @@ protected:
 private:
   bool default_ = false, cancel_ = false;
   int modalResult_ = 0;
+};
+
+// A push button with a picture beside its caption (Glyph, kept by the button;
+// empty for none).
+class TBitBtn : public TButton {
+public:
+  explicit TBitBtn(TComponent* owner) : TButton(owner) {}
+  LV_CLASS(TBitBtn, TButton)
+  TBitmap& Glyph() { return glyph_; }
+  // Shows the glyph anew after its picture was changed.
+  void GlyphChanged();
+
+protected:
+  void CreateWnd() override;
+
+private:
+  TBitmap glyph_;
 };
 
 // An edit box. The memo, the number edits and the file edits build on it;

@@ -32,8 +32,17 @@ void TWindowHook::CallPrevious(TMessage& message) {
   if (control == nullptr) return;
   const auto& hooks = control->hooks_;
   auto self = std::find(hooks.begin(), hooks.end(), this);
-  if (self == hooks.begin()) control->WindowProc(message);
-  else (*(self - 1))->HookProc(message);
+  if (self != hooks.begin()) {
+    (*(self - 1))->HookProc(message);
+    return;
+  }
+  try {
+    control->WindowProc(message);
+  } catch (const TControlFailure&) {
+    throw;
+  } catch (...) {
+    throw TControlFailure{std::current_exception()};
+  }
 }
 
 // ---- TForeignWindowHook

@@ -7,16 +7,26 @@
 //                       system's subclassing
 // A hook passes on what it does not handle with CallPrevious. It learns that
 // its control or window is gone before the window's WM_NCDESTROY, and is off
-// it by then. What a hook throws is reported by the application.
+// it by then. What a hook throws is reported by the application where the
+// message entered (Perform, or the window procedure), and the control goes on;
+// what the control's own WindowProc throws passes through the hooks unchanged.
 #pragma once
 
 #include <windows.h>
+
+#include <exception>
 
 #include "Messages.h"
 
 namespace lv {
 
 class TControl;
+
+// What the control's own WindowProc threw, on its way up through the hooks
+// above it; the control unwraps it where the message entered.
+struct TControlFailure {
+  std::exception_ptr error;
+};
 
 class TWindowHook {
 public:

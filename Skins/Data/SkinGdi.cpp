@@ -1,6 +1,7 @@
 #include "SkinGdi.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "AlphaGraph.h"
@@ -235,8 +236,8 @@ struct LayeredFunctions {
   }
 };
 
-const LayeredFunctions& Layered() {
-  static const LayeredFunctions functions;
+LayeredFunctions& Layered() {
+  static LayeredFunctions functions;
   return functions;
 }
 
@@ -246,6 +247,14 @@ void InstallSystemColorResolver() { SetSystemColorResolver(&SystemColor); }
 
 UpdateLayeredWindowProc LayeredUpdate() { return Layered().update; }
 SetLayeredWindowAttributesProc LayeredAttributes() { return Layered().attributes; }
+
+UpdateLayeredWindowProc ReplaceLayeredUpdate(UpdateLayeredWindowProc replacement) {
+  return std::exchange(Layered().update, replacement);
+}
+
+SetLayeredWindowAttributesProc ReplaceLayeredAttributes(SetLayeredWindowAttributesProc replacement) {
+  return std::exchange(Layered().attributes, replacement);
+}
 bool LayeredWindowsAvailable() { return LayeredUpdate() != nullptr; }
 
 }  // namespace lv

@@ -74,5 +74,10 @@ using SetLayeredWindowAttributesProc = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD
 UpdateLayeredWindowProc LayeredUpdate();
 SetLayeredWindowAttributesProc LayeredAttributes();
 bool LayeredWindowsAvailable();
+// Puts another function in the place of the system's (tests look at the
+// bitmaps handed to it, which no screen without a compositor shows); returns
+// the one it replaced, to be put back.
+UpdateLayeredWindowProc ReplaceLayeredUpdate(UpdateLayeredWindowProc replacement);
+SetLayeredWindowAttributesProc ReplaceLayeredAttributes(SetLayeredWindowAttributesProc replacement);
 
 }  // namespace lv

@@ -1,5 +1,6 @@
 #include "SkinWindows.h"
 
+#include "Dialogs.h"
 #include "Forms.h"
 #include "LiveSkin.h"
 #include "SharedLibrary.h"
@@ -64,6 +65,16 @@ std::wstring ProgramName() {
   return name.substr(0, name.find_last_of(L'.'));
 }
 
+// The framework's message form (a form the skin treats like the others); the
+// system's box while there is no application to show it.
+void ShowProgramMessage(const std::string& text) {
+  if (Application != nullptr) {
+    ShowMessage(text);
+    return;
+  }
+  MessageBoxW(GetActiveWindow(), Utf8ToWide(text).c_str(), ProgramName().c_str(), MB_OK);
+}
+
 }  // namespace
 
 void TWindowSkinNotices::ShowNotice(const std::string& text) {
@@ -71,7 +82,7 @@ void TWindowSkinNotices::ShowNotice(const std::string& text) {
     OnNotice(text);
     return;
   }
-  MessageBoxW(GetActiveWindow(), Utf8ToWide(text).c_str(), ProgramName().c_str(), MB_OK);
+  ShowProgramMessage(text);
 }
 
 void TWindowSkinNotices::LogSkinNote(const std::string& text) {
@@ -88,8 +99,7 @@ std::vector<std::string> ProgramArguments() {
 }
 
 void ShowStartupSkinNotices() {
-  if (HasSkinSwitch("/acver"))
-    MessageBoxW(nullptr, Utf8ToWide(kSkinEngineVersionNotice).c_str(), ProgramName().c_str(), MB_OK);
+  if (HasSkinSwitch("/acver")) ShowProgramMessage(kSkinEngineVersionNotice);
 }
 
 std::vector<uint8_t> LoadInternalSkinData() {

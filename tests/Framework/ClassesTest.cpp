@@ -15,6 +15,7 @@
 #include "ComCtrls.h"
 #include "EditCtrls.h"
 #include "FileCtrls.h"
+#include "Dialogs.h"
 #include "Forms.h"
 #include "SettingsTree.h"
 #include "StdCtrls.h"
@@ -134,7 +135,7 @@ const std::vector<ControlKind>& ControlKinds() {
       Kind<TLinkLabel>("TLinkLabel"), Kind<TPageListPage>("TPageListPage"), Kind<TPageList>("TPageList"),
       Kind<TSettingsTreeView>("TSettingsTreeView"), Kind<TWizardPage>("TWizardPage"), Kind<TWizard>("TWizard"),
       Kind<TVirtualStringTree>("TVirtualStringTree"), Kind<TWebBrowser>("TWebBrowser"), Kind<TForm>("TForm"),
-      Kind<TFrame>("TFrame")};
+      Kind<TFrame>("TFrame"), Kind<TBitBtn>("TBitBtn"), Kind<TMessageForm>("TMessageForm")};
   return kinds;
 }
 
@@ -162,6 +163,9 @@ TEST(PublishedProperties, EveryControlKindReadsAndWritesItsCommonPropertiesByNam
     font.SetStyle(fsBold);
     EXPECT_EQ(control->Font().Style(), static_cast<TFontStyles>(fsBold));
     EXPECT_EQ(IsPublishedProp(*control, "TabStop"), control->InheritsFrom(TWinControl::StaticClass()));
+    SetOrdProp(*control, "Tag", int64_t{5} << 40);  // wide enough for a pointer
+    EXPECT_EQ(control->Tag(), int64_t{5} << 40);
+    EXPECT_EQ(GetOrdProp(*control, "Tag"), int64_t{5} << 40);
   }
 }
 
@@ -184,6 +188,10 @@ TEST(PublishedProperties, ControlKindsReadAndWriteTheirOwnProperties) {
       {Kind<TToolBar>("").make, "Flat", 1, [](TControl& c) { return static_cast<TToolBar&>(c).Flat(); }},
       {Kind<TSplitter>("").make, "Beveled", 1, [](TControl& c) { return static_cast<TSplitter&>(c).Beveled(); }},
       {Kind<TPanel>("").make, "TabStop", 1, [](TControl& c) { return static_cast<TPanel&>(c).TabStop(); }},
+      {Kind<TForm>("").make, "BorderStyle", static_cast<int64_t>(TFormBorderStyle::bsDialog),
+       [](TControl& c) { return static_cast<int64_t>(static_cast<TForm&>(c).BorderStyle()); }},
+      {Kind<TMessageForm>("").make, "FormStyle", static_cast<int64_t>(TFormStyle::fsStayOnTop),
+       [](TControl& c) { return static_cast<int64_t>(static_cast<TForm&>(c).FormStyle()); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.property);
@@ -193,6 +201,13 @@ TEST(PublishedProperties, ControlKindsReadAndWriteTheirOwnProperties) {
     EXPECT_EQ(c.direct(*control), c.value);
     EXPECT_EQ(GetOrdProp(*control, c.property), c.value);
   }
+  // The labels of the program are custom labels, whose table has the
+  // label's properties.
+  TLabel label(nullptr);
+  EXPECT_TRUE(label.InheritsFrom(TCustomLabel::StaticClass()));
+  const TClassRecord* declaring = nullptr;
+  EXPECT_NE(label.ClassType().FindProperty("WordWrap", &declaring), nullptr);
+  EXPECT_EQ(declaring, &TCustomLabel::StaticClass());
   TStatusBar bar(nullptr);
   SetStrProp(bar, "SimpleText", "就绪");
   EXPECT_EQ(bar.SimpleText(), "就绪");

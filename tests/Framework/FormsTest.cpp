@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ActnList.h"
+#include "Dialogs.h"
 #include "Forms.h"
 #include "FrameworkTestSupport.h"
 #include "MainThread.h"
@@ -31,6 +32,62 @@ using framework_test::Pump;
 using framework_test::TFormMain;
 
 std::vector<std::string>& g_errors = framework_test::Errors();
+
+// What ShowMessage's form looked like while it was shown.
+struct SeenMessageForm {
+  std::string className, windowClass, caption, text;
+  TFormBorderStyle border = TFormBorderStyle::bsNone;
+  RECT label{}, button{}, client{};
+  bool found = false;
+};
+SeenMessageForm g_seenMessage;
+
+// Looks at the message form on the screen and clicks its OK button.
+void CALLBACK ReadAndCloseMessageForm(HWND, UINT, UINT_PTR timer, DWORD) {
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    auto* form = dynamic_cast<TMessageForm*>(Screen->Forms(i));
+    if (form == nullptr || !form->Showing()) continue;
+    KillTimer(nullptr, timer);
+    SeenMessageForm& seen = g_seenMessage;
+    seen.found = true;
+    seen.className = form->ClassName();
+    wchar_t name[64] = {};
+    GetClassNameW(form->Handle(), name, 64);
+    seen.windowClass = std::string(name, name + wcslen(name));
+    seen.caption = form->Caption();
+    seen.text = form->Message()->Caption();
+    seen.border = form->BorderStyle();
+    seen.label = form->Message()->BoundsRect();
+    seen.button = form->OkButton()->BoundsRect();
+    seen.client = form->ClientRect();
+    PostMessageW(form->OkButton()->Handle(), BM_CLICK, 0, 0);
+    return;
+  }
+}
+
+TEST(Forms, ShowMessageShowsAMessageFormUntilOkIsClicked) {
+  const std::string title = Application->Title();
+  Application->SetTitle("转换器");
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "words ";  // wraps at the form's text width
+  g_seenMessage = {};
+  SetTimer(nullptr, 0, 50, &ReadAndCloseMessageForm);
+  ShowMessage(text);
+  Application->SetTitle(title);
+  const SeenMessageForm& seen = g_seenMessage;
+  ASSERT_TRUE(seen.found);
+  EXPECT_EQ(seen.className, "TMessageForm");
+  EXPECT_EQ(seen.windowClass, "TMessageForm");
+  EXPECT_EQ(seen.caption, "转换器");
+  EXPECT_EQ(seen.text, text);
+  EXPECT_EQ(seen.border, TFormBorderStyle::bsDialog);
+  EXPECT_LE(seen.label.right - seen.label.left, TMessageForm::kMaxTextWidth);
+  EXPECT_GT(seen.label.bottom - seen.label.top, 20);  // more than one line
+  EXPECT_GT(seen.button.top, seen.label.bottom);
+  EXPECT_LE(seen.button.bottom, seen.client.bottom);
+  const int middle = (seen.client.right - seen.client.left) / 2;
+  EXPECT_NEAR((seen.button.left + seen.button.right) / 2, middle, 1);
+}
 
 TEST(Forms, ShowModalReturnsTheButtonsResultAndLeavesTheFormToRead) {
   Owned<TFormMain> owner(new TFormMain(nullptr));

@@ -82,7 +82,7 @@ TEST(WindowHooks, NewestFirstAndTakenOffInAnyOrder) {
   EXPECT_EQ(other.Perform(kPing), 3);
 }
 
-TEST(WindowHooks, AControlFreedUnderTwoHooksTellsBothBeforeItsWindowGoes) {
+TEST(WindowHooks, AControlFreedUnderTwoHooksShowsThemItsWindowGoingThenTellsThem) {
   auto form = std::make_unique<TForm>(nullptr);
   auto* edit = new TEdit(form.get());
   edit->SetParent(form.get());
@@ -96,10 +96,60 @@ TEST(WindowHooks, AControlFreedUnderTwoHooksTellsBothBeforeItsWindowGoes) {
   log.clear();
   delete edit;
   EXPECT_FALSE(IsWindow(window));
-  // Newest first, and neither saw the window's WM_DESTROY or WM_NCDESTROY.
-  EXPECT_EQ(log, (std::vector<std::string>{"second freed", "first freed"}));
+  // Both see the window's WM_DESTROY, newest first, while the control is
+  // whole; then they learn it goes, newest first, and are off it.
+  const std::string destroy = std::to_string(WM_DESTROY);
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(log[0], "second:" + destroy);
+  EXPECT_EQ(log[1], "first:" + destroy);
+  EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+            (std::vector<std::string>{"second freed", "first freed"}));
   EXPECT_EQ(first.Control(), nullptr);
   EXPECT_EQ(second.Control(), nullptr);
+}
+
+// A button that fails in its own WindowProc on request.
+class FailingButton : public TButton {
+public:
+  using TButton::TButton;
+
+protected:
+  void WndProc(TMessage& message) override {
+    if (message.Msg == kPing + 2) throw std::logic_error("the control failed");
+    TButton::WndProc(message);
+  }
+};
+
+// Throws on the first ping of its kind.
+class ThrowingHook : public TWindowHook {
+protected:
+  void HookProc(TMessage& message) override {
+    if (message.Msg == kPing + 1) throw std::runtime_error("hook failed");
+    CallPrevious(message);
+  }
+};
+
+TEST(WindowHooks, AHookThatThrowsIsReportedWhereTheMessageEnteredAndTheControlGoesOn) {
+  std::vector<std::string> errors;
+  auto keep = Application->OnException;
+  Application->OnException = [&errors](TObject*, const std::string& message) { errors.push_back(message); };
+  TForm form(nullptr);
+  FailingButton button(&form);
+  button.SetParent(&form);
+  std::vector<std::string> log;
+  LoggingHook below("below", 1, log);
+  ThrowingHook thrower;
+  below.Attach(&button);
+  thrower.Attach(&button);
+  // Through Perform and through the window procedure alike.
+  EXPECT_NO_THROW(button.Perform(kPing + 1));
+  EXPECT_EQ(SendMessageW(button.Handle(), kPing + 1, 0, 0), 0);
+  EXPECT_EQ(errors, (std::vector<std::string>{"hook failed", "hook failed"}));
+  EXPECT_EQ(button.Perform(kPing), 1);
+  // What the control itself throws passes through the hooks as it was.
+  EXPECT_THROW(button.Perform(kPing + 2), std::logic_error);
+  EXPECT_EQ(errors.size(), 2u);
+  Application->OnException = keep;
 }
 
 TEST(WindowHooks, AFormFreedInsideItsOwnMessageLeavesTheHooksAboveItSafe) {

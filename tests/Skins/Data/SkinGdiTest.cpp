@@ -81,6 +81,53 @@ TEST(SkinGdi, SystemColoursAndLayeredWindows) {
   EXPECT_NE(lv::LayeredAttributes(), nullptr);
 }
 
+// What a stand-in for UpdateLayeredWindow was handed: the source bitmap's
+// pixels, the size and the blend.
+struct LayeredCall {
+  HWND window = nullptr;
+  SIZE size{};
+  lv::Bitmap32 pixels;
+  BYTE alpha = 0;
+};
+LayeredCall g_layered;
+
+BOOL WINAPI RecordLayeredUpdate(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT* from, COLORREF,
+                                BLENDFUNCTION* blend, DWORD) {
+  g_layered.window = window;
+  g_layered.size = *size;
+  g_layered.pixels = lv::CopyFromDC(source, from ? from->x : 0, from ? from->y : 0, size->cx, size->cy);
+  g_layered.alpha = blend ? blend->SourceConstantAlpha : 0;
+  return TRUE;
+}
+
+TEST(SkinGdi, TheLayeredWindowCallCanBeReplacedToSeeItsBitmap) {
+  const auto system = lv::LayeredUpdate();
+  EXPECT_EQ(lv::ReplaceLayeredUpdate(&RecordLayeredUpdate), system);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 4, 3);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  lv::Bitmap32 green(4, 3);
+  green.Fill(0xFF00FF00);
+  lv::DrawToDC(memory, 0, 0, green);
+  POINT origin{0, 0};
+  SIZE size{4, 3};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 200, AC_SRC_ALPHA};
+  HWND window = reinterpret_cast<HWND>(0x1234);
+  EXPECT_TRUE(lv::LayeredUpdate()(window, nullptr, nullptr, &size, memory, &origin, 0, &blend, ULW_ALPHA));
+  EXPECT_EQ(g_layered.window, window);
+  EXPECT_EQ(g_layered.size.cx, 4);
+  EXPECT_EQ(g_layered.alpha, 200);
+  EXPECT_EQ(g_layered.pixels.Pixel(3, 2) & 0x00FFFFFF, 0x0000FF00u);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  // Put back, the system's own serves again.
+  EXPECT_EQ(lv::ReplaceLayeredUpdate(system), &RecordLayeredUpdate);
+  EXPECT_EQ(lv::LayeredUpdate(), system);
+}
+
 TEST(SkinGdi, PicturesAreDrawnWithTheirAlphaOrCopied) {
   lv::TBitmap canvas(6, 6);
   Bitmap32 background(6, 6);

@@ -1,0 +1,65 @@
+#include "Dialogs.h"
+
+#include <algorithm>
+
+#include "TextWin32.h"
+
+namespace lv {
+
+namespace {
+
+constexpr int kMargin = 16;
+constexpr int kGap = 12;
+
+// The size text takes in font, wrapped at width pixels.
+SIZE MeasureText(TFont& font, const std::string& text, int width) {
+  SIZE size{0, 0};
+  HDC dc = GetDC(nullptr);
+  if (dc == nullptr) return size;
+  HGDIOBJ old = SelectObject(dc, font.Handle());
+  RECT box{0, 0, width, 0};
+  std::wstring wide = Utf8ToWide(text);
+  DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &box, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  size.cx = box.right - box.left;
+  size.cy = box.bottom - box.top;
+  return size;
+}
+
+}  // namespace
+
+TMessageForm::TMessageForm(TComponent* owner) : TForm(owner) {
+  SetBorderStyle(TFormBorderStyle::bsDialog);
+  SetPosition(TPosition::poScreenCenter);
+  message_ = new TLabel(this);
+  message_->SetParent(this);
+  message_->SetWordWrap(true);
+  message_->SetAutoSize(false);
+  ok_ = new TButton(this);
+  ok_->SetParent(this);
+  ok_->SetCaption("确定");
+  ok_->SetModalResult(mrOk);
+  ok_->SetDefault(true);
+  ok_->SetCancel(true);
+}
+
+void TMessageForm::SetMessage(const std::string& text) {
+  message_->SetCaption(text);
+  SIZE size = MeasureText(message_->Font(), text, kMaxTextWidth);
+  const int textWidth = std::clamp<int>(size.cx, 1, kMaxTextWidth);
+  const int width = std::max(textWidth, ok_->Width()) + 2 * kMargin;
+  message_->SetBounds(kMargin, kMargin, textWidth, std::max<int>(size.cy, 1));
+  ok_->SetLeft((width - ok_->Width()) / 2);
+  ok_->SetTop(message_->Top() + message_->Height() + kGap);
+  SetClientSize(width, ok_->Top() + ok_->Height() + kMargin);
+}
+
+void ShowMessage(const std::string& text) {
+  TMessageForm form(nullptr);
+  if (Application != nullptr) form.SetCaption(Application->Title());
+  form.SetMessage(text);
+  form.ShowModal();
+}
+
+}  // namespace lv
