@@ -353,18 +353,10 @@ void TFFPushSource::DropHeldPicture() {
   resizePending_ = false;
 }
 
-HRESULT TFFPushSource::ReconnectVideoPin() {
+HRESULT TFFPushSource::ReconnectPin(TDSSourceStream& pin) {
   AM_MEDIA_TYPE type{};
-  HRESULT hr = videoPin_->GetMediaType(0, &type);
-  if (hr == S_OK) hr = videoPin_->ChangeMediaType(type);
-  FreeMediaTypeContents(type);
-  return hr == VFW_S_NO_MORE_ITEMS ? S_OK : hr;
-}
-
-HRESULT TFFPushSource::ReconnectAudioPin() {
-  AM_MEDIA_TYPE type{};
-  HRESULT hr = audioPin_->GetMediaType(0, &type);
-  if (hr == S_OK) hr = audioPin_->ChangeMediaType(type);
+  HRESULT hr = pin.GetMediaType(0, &type);
+  if (hr == S_OK) hr = pin.ChangeMediaType(type);
   FreeMediaTypeContents(type);
   return hr == VFW_S_NO_MORE_ITEMS ? S_OK : hr;
 }
@@ -378,7 +370,7 @@ bool TFFPushSource::ApplyPendingResize() {
   if (videoPin_->QueuedSamples() > 0 && videoPin_->ThreadExists()) return false;
   pictureWidth_ = heldPicture_->width;
   pictureHeight_ = heldPicture_->height;
-  ReconnectVideoPin();
+  ReconnectPin(*videoPin_);
   resizePending_ = false;
   QueuePicture(heldPicture_, heldOffset_);
   AV.av_frame_unref(heldPicture_);
@@ -402,7 +394,7 @@ HRESULT TFFPushSource::SetVideoFilters(const char* value) {
   DropHeldPicture();
   BuildFilterGraph();  // a text the graph refuses throws to the caller
   TakeGraphPictureSize();
-  return ReconnectVideoPin();
+  return ReconnectPin(*videoPin_);
 }
 
 HRESULT TFFPushSource::SetDisableAudio(BOOL value) {
@@ -449,7 +441,7 @@ HRESULT TFFPushSource::SetVideoStream(int index) {
   } catch (const EAVError&) {
     return E_FAIL;
   }
-  return VideoReady() ? ReconnectVideoPin() : S_OK;
+  return VideoReady() ? ReconnectPin(*videoPin_) : S_OK;
 }
 
 HRESULT TFFPushSource::SetAudioStream(int index) {
@@ -462,7 +454,7 @@ HRESULT TFFPushSource::SetAudioStream(int index) {
   audioConverter_.reset();
   CloseDecoder(audioDecoder_);
   OpenAudioStream();
-  return audioDecoder_ != nullptr ? ReconnectAudioPin() : S_OK;
+  return audioDecoder_ != nullptr ? ReconnectPin(*audioPin_) : S_OK;
 }
 
 HRESULT TFFPushSource::SetSubtitleStream(int index) {

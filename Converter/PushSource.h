@@ -322,10 +322,9 @@ private:
   void FreeFilterGraph();
   // The video pin offers the size of the graph's pictures from now on.
   void TakeGraphPictureSize();
-  // Stream lock held: the pins take the media types of the current picture
-  // size and audio format.
-  HRESULT ReconnectVideoPin();
-  HRESULT ReconnectAudioPin();
+  // Stream lock held: the pin (video or audio) takes the media type of the
+  // current picture size or audio format.
+  static HRESULT ReconnectPin(TDSSourceStream& pin);
   // Stream lock held: the graph in the format the video pin agreed.
   void FollowPictureFormat();
   // The picture of a new size, held until the old ones are out, dropped.
