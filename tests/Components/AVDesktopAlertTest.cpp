@@ -25,19 +25,10 @@ namespace {
 
 using namespace lv;
 using framework_test::FreeWatcher;
+using framework_test::PumpUntil;
 using lv::test::Pump;
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new framework_test::ApplicationEnvironment);
-
-bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > ms) return false;
-    Application->ProcessMessages();
-    Sleep(5);
-  }
-  return true;
-}
 
 // A shown alert on a file, freeing itself once it has closed, with the pointer
 // away from it; the shell's services are doubles while it lives.

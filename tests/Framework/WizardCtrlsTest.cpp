@@ -29,23 +29,12 @@ namespace {
 
 using namespace lv;
 using framework_test::FreeWatcher;
+using framework_test::PumpUntil;
 
 std::vector<std::string> g_errors;
 
 const auto* const g_environment =
     ::testing::AddGlobalTestEnvironment(new framework_test::ApplicationEnvironment(&g_errors));
-
-// Handles messages until done() or timeoutMs; false on timeout.
-template <class Done>
-bool PumpUntil(Done done, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    Application->ProcessMessages();
-    Sleep(5);
-  }
-  return true;
-}
 
 void Pump(DWORD ms) {
   PumpUntil([] { return false; }, ms);

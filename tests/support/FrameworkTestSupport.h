@@ -98,6 +98,18 @@ public:
 template <class T>
 using Owned = std::unique_ptr<T>;
 
+// Handles messages until done() or timeoutMs; false on timeout.
+template <class Done>
+bool PumpUntil(Done done, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    lv::Application->ProcessMessages();
+    Sleep(5);
+  }
+  return true;
+}
+
 // Tells whether the component it watches has been freed.
 class FreeWatcher : public lv::TComponent {
 public:
