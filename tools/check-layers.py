@@ -5,7 +5,8 @@ folder and of the layers below it.
   Lib/Base
   Lib/SQLite, Framework, Converter            (independent of one another)
   Skins/Data
-  Skins/Engine
+  Skins/Engine/Core
+  Skins/Engine and its other folders          (independent of one another)
   Common, CommonGUI, Wizard, Components       (the application's modules)
   Program
 
@@ -28,12 +29,14 @@ LAYERS = {
     "Framework": (1, False),
     "Converter": (1, False),
     "Skins/Data": (2, False),
-    "Skins/Engine": (3, False),
-    "Common": (4, True),
-    "CommonGUI": (4, True),
-    "Wizard": (4, True),
-    "Components": (4, True),
-    "Program": (5, False),
+    "Skins/Engine/Core": (3, False),
+    "Skins/Engine": (4, False),
+    "Skins/Engine/Forms": (4, False),
+    "Common": (5, True),
+    "CommonGUI": (5, True),
+    "Wizard": (5, True),
+    "Components": (5, True),
+    "Program": (6, False),
 }
 FREE = ("tests/", "bench/")
 SOURCE = re.compile(r"\.(h|hpp|c|cpp|inl)$")
