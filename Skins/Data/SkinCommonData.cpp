@@ -580,4 +580,6 @@ bool TsCommonData::HandleControlMessage(TMessage& message) {
   return false;
 }
 
+TBackgroundQuery* LiveBackgroundQuery(LPARAM lParam) { return LiveArgument<TBackgroundQuery>(lParam); }
+
 }  // namespace lv
