@@ -15,6 +15,7 @@
 #include "FormAnimations.h"
 #include "FormMenuLine.h"
 #include "FormTaskbar.h"
+#include "FrameGeometry.h"
 #include "FramePaint.h"
 #include "FrameServices.h"
 #include "RouterState.h"
@@ -35,8 +36,6 @@ constexpr UINT CM_FLOAT = CM_BASE + 58;
 constexpr UINT CM_SKIPPED_76 = CM_BASE + 76;
 // The region probe UpdateFormRegion sends; a skinned form answers it with 0.
 constexpr UINT kRegionProbe = 0xBC4D;
-// The external skin editor's message.
-constexpr UINT kSkinEditorMessage = 0xA400;
 // A tab control's selection change (TCN_SELCHANGE).
 constexpr int kTabSelectionChanged = -551;
 // The skin state bit of a menu change that waits for the end of an update.
@@ -184,7 +183,7 @@ void RefreshUnskinned(TsSkinProvider& p) {
     const int maxTitle = manager->LoadedSkin().ExtMaxTitleHeight;
     const int title = manager->LoadedSkin().ExtTitleHeight;
     p.UseSystemCaptionHeight =
-        UseSystemCaptionFor(p.ExtBorder != nullptr, zoomed, maxTitle, title, SysCaptionHeight(*p.HostForm)) ? 1 : 0;
+        p.ExtBorder && UsesSystemCaptionHeight(zoomed, maxTitle, title, SysCaptionHeight(*p.HostForm)) ? 1 : 0;
     p.FindTitleButtonMasks();
     AdjustSysMenuStyle(p, true);
     if (!manager->Loading()) PrepareFormMenus(p);

@@ -14,6 +14,7 @@
 #include "FormAnimations.h"
 #include "FormMenuLine.h"
 #include "FormTaskbar.h"
+#include "FrameGeometry.h"
 #include "FramePaint.h"
 #include "FrameServices.h"
 #include "GlowWindows.h"
@@ -433,11 +434,11 @@ void OnWindowPosChanged(TsSkinProvider& p, TMessage& m) {
     p.CallSavedWindowProc(m);
     return;
   }
-  p.UseSystemCaptionHeight = UseSystemCaptionFor(p.ExtBorder != nullptr, IsZoomed(window) != 0,
-                                                 manager->LoadedSkin().ExtMaxTitleHeight,
-                                                 manager->LoadedSkin().ExtTitleHeight, SysCaptionHeight(*p.HostForm))
-                                 ? 1
-                                 : 0;
+  p.UseSystemCaptionHeight =
+      p.ExtBorder && UsesSystemCaptionHeight(IsZoomed(window) != 0, manager->LoadedSkin().ExtMaxTitleHeight,
+                                             manager->LoadedSkin().ExtTitleHeight, SysCaptionHeight(*p.HostForm))
+          ? 1
+          : 0;
   const TacAnimEffects& effects = manager->AnimEffects();
   if ((pos->flags & SWP_HIDEWINDOW) != 0 && !p.SuppressAnimation && p.SkinData->CacheBitmap && !IsIconic(window)) {
     if (ApplicationMinimizing() && IsMainForm(p) && effects.Minimizing.Active) {

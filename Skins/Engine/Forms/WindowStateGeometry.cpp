@@ -23,13 +23,6 @@ TVerticalMove UnstretchHeight(TVerticalMove proposed, int currentTop, int savedT
   return {proposed.Y, savedHeight};
 }
 
-bool UseSystemCaptionFor(bool extendedBorder, bool zoomed, int skinMaxTitleHeight, int skinTitleHeight,
-                         int systemCaptionHeight) {
-  if (!extendedBorder || !zoomed) return false;
-  const int title = skinMaxTitleHeight != 0 ? skinMaxTitleHeight : skinTitleHeight;
-  return title < systemCaptionHeight + 4;
-}
-
 bool HideAnimates(const TacFormAnimation& hide) { return hide.Active && AnimationSteps(hide.Time) > 0; }
 
 }  // namespace lv

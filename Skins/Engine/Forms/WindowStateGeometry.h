@@ -1,7 +1,8 @@
 // The arithmetic of a skinned form's window states, free of any window: where
 // a dragged form snaps to the work area's edges, where a form stretched by its
 // extended border goes back to, and how the show and hide animations count
-// their steps. The state router (RouterState.cpp) and the animations
+// their steps (whether a zoomed form keeps the system caption height is in
+// FrameGeometry.h). The state router (RouterState.cpp) and the animations
 // (FormAnimations.cpp) feed it numbers from the window and the skin.
 #pragma once
 
@@ -51,13 +52,6 @@ struct TVerticalMove {
 // when its top stays where it is, to its saved top with its bottom edge kept;
 // when it moves up or down, to its saved height at the new place.
 TVerticalMove UnstretchHeight(TVerticalMove proposed, int currentTop, int savedTop, int savedHeight);
-
-// Whether a zoomed form with an extended border keeps the system's caption
-// height: its skin's title (the maximised title height, or the normal one
-// where the skin gives none) is lower than the system caption with its
-// margin.
-bool UseSystemCaptionFor(bool extendedBorder, bool zoomed, int skinMaxTitleHeight, int skinTitleHeight,
-                         int systemCaptionHeight);
 
 // Every animation ticks every 12 ms; one of `milliseconds` has that many
 // whole ticks (0 for less than 12: no steps, the final picture at once).

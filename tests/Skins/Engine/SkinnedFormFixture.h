@@ -20,6 +20,7 @@
 #include "SkinProvider.h"
 #include "SkinWindows.h"
 #include "StdCtrls.h"
+#include "WindowHooks.h"
 
 namespace skinned_form_test {
 
@@ -39,11 +40,15 @@ private:
   lv::TApplication* owned_ = nullptr;
 };
 
-// Hands the form's messages to the routers under test.
-class StateRouter : public lv::TObject {
+// Hands the form's messages to the routers under test: a hook on top of the
+// form's hooks, so it sees them before the provider's router does.
+class StateRouter : public lv::TWindowHook {
 public:
-  explicit StateRouter(lv::TsSkinProvider& provider) : provider_(provider) {}
-  void Handle(lv::TMessage& m) {
+  explicit StateRouter(lv::TsSkinProvider& provider) : provider_(provider) { Attach(provider.HostForm); }
+  int MenuChanges = 0;
+
+protected:
+  void HookProc(lv::TMessage& m) override {
     if (m.Msg == lv::CM_MENUCHANGED) ++MenuChanges;
     if (m.Msg == lv::SkinMessage()) {
       if (!lv::RouteSkinCommand(provider_, m)) provider_.CallSavedWindowProc(m);
@@ -56,7 +61,6 @@ public:
     if (lv::RouteStateMessage(provider_, m) || lv::RouteNotification(provider_, m)) return;
     provider_.CallSavedWindowProc(m);
   }
-  int MenuChanges = 0;
 
 private:
   lv::TsSkinProvider& provider_;
@@ -80,11 +84,10 @@ protected:
     form_->HandleNeeded();
     provider_ = new lv::TsSkinProvider(form_.get());
     router_ = std::make_unique<StateRouter>(*provider_);
-    form_->WindowProc = lv::TWndMethod::Of(router_.get(), &StateRouter::Handle);
     ASSERT_TRUE(lv::FormSkinnedNow(*provider_));
   }
   void TearDown() override {
-    if (form_) form_->WindowProc = provider_->SavedWindowProc;
+    router_.reset();
     form_.reset();
     manager_.SetIsDefault(false);
   }

@@ -60,25 +60,6 @@ TEST(WindowStateGeometry, StretchedFormGoesBackToItsHeight) {
       << "moved down: saved height at the new place";
 }
 
-TEST(WindowStateGeometry, SystemCaptionHeightOnlyForLowZoomedTitles) {
-  struct Case {
-    bool ext, zoomed;
-    int maxTitle, title, system;
-    bool result;
-  };
-  const Case cases[] = {
-      {true, true, 20, 30, 18, true},    // 20 < 22
-      {true, true, 22, 30, 18, false},   // not below
-      {true, true, 0, 21, 18, true},     // no maximised height: the normal one
-      {true, true, 0, 30, 18, false},
-      {false, true, 10, 10, 18, false},  // no extended border
-      {true, false, 10, 10, 18, false},  // not zoomed
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(lv::UseSystemCaptionFor(c.ext, c.zoomed, c.maxTitle, c.title, c.system), c.result)
-        << c.maxTitle << "/" << c.title;
-}
-
 TEST(WindowStateGeometry, HidingAnimatesOnlyWithSteps) {
   struct Case {
     bool active;
