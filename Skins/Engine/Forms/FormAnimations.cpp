@@ -120,7 +120,10 @@ HWND BorderWindow(const TsSkinProvider& p) {
 // The end of every show: the form paints again, at its final alpha.
 void FinishShowing(TsSkinProvider& p, std::uint8_t alpha) {
   p.TransitionRunning = 0;
-  if (p.HostForm->AlphaBlend()) p.HostForm->SetAlphaBlendValue(alpha);
+  // The router may have taken the form's blend value to 0 for the show (when
+  // its window could not be made layered): it gets the final one back, also
+  // while blending is off, or the form would vanish when it is turned on.
+  if (p.HostForm->AlphaBlendValue() != alpha) p.HostForm->SetAlphaBlendValue(alpha);
   HWND window = p.FormWindow();
   if (window == nullptr) return;
   SendMessageW(window, WM_SETREDRAW, 1, 0);

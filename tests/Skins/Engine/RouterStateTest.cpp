@@ -1,10 +1,13 @@
 #include "RouterState.h"
 
 #include "FormAnimations.h"
+#include "SkinGdi.h"
 #include "SkinnedFormFixture.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <vector>
 
 namespace {
 
@@ -112,6 +115,69 @@ TEST_F(SkinnedFormTest, ShowAnimationThatCannotCoverStillShowsTheForm) {
   EXPECT_TRUE(IsWindowVisible(Window()));
   EXPECT_EQ(provider_->TransitionRunning, 0);
   EXPECT_FALSE(AnimationInProgress);
+}
+
+
+// What the layered-window function was handed.
+struct LayeredCall {
+  SIZE Size{};
+  BYTE Alpha = 0;
+  DWORD CentreAlpha = 0;  // of the bitmap handed over
+};
+std::vector<LayeredCall> g_layeredCalls;
+
+BOOL WINAPI RecordLayeredUpdate(HWND, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
+                                DWORD) {
+  LayeredCall call;
+  if (size != nullptr) call.Size = *size;
+  if (blend != nullptr) call.Alpha = blend->SourceConstantAlpha;
+  if (source != nullptr && size != nullptr) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), size->cx, -size->cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<DWORD> pixels(size_t(size->cx) * size->cy);
+    auto* bitmap = static_cast<HBITMAP>(GetCurrentObject(source, OBJ_BITMAP));
+    if (GetDIBits(source, bitmap, 0, UINT(size->cy), pixels.data(), &info, DIB_RGB_COLORS) != 0)
+      call.CentreAlpha = pixels[size_t(size->cy / 2) * size->cx + size->cx / 2] >> 24;
+  }
+  g_layeredCalls.push_back(call);
+  return TRUE;
+}
+
+TEST_F(SkinnedFormTest, ShowingPresentsTheFinalLookOnceAndLeavesTheFormVisible) {
+  struct Case {
+    const char* name;
+    bool layeredWindows, alphaBlend;
+    BYTE blendValue;
+  };
+  const Case cases[] = {
+      {"opaque form", true, false, 255},
+      {"translucent form", true, true, 200},
+      {"no layered windows", false, false, 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form_->Hide();
+    form_->SetAlphaBlend(c.alphaBlend);
+    form_->SetAlphaBlendValue(c.blendValue);
+    g_layeredCalls.clear();
+    const UpdateLayeredWindowProc saved = ReplaceLayeredUpdate(c.layeredWindows ? &RecordLayeredUpdate : nullptr);
+    // The frame cache the show makes its cover from, the window's size.
+    provider_->SkinData->CacheBitmap = std::make_unique<Bitmap32>(form_->Width(), form_->Height());
+    form_->Show();
+    ReplaceLayeredUpdate(saved);
+    EXPECT_TRUE(IsWindowVisible(Window()));
+    EXPECT_EQ(form_->AlphaBlendValue(), c.blendValue);
+    EXPECT_EQ((GetWindowLongW(Window(), GWL_EXSTYLE) & WS_EX_LAYERED) != 0, c.alphaBlend);
+    EXPECT_FALSE(AnimationInProgress);
+    EXPECT_EQ(provider_->TransitionRunning, 0);
+    if (!c.layeredWindows) continue;
+    // Time 0: one frame of the cover, at the final alpha, opaque inside.
+    ASSERT_EQ(g_layeredCalls.size(), 1u);
+    EXPECT_EQ(g_layeredCalls[0].Size.cx, form_->Width());
+    EXPECT_EQ(g_layeredCalls[0].Size.cy, form_->Height());
+    EXPECT_EQ(g_layeredCalls[0].Alpha, c.blendValue);
+    EXPECT_EQ(g_layeredCalls[0].CentreAlpha, 255u);
+  }
 }
 
 }  // namespace
