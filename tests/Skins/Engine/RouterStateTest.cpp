@@ -78,6 +78,20 @@ TEST_F(SkinnedFormTest, DraggedFormSnapsToTheWorkAreaEdge) {
   }
 }
 
+TEST_F(SkinnedFormTest, StretchedFormMovedSidewaysGoesBackToItsTop) {
+  form_->Show();
+  // Stretched by its extended border to the full height from top 200, height 300.
+  SetWindowPos(Window(), nullptr, 300, 20, 420, 900, SWP_NOZORDER | SWP_NOACTIVATE);
+  provider_->StretchRestoreBounds = RECT{300, 200, 420, 300};  // left, top, width, height
+  provider_->FrameStateBits |= fsbStretchedHeight;
+  SetWindowPos(Window(), nullptr, 350, 20, 420, 900, SWP_NOZORDER | SWP_NOACTIVATE);
+  const RECT r = WindowRect();
+  EXPECT_EQ(r.left, 350);
+  EXPECT_EQ(r.top, 200);
+  EXPECT_EQ(r.bottom, 920) << "the bottom edge stays";
+  EXPECT_EQ(provider_->FrameStateBits & fsbStretchedHeight, 0u);
+}
+
 TEST_F(SkinnedFormTest, RefusedCloseLeavesTheFormAsItWas) {
   manager_.AnimEffects().FormHide.Time = 200;  // a hide that would fade: the close captures the form's image
   form_->OnCloseQuery = [](TObject*, bool& canClose) { canClose = false; };
