@@ -2,8 +2,6 @@
 // and the provider as the skin change sees it (ISkinnedForm).
 #include "SkinProvider.h"
 
-#include <shellapi.h>
-
 #include <algorithm>
 
 #include "BitmapUtils.h"
@@ -28,17 +26,11 @@ TCustomForm* FirstFormUp(TComponent* component) {
   return nullptr;
 }
 
-// True when the program was started with "/acpreview" as its first argument.
-bool PreviewRequested() {
-  int count = 0;
-  LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (args == nullptr) return false;
-  const bool requested = count > 1 && std::wstring(args[1]) == L"/acpreview";
-  LocalFree(args);
-  return requested;
-}
-
 }  // namespace
+
+bool PreviewRequested(const std::vector<std::string>& arguments) {
+  return !arguments.empty() && arguments.front() == "/acpreview";
+}
 
 TProviderGlobals& ProviderGlobals() {
   static TProviderGlobals globals;
@@ -70,7 +62,7 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool initPending) : TComponent
   auto* form = dynamic_cast<TCustomForm*>(owner);
   if (form == nullptr) throw EAbort("TsSkinProvider component may be used with forms only!");
   TProviderGlobals& globals = ProviderGlobals();
-  globals.PreviewMode = !Designing() && PreviewRequested();
+  globals.PreviewMode = !Designing() && PreviewRequested(ProgramArguments());
   HostForm = form;
 
   // One active provider a form: one made by the hook gives way to this one,

@@ -375,6 +375,9 @@ bool PrepareLayeredAnimation(HWND window, bool on);
 inline constexpr wchar_t kSkinEditorTitle[] = L"Lumivarta Skin Editor";
 inline constexpr UINT kSkinEditorMessage = 0xA400;
 void NotifySkinEditorPreview(HWND window);
+// Whether the program's arguments (without its own name) ask for the preview
+// handshake: "/acpreview", exactly, as the first one.
+bool PreviewRequested(const std::vector<std::string>& arguments);
 
 // Frame metrics of a form window (the border: its extended border or null).
 int FrameBorderWidth(HWND formWindow, const TacBorderForm* border, bool useExtended);
