@@ -110,9 +110,20 @@ TsSkinProvider::~TsSkinProvider() {
     AddedTitle.reset();
     if (!Designing()) {
       FreeTitleButtonTimers(*this);
-      if (HostForm != nullptr && !Redundant) {
-        UnregisterSkinnedForm(this);
-        RemoveRouter();
+      if (HostForm != nullptr) {
+        // A redundant provider never hooked the form nor registered it.
+        if (!Redundant) {
+          UnregisterSkinnedForm(this);
+          RemoveRouter();
+        }
+        // The MDI parent's menu line showed this child's menu.
+        TsSkinProvider* parent = globals.MDISkinProvider;
+        if (HostForm->FormStyle() == TFormStyle::fsMDIChild && HostForm->Menu() != nullptr && parent != nullptr &&
+            parent != this && !parent->Destroying()) {
+          parent->SkinData->BackgroundChanged = true;
+          parent->MenuLineCount = -1;
+          if (HWND parentWindow = parent->FormWindow()) SendMessageW(parentWindow, WM_NCPAINT, 0, 0);
+        }
       }
       if (globals.MDISkinProvider == this) {
         MdiClientSkinner = nullptr;
@@ -317,9 +328,9 @@ void TsSkinProvider::MakeCoverImage() {
   CoverImage = std::make_unique<Bitmap32>(*cache);
 }
 
-void TsSkinProvider::ShowCoverInBorder(std::uint8_t) {
-  // The skin change shows the form's old look in its border window with the
-  // cross-fade of later work; meanwhile the form simply repaints.
+void TsSkinProvider::ShowCoverInBorder(std::uint8_t alpha) {
+  if (!CoverImage || !ExtBorder) return;
+  ExtBorder->ShowImage(*CoverImage, alpha);
 }
 
 void TsSkinProvider::SetRedraw(bool on) {

@@ -174,4 +174,20 @@ TEST_F(BorderFormTest, AHiddenFormHidesItsBorder) {
   EXPECT_TRUE(provider_->SkinData->BackgroundChanged);
 }
 
+TEST_F(BorderFormTest, ASkinChangeShowsTheFormsOldLookInItsBorder) {
+  FillCache(0xFF336699);
+  provider_->ExtBorder->UpdateExBorder(true, 255);
+  ISkinnedForm& form = *provider_;
+  form.MakeCoverImage();
+  ASSERT_TRUE(form.HasCoverImage());
+  provider_->SkinData->CacheBitmap->Fill(0xFF000000);  // the new skin's frame
+  gCall = LayeredCall{};
+  form.ShowCoverInBorder(200);
+  ASSERT_EQ(gCall.count, 1);
+  EXPECT_EQ(gCall.blend.SourceConstantAlpha, 200);
+  ASSERT_FALSE(gCall.pixels.empty());
+  EXPECT_EQ(gCall.pixels[0], 0x11223344u);
+  EXPECT_EQ(gCall.pixels.back(), 0xFF336699u);
+}
+
 }  // namespace

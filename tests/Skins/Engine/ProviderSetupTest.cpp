@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SkinEngineTestSupport.h"
+#include "SkinGdi.h"
 #include "SkinProvider.h"
 #include "SystemMenu.h"
 #include "TitleButtons.h"
@@ -163,6 +164,26 @@ TEST_F(ProviderSetupTest, AWheelMessageTheFormLeftAloneStaysUnhandled) {
   TMessage wheel{WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(100, 100), 0};
   ForwardMouseWheel(provider, wheel);
   EXPECT_EQ(wheel.Result, 0);
+}
+
+BYTE gAttributeAlpha = 0;
+BOOL WINAPI RecordAttributes(HWND, COLORREF, BYTE alpha, DWORD) {
+  gAttributeAlpha = alpha;
+  return TRUE;
+}
+
+TEST_F(ProviderSetupTest, ALayeredAnimationStartsWithAnInvisibleWindowAndEndsUnlayered) {
+  HWND window = form_->Handle();
+  form_->Show();
+  const SetLayeredWindowAttributesProc previous = ReplaceLayeredAttributes(&RecordAttributes);
+  EXPECT_TRUE(PrepareLayeredAnimation(window, true));
+  EXPECT_NE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  EXPECT_EQ(gAttributeAlpha, 1);
+  EXPECT_FALSE(PrepareLayeredAnimation(window, true)) << "already layered: nothing changes";
+  EXPECT_FALSE(PrepareLayeredAnimation(window, false));
+  EXPECT_EQ(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE, 0);
+  ReplaceLayeredAttributes(previous);
 }
 
 TEST(SkinEditorPreview, OnlyTheExactFirstArgumentAsksForIt) {
