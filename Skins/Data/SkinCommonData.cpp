@@ -424,6 +424,9 @@ bool TsCommonData::HandleSkinCommand(TMessage& message) {
       return false;
     case SkinCmdRemoveSkin:
       if (sender == GetSkinManager()) {
+        // A manager of our own that is being destroyed is let go; the
+        // default manager (if any) serves from now on.
+        if (skinManager_ != nullptr && skinManager_->Destroying()) skinManager_ = nullptr;
         SectionIndex = BorderMaskIndex = PatternIndex = HotPatternIndex = -1;
         PaintLocked = true;
         if (CacheBitmap) CacheBitmap->SetSize(0, 0);

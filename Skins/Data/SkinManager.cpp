@@ -75,7 +75,13 @@ TsSkinManager::TsSkinManager(ISkinNotices* notices)
 }
 
 TsSkinManager::~TsSkinManager() {
-  if (active_ && tables_->Skin.SkinActive) DeactivateSkin();
+  destroying_ = true;
+  // Everyone that still uses this manager hears that its skin goes, also when
+  // it was switched off before: they let go of the manager.
+  if (active_ && tables_->Skin.SkinActive)
+    DeactivateSkin();
+  else if (notices_)
+    notices_->Broadcast(SkinCmdRemoveSkin, *this);
   if (gDefaultManager == this) gDefaultManager = nullptr;
 }
 

@@ -202,6 +202,9 @@ public:
   void ResumeUpdates();
   bool UpdatesSuspended() const { return updatesSuspended_; }
   bool Loading() const { return loading_; }
+  // True from the start of the destructor: commands from a manager being
+  // destroyed tell its users to forget it.
+  bool Destroying() const { return destroying_; }
 
   // The loaded skin.
   const TSkinTables& Tables() const { return *tables_; }
@@ -262,6 +265,7 @@ private:
   bool updatesSuspended_ = false;
   bool loading_ = false;
   bool deactivating_ = false;
+  bool destroying_ = false;
   TacAnimEffects animEffects_;
   TacSkinEffects effects_;
   std::unique_ptr<TSkinTables> tables_;

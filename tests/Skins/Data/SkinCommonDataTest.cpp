@@ -192,6 +192,36 @@ TEST_F(SkinCommandsTest, ContainersNeverTakeTheHover) {
   EXPECT_EQ(other.SkinSection(), "TSKINNEDPANEL");
 }
 
+// A control that uses a manager of its own forgets it when that manager is
+// destroyed, whether the manager still had a skin or had been switched off.
+TEST_F(SkinCommandsTest, AControlForgetsItsOwnManagerWhenThatManagerIsDestroyed) {
+  child_->HandleNeeded();
+  child_->Skin.SetSkinSection("BUTTON");
+  for (const bool switchedOffFirst : {false, true}) {
+    SCOPED_TRACE(switchedOffFirst);
+    TWindowSkinNotices notices;
+    auto own = std::make_unique<TsSkinManager>(&notices);
+    PrepareProgramSkinManager(*own);
+    own->SetSkinDirectory(ProgramFolder() + "Skins");
+    own->SetSkinName("Lumivarta Teal");
+    ASSERT_TRUE(own->LoadedSkin().SkinActive);
+    child_->Skin.SetSkinManager(own.get());
+    ASSERT_EQ(child_->Skin.GetSkinManager(), own.get());
+    ASSERT_TRUE(child_->Skin.Skinned());
+    if (switchedOffFirst) own->SetActive(false);
+    own.reset();
+    EXPECT_EQ(child_->Skin.ExplicitManager(), nullptr);
+    EXPECT_EQ(child_->Skin.GetSkinManager(), &manager_);
+    EXPECT_EQ(child_->Skin.SectionIndex, -1);
+    EXPECT_TRUE(child_->Skin.PaintLocked);  // until the next skin arrives
+    // It follows the default manager's skin again.
+    PerformSkinCommand(*child_, SkinCmdRefresh, reinterpret_cast<LPARAM>(&manager_));
+    PerformSkinCommand(*child_, SkinCmdSetNewSkin, reinterpret_cast<LPARAM>(&manager_));
+    EXPECT_TRUE(child_->Skin.Skinned());
+    EXPECT_FALSE(child_->Skin.PaintLocked);
+  }
+}
+
 // The system's keyboard-cue notice is the skin's to draw while skinned; an
 // unskinned control lets it through to the control's own handling.
 TEST_F(SkinCommandsTest, KeyboardCuesAreSwallowedOnlyWhileSkinned) {
