@@ -434,6 +434,10 @@ bool TsCommonData::HandleSkinCommand(TMessage& message) {
           if (!customColor_) edit->SetColor(clWindow);
           if (!customFont_) edit->Font().SetColor(clWindowText);
           if (edit->HandleAllocated()) RedrawWindow(edit->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+        } else if (TWinControl* container = AsWindowed(HostControl)) {
+          // Its labels wrote in the skin's text colour.
+          for (int i = 0; i < container->ControlCount(); ++i)
+            if (auto* label = dynamic_cast<TLabel*>(container->Controls(i))) label->Font().SetColor(clWindowText);
         }
       }
       return false;

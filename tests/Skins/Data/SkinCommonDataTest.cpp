@@ -222,6 +222,24 @@ TEST_F(SkinCommandsTest, AControlForgetsItsOwnManagerWhenThatManagerIsDestroyed)
   }
 }
 
+// Labels take the skin's text colour from the container they sit on; when the
+// skin goes they get the system's text colour back (those of other windows
+// and of another manager's skin keep theirs).
+TEST_F(SkinCommandsTest, LabelsOfAContainerGetTheSystemTextColourWhenTheSkinGoes) {
+  const TColor skinText = RGB(200, 210, 220);
+  auto* onPanel = new TLabel(form_.get());
+  onPanel->SetParent(panel_);
+  auto* onForm = new TLabel(form_.get());
+  onForm->SetParent(form_.get());
+  for (TLabel* label : {onPanel, onForm}) label->Font().SetColor(skinText);
+  TsSkinManager other;
+  PerformSkinCommand(*panel_, SkinCmdRemoveSkin, reinterpret_cast<LPARAM>(&other));
+  EXPECT_EQ(onPanel->Font().Color(), skinText);
+  PerformSkinCommand(*panel_, SkinCmdRemoveSkin, reinterpret_cast<LPARAM>(&manager_));
+  EXPECT_EQ(onPanel->Font().Color(), clWindowText);
+  EXPECT_EQ(onForm->Font().Color(), skinText);
+}
+
 // The system's keyboard-cue notice is the skin's to draw while skinned; an
 // unskinned control lets it through to the control's own handling.
 TEST_F(SkinCommandsTest, KeyboardCuesAreSwallowedOnlyWhileSkinned) {
