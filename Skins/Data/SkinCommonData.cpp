@@ -102,6 +102,11 @@ unsigned SkinMessage() {
   return number;
 }
 
+std::string& RepaintSectionName() {
+  static std::string name;
+  return name;
+}
+
 LRESULT SendSkinCommand(HWND window, TSkinCommand command, LPARAM lParam, unsigned low) {
   return SendTyped<void>(window, command, low, nullptr, lParam);
 }
@@ -454,6 +459,9 @@ bool TsCommonData::HandleSkinCommand(TMessage& message) {
     case SkinCmdUrgentPainting: PaintUrgently = low == 1; return false;
     case SkinCmdGetUpdating: message.Result = (BackgroundChanged || PaintLocked) ? 1 : 0; return true;
     case SkinCmdGetHalfVisible: message.Result = PartlyVisible ? 1 : 0; return true;
+    case SkinCmdRepaintSection:
+      if (!skinSection_.empty() && UpperCase(skinSection_) == RepaintSectionName()) Invalidate();
+      return false;
     case SkinCmdSetSection:
       if (auto* info = LiveArgument<TacSectionInfo>(message.LParam)) SetSkinSection(info->SectionName);
       return false;
@@ -507,6 +515,9 @@ bool TsCommonData::HandleSkinCommand(TMessage& message) {
         StateBits |= sbPrinting;
       else
         StateBits &= std::uint16_t(~sbPrinting);
+      return true;
+    case SkinCmdGetApplication:
+      message.Result = reinterpret_cast<LRESULT>(Application);
       return true;
     default:
       return false;

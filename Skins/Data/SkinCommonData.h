@@ -65,6 +65,10 @@ LRESULT PerformSkinCommand(TControl& control, TSkinCommand command, LPARAM lPara
 LRESULT PerformSkinCommand(TControl& control, TSkinCommand command, unsigned low, TacSectionInfo* info);
 LRESULT PerformSkinCommand(TControl& control, TSkinCommand command, unsigned low, TBackgroundQuery* query);
 
+// The section whose controls repaint on SkinCmdRepaintSection (the skin
+// editor names the section it changes); empty: none.
+std::string& RepaintSectionName();
+
 // State bits and background kinds.
 enum : std::uint16_t { sbPlainContainer = 0x0001, sbPrinting = 0x0200, sbUpdating = 0x0800 };
 

@@ -240,6 +240,27 @@ TEST_F(SkinCommandsTest, LabelsOfAContainerGetTheSystemTextColourWhenTheSkinGoes
   EXPECT_EQ(onForm->Font().Color(), skinText);
 }
 
+// A control answers which application it belongs to, and repaints when the
+// section being edited is its own.
+TEST_F(SkinCommandsTest, ApplicationQuestionAndRepaintOfOneSection) {
+  ASSERT_NE(Application, nullptr);
+  EXPECT_EQ(SendSkinCommand(panel_->Handle(), SkinCmdGetApplication), reinterpret_cast<LRESULT>(Application));
+  EXPECT_EQ(PerformSkinCommand(*child_, SkinCmdGetApplication), reinterpret_cast<LRESULT>(Application));
+
+  struct Case {
+    const char* edited;
+    bool repaints;
+  };
+  for (const Case& c : {Case{"BUTTON", false}, Case{"", false}, Case{"PANEL", true}}) {
+    SCOPED_TRACE(c.edited);
+    RepaintSectionName() = c.edited;
+    panel_->Skin.BackgroundChanged = false;
+    PerformSkinCommand(*panel_, SkinCmdRepaintSection);
+    EXPECT_EQ(panel_->Skin.BackgroundChanged, c.repaints);
+  }
+  RepaintSectionName().clear();
+}
+
 // The system's keyboard-cue notice is the skin's to draw while skinned; an
 // unskinned control lets it through to the control's own handling.
 TEST_F(SkinCommandsTest, KeyboardCuesAreSwallowedOnlyWhileSkinned) {
