@@ -580,15 +580,24 @@ bool TsCommonData::HandleControlMessage(TMessage& message) {
       }
       break;
     case CM_MOUSEENTER:
-    case CM_MOUSELEAVE:
-      if (Skinned() && !IsNoHoverKind(ControlKind)) {
-        Hovered = message.Msg == CM_MOUSEENTER;
-        if (IsEditLikeKind(ControlKind) && windowed != nullptr && windowed->HandleAllocated()) {
-          BackgroundChanged = true;
-          SendMessageW(windowed->Handle(), WM_NCPAINT, 1, 0);
-        }
+    case CM_MOUSELEAVE: {
+      if (!Skinned()) break;
+      const bool entered = message.Msg == CM_MOUSEENTER;
+      if (!IsNoHoverKind(ControlKind)) Hovered = entered;
+      if (windowed == nullptr || !windowed->HandleAllocated()) break;
+      // The default manager keeps the window under the mouse; the one left
+      // before hears it from there.
+      if (entered)
+        if (TsSkinManager* m = TsSkinManager::Default()) m->SetHoveredControl(windowed->Handle());
+      // An edit-like frame shows the hover when its section has a hot state.
+      const bool frameChanges =
+          entered ? GetSkinManager()->SectionTable()[size_t(SectionIndex)].States > 1 : windowed->Visible();
+      if (!IsNoHoverKind(ControlKind) && IsEditLikeKind(ControlKind) && frameChanges) {
+        BackgroundChanged = true;
+        SendMessageW(windowed->Handle(), WM_NCPAINT, 1, 0);
       }
       break;
+    }
     case CM_SHOWINGCHANGED:
       if (HostControl != nullptr && HostControl->Visible()) ApplyAfterLoad();
       break;

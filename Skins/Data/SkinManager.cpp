@@ -295,6 +295,15 @@ void TsSkinManager::UpdateSkinnedWindows(bool freeze) {
   FinishSkinChange(*this, true);
 }
 
+void TsSkinManager::SetHoveredControl(void* window) {
+  if (window == hoveredWnd_) return;
+  void* previous = hoveredWnd_;
+  hoveredWnd_ = window;
+  if (notices_ == nullptr) return;
+  if (previous != nullptr) notices_->SendToWindow(previous, SkinCmdMouseLeave, *this);
+  if (window != nullptr) notices_->SendToWindow(window, SkinCmdMouseEnter, *this);
+}
+
 void TsSkinManager::CheckSkinVersion() {
   const std::string notice = SkinVersionNotice(tables_->Skin.Version, skinName_);
   if (!notice.empty() && notices_) notices_->ShowNotice(notice);

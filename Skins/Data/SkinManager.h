@@ -42,6 +42,10 @@ public:
   virtual void ShowNotice(const std::string& text) { (void)text; }
   // A remark about the loaded skin for the log (a value kept as text).
   virtual void LogSkinNote(const std::string& text) { (void)text; }
+  // One command to one window (a window handle), lParam the manager.
+  virtual void SendToWindow(void* window, TSkinCommand command, TsSkinManager& manager) {
+    (void)window, (void)command, (void)manager;
+  }
 };
 
 // Indexes looked up once per load (-1: none).
@@ -186,6 +190,13 @@ public:
   // to case. firstName: the first internal skin, else the first one found.
   std::vector<std::string> ListAvailableSkins(TSkinListKind kind, std::string& firstName) const;
 
+  // The window under the mouse (a window handle; nullptr for none), as the
+  // skinned controls report it when the mouse enters them.
+  void* HoveredWnd() const { return hoveredWnd_; }
+  // A new window under the mouse: the previous one is sent SkinCmdMouseLeave,
+  // then the new one SkinCmdMouseEnter (nothing when it is the same one).
+  void SetHoveredControl(void* window);
+
   // The effect settings (SkinEffects.h); the main window's manager keeps
   // the minimize animation off.
   TacAnimEffects& AnimEffects() { return animEffects_; }
@@ -266,6 +277,7 @@ private:
   bool loading_ = false;
   bool deactivating_ = false;
   bool destroying_ = false;
+  void* hoveredWnd_ = nullptr;
   TacAnimEffects animEffects_;
   TacSkinEffects effects_;
   std::unique_ptr<TSkinTables> tables_;

@@ -46,6 +46,10 @@ void TWindowSkinNotices::Broadcast(TSkinCommand command, TsSkinManager& manager)
   BroadcastToSkinnedForms({SkinMessage(), WPARAM(command) << 16, message.lParam});
 }
 
+void TWindowSkinNotices::SendToWindow(void* window, TSkinCommand command, TsSkinManager& manager) {
+  SendSkinCommand(static_cast<HWND>(window), command, reinterpret_cast<LPARAM>(&manager));
+}
+
 void TWindowSkinNotices::ShowSkinError(const std::string& text) {
   if (OnError) {
     OnError(text);

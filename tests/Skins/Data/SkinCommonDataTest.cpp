@@ -192,6 +192,28 @@ TEST_F(SkinCommandsTest, ContainersNeverTakeTheHover) {
   EXPECT_EQ(other.SkinSection(), "TSKINNEDPANEL");
 }
 
+// The mouse entering a skinned control makes it the default manager's hovered
+// window: the control it came from hears that it was left, the new one that it
+// was entered. An unskinned control changes nothing.
+TEST_F(SkinCommandsTest, EnteringAControlMakesItTheHoveredWindow) {
+  TWindowSkinNotices notices;
+  manager_.SetNotices(&notices);
+  child_->HandleNeeded();
+  child_->Skin.SetSkinSection("BUTTON");
+  child_->Perform(CM_MOUSEENTER);
+  EXPECT_EQ(manager_.HoveredWnd(), child_->Handle());
+  EXPECT_EQ(child_->Commands[SkinCmdMouseEnter], 1);
+  panel_->Perform(CM_MOUSEENTER);
+  EXPECT_EQ(manager_.HoveredWnd(), panel_->Handle());
+  EXPECT_EQ(child_->Commands[SkinCmdMouseLeave], 1);
+  EXPECT_EQ(panel_->Commands[SkinCmdMouseEnter], 1);
+  child_->Skin.SetSkinSection("");
+  child_->Perform(CM_MOUSEENTER);
+  EXPECT_EQ(manager_.HoveredWnd(), panel_->Handle());
+  EXPECT_EQ(panel_->Commands[SkinCmdMouseLeave], 0);
+  manager_.SetNotices(nullptr);
+}
+
 // A control that uses a manager of its own forgets it when that manager is
 // destroyed, whether the manager still had a skin or had been switched off.
 TEST_F(SkinCommandsTest, AControlForgetsItsOwnManagerWhenThatManagerIsDestroyed) {

@@ -36,6 +36,11 @@ struct Recorder : lv::ISkinNotices {
   void LogSkinNote(const std::string& text) override { notes.push_back(text); }
   void Broadcast(lv::TSkinCommand command, lv::TsSkinManager&) override { commands.push_back(command); }
   void ShowSkinError(const std::string& text) override { errors.push_back(text); }
+  // Commands sent to one window: (window, command).
+  std::vector<std::pair<void*, unsigned>> sent;
+  void SendToWindow(void* window, lv::TSkinCommand command, lv::TsSkinManager&) override {
+    sent.emplace_back(window, command);
+  }
 };
 
 // A skin directory of its own for every test, holding the program's skins as
@@ -403,6 +408,33 @@ TEST_F(SkinManagerTest, CommonSectionsLoseTheirBlanksAndReload) {
   const int index = manager_.FindSectionIndex("MYPANEL");
   ASSERT_GE(index, 0);
   EXPECT_EQ(manager_.SectionTable()[static_cast<size_t>(index)].Color, 7);
+}
+
+// The window under the mouse hears that it is left before the next one hears
+// that it is entered.
+TEST(SkinManager, HoverMovesFromWindowToWindow) {
+  Recorder notices;
+  lv::TsSkinManager manager(&notices);
+  int a = 0, b = 0;
+  using Sent = std::vector<std::pair<void*, unsigned>>;
+  struct Step {
+    void* window;
+    Sent sent;
+  };
+  const Step steps[] = {
+      {&a, {{&a, lv::SkinCmdMouseEnter}}},
+      {&a, {}},
+      {&b, {{&a, lv::SkinCmdMouseLeave}, {&b, lv::SkinCmdMouseEnter}}},
+      {nullptr, {{&b, lv::SkinCmdMouseLeave}}},
+      {nullptr, {}},
+  };
+  EXPECT_EQ(manager.HoveredWnd(), nullptr);
+  for (const Step& step : steps) {
+    notices.sent.clear();
+    manager.SetHoveredControl(step.window);
+    EXPECT_EQ(manager.HoveredWnd(), step.window);
+    EXPECT_EQ(notices.sent, step.sent);
+  }
 }
 
 TEST(SkinManager, FirstManagerIsTheDefault) {
