@@ -12,6 +12,7 @@
 
 #include "ComCtrls.h"
 #include "Forms.h"
+#include "Menus.h"
 #include "BitmapUtils.h"
 #include "SkinCommonDataShared.h"
 #include "SkinEffects.h"
@@ -100,6 +101,11 @@ unsigned SkinMessage() {
   // Our own name: libraries that share the old name send pointers of their own kind.
   static const unsigned number = RegisterWindowMessageW(L"Lumivarta.SkinCommand");
   return number;
+}
+
+TSkinMenuHook& SkinMenuHook() {
+  static TSkinMenuHook hook;
+  return hook;
 }
 
 std::string& RepaintSectionName() {
@@ -563,6 +569,10 @@ bool TsCommonData::HandleControlMessage(TMessage& message) {
     case WM_FONTCHANGE:
     case CM_ENABLEDCHANGED:
       Hovered = HasFocus = false;
+      break;
+    case WM_CONTEXTMENU:
+      if (HostControl != nullptr && HostControl->PopupMenu() != nullptr && SkinMenuHook())
+        if (TsSkinManager* m = GetSkinManager()) SkinMenuHook()(*m, *HostControl->PopupMenu(), m->Active());
       break;
     case WM_UPDATEUISTATE:
       if (Skinned()) return true;

@@ -1,6 +1,7 @@
 #include "SkinCommonData.h"
 
 #include "Forms.h"
+#include "Menus.h"
 #include "SkinManager.h"
 #include "SkinSectionPaint.h"
 #include "SkinWindows.h"
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -212,6 +214,29 @@ TEST_F(SkinCommandsTest, EnteringAControlMakesItTheHoveredWindow) {
   EXPECT_EQ(manager_.HoveredWnd(), panel_->Handle());
   EXPECT_EQ(panel_->Commands[SkinCmdMouseLeave], 0);
   manager_.SetNotices(nullptr);
+}
+
+// A control's popup menu is handed to the skinned menus before it shows,
+// drawn by the skin while the manager is active.
+TEST_F(SkinCommandsTest, AContextMenuIsHandedToTheSkinnedMenus) {
+  struct Hooked {
+    TsSkinManager* manager;
+    TMenu* menu;
+    bool attach;
+    bool operator==(const Hooked&) const = default;
+  };
+  std::vector<Hooked> hooked;
+  SkinMenuHook() = [&](TsSkinManager& manager, TMenu& menu, bool attach) { hooked.push_back({&manager, &menu, attach}); };
+  TMessage contextMenu{WM_CONTEXTMENU, 0, MAKELPARAM(40, 50), 0};
+  EXPECT_FALSE(child_->Skin.HandleControlMessage(contextMenu));  // no menu of its own
+  EXPECT_TRUE(hooked.empty());
+  auto* menu = new TPopupMenu(form_.get());
+  child_->SetPopupMenu(menu);
+  EXPECT_FALSE(child_->Skin.HandleControlMessage(contextMenu));  // it still pops up as usual
+  manager_.SetActive(false);
+  child_->Skin.HandleControlMessage(contextMenu);
+  EXPECT_EQ(hooked, (std::vector<Hooked>{{&manager_, menu, true}, {&manager_, menu, false}}));
+  SkinMenuHook() = nullptr;
 }
 
 // A control that uses a manager of its own forgets it when that manager is
