@@ -317,7 +317,7 @@ void TsSkinManager::DeactivateSkin() {
   tables_->MasterImage.reset();
   tables_->Patterns.clear();
   tables_->Sections.clear();
-  LoadCommonMasks(*tables_, extendedBorders_);
+  LoadCommonMasks(*tables_, false);  // no skin, no extended border
   deactivating_ = false;
 }
 

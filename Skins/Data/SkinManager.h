@@ -226,7 +226,17 @@ public:
   const Bitmap32* MasterImage() const { return tables_->MasterImage.get(); }
   const TCommonMaskIndexes& CommonMasks() const { return tables_->Common; }
   int GlobalInfoIndex() const { return tables_->Common.GlobalInfo; }
+  // The extended border around forms: the width of its shadow band on each
+  // side, and the shadow picture that a frame painter stretches around an
+  // active or inactive frame (nullptr without one). Empty while extended
+  // borders are off or no skin is loaded.
   const PixelRect& ExtBorderMargins() const { return tables_->ExtBorderMargins; }
+  const Bitmap32* ExtBorderShadow(bool active) const {
+    return (active ? tables_->ShadowActive : tables_->ShadowInactive).get();
+  }
+  // Whether forms get an extended border: the setting, where the system has
+  // layered windows.
+  bool GetExtendedBorders() const { return extendedBorders_ && SkinSystemCaps().LayeredWindows; }
 
   // Lookups (Skins/Data/SkinSections.h, SkinMasks.h) on the loaded tables.
   int FindSectionIndex(const std::string& name) const;

@@ -136,6 +136,7 @@ void PrepareProgramSkinManager(TsSkinManager& manager) {
   InstallSystemColorResolver();
   InstallTriangleGradientPainter();
   SkinSystemCaps() = {LayeredWindowsAvailable(), IsWow64() && !DwmCompositionEnabled()};
+  if (!DesktopCompositionQuery()) DesktopCompositionQuery() = DwmCompositionEnabled;
   SkinFormsHost().ApplicationMinimized = [] {
     TCustomForm* form = Application != nullptr ? Application->MainForm() : nullptr;
     return form != nullptr && form->HandleAllocated() && IsIconic(form->Handle()) != 0;
