@@ -197,6 +197,11 @@ public:
   // then the new one SkinCmdMouseEnter (nothing when it is the same one).
   void SetHoveredControl(void* window);
 
+  // The last system command of the application window while a skin is
+  // active: 2 after a minimise, 1 after a restore, 0 after any other.
+  unsigned AppMinimizeState() const { return appMinimizeState_; }
+  void SetAppMinimizeState(unsigned state) { appMinimizeState_ = state; }
+
   // The effect settings (SkinEffects.h); the main window's manager keeps
   // the minimize animation off.
   TacAnimEffects& AnimEffects() { return animEffects_; }
@@ -288,6 +293,7 @@ private:
   bool deactivating_ = false;
   bool destroying_ = false;
   void* hoveredWnd_ = nullptr;
+  unsigned appMinimizeState_ = 0;
   TacAnimEffects animEffects_;
   TacSkinEffects effects_;
   std::unique_ptr<TSkinTables> tables_;
