@@ -8,6 +8,7 @@
 #include "BorderForm.h"
 #include "FormAnimations.h"
 #include "FrameGeometry.h"
+#include "FramePaint.h"
 #include "SkinManager.h"
 #include "SkinMasks.h"
 #include "SkinWindows.h"
@@ -206,7 +207,7 @@ TsSkinManager* TsSkinProvider::Manager() const { return SkinData ? SkinData->Get
 
 bool TsSkinProvider::FrameCacheOutdated() const {
   const Bitmap32* cache = SkinData ? SkinData->CacheBitmap.get() : nullptr;
-  return cache == nullptr || cache->Width() != WindowWidthOf(FormWindow()) ||
+  return cache == nullptr || cache->Width() != FrameCacheWidth(*this) ||
          cache->Height() != WindowHeightOf(FormWindow());
 }
 
