@@ -102,4 +102,35 @@ TEST_F(SkinProviderTest, AFormFreedWithItsProviderLeavesTheRegistryClean) {
   EXPECT_FALSE(Registered(static_cast<const TsSkinProvider*>(gone)));
 }
 
+TEST_F(SkinProviderTest, CaptionHeightOfLiveFormsByBorderStyle) {
+  const struct {
+    TFormBorderStyle style;
+    int expected;
+  } cases[] = {
+      {TFormBorderStyle::bsSizeable, GetSystemMetrics(SM_CYCAPTION)},
+      {TFormBorderStyle::bsDialog, GetSystemMetrics(SM_CYCAPTION)},
+      {TFormBorderStyle::bsToolWindow, GetSystemMetrics(SM_CYSMCAPTION)},
+      {TFormBorderStyle::bsSizeToolWin, GetSystemMetrics(SM_CYSMCAPTION)},
+      {TFormBorderStyle::bsNone, 0},
+  };
+  for (const auto& c : cases) {
+    form_ = std::make_unique<TForm>(nullptr);
+    form_->SetBorderStyle(c.style);
+    form_->SetBounds(40, 40, 320, 240);
+    form_->HandleNeeded();
+    auto* provider = new TsSkinProvider(form_.get());
+    EXPECT_EQ(provider->CaptionHeight(false), c.expected) << static_cast<int>(c.style);
+  }
+  // A bordered form without the caption style has none until it is iconic.
+  form_ = std::make_unique<TForm>(nullptr);
+  form_->SetBounds(40, 40, 320, 240);
+  form_->HandleNeeded();
+  HWND window = form_->Handle();
+  auto* provider = new TsSkinProvider(form_.get());
+  SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) & ~WS_DLGFRAME);
+  EXPECT_EQ(provider->CaptionHeight(false), 0);
+  ShowWindow(window, SW_SHOWMINIMIZED);
+  EXPECT_EQ(provider->CaptionHeight(false), GetSystemMetrics(SM_CYCAPTION));
+}
+
 }  // namespace
