@@ -92,6 +92,30 @@ TEST_F(SkinnedFormTest, StretchedFormMovedSidewaysGoesBackToItsTop) {
   EXPECT_EQ(provider_->FrameStateBits & fsbStretchedHeight, 0u);
 }
 
+// Counts the menus that open for the form's window.
+class MenuPopupCounter : public TWindowHook {
+public:
+  explicit MenuPopupCounter(TControl& control) { Attach(&control); }
+  int Popups = 0;
+
+protected:
+  void HookProc(TMessage& m) override {
+    if (m.Msg == WM_INITMENUPOPUP) ++Popups;
+    CallPrevious(m);
+  }
+};
+
+TEST_F(SkinnedFormTest, AltSpaceOpensTheSystemMenuOnce) {
+  form_->Show();
+  SetForegroundWindow(Window());
+  MenuPopupCounter counter(*form_);
+  // The menu runs its own loop; a timer inside it closes it again.
+  const UINT_PTR timer = SetTimer(nullptr, 0, 150, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+  SendMessageW(Window(), WM_SYSCOMMAND, SC_KEYMENU, ' ');
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(counter.Popups, 1);
+}
+
 TEST_F(SkinnedFormTest, RefusedCloseLeavesTheFormAsItWas) {
   manager_.AnimEffects().FormHide.Time = 200;  // a hide that would fade: the close captures the form's image
   form_->OnCloseQuery = [](TObject*, bool& canClose) { canClose = false; };
