@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "BorderForm.h"
+#include "CreationHook.h"
 #include "FormAnimations.h"
 #include "FormMenuLine.h"
 #include "FormTaskbar.h"
@@ -217,6 +218,28 @@ void OnSysCommand(TsSkinProvider& p, TMessage& m) {
 
 // ---- Activation, creation, redraw lock -------------------------------------
 
+// An MDI child being made: its MDI parent (the main form) gets a provider
+// first, and the child waits to be maximised when the active child is.
+void PrepareMdiChild(TsSkinProvider& p) {
+  TCustomForm* main = Application != nullptr ? Application->MainForm() : nullptr;
+  if (ProviderGlobals().MDISkinProvider == nullptr && main != nullptr && main->HandleAllocated())
+    AttachProviderToWindow(main->Handle());
+  BOOL maximized = FALSE;
+  HWND client = p.FormWindow() != nullptr ? GetParent(p.FormWindow()) : nullptr;  // the MDI client
+  const bool active = client != nullptr &&
+                      SendMessageW(client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized)) != 0;
+  ProviderGlobals().MdiAttachPending = active && maximized;
+}
+
+// Every MDI child of a shown MDI parent that is not skinned yet gets a provider.
+void AttachMdiChildren(TsSkinProvider& p) {
+  HWND window = p.FormWindow();
+  HWND client = window != nullptr ? FindWindowExW(window, nullptr, L"MDIClient", nullptr) : nullptr;
+  for (HWND child = client != nullptr ? GetWindow(client, GW_CHILD) : nullptr; child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT))
+    if (SendSkinCommand(child, SkinCmdIsSkinned) != 1) AttachProviderToWindow(child);
+}
+
 void OnActivate(TsSkinProvider& p, TMessage& m) {
   p.CallSavedWindowProc(m);
   if (!ProviderAlive(&p) || !Showing(p)) return;
@@ -324,6 +347,7 @@ void OnShowWindow(TsSkinProvider& p, TMessage& m) {
   if (p.MdiChild() && p.FormWindow() != nullptr && IsZoomed(p.FormWindow())) {
     if (TsSkinProvider* parent = ProviderGlobals().MDISkinProvider) InvalidateMenuLine(*parent);
   }
+  if (IsMdiParent(p)) AttachMdiChildren(p);
   if (p.HostForm->Parent() != nullptr && !p.MdiChild()) {
     p.SkinData->StateBits &= std::uint16_t(~sbPlainContainer);
     p.SkinData->BackgroundChanged = true;
@@ -610,8 +634,11 @@ bool RouteStateMessage(TsSkinProvider& p, TMessage& m) {
     case WM_SYSCOMMAND: OnSysCommand(p, m); return true;
     case WM_ACTIVATE: OnActivate(p, m); return true;
     case WM_NCCREATE:
+      p.CallSavedWindowProc(m);
+      if (ProviderAlive(&p) && !p.MdiChild()) InitSkinFrame(p);
+      return true;
     case WM_CREATE:
-      // An MDI child's provider waits for its MDI parent's (later work).
+      if (p.MdiChild()) PrepareMdiChild(p);
       p.CallSavedWindowProc(m);
       if (ProviderAlive(&p) && !p.MdiChild()) InitSkinFrame(p);
       return true;
