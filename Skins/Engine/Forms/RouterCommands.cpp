@@ -286,9 +286,26 @@ void SkinnedCommand(TsSkinProvider& p, TMessage& m) {
   }
 }
 
+// An MDI child's window has gone: the skinned MDI parent's menu line loses
+// its buttons, and its client repaints when no child is left active.
+void MdiChildGone() {
+  TsSkinProvider* parent = ProviderGlobals().MDISkinProvider;
+  if (parent == nullptr || parent->MdiClientSkinner == nullptr || parent->Destroying() ||
+      !parent->SkinData->Skinned())
+    return;
+  InvalidateMenuLine(*parent);
+  HWND window = parent->FormWindow();
+  HWND client = window != nullptr ? FindWindowExW(window, nullptr, L"MDIClient", nullptr) : nullptr;
+  if (client != nullptr && SendMessageW(client, WM_MDIGETACTIVE, 0, 0) == 0)
+    RedrawWindow(client, nullptr, nullptr, RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
+}
+
 // After a message passed on while the form is not skinned: a hiding form
-// still fades out when the hide animation has steps.
-void AfterUnskinnedMessage(TsSkinProvider& p, const TMessage& m) {
+// still fades out when the hide animation has steps, an MDI child's end
+// reaches its parent, and the wheel goes on to the control under the mouse.
+void AfterUnskinnedMessage(TsSkinProvider& p, TMessage& m) {
+  if (m.Msg == WM_NCDESTROY && p.MdiChild()) MdiChildGone();
+  if (m.Msg == CM_MOUSEWHEEL) ForwardMouseWheel(p, m);
   if (m.Msg != WM_WINDOWPOSCHANGED) return;
   const auto* pos = reinterpret_cast<const WINDOWPOS*>(m.LParam);
   TsSkinManager* manager = p.Manager();
