@@ -130,16 +130,21 @@ void TourWizard(TTour& tour, TdmGlobal& data) {
   tour.Shoot(wizard->Handle(), "Wizard-Filters");
 }
 
+// Each page as a click on its node in the tree shows it.
 void TourOptions(TTour& tour) {
   std::unique_ptr<TFormOptions> options(new TFormOptions(nullptr));
   options->LoadFrom(AVConfiguration());
-  const char* const names[] = {"Options-General", "Options-Performance"};
-  TPageListPage* const pages[] = {options->GeneralPage(), options->PerformancePage()};
-  options->Pages()->SetActivePage(pages[0]);
-  tour.ShowAndShoot(*options, names[0]);
-  options->Pages()->SetActivePage(pages[1]);
-  Settle();
-  tour.Shoot(options->Handle(), names[1]);
+  TSettingsTreeView& tree = *options->OptionsTree();
+  for (int i = 0; i < tree.Count(); ++i) {
+    tree.SetSelected(tree.Item(i));
+    if (i == 0) {
+      options->Show();
+      Settle();
+    } else {
+      Settle(300);
+    }
+    tour.Shoot(options->Handle(), "Options-" + tree.Item(i)->Text());
+  }
 }
 
 // The completion alert as a finished conversion shows it.
@@ -242,16 +247,17 @@ int RunTour(const std::string& skin, const std::string& prefix) {
   TTour tour(prefix);
   auto* windows = new TdmGlobalWindows(application, data);
   auto* form = application->CreateForm<TFormMain>(*windows);
-  if (form->sSkinManager1) form->sSkinManager1->SetNotices(&notices);
+  form->sSkinManager1->SetNotices(&notices);
   int code = 0;
-  if (skin != "internal") {
-    TsSkinManager& manager = *form->sSkinManager1;
+  const std::string skinName = skin == "internal" ? std::string(kInternalSkinName) : skin;
+  TsSkinManager& manager = *form->sSkinManager1;
+  if (skinName != manager.SkinName()) {
     manager.SetSkinDirectory(ProgramFolder() + "Skins");
-    manager.SetSkinName(skin);
-    if (manager.SkinName() != skin) {
-      std::fprintf(stderr, "the skin \"%s\" could not be loaded\n", skin.c_str());
-      code = 2;
-    }
+    manager.SetSkinName(skinName);
+  }
+  if (!manager.Active() || manager.SkinName() != skinName) {
+    std::fprintf(stderr, "the skin \"%s\" could not be loaded\n", skinName.c_str());
+    code = 2;
   }
   if (code == 0) {
     form->Show();
