@@ -1,0 +1,183 @@
+// SkinShellBench: what the skin costs the program's main window, skinned
+// against unskinned, side by side in one run (Windows; run it under Wine like
+// the program).
+//
+//   SkinShellBench.exe
+//
+// The skinned side is Lumivarta.exe. The unskinned side is
+// LumivartaUnskinned.exe: the same program built without the skin it holds,
+// so that no skin can be loaded and its windows keep the system's look. Both
+// are started and driven from here the same way:
+//
+//   start    from starting the program to a main window that is shown and
+//            answers messages (the median of the runs)
+//   resize   the main window, restored, resized in 100 steps from 600 x 400 to
+//            1600 x 1200; each step waits for the window and its children to
+//            have painted (the best of the runs)
+//
+// The two sides take turns, each going first in every other run, so that
+// neither gains from going first. The ratio is skinned / unskinned: above 1,
+// the skin makes it slower. With LUMIVARTA_BENCH_SMOKE set (the tests' check
+// that the program still runs), one run of each and 10 steps: the figures mean
+// nothing.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const bool kSmoke = std::getenv("LUMIVARTA_BENCH_SMOKE") != nullptr;
+const int kRuns = kSmoke ? 1 : 3;
+const int kSteps = kSmoke ? 10 : 100;
+constexpr int kFirstWidth = 600, kFirstHeight = 400, kLastWidth = 1600, kLastHeight = 1200;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+std::wstring BinFolder() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  const std::wstring program(path, length);
+  return program.substr(0, program.find_last_of(L"\\/") + 1);
+}
+
+BOOL CALLBACK FindMainWindow(HWND window, LPARAM found) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, 32);
+  auto* target = reinterpret_cast<std::pair<DWORD, HWND>*>(found);
+  if (process == target->first && std::wstring(name) == L"TFormMain" && IsWindowVisible(window)) {
+    target->second = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// One run of a program: started, its main window waited for, closed at the end.
+class TProgramRun {
+public:
+  explicit TProgramRun(const std::wstring& program) {
+    std::wstring commandLine = L"\"" + BinFolder() + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    const auto start = Clock::now();
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process_) == 0) {
+      std::fprintf(stderr, "%ls does not start\n", program.c_str());
+      return;
+    }
+    started_ = true;
+    std::pair<DWORD, HWND> found{process_.dwProcessId, nullptr};
+    DWORD_PTR answer = 0;
+    while (Clock::now() - start < std::chrono::seconds(60)) {
+      found.second = nullptr;
+      EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&found));
+      if (found.second != nullptr &&
+          SendMessageTimeoutW(found.second, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer) != 0)
+        break;
+      Sleep(2);
+    }
+    startMs_ = Ms(Clock::now() - start);
+    window_ = found.second;
+    if (window_ == nullptr) std::fprintf(stderr, "no main window of %ls appeared\n", program.c_str());
+  }
+  ~TProgramRun() {
+    if (!started_) return;
+    if (window_ != nullptr) PostMessageW(window_, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process_.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(process_.hProcess, 1);
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+  }
+  TProgramRun(const TProgramRun&) = delete;
+  TProgramRun& operator=(const TProgramRun&) = delete;
+
+  HWND Window() const { return window_; }
+  double StartMs() const { return startMs_; }
+
+private:
+  PROCESS_INFORMATION process_{};
+  bool started_ = false;
+  HWND window_ = nullptr;
+  double startMs_ = 0;
+};
+
+// Lets the window's thread finish what it was sent, then paints what is left
+// of the window and its children, waiting for the paints.
+bool Flush(HWND window) {
+  DWORD_PTR answer = 0;
+  RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer) != 0;
+}
+
+// The main window restored, then resized in kSteps steps; milliseconds of the
+// steps, or a negative number when the window stopped answering.
+double ResizeSteps(HWND window) {
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(window, WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+  SetWindowPos(window, nullptr, 0, 0, kFirstWidth, kFirstHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!Flush(window)) return -1;
+  const auto start = Clock::now();
+  for (int step = 1; step <= kSteps; ++step) {
+    const int width = kFirstWidth + (kLastWidth - kFirstWidth) * step / kSteps;
+    const int height = kFirstHeight + (kLastHeight - kFirstHeight) * step / kSteps;
+    SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!Flush(window)) return -1;
+  }
+  return Ms(Clock::now() - start);
+}
+
+struct TSide {
+  const wchar_t* program;
+  std::vector<double> startMs, resizeMs;
+};
+
+}  // namespace
+
+int wmain() {
+  TSide skinned{L"Lumivarta.exe", {}, {}}, unskinned{L"LumivartaUnskinned.exe", {}, {}};
+  bool ok = true;
+  for (int run = 0; run < kRuns && ok; ++run) {
+    TSide* order[2] = {&skinned, &unskinned};
+    if (run % 2 == 1) std::swap(order[0], order[1]);
+    for (TSide* side : order) {
+      TProgramRun program(side->program);
+      if (program.Window() == nullptr) {
+        ok = false;
+        break;
+      }
+      side->startMs.push_back(program.StartMs());
+      const double resize = ResizeSteps(program.Window());
+      if (resize < 0) {
+        std::fprintf(stderr, "%ls stopped answering while resized\n", side->program);
+        ok = false;
+        break;
+      }
+      side->resizeMs.push_back(resize);
+    }
+  }
+  if (!ok) return 1;
+  std::printf("%-44s %11s %13s %7s\n", "case (runs)", "skinned ms", "unskinned ms", "ratio");
+  auto report = [](const std::string& name, double skinnedMs, double unskinnedMs) {
+    std::printf("%-44s %11.1f %13.1f %7.2f\n", name.c_str(), skinnedMs, unskinnedMs, skinnedMs / unskinnedMs);
+  };
+  report("start to a usable main window, median (" + std::to_string(kRuns) + ")", Median(skinned.startMs),
+         Median(unskinned.startMs));
+  report("resize in " + std::to_string(kSteps) + " steps, best (" + std::to_string(kRuns) + ")",
+         *std::min_element(skinned.resizeMs.begin(), skinned.resizeMs.end()),
+         *std::min_element(unskinned.resizeMs.begin(), unskinned.resizeMs.end()));
+  std::fflush(stdout);
+  return 0;
+}

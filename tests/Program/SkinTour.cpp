@@ -1,0 +1,309 @@
+// SkinTour: every window of the program opened in turn with one skin, each
+// written to a PNG for a person to look at: the main window with tasks in its
+// list, the wizard on each page and tab, the options dialog on each page, the
+// completion alert, the category, delete and About dialogs, the profile
+// editor, each filter dialog and the framework's message form.
+//
+//   SkinTour.exe --skin <name> --prefix <prefix>
+//
+// <name> is "internal" for the skin the program holds, else a skin of the
+// program's "Skins" folder ("Lumivarta Dark", "Lumivarta Teal"). Each window
+// goes to "<prefix>-<window>.png" in the current folder. The windows are made
+// as the program makes them, with nothing of the skin in the tour: whatever
+// skins the program's windows skins these.
+//
+// The tasks live in a database of the tour's own in the temporary folder.
+// Exit code: 0 when every window was captured; 1 when one was not (named on
+// the error output); 2 for a usage error or a skin that could not be loaded.
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AVDesktopAlert.h"
+#include "AVNodes.h"
+#include "CAboutDlg.h"
+#include "CCategoryDlg.h"
+#include "CDeleteDlg.h"
+#include "ComCtrls.h"
+#include "Configuration.h"
+#include "DEditProfile.h"
+#include "DModuleWindows.h"
+#include "DataModule.h"
+#include "DialogTestSupport.h"
+#include "Dialogs.h"
+#include "FFilterDialogs.h"
+#include "FListFrame.h"
+#include "FMain.h"
+#include "FNewConversion.h"
+#include "FOptions.h"
+#include "Forms.h"
+#include "MessageBoxes.h"
+#include "PersistentManager.h"
+#include "SettingsTree.h"
+#include "ShellServices.h"
+#include "SkinManager.h"
+#include "SkinWindows.h"
+#include "TextWin32.h"
+#include "WindowCapture.h"
+#include "WizardCtrls.h"
+
+using namespace lv;
+
+namespace {
+
+// How long a window is left to settle (its first paints, idle updates of its
+// actions, an animation of its appearance) before it is captured.
+constexpr DWORD kSettleMs = 600;
+
+void Settle(DWORD ms = kSettleMs) {
+  const ULONGLONG until = GetTickCount64() + ms;
+  while (GetTickCount64() < until) {
+    Application->ProcessMessages();
+    Application->DoIdle();
+    Sleep(10);
+  }
+}
+
+class TTour {
+public:
+  explicit TTour(std::string prefix) : prefix_(std::move(prefix)) {}
+
+  // Captures a window of the program under the window's name.
+  void Shoot(HWND window, const std::string& name) {
+    const std::string file = prefix_ + "-" + name + ".png";
+    if (window != nullptr && IsWindowVisible(window) && CaptureWindowToPng(window, file)) {
+      std::printf("%s\n", file.c_str());
+    } else {
+      std::fprintf(stderr, "no picture of the window \"%s\"\n", name.c_str());
+      failed_ = true;
+    }
+  }
+  // Shows a form made for the tour, lets it settle and captures it.
+  void ShowAndShoot(TCustomForm& form, const std::string& name) {
+    form.Show();
+    Settle();
+    Shoot(form.HandleAllocated() ? form.Handle() : nullptr, name);
+  }
+  bool Failed() const { return failed_; }
+
+private:
+  std::string prefix_;
+  bool failed_ = false;
+};
+
+std::string TourFolder() {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  return WideToUtf8(temp) + "lumivarta-skintour";
+}
+
+// Unfinished tasks of an earlier run, which the main window lists at start.
+void StoreUnfinishedTasks(const std::string& folder) {
+  const char* const sources[] = {"假期 2025.avi", "interview.mp4", "concert-live.mkv"};
+  const char* const profiles[] = {"AVI 视频", "MP4", "MP3"};
+  for (int i = 0; i < 3; ++i) {
+    TConversionSettings settings;
+    settings.SetSourceFile(std::string("C:\\Videos\\") + sources[i]);
+    settings.SetTargetFile(folder + "\\converted-" + std::to_string(i + 1) + ".avi");
+    settings.SetProfile(profiles[i]);
+    settings.SetSourceFileSize((i + 1) * 48 * 1024 * 1024);
+    settings.SetDuration(95.0 * (i + 1));
+    TPersistentManager::NewDbTask(settings);
+  }
+}
+
+void TourWizard(TTour& tour, TdmGlobal& data) {
+  std::unique_ptr<TFormNewConversion> wizard(new TFormNewConversion(nullptr, data.ProfileList(), AVConfiguration()));
+  wizard->SourcePages()->SetActivePage(wizard->SourcePages()->Pages(0));
+  tour.ShowAndShoot(*wizard, "Wizard-VideoFile");
+  wizard->SourcePages()->SetActivePage(wizard->DvdSheet());
+  Settle();
+  tour.Shoot(wizard->Handle(), "Wizard-Dvd");
+  wizard->SourcePages()->SetActivePage(wizard->SourcePages()->Pages(0));
+  wizard->Wizard()->SetActivePage(wizard->FilterPage());
+  Settle();
+  tour.Shoot(wizard->Handle(), "Wizard-Filters");
+}
+
+// Each page as a click on its node in the tree shows it.
+void TourOptions(TTour& tour) {
+  std::unique_ptr<TFormOptions> options(new TFormOptions(nullptr));
+  options->LoadFrom(AVConfiguration());
+  TSettingsTreeView& tree = *options->OptionsTree();
+  for (int i = 0; i < tree.Count(); ++i) {
+    tree.SetSelected(tree.Item(i));
+    if (i == 0) {
+      options->Show();
+      Settle();
+    } else {
+      Settle(300);
+    }
+    tour.Shoot(options->Handle(), "Options-" + tree.Item(i)->Text());
+  }
+}
+
+// The completion alert as a finished conversion shows it.
+void TourAlert(TTour& tour, TAlertService& alerts, const std::string& folder) {
+  alerts.Show("转换完成", "假期 2025.avi 已转换为 converted-1.avi", folder + "\\converted-1.avi");
+  // Past its fading in.
+  Settle(1500);
+  TAVDesktopAlert* alert = alerts.LastAlert();
+  tour.Shoot(alert != nullptr && alert->Window() != nullptr ? alert->Window()->Handle() : nullptr, "Alert");
+  if (alerts.LastAlert() != nullptr) alerts.LastAlert()->Close();
+  Settle(300);
+}
+
+void TourDialogs(TTour& tour) {
+  {
+    std::unique_ptr<TFormCategory> category(new TFormCategory(nullptr));
+    category->SetCaption("New Category");
+    category->edtName->SetText("旅行");
+    tour.ShowAndShoot(*category, "Category");
+  }
+  {
+    std::unique_ptr<TFormDelete> remove(new TFormDelete(nullptr));
+    tour.ShowAndShoot(*remove, "Delete");
+  }
+  {
+    std::unique_ptr<TFormAbout> about(new TFormAbout(nullptr));
+    tour.ShowAndShoot(*about, "About");
+  }
+}
+
+void TourProfileEditor(TTour& tour, TdmGlobal& data, TdmGlobalWindows& windows) {
+  std::unique_ptr<TFormEditProfile> editor(new TFormEditProfile(nullptr, data, windows.ilToolbar));
+  editor->Show();
+  // A category and its first profile chosen, as a click chooses them.
+  if (editor->lstCategory->Items().Count() > 0) {
+    editor->lstCategory->SetItemIndex(0);
+    editor->lstCategoryClick(editor->lstCategory);
+  }
+  if (editor->lstProfile->Items().Count() > 0) {
+    editor->lstProfile->SetItemIndex(0);
+    editor->lstProfileClick(editor->lstProfile);
+  }
+  tour.ShowAndShoot(*editor, "ProfileEditor");
+}
+
+void TourFilterDialogs(TTour& tour) {
+  const std::vector<std::pair<const char*, std::function<TFilterDialog*()>>> dialogs = {
+      {"LogoFilter", [] { return new TFormLogoFilter(nullptr); }},
+      {"TextFilter", [] { return new TFormTextFilter(nullptr); }},
+      {"SubtitleFilter", [] { return new TFormSubtitleFilter(nullptr); }},
+      {"StdFilter", [] { return new TFormStdFilter(nullptr); }},
+  };
+  for (const auto& [name, make] : dialogs) {
+    std::unique_ptr<TFilterDialog> dialog(make());
+    tour.ShowAndShoot(*dialog, name);
+  }
+}
+
+// The framework's message form, shown as the program shows it: modally,
+// captured and closed from inside its loop.
+void TourMessageForm(TTour& tour) {
+  test::TWindowOperator shooter(L"TMessageForm", [&tour](HWND window) {
+    Settle(300);
+    tour.Shoot(window, "Message");
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  });
+  ShowMessage("文件已保存");
+  if (!shooter.Done()) tour.Shoot(nullptr, "Message");
+}
+
+int RunTour(const std::string& skin, const std::string& prefix) {
+  auto* application = new TApplication;
+  application->SetMainFormOnTaskBar(true);
+  application->SetTitle(TFormMain::kTitle);
+  std::vector<std::string> errors;
+  application->OnException = [&errors](TObject*, const std::string& message) { errors.push_back(message); };
+
+  const std::string folder = TourFolder();
+  std::filesystem::remove_all(Utf8ToWide(folder));
+  std::filesystem::create_directories(Utf8ToWide(folder));
+  TWin32ShellServices system = MakeWin32ShellServices();
+  TMessageBoxService messages;
+  TAlertService alerts;
+  SetShellServices({system.folders.get(), nullptr, nullptr, &messages, &alerts});
+  AVConfiguration().SetOutputFolder(folder);
+
+  TdmGlobal data;
+  data.Create(folder + "\\", folder);
+  if (!data.DatabaseOpen()) {
+    std::fprintf(stderr, "no task database in %s\n", folder.c_str());
+    return 1;
+  }
+  StoreUnfinishedTasks(folder);
+
+  // Told instead of shown: a box would wait for a click nobody gives.
+  TWindowSkinNotices notices;
+  notices.OnError = [&errors](const std::string& text) { errors.push_back("skin: " + text); };
+  notices.OnNotice = [](const std::string&) {};
+
+  TTour tour(prefix);
+  auto* windows = new TdmGlobalWindows(application, data);
+  auto* form = application->CreateForm<TFormMain>(*windows);
+  form->sSkinManager1->SetNotices(&notices);
+  int code = 0;
+  const std::string skinName = skin == "internal" ? std::string(kInternalSkinName) : skin;
+  TsSkinManager& manager = *form->sSkinManager1;
+  if (skinName != manager.SkinName()) {
+    manager.SetSkinDirectory(ProgramFolder() + "Skins");
+    manager.SetSkinName(skinName);
+  }
+  if (!manager.Active() || manager.SkinName() != skinName) {
+    std::fprintf(stderr, "the skin \"%s\" could not be loaded\n", skinName.c_str());
+    code = 2;
+  }
+  if (code == 0) {
+    form->Show();
+    Settle(1000);
+    const unsigned rows = form->FrameList->vstTaskList->TotalCount();
+    if (rows == 0) std::fprintf(stderr, "the main window lists no task\n");
+    tour.Shoot(rows > 0 ? form->Handle() : nullptr, "MainWindow");
+
+    TourWizard(tour, data);
+    TourOptions(tour);
+    TourAlert(tour, alerts, folder);
+    TourDialogs(tour);
+    TourProfileEditor(tour, data, *windows);
+    TourFilterDialogs(tour);
+    TourMessageForm(tour);
+    code = tour.Failed() ? 1 : 0;
+  }
+  for (const std::string& error : errors) std::fprintf(stderr, "error: %s\n", error.c_str());
+
+  form->StopAllTasks();
+  delete form;
+  FreeReleasedTasks(true);
+  delete windows;
+  data.Close();
+  SetShellServices({});
+  delete application;
+  return code;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  std::string skin, prefix;
+  for (int i = 1; i + 1 < __argc; i += 2) {
+    const std::wstring option = __wargv[i];
+    if (option == L"--skin") skin = WideToUtf8(__wargv[i + 1]);
+    if (option == L"--prefix") prefix = WideToUtf8(__wargv[i + 1]);
+  }
+  if (skin.empty() || prefix.empty()) {
+    std::fprintf(stderr, "SkinTour.exe --skin internal|<skin name> --prefix <prefix>\n");
+    return 2;
+  }
+  try {
+    return RunTour(skin, prefix);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "the tour stopped: %s\n", error.what());
+  }
+  return 1;
+}
