@@ -12,6 +12,7 @@
 #include "PngWriter.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
+#include "SkinMasks.h"
 #include "SkinPaintGdi.h"
 #include "SkinSectionPaint.h"
 #include "SkinUtils.h"
@@ -226,6 +227,34 @@ TEST_F(FramePaintTest, FrameServices) {
   EXPECT_EQ(FormColor(provider), manager_->SectionTable()[size_t(provider.SkinData->SectionIndex)].HotColor);
   provider.FrameActive = 0;
   EXPECT_EQ(FormColor(provider), manager_->SectionTable()[size_t(provider.SkinData->SectionIndex)].Color);
+}
+
+TEST_F(FramePaintTest, SizeGripInTheBottomRightCorner) {
+  const int gripIndex = manager_->FindMaskIndex(manager_->GlobalInfoIndex(), "GLOBALINFO", "GRIPIMAGE");
+  ASSERT_GE(gripIndex, 0);
+  const TsMaskData& mask = manager_->MaskTable()[size_t(gripIndex)];
+  TsSkinProvider& plain = MakeForm(TFormBorderStyle::bsSizeable, "Grip");
+  const Bitmap32 without = *plain.SkinData->CacheBitmap;
+  plain.GripMode = TsGripMode::gmRightBottom;
+  plain.SkinData->BackgroundChanged = true;
+  PaintFormNonClient(plain);
+  const Bitmap32& with = *plain.SkinData->CacheBitmap;
+  SaveCache(with, "FramePaint-grip.png");
+  const POINT at = GetGripOrigin(plain, gripIndex);
+  EXPECT_EQ(at.x, with.Width() - MaskImageWidth(mask) - plain.FrameBorderWidth(true) - 1);
+  EXPECT_EQ(at.y, with.Height() - MaskImageHeight(mask) - plain.FrameBorderWidth(true) - 1);
+  int changedInside = 0, changedOutside = 0;
+  const PixelRect grip = RectOfSize(at.x, at.y, MaskImageWidth(mask), MaskImageHeight(mask));
+  for (int y = 0; y < with.Height(); ++y)
+    for (int x = 0; x < with.Width(); ++x)
+      if (!SameColour(with.Pixel(x, y), without.Pixel(x, y))) ++(grip.Contains(x, y) ? changedInside : changedOutside);
+  EXPECT_GT(changedInside, 0);
+  EXPECT_EQ(changedOutside, 0);
+
+  // A maximised form shows no grip.
+  ShowWindow(form_->Handle(), SW_SHOWMAXIMIZED);
+  EXPECT_FALSE(GripShown(plain));
+  ShowWindow(form_->Handle(), SW_HIDE);
 }
 
 }  // namespace
