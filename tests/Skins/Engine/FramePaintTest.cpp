@@ -198,6 +198,25 @@ TEST_F(FramePaintTest, StripsCopiedToTheWindowDC) {
   EXPECT_EQ(at(side + 1, top + 1) & 0xFFFFFFu, 0x123456u);
 }
 
+TEST_F(FramePaintTest, ClientBackgroundComesFromTheCache) {
+  TsSkinProvider& provider = MakeForm(TFormBorderStyle::bsSizeable, "Client");
+  const Bitmap32& cache = *provider.SkinData->CacheBitmap;
+  const RECT client = form_->ClientRect();
+  const int cx = ClientOffsetX(provider), cy = ClientOffsetY(provider);
+  RECT inWindow = client;
+  MapWindowPoints(form_->Handle(), nullptr, reinterpret_cast<POINT*>(&inWindow), 2);
+  RECT bounds{};
+  GetWindowRect(form_->Handle(), &bounds);
+  EXPECT_EQ(cx, inWindow.left - bounds.left);
+  EXPECT_EQ(cy, inWindow.top - bounds.top);
+  TBitmap target(client.right, client.bottom);
+  PaintClientArea(provider, target.Canvas().Handle(), false);
+  GdiFlush();
+  for (const POINT p : {POINT{0, 0}, POINT{client.right - 1, client.bottom - 1}, POINT{client.right / 2, 3}})
+    EXPECT_TRUE(SameColour(target.ScanLine(p.y)[p.x], cache.Pixel(cx + p.x, cy + p.y))) << p.x << "," << p.y;
+  EXPECT_EQ(provider.ChildrenDirty, 0);
+}
+
 TEST_F(FramePaintTest, CleanCacheIsNotRepainted) {
   TsSkinProvider& provider = MakeForm(TFormBorderStyle::bsSizeable, "Clean");
   Bitmap32& cache = *provider.SkinData->CacheBitmap;
