@@ -57,13 +57,15 @@ bool SameColour(std::uint32_t a, std::uint32_t b) { return (a & 0xFFFFFFu) == (b
 // frame cache is painted at once.
 class FramePaintTest : public ::testing::Test {
 protected:
-  void SetUp() override {
+  void SetUp() override { LoadSkin(kInternalSkinName); }
+  void LoadSkin(const std::string& skin) {
     manager_ = std::make_unique<TsSkinManager>();
     PrepareProgramSkinManager(*manager_);
     manager_->SetIsDefault(true);
     InstallTriangleGradientPainter();
-    manager_->SetSkinName(kInternalSkinName);
-    ASSERT_EQ(manager_->SkinName(), kInternalSkinName);
+    manager_->SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
+    manager_->SetSkinName(skin);
+    ASSERT_EQ(manager_->SkinName(), skin);
   }
   void TearDown() override {
     delete form_;
@@ -102,7 +104,13 @@ protected:
   TForm* form_ = nullptr;
 };
 
-TEST_F(FramePaintTest, FrameCacheOfEachBorderStyle) {
+// Each border style with each of the program's skins.
+class FramePaintSkinTest : public FramePaintTest, public ::testing::WithParamInterface<const char*> {
+protected:
+  void SetUp() override { LoadSkin(GetParam()); }
+};
+
+TEST_P(FramePaintSkinTest, FrameCacheOfEachBorderStyle) {
   struct Case {
     TFormBorderStyle style;
     const char* name;
@@ -123,7 +131,9 @@ TEST_F(FramePaintTest, FrameCacheOfEachBorderStyle) {
     HWND window = form_->Handle();
     const Bitmap32* cache = provider.SkinData->CacheBitmap.get();
     ASSERT_NE(cache, nullptr);
-    SaveCache(*cache, std::string("FramePaint-") + c.name + ".png");
+    std::string skinName = GetParam();
+    std::replace(skinName.begin(), skinName.end(), ' ', '_');
+    SaveCache(*cache, "FramePaint-" + skinName + "-" + c.name + ".png");
     EXPECT_EQ(cache->Width(), WindowWidthOf(window));
     EXPECT_EQ(cache->Height(), WindowHeightOf(window));
     EXPECT_EQ(provider.FramePainted, 1);
@@ -180,6 +190,9 @@ TEST_F(FramePaintTest, FrameCacheOfEachBorderStyle) {
     form_ = nullptr;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Skins, FramePaintSkinTest,
+                         ::testing::Values(kInternalSkinName, "Lumivarta Dark", "Lumivarta Teal"));
 
 TEST_F(FramePaintTest, StripsCopiedToTheWindowDC) {
   TsSkinProvider& provider = MakeForm(TFormBorderStyle::bsSizeable, "Strips");
