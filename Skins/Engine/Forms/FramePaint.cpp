@@ -816,18 +816,29 @@ void SaveButtonArea(TsSkinProvider& provider) {
   if (cache == nullptr || cache->Empty()) return;
   const TFrameLayoutInput in = LayoutInput(provider);
   const PixelRect area = ButtonAreaRect(in, CacheWidthOf(provider, in), TitleButtonsWidth(provider), true);
-  if (!provider.ButtonAreaBackup) provider.ButtonAreaBackup = std::make_unique<Bitmap32>();
-  provider.ButtonAreaBackup->SetSize(std::max(area.Width(), 0), std::max(area.Height(), 0));
-  BlitRect(*provider.ButtonAreaBackup, 0, 0, *cache, area);
+  if (area.IsEmpty()) return;
+  if (!provider.ButtonAreaBackup) provider.ButtonAreaBackup = std::make_unique<TBitmap>();
+  TBitmap& backup = *provider.ButtonAreaBackup;
+  if (backup.Width() != area.Width() || backup.Height() != area.Height()) backup.SetSize(area.Width(), area.Height());
+  GdiFlush();
+  for (int y = 0; y < area.Height(); ++y) {
+    std::uint32_t* row = backup.ScanLine(y);
+    for (int x = 0; x < area.Width(); ++x) row[x] = cache->Pixel(area.Left + x, area.Top + y);
+  }
 }
 
 void RestoreButtonArea(TsSkinProvider& provider, bool full) {
   Bitmap32* cache = provider.SkinData->CacheBitmap.get();
-  const Bitmap32* backup = provider.ButtonAreaBackup.get();
+  TBitmap* backup = provider.ButtonAreaBackup.get();
   if (cache == nullptr || backup == nullptr || backup->Empty()) return;
   const TFrameLayoutInput in = LayoutInput(provider);
   const PixelRect area = ButtonAreaRect(in, CacheWidthOf(provider, in), TitleButtonsWidth(provider), full);
-  BlitRect(*cache, area.Left, area.Top, *backup, {0, 0, area.Width(), std::min(area.Height(), backup->Height())});
+  GdiFlush();
+  const int rows = std::min(area.Height(), backup->Height()), columns = std::min(area.Width(), backup->Width());
+  for (int y = 0; y < rows; ++y) {
+    const std::uint32_t* row = backup->ScanLine(y);
+    for (int x = 0; x < columns; ++x) cache->SetPixel(area.Left + x, area.Top + y, row[x]);
+  }
 }
 
 }  // namespace lv

@@ -230,6 +230,23 @@ TEST_F(FramePaintTest, ClientBackgroundComesFromTheCache) {
   EXPECT_EQ(provider.ChildrenDirty, 0);
 }
 
+TEST_F(FramePaintTest, StripBehindTheTitleButtonsIsKeptAndPutBack) {
+  TsSkinProvider& provider = MakeForm(TFormBorderStyle::bsSizeable, "Buttons");
+  Bitmap32& cache = *provider.SkinData->CacheBitmap;
+  const Bitmap32 painted = cache;
+  ASSERT_TRUE(provider.ButtonAreaBackup && !provider.ButtonAreaBackup->Empty());
+  const int width = provider.ButtonAreaBackup->Width();
+  const int left = cache.Width() - width - 1, titleHeight = provider.TopBorderWidth(false) + provider.CaptionHeight(true);
+  cache.FillRect({left, 0, left + width, cache.Height()}, 0xFF0000FFu);
+  RestoreButtonArea(provider, false);
+  for (const POINT p : {POINT{left, 0}, POINT{left + width - 1, titleHeight - 1}})
+    EXPECT_EQ(cache.Pixel(p.x, p.y), painted.Pixel(p.x, p.y)) << p.x << "," << p.y;
+  EXPECT_EQ(cache.Pixel(left, titleHeight), 0xFF0000FFu);  // only the title's rows
+  EXPECT_EQ(cache.Pixel(left - 1, 0), painted.Pixel(left - 1, 0));
+  RestoreButtonArea(provider, true);
+  EXPECT_EQ(cache.Pixel(left, titleHeight), painted.Pixel(left, titleHeight));
+}
+
 TEST_F(FramePaintTest, CleanCacheIsNotRepainted) {
   TsSkinProvider& provider = MakeForm(TFormBorderStyle::bsSizeable, "Clean");
   Bitmap32& cache = *provider.SkinData->CacheBitmap;
