@@ -82,10 +82,16 @@ TsSkinManager::~TsSkinManager() {
     DeactivateSkin();
   else if (notices_)
     notices_->Broadcast(SkinCmdRemoveSkin, *this);
+  if (IsDefault() && SkinCreationHook().Remove) SkinCreationHook().Remove(*this);
   if (gDefaultManager == this) gDefaultManager = nullptr;
 }
 
 TsSkinManager* TsSkinManager::Default() { return gDefaultManager; }
+
+TSkinCreationHook& SkinCreationHook() {
+  static TSkinCreationHook hook;
+  return hook;
+}
 
 void TsSkinManager::SetIsDefault(bool value) {
   if (!value && gDefaultManager) return;
@@ -280,6 +286,7 @@ void TsSkinManager::ResumeUpdates() {
 
 void TsSkinManager::RefreshAllSkinnedWindows(bool animate) {
   if (loading_) return;
+  if (IsDefault() && SkinCreationHook().Install) SkinCreationHook().Install(*this);
   if (animate) FreezeSkinnedForms(*this);
   tables_->Skin.SkinActive = false;
   LoadCommonMasks(*tables_, extendedBorders_);
@@ -310,6 +317,7 @@ void TsSkinManager::CheckSkinVersion() {
 }
 
 void TsSkinManager::DeactivateSkin() {
+  if (IsDefault() && SkinCreationHook().Remove) SkinCreationHook().Remove(*this);
   deactivating_ = true;
   tables_->Skin.SkinActive = false;
   if (notices_) notices_->Broadcast(SkinCmdRemoveSkin, *this);

@@ -48,6 +48,15 @@ public:
   }
 };
 
+// The window-creation hook of the skinning engine, which the engine fills:
+// the default manager installs it when it applies its skin to all windows
+// and removes it when it takes its skin off (or goes). Unset: no hook.
+struct TSkinCreationHook {
+  std::function<void(TsSkinManager&)> Install;
+  std::function<void(TsSkinManager&)> Remove;
+};
+TSkinCreationHook& SkinCreationHook();
+
 // Indexes looked up once per load (-1: none).
 struct TCommonMaskIndexes {
   enum Glyph { BoxChecked, BoxUnchecked, BoxGrayed, RadioChecked, RadioUnchecked, RadioGrayed,
