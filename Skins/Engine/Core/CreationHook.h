@@ -75,8 +75,11 @@ struct TSkinAttachFactories {
 };
 TSkinAttachFactories& SkinAttachFactories();
 // Registers the maker of a form's skin provider (the form skinning does, at
-// start).
+// start); the hook is then in the skin manager's hands (RegisterCreationHook).
 void SetFormProviderFactory(std::function<TComponent*(TCustomForm& form, bool composition)> factory);
+// Lets the default skin manager install the hook when it applies its skin
+// and remove it when the skin goes; installs it at once when a skin is on.
+void RegisterCreationHook();
 
 // The hook's parts.
 LRESULT CALLBACK CBTHookProc(int code, WPARAM wParam, LPARAM lParam);

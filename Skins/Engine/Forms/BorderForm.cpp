@@ -268,6 +268,16 @@ void TacBorderForm::ShowPicture(const Bitmap32& picture, POINT place, SIZE size,
   ReleaseDC(nullptr, screen);
 }
 
+void TacBorderForm::ShowImage(const Bitmap32& picture, std::uint8_t alpha) {
+  HWND window = Window();
+  if (window == nullptr || picture.Empty()) return;
+  RECT r{};
+  GetWindowRect(window, &r);
+  ShowPicture(picture, POINT{r.left, r.top}, SIZE{picture.Width(), picture.Height()}, alpha);
+  HRGN region = CreateBorderRegion(0, 0);
+  if (SetWindowRgn(window, region, FALSE) == 0 && region != nullptr) DeleteObject(region);
+}
+
 bool TacBorderForm::InShadowMargin(const TMessage& message) const {
   HWND window = Window();
   HWND owner = OwnerWindow();

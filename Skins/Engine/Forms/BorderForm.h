@@ -39,6 +39,10 @@ public:
   void HitTest(TMessage& message);
   // The border window's procedure.
   void HandleMessage(TMessage& message);
+  // Shows a picture of the border window's size at alpha (a form's cover
+  // during a skin change) and gives the window its region again, without
+  // redraw.
+  void ShowImage(const Bitmap32& picture, std::uint8_t alpha);
 
   // The owner's window: the form's handle once made, else none.
   HWND OwnerWindow() const;

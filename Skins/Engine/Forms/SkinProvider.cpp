@@ -2,14 +2,13 @@
 // and the provider as the skin change sees it (ISkinnedForm).
 #include "SkinProvider.h"
 
-#include <shellapi.h>
-
 #include <algorithm>
 
 #include "BitmapUtils.h"
 #include "BorderForm.h"
 #include "FormAnimations.h"
 #include "FrameGeometry.h"
+#include "FramePaint.h"
 #include "SkinManager.h"
 #include "SkinMasks.h"
 #include "SkinWindows.h"
@@ -28,17 +27,11 @@ TCustomForm* FirstFormUp(TComponent* component) {
   return nullptr;
 }
 
-// True when the program was started with "/acpreview" as its first argument.
-bool PreviewRequested() {
-  int count = 0;
-  LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (args == nullptr) return false;
-  const bool requested = count > 1 && std::wstring(args[1]) == L"/acpreview";
-  LocalFree(args);
-  return requested;
-}
-
 }  // namespace
+
+bool PreviewRequested(const std::vector<std::string>& arguments) {
+  return !arguments.empty() && arguments.front() == "/acpreview";
+}
 
 TProviderGlobals& ProviderGlobals() {
   static TProviderGlobals globals;
@@ -70,7 +63,7 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool initPending) : TComponent
   auto* form = dynamic_cast<TCustomForm*>(owner);
   if (form == nullptr) throw EAbort("TsSkinProvider component may be used with forms only!");
   TProviderGlobals& globals = ProviderGlobals();
-  globals.PreviewMode = !Designing() && PreviewRequested();
+  globals.PreviewMode = !Designing() && PreviewRequested(ProgramArguments());
   HostForm = form;
 
   // One active provider a form: one made by the hook gives way to this one,
@@ -95,7 +88,7 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool initPending) : TComponent
 
   if (!Designing() && !Redundant) {
     HostForm->SetDoubleBuffered(false);
-    ButtonAreaBackup = std::make_unique<TBitmap>();
+    ButtonAreaBackup = std::make_unique<Bitmap32>();
     MenuLineBackground = std::make_unique<Bitmap32>(NewBitmap32(0, 0));
     MdiButtonsPending = 1;
     RegionCutouts.clear();
@@ -118,9 +111,20 @@ TsSkinProvider::~TsSkinProvider() {
     AddedTitle.reset();
     if (!Designing()) {
       FreeTitleButtonTimers(*this);
-      if (HostForm != nullptr && !Redundant) {
-        UnregisterSkinnedForm(this);
-        RemoveRouter();
+      if (HostForm != nullptr) {
+        // A redundant provider never hooked the form nor registered it.
+        if (!Redundant) {
+          UnregisterSkinnedForm(this);
+          RemoveRouter();
+        }
+        // The MDI parent's menu line showed this child's menu.
+        TsSkinProvider* parent = globals.MDISkinProvider;
+        if (HostForm->FormStyle() == TFormStyle::fsMDIChild && HostForm->Menu() != nullptr && parent != nullptr &&
+            parent != this && !parent->Destroying()) {
+          parent->SkinData->BackgroundChanged = true;
+          parent->MenuLineCount = -1;
+          if (HWND parentWindow = parent->FormWindow()) SendMessageW(parentWindow, WM_NCPAINT, 0, 0);
+        }
       }
       if (globals.MDISkinProvider == this) {
         MdiClientSkinner = nullptr;
@@ -203,7 +207,7 @@ TsSkinManager* TsSkinProvider::Manager() const { return SkinData ? SkinData->Get
 
 bool TsSkinProvider::FrameCacheOutdated() const {
   const Bitmap32* cache = SkinData ? SkinData->CacheBitmap.get() : nullptr;
-  return cache == nullptr || cache->Width() != WindowWidthOf(FormWindow()) ||
+  return cache == nullptr || cache->Width() != FrameCacheWidth(*this) ||
          cache->Height() != WindowHeightOf(FormWindow());
 }
 
@@ -271,10 +275,9 @@ bool TsSkinProvider::Destroying() const {
          (ComponentState() & csDestroying) != 0;
 }
 
-bool TsSkinProvider::Visible() const {
-  HWND window = FormWindow();
-  return window != nullptr && IsWindowVisible(window);
-}
+// The form as the program shows it: a form frozen for a skin change (redraw
+// off, which takes WS_VISIBLE from its window) still counts as visible.
+bool TsSkinProvider::Visible() const { return FormWindow() != nullptr && HostForm->Visible(); }
 
 bool TsSkinProvider::Minimized() const {
   HWND window = FormWindow();
@@ -325,9 +328,9 @@ void TsSkinProvider::MakeCoverImage() {
   CoverImage = std::make_unique<Bitmap32>(*cache);
 }
 
-void TsSkinProvider::ShowCoverInBorder(std::uint8_t) {
-  // The skin change shows the form's old look in its border window with the
-  // cross-fade of later work; meanwhile the form simply repaints.
+void TsSkinProvider::ShowCoverInBorder(std::uint8_t alpha) {
+  if (!CoverImage || !ExtBorder) return;
+  ExtBorder->ShowImage(*CoverImage, alpha);
 }
 
 void TsSkinProvider::SetRedraw(bool on) {

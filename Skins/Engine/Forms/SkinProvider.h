@@ -200,7 +200,7 @@ public:
   int HotHitCode = 0;  // hit code of the hot or pressed button, 0 none, -1 not yet determined
 
   // Caches.
-  std::unique_ptr<TBitmap> ButtonAreaBackup;  // the title-bar strip behind the buttons
+  std::unique_ptr<Bitmap32> ButtonAreaBackup;  // the title-bar strip behind the buttons
   std::unique_ptr<Bitmap32> MenuLineBackground;
   std::unique_ptr<Bitmap8> ActiveCaptionGlow, InactiveCaptionGlow;  // glow masks of the caption
   std::vector<RECT> RegionCutouts;  // window coordinates, cut out of the region
@@ -375,6 +375,9 @@ bool PrepareLayeredAnimation(HWND window, bool on);
 inline constexpr wchar_t kSkinEditorTitle[] = L"Lumivarta Skin Editor";
 inline constexpr UINT kSkinEditorMessage = 0xA400;
 void NotifySkinEditorPreview(HWND window);
+// Whether the program's arguments (without its own name) ask for the preview
+// handshake: "/acpreview", exactly, as the first one.
+bool PreviewRequested(const std::vector<std::string>& arguments);
 
 // Frame metrics of a form window (the border: its extended border or null).
 int FrameBorderWidth(HWND formWindow, const TacBorderForm* border, bool useExtended);

@@ -27,6 +27,7 @@ struct LayeredCall {
   std::vector<std::uint32_t> pixels;
 };
 LayeredCall gCall;
+UpdateLayeredWindowProc gSystemLayered = nullptr;
 
 BOOL WINAPI RecordLayered(HWND window, HDC, POINT* place, SIZE* size, HDC source, POINT*, COLORREF key,
                           BLENDFUNCTION* blend, DWORD flags) {
@@ -47,7 +48,9 @@ BOOL WINAPI RecordLayered(HWND window, HDC, POINT* place, SIZE* size, HDC source
   info.bmiHeader.biCompression = BI_RGB;
   auto* bitmap = static_cast<HBITMAP>(GetCurrentObject(source, OBJ_BITMAP));
   GetDIBits(source, bitmap, 0, static_cast<UINT>(gCall.size.cy), gCall.pixels.data(), &info, DIB_RGB_COLORS);
-  return TRUE;
+  // The window is still placed as the system does it.
+  return gSystemLayered != nullptr ? gSystemLayered(window, nullptr, place, size, source, nullptr, key, blend, flags)
+                                   : TRUE;
 }
 
 class BorderFormTest : public ::testing::Test {
@@ -57,6 +60,7 @@ protected:
     engine_test::PrepareManager(manager_, "Lumivarta Dark");
     manager_.SetExtendedBorders(true);
     previous_ = ReplaceLayeredUpdate(&RecordLayered);
+    gSystemLayered = previous_;
     gCall = LayeredCall{};
     form_ = std::make_unique<TForm>(nullptr);
     form_->SetBounds(200, 150, 400, 300);
@@ -172,6 +176,70 @@ TEST_F(BorderFormTest, AHiddenFormHidesItsBorder) {
   provider_->ExtBorder->UpdateExBorder(true, 255);
   EXPECT_FALSE(IsWindowVisible(border));
   EXPECT_TRUE(provider_->SkinData->BackgroundChanged);
+}
+
+TEST_F(BorderFormTest, ASkinChangeShowsTheFormsOldLookInItsBorder) {
+  FillCache(0xFF336699);
+  provider_->ExtBorder->UpdateExBorder(true, 255);
+  ISkinnedForm& form = *provider_;
+  form.MakeCoverImage();
+  ASSERT_TRUE(form.HasCoverImage());
+  provider_->SkinData->CacheBitmap->Fill(0xFF000000);  // the new skin's frame
+  gCall = LayeredCall{};
+  form.ShowCoverInBorder(200);
+  ASSERT_EQ(gCall.count, 1);
+  EXPECT_EQ(gCall.blend.SourceConstantAlpha, 200);
+  ASSERT_FALSE(gCall.pixels.empty());
+  EXPECT_EQ(gCall.pixels[0], 0x11223344u);
+  EXPECT_EQ(gCall.pixels.back(), 0xFF336699u);
+}
+
+TEST_F(BorderFormTest, HitTestsOfTheBorderWindow) {
+  FillCache(0xFF000000);
+  provider_->ExtBorder->UpdateExBorder(true, 255);
+  TacBorderForm& border = *provider_->ExtBorder;
+  RECT r{};
+  GetWindowRect(border.Window(), &r);
+  const RECT m = Margins();
+  ASSERT_EQ(r.right - r.left, 400 + m.left + m.right) << "the border window is placed around the form";
+  // The close button at a known place of the frame.
+  provider_->CloseButton.Rect = RECT{r.right - r.left - m.right - 40, m.top + 6, r.right - r.left - m.right - 10,
+                                     m.top + 26};
+  const auto hit = [&](int x, int y) {
+    TMessage message{WM_NCHITTEST, 0, MAKELPARAM(r.left + x, r.top + y), 0};
+    border.HitTest(message);
+    return message.Result;
+  };
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  struct {
+    const char* what;
+    int x, y;
+    LRESULT code;
+  } cases[] = {
+      {"top band", w / 2, m.top + 1, HTTOP},
+      {"left band", m.left + 1, h / 2, HTLEFT},
+      {"right band", w - m.right - 1, h / 2, HTRIGHT},
+      {"bottom band", w / 2, h - m.bottom - 1, HTBOTTOM},
+      {"top-left corner", m.left + 1, m.top + 1, HTTOPLEFT},
+      {"bottom-right corner", w - m.right - 1, h - m.bottom - 1, HTBOTTOMRIGHT},
+      {"caption", w / 2, m.top + 12, HTCAPTION},
+      {"close button", w - m.right - 25, m.top + 16, HTCLOSE},
+      {"client area", w / 2, h / 2, -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hit(c.x, c.y), c.code) << c.what;
+
+  provider_->OnExtHitTest = [](TMessage& message) { message.Result = HTCAPTION; };
+  EXPECT_EQ(hit(w / 2, h / 2), HTCAPTION) << "the application's answer wins";
+  provider_->OnExtHitTest = nullptr;
+  EnableWindow(form_->Handle(), FALSE);
+  EXPECT_EQ(hit(w / 2, m.top + 12), -1) << "a disabled form answers nothing";
+  EnableWindow(form_->Handle(), TRUE);
+
+  // The shadow band is not the border's: the window below gets the mouse.
+  TMessage shadow{WM_NCHITTEST, 0, MAKELPARAM(r.left + 1, r.top + h / 2), 0};
+  SendMessageW(border.Window(), WM_NCHITTEST, 0, shadow.LParam);
+  EXPECT_NE(SendMessageW(border.Window(), WM_NCHITTEST, 0, shadow.LParam), HTOBJECT);
+  EXPECT_EQ(SendMessageW(border.Window(), WM_NCHITTEST, 0, MAKELPARAM(r.left + w / 2, r.top + m.top + 12)), HTOBJECT);
 }
 
 }  // namespace

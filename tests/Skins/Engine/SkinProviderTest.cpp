@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "CreationHook.h"
 #include "FrameworkTestSupport.h"
 #include "SkinEngineTestSupport.h"
 
@@ -100,6 +101,70 @@ TEST_F(SkinProviderTest, AFormFreedWithItsProviderLeavesTheRegistryClean) {
   const void* gone = provider;
   form_.reset();
   EXPECT_FALSE(Registered(static_cast<const TsSkinProvider*>(gone)));
+}
+
+TEST_F(SkinProviderTest, CaptionHeightOfLiveFormsByBorderStyle) {
+  const struct {
+    TFormBorderStyle style;
+    int expected;
+  } cases[] = {
+      {TFormBorderStyle::bsSizeable, GetSystemMetrics(SM_CYCAPTION)},
+      {TFormBorderStyle::bsDialog, GetSystemMetrics(SM_CYCAPTION)},
+      {TFormBorderStyle::bsToolWindow, GetSystemMetrics(SM_CYSMCAPTION)},
+      {TFormBorderStyle::bsSizeToolWin, GetSystemMetrics(SM_CYSMCAPTION)},
+      {TFormBorderStyle::bsNone, 0},
+  };
+  for (const auto& c : cases) {
+    form_ = std::make_unique<TForm>(nullptr);
+    form_->SetBorderStyle(c.style);
+    form_->SetBounds(40, 40, 320, 240);
+    form_->HandleNeeded();
+    auto* provider = new TsSkinProvider(form_.get());
+    EXPECT_EQ(provider->CaptionHeight(false), c.expected) << static_cast<int>(c.style);
+  }
+  // A bordered form without the caption style has none until it is iconic.
+  form_ = std::make_unique<TForm>(nullptr);
+  form_->SetBounds(40, 40, 320, 240);
+  form_->HandleNeeded();
+  HWND window = form_->Handle();
+  auto* provider = new TsSkinProvider(form_.get());
+  SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) & ~WS_DLGFRAME);
+  EXPECT_EQ(provider->CaptionHeight(false), 0);
+  ShowWindow(window, SW_SHOWMINIMIZED);
+  EXPECT_EQ(provider->CaptionHeight(false), GetSystemMetrics(SM_CYCAPTION));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace lv;
+
+TEST(ProviderFactory, AFormMadeUnderTheHookGetsOneProviderWaitingForItsFirstMessages) {
+  engine_test::EnsureApplication();
+  const TSkinAttachFactories saved = SkinAttachFactories();
+  TsSkinManager manager;
+  ASSERT_EQ(TsSkinManager::Default(), &manager);
+  engine_test::PrepareManager(manager);
+  RegisterFormProviderFactory();
+  ASSERT_TRUE(CBTHookInstalled());
+
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(50, 50, 300, 200);
+  form->HandleNeeded();
+  TsSkinProvider* provider = nullptr;
+  for (int i = 0; i < form->ComponentCount(); ++i)
+    if (auto* p = dynamic_cast<TsSkinProvider*>(form->Components(i))) provider = p;
+  ASSERT_NE(provider, nullptr);
+  EXPECT_EQ(ProvidersOf(*form), 1);
+  EXPECT_TRUE(provider->InitPending);
+  EXPECT_FALSE(provider->UseGlobalColor());
+  EXPECT_TRUE(provider->RouterInstalled());
+  EXPECT_EQ(provider->HostForm, form.get());
+
+  form.reset();
+  RemoveCBTHook(manager);
+  SkinAttachFactories() = saved;
 }
 
 }  // namespace

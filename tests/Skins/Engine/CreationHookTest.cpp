@@ -1,0 +1,209 @@
+#include "CreationHook.h"
+
+#include "ControlTree.h"
+#include "Dialogs.h"
+#include "Forms.h"
+#include "MainWnd.h"
+#include "SkinCommonData.h"
+#include "SkinManager.h"
+#include "SkinWindows.h"
+#include "WindowHooks.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace lv;
+
+// Handles what is pending a few times over.
+void Pump() {
+  for (int i = 0; i < 5; ++i) {
+    if (Application != nullptr) Application->ProcessMessages();
+    Sleep(10);
+  }
+}
+
+// Stands for a form's skin provider: owned by the form, it makes the form
+// answer that it is skinned, as the real one does.
+class TStandInProvider : public TComponent {
+public:
+  explicit TStandInProvider(TCustomForm& form) : TComponent(&form) { hook_.Attach(&form); }
+  LV_CLASS(TStandInProvider, TComponent)
+
+private:
+  class THook : public TWindowHook {
+  protected:
+    void HookProc(TMessage& message) override {
+      if (message.Msg == SkinMessage() && HIWORD(message.WParam) == SkinCmdIsSkinned) {
+        message.Result = 1;
+        return;
+      }
+      CallPrevious(message);
+    }
+  };
+  THook hook_;
+};
+
+class CreationHookTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_EQ(TsSkinManager::Default(), &manager_);
+    saved_ = SkinAttachFactories();
+    PrepareProgramSkinManager(manager_);
+    manager_.SetSkinName(kInternalSkinName);
+    SetFormProviderFactory([this](TCustomForm& form, bool) -> TComponent* {
+      if (throwing_) throw std::runtime_error("no provider");
+      attached_.push_back(&form);
+      return new TStandInProvider(form);
+    });
+  }
+  void TearDown() override {
+    RemoveCBTHook(manager_);
+    SkinAttachFactories() = saved_;
+  }
+
+  int TimesAttached(const TCustomForm* form) const {
+    return int(std::count(attached_.begin(), attached_.end(), form));
+  }
+  // Shows the form, makes another window active and the form again.
+  void ShowAndActivateTwice(TCustomForm& form) {
+    form.Show();
+    Pump();
+    if (!other_) other_ = std::make_unique<TForm>(nullptr);
+    other_->Show();
+    Pump();
+    SetActiveWindow(form.Handle());
+    Pump();
+  }
+
+  TsSkinManager manager_;
+  TSkinAttachFactories saved_;
+  std::vector<TCustomForm*> attached_;
+  bool throwing_ = false;
+  std::unique_ptr<TForm> other_;
+};
+
+TEST_F(CreationHookTest, TheDefaultManagerInstallsItWithItsSkin) {
+  EXPECT_TRUE(CBTHookInstalled());
+  manager_.SetActive(false);
+  EXPECT_FALSE(CBTHookInstalled());
+  manager_.SetActive(true);
+  EXPECT_TRUE(CBTHookInstalled());
+  TsSkinManager second;
+  RemoveCBTHook(second);
+  EXPECT_TRUE(CBTHookInstalled()) << "only the manager that installed it removes it";
+}
+
+// A form the framework made and the framework's message form get one
+// provider each, however often they are shown and activated.
+TEST_F(CreationHookTest, FormsAreAttachedOnce) {
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(100, 100, 300, 200);
+  ShowAndActivateTwice(*form);
+  EXPECT_EQ(TimesAttached(form.get()), 1);
+  EXPECT_TRUE(QueryWndSkinCommand(form->Handle(), SkinCmdIsSkinned));
+
+  auto message = std::make_unique<TMessageForm>(nullptr);
+  message->SetMessage("已完成");
+  ShowAndActivateTwice(*message);
+  EXPECT_EQ(TimesAttached(message.get()), 1);
+  EXPECT_EQ(TimesAttached(other_.get()), 1);
+}
+
+TEST_F(CreationHookTest, TagsAndRulesDecide) {
+  struct Case {
+    bool messageForm;
+    std::int64_t tag;
+    unsigned rules;
+    bool attached;
+  };
+  const Case cases[] = {
+      {false, 0, srStdForms | srStdDialogs, true},  {false, 98, srStdForms, true},
+      {false, -99, srStdForms, true},               {false, -100, srStdForms, true},
+      {false, -98, srStdForms, false},              {false, -97, srStdForms, false},
+      {false, -1, srStdForms, false},               {false, -2, srStdForms, false},
+      {false, 0, srStdDialogs, false},              {true, 0, srStdDialogs, true},
+      {true, 0, srStdForms, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.messageForm ? "TMessageForm" : "TForm") + std::string(" tag ") + std::to_string(c.tag) +
+                 " rules " + std::to_string(c.rules));
+    manager_.SetSkinningRules(c.rules);
+    attached_.clear();  // a new form may take the place of a freed one
+    std::unique_ptr<TForm> form = c.messageForm ? std::make_unique<TMessageForm>(nullptr) : std::make_unique<TForm>(nullptr);
+    form->SetTag(c.tag);
+    form->SetBounds(50, 50, 200, 120);
+    form->Show();
+    Pump();
+    EXPECT_EQ(TimesAttached(form.get()), c.attached ? 1 : 0);
+  }
+}
+
+// The system's message box owned by a form keeps the system's look; a
+// dialog without parent or owner is taken for skinning.
+TEST_F(CreationHookTest, OwnedMessageBoxStaysNative) {
+  static std::vector<HWND> dialogs;
+  dialogs.clear();
+  SkinAttachFactories().DialogHandler = [](HWND dialog, TacProvider&) -> TacMainWnd* {
+    dialogs.push_back(dialog);
+    return nullptr;
+  };
+  auto form = std::make_unique<TForm>(nullptr);
+  form->Show();
+  Pump();
+
+  // Closes the box once it is up (its own modal loop runs the timer).
+  static HWND box = nullptr;
+  box = nullptr;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM) -> BOOL {
+          if (GetWndClassName(window) == "#32770" && IsWindowVisible(window)) {
+            box = window;
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+          }
+          return TRUE;
+        },
+        0);
+  });
+  MessageBoxW(form->Handle(), L"系统的消息框", L"Lumivarta", MB_OK);
+  KillTimer(nullptr, timer);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), box), 0);
+
+  struct alignas(4) {
+    DLGTEMPLATE head{WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 0, 120, 60};
+    WORD menu = 0, windowClass = 0, title = 0;
+  } empty;
+  HWND parentless = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &empty.head, nullptr,
+                                               [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  ASSERT_NE(parentless, nullptr);
+  ShowWindow(parentless, SW_SHOW);
+  Pump();
+  EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), parentless), 1);
+  DestroyWindow(parentless);
+}
+
+// A provider that cannot be made leaves the form as the system draws it,
+// and nothing thrown reaches the system.
+TEST_F(CreationHookTest, AFailingProviderLeavesTheFormWorking) {
+  throwing_ = true;
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(60, 60, 200, 120);
+  form->Show();
+  Pump();
+  EXPECT_TRUE(IsWindowVisible(form->Handle()));
+  EXPECT_FALSE(QueryWndSkinCommand(form->Handle(), SkinCmdIsSkinned));
+  form->SetCaption("依然可用");
+  EXPECT_EQ(GetWndText(form->Handle()), "依然可用");
+}
+
+}  // namespace
