@@ -817,28 +817,18 @@ void SaveButtonArea(TsSkinProvider& provider) {
   const TFrameLayoutInput in = LayoutInput(provider);
   const PixelRect area = ButtonAreaRect(in, CacheWidthOf(provider, in), TitleButtonsWidth(provider), true);
   if (area.IsEmpty()) return;
-  if (!provider.ButtonAreaBackup) provider.ButtonAreaBackup = std::make_unique<TBitmap>();
-  TBitmap& backup = *provider.ButtonAreaBackup;
-  if (backup.Width() != area.Width() || backup.Height() != area.Height()) backup.SetSize(area.Width(), area.Height());
-  GdiFlush();
-  for (int y = 0; y < area.Height(); ++y) {
-    std::uint32_t* row = backup.ScanLine(y);
-    for (int x = 0; x < area.Width(); ++x) row[x] = cache->Pixel(area.Left + x, area.Top + y);
-  }
+  if (!provider.ButtonAreaBackup) provider.ButtonAreaBackup = std::make_unique<Bitmap32>();
+  provider.ButtonAreaBackup->SetSize(area.Width(), area.Height());
+  BlitRect(*provider.ButtonAreaBackup, 0, 0, *cache, area);
 }
 
 void RestoreButtonArea(TsSkinProvider& provider, bool full) {
   Bitmap32* cache = provider.SkinData->CacheBitmap.get();
-  TBitmap* backup = provider.ButtonAreaBackup.get();
+  const Bitmap32* backup = provider.ButtonAreaBackup.get();
   if (cache == nullptr || backup == nullptr || backup->Empty()) return;
   const TFrameLayoutInput in = LayoutInput(provider);
   const PixelRect area = ButtonAreaRect(in, CacheWidthOf(provider, in), TitleButtonsWidth(provider), full);
-  GdiFlush();
-  const int rows = std::min(area.Height(), backup->Height()), columns = std::min(area.Width(), backup->Width());
-  for (int y = 0; y < rows; ++y) {
-    const std::uint32_t* row = backup->ScanLine(y);
-    for (int x = 0; x < columns; ++x) cache->SetPixel(area.Left + x, area.Top + y, row[x]);
-  }
+  BlitRect(*cache, area.Left, area.Top, *backup, {0, 0, area.Width(), std::min(area.Height(), backup->Height())});
 }
 
 }  // namespace lv
