@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FrameLayoutGeometry.h"
+#include "BorderForm.h"
 #include "FrameServices.h"
 #include "PngWriter.h"
 #include "SkinGdi.h"
@@ -38,7 +39,7 @@ private:
 };
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FramePaintEnvironment);
 
-void SaveCache(const Bitmap32& cache, const std::string& path) {
+void SaveCache(const Bitmap32& cache, const std::string& path, bool withAlpha = false) {
   RgbaImage image;
   image.width = cache.Width();
   image.height = cache.Height();
@@ -46,7 +47,7 @@ void SaveCache(const Bitmap32& cache, const std::string& path) {
     for (int x = 0; x < cache.Width(); ++x) {
       const std::uint32_t p = cache.Pixel(x, y);
       image.pixels.insert(image.pixels.end(), {std::uint8_t(PixelR(p)), std::uint8_t(PixelG(p)),
-                                               std::uint8_t(PixelB(p)), 255});
+                                               std::uint8_t(PixelB(p)), std::uint8_t(withAlpha ? PixelA(p) : 255)});
     }
   WritePng(image, path);
 }
@@ -193,6 +194,39 @@ TEST_P(FramePaintSkinTest, FrameCacheOfEachBorderStyle) {
 
 INSTANTIATE_TEST_SUITE_P(Skins, FramePaintSkinTest,
                          ::testing::Values(kInternalSkinName, "Lumivarta Dark", "Lumivarta Teal"));
+
+TEST_F(FramePaintTest, ExtendedBorderCacheHoldsTheShadowAroundTheWindow) {
+  LoadSkin("Lumivarta Dark");
+  manager_->SetExtendedBorders(true);
+  ASSERT_NE(manager_->Tables().ShadowActive, nullptr);
+  form_ = new TForm(nullptr);
+  form_->SetCaption("Extended 边框");
+  form_->SetBounds(40, 40, 360, 220);
+  form_->Show();
+  auto* provider = new TsSkinProvider(form_);
+  SetExtBorderEnabled(*provider, true);
+  ASSERT_NE(provider->ExtBorder, nullptr);
+  provider->SkinData->BackgroundChanged = true;
+  PaintFormNonClient(*provider);
+  const Bitmap32& cache = *provider->SkinData->CacheBitmap;
+  SaveCache(cache, "FramePaint-extended.png", true);
+  const RECT m = GetExtBorderMargins(*provider);
+  const PixelRect& skinMargins = manager_->ExtBorderMargins();
+  EXPECT_EQ(m.left, skinMargins.Left);
+  EXPECT_EQ(m.bottom, skinMargins.Bottom);
+  const int extra = ExtBorderExtra(provider->ExtBorder.get());
+  EXPECT_EQ(cache.Width(), 360 + 2 * extra + m.left + m.right);
+  EXPECT_EQ(cache.Height(), 220 + extra + ExtTitleExtra(provider->ExtBorder.get()) + m.top + m.bottom);
+  // The shadow fades out in the margins: see-through at the outer edge,
+  // denser next to the window.
+  const int midY = cache.Height() / 2;
+  EXPECT_LT(PixelA(cache.Pixel(0, midY)), PixelA(cache.Pixel(m.left - 1, midY)));
+  EXPECT_LT(PixelA(cache.Pixel(0, midY)), 255u);
+  // The window's part is opaque and holds the title and the client background.
+  EXPECT_EQ(PixelA(cache.Pixel(m.left + 10, midY)), 255u);
+  EXPECT_EQ(ClientOffsetY(*provider), provider->CaptionHeight(true) + m.top);
+  form_->Hide();
+}
 
 TEST_F(FramePaintTest, StripsCopiedToTheWindowDC) {
   TsSkinProvider& provider = MakeForm(TFormBorderStyle::bsSizeable, "Strips");
