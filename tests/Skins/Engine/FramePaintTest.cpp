@@ -281,6 +281,25 @@ TEST_F(FramePaintTest, StripBehindTheTitleButtonsIsKeptAndPutBack) {
   EXPECT_EQ(cache.Pixel(left, titleHeight), painted.Pixel(left, titleHeight));
 }
 
+TEST_F(FramePaintTest, OwnTitleIconGlyph) {
+  TsSkinProvider& provider = MakeForm(TFormBorderStyle::bsSizeable, "Glyph");
+  // A picture without alpha: stretched over the icon's place, the key colour
+  // left out.
+  provider.TitleIcon->Width = provider.TitleIcon->Height = 12;
+  provider.TitleIcon->Glyph.SetSize(6, 6);
+  for (int y = 0; y < 6; ++y) std::fill_n(provider.TitleIcon->Glyph.ScanLine(y), 6, 0x000000FFu);
+  provider.TitleIcon->Glyph.ScanLine(0)[0] = 0x00FF00FFu;
+  provider.SkinData->BackgroundChanged = true;
+  PaintFormNonClient(provider);
+  const Bitmap32& cache = *provider.SkinData->CacheBitmap;
+  const RECT icon = GetIconRect(provider);
+  EXPECT_EQ(icon.right - icon.left, 12);
+  EXPECT_EQ(cache.Pixel(icon.left + 11, icon.top + 11), 0xFF0000FFu);
+  EXPECT_EQ(cache.Pixel(icon.left + 6, icon.top + 6), 0xFF0000FFu);
+  EXPECT_NE(cache.Pixel(icon.left, icon.top) & 0xFFFFFFu, 0xFF00FFu);
+  EXPECT_NE(cache.Pixel(icon.left + 12, icon.top + 6), 0xFF0000FFu);
+}
+
 TEST_F(FramePaintTest, CleanCacheIsNotRepainted) {
   TsSkinProvider& provider = MakeForm(TFormBorderStyle::bsSizeable, "Clean");
   Bitmap32& cache = *provider.SkinData->CacheBitmap;
