@@ -300,6 +300,32 @@ TEST_F(FramePaintTest, OwnTitleIconGlyph) {
   EXPECT_NE(cache.Pixel(icon.left + 12, icon.top + 6), 0xFF0000FFu);
 }
 
+TEST_F(FramePaintTest, AddedTitleShownWithOrWithoutTheCaption) {
+  struct Case {
+    const char* name;
+    bool showMainCaption;
+    const char* caption;
+  };
+  for (const Case c : {Case{"after the caption", true, "Main"}, Case{"in the caption's place", false, ""}}) {
+    SCOPED_TRACE(c.name);
+    TsSkinProvider& provider = MakeForm(TFormBorderStyle::bsSizeable, c.caption);
+    const Bitmap32 without = *provider.SkinData->CacheBitmap;
+    provider.AddedTitle->SetShowMainCaption(c.showMainCaption);
+    provider.AddedTitle->SetText("Added 附加");
+    provider.SkinData->BackgroundChanged = true;
+    PaintFormNonClient(provider);
+    const Bitmap32& with = *provider.SkinData->CacheBitmap;
+    const int titleBottom = provider.TopBorderWidth(false) + provider.CaptionHeight(true);
+    int drawn = 0;
+    for (int y = 0; y < titleBottom; ++y)
+      for (int x = 0; x < with.Width(); ++x)
+        if (!SameColour(with.Pixel(x, y), without.Pixel(x, y))) ++drawn;
+    EXPECT_GT(drawn, 20);
+    delete form_;
+    form_ = nullptr;
+  }
+}
+
 TEST_F(FramePaintTest, CleanCacheIsNotRepainted) {
   TsSkinProvider& provider = MakeForm(TFormBorderStyle::bsSizeable, "Clean");
   Bitmap32& cache = *provider.SkinData->CacheBitmap;
