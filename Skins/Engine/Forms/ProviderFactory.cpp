@@ -1,5 +1,6 @@
 // How the window-creation hook makes a form's skin provider: registered once
-// at start-up by the program (RegisterFormProviderFactory).
+// at start-up by the program (RegisterFormProviderFactory), which also puts
+// the hook in the default skin manager's hands.
 #include "CreationHook.h"
 #include "SkinProvider.h"
 
@@ -10,12 +11,8 @@ void RegisterFormProviderFactory() {
     TsSkinProvider* provider = TsSkinProvider::CreateForForm(&form);
     provider->SetUseGlobalColor(false);
     provider->HostForm = &form;
-    if (composition) {
-      if (provider->ControlAdapter == nullptr) provider->Loaded();
-      if (form.HandleAllocated())
-        RedrawWindow(form.Handle(), nullptr, nullptr,
-                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-    }
+    // The hook's provider redraws the form once this returns.
+    if (composition && provider->ControlAdapter == nullptr) provider->Loaded();
     return provider;
   });
 }

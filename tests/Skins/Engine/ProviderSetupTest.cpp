@@ -207,6 +207,7 @@ LRESULT CALLBACK EditorProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 TEST(SkinEditorPreview, TheEditorIsToldTheFormOnceAndAnAbsentOneIsNotAskedAgain) {
   engine_test::EnsureApplication();
   TProviderGlobals& g = ProviderGlobals();
+  gAnnounced = nullptr;
   HWND form = CreateWindowExW(0, L"STATIC", L"form", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
 
   g.PreviewMode = true;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "CreationHook.h"
 #include "FrameworkTestSupport.h"
 #include "SkinEngineTestSupport.h"
 
@@ -131,6 +132,39 @@ TEST_F(SkinProviderTest, CaptionHeightOfLiveFormsByBorderStyle) {
   EXPECT_EQ(provider->CaptionHeight(false), 0);
   ShowWindow(window, SW_SHOWMINIMIZED);
   EXPECT_EQ(provider->CaptionHeight(false), GetSystemMetrics(SM_CYCAPTION));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace lv;
+
+TEST(ProviderFactory, AFormMadeUnderTheHookGetsOneProviderWaitingForItsFirstMessages) {
+  engine_test::EnsureApplication();
+  const TSkinAttachFactories saved = SkinAttachFactories();
+  TsSkinManager manager;
+  ASSERT_EQ(TsSkinManager::Default(), &manager);
+  engine_test::PrepareManager(manager);
+  RegisterFormProviderFactory();
+  ASSERT_TRUE(CBTHookInstalled());
+
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(50, 50, 300, 200);
+  form->HandleNeeded();
+  TsSkinProvider* provider = nullptr;
+  for (int i = 0; i < form->ComponentCount(); ++i)
+    if (auto* p = dynamic_cast<TsSkinProvider*>(form->Components(i))) provider = p;
+  ASSERT_NE(provider, nullptr);
+  EXPECT_EQ(ProvidersOf(*form), 1);
+  EXPECT_TRUE(provider->InitPending);
+  EXPECT_FALSE(provider->UseGlobalColor());
+  EXPECT_TRUE(provider->RouterInstalled());
+  EXPECT_EQ(provider->HostForm, form.get());
+
+  form.reset();
+  RemoveCBTHook(manager);
+  SkinAttachFactories() = saved;
 }
 
 }  // namespace
