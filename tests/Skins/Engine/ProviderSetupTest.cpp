@@ -159,6 +159,21 @@ TEST_F(ProviderSetupTest, SetUpGivesUserButtonsTheSkinsMaskAndColoursTheForm) {
   EXPECT_EQ(form_->Color(), clBtnFace);
 }
 
+TEST_F(ProviderSetupTest, AFormKeepsItsOwnColourWhenTheGlobalColourIsOff) {
+  form_->SetColor(clWindow);
+  // The creation hook's provider starts with the global colour off.
+  TsSkinProvider* hooked = TsSkinProvider::CreateForForm(form_.get());
+  hooked->SetUseGlobalColor(false);
+  EXPECT_EQ(form_->Color(), clWindow);
+  InitSkinnedForm(*hooked);
+  EXPECT_EQ(form_->Color(), clWindow);
+  // A provider that gave the form the skin's colour gives its own back.
+  hooked->SetUseGlobalColor(true);
+  EXPECT_EQ(form_->Color(), manager_.GetGlobalColor());
+  hooked->SetUseGlobalColor(false);
+  EXPECT_EQ(form_->Color(), clWindow);
+}
+
 TEST_F(ProviderSetupTest, AWheelMessageTheFormLeftAloneStaysUnhandled) {
   TsSkinProvider& provider = Attach();
   TMessage wheel{WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(100, 100), 0};
