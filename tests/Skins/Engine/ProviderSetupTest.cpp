@@ -106,6 +106,28 @@ TEST_F(ProviderSetupTest, WhichTitleButtonsShowAndWorkByBorderStyleAndState) {
   }
 }
 
+TEST_F(ProviderSetupTest, TheSystemsMenuShowsItsItemsAsTheTitleButtonsAre) {
+  TsSkinProvider& provider = Attach();
+  HWND window = form_->Handle();
+  HMENU menu = GetSystemMenu(window, FALSE);
+  ASSERT_NE(menu, nullptr);
+  const auto enabled = [menu](UINT command) {
+    return (GetMenuState(menu, command, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0;
+  };
+  ShowWindow(window, SW_SHOWNORMAL);
+  provider.SysMenu->PrepareNativeMenu(menu);
+  EXPECT_FALSE(enabled(SC_RESTORE));
+  EXPECT_TRUE(enabled(SC_MAXIMIZE));
+  EXPECT_TRUE(enabled(SC_SIZE));
+  EXPECT_TRUE(enabled(SC_CLOSE));
+  ShowWindow(window, SW_SHOWMAXIMIZED);
+  provider.SysMenu->PrepareNativeMenu(menu);
+  EXPECT_TRUE(enabled(SC_RESTORE));
+  EXPECT_FALSE(enabled(SC_MAXIMIZE));
+  EXPECT_FALSE(enabled(SC_MOVE));
+  EXPECT_TRUE(enabled(SC_MINIMIZE));
+}
+
 TEST_F(ProviderSetupTest, TheMaximizedSizeHidesTheSystemFrameOutsideTheWorkArea) {
   TsSkinProvider& provider = Attach();
   MINMAXINFO info{};
