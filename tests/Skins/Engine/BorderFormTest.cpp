@@ -269,4 +269,41 @@ TEST_F(BorderFormTest, HitTestsOfTheBorderWindow) {
   EXPECT_EQ(SendMessageW(border.Window(), WM_NCHITTEST, 0, MAKELPARAM(r.left + w / 2, r.top + m.top + 12)), HTOBJECT);
 }
 
+// Records the non-client mouse messages the form receives.
+class NonClientSpy : public TWindowHook {
+public:
+  std::vector<std::pair<UINT, WPARAM>> seen;
+
+protected:
+  void HookProc(TMessage& message) override {
+    if (message.Msg >= WM_NCMOUSEMOVE && message.Msg <= WM_NCMBUTTONDBLCLK) {
+      seen.emplace_back(message.Msg, message.WParam);
+      return;
+    }
+    CallPrevious(message);
+  }
+};
+
+TEST_F(BorderFormTest, NonClientPressesOnTheBorderGoOnToTheFormAndShadowPressesDoNot) {
+  FillCache(0xFF000000);
+  provider_->ExtBorder->UpdateExBorder(true, 255);
+  HWND border = provider_->ExtBorder->Window();
+  RECT r{};
+  GetWindowRect(border, &r);
+  const RECT m = Margins();
+  NonClientSpy spy;
+  spy.Attach(form_.get());
+  const LPARAM caption = MAKELPARAM(r.left + (r.right - r.left) / 2, r.top + m.top + 12);
+  const LPARAM shadow = MAKELPARAM(r.left + 1, r.top + (r.bottom - r.top) / 2);
+  SendMessageW(border, WM_NCLBUTTONDOWN, HTOBJECT, caption);
+  SendMessageW(border, WM_NCLBUTTONUP, HTOBJECT, caption);
+  SendMessageW(border, WM_NCRBUTTONDOWN, HTOBJECT, caption);
+  SendMessageW(border, WM_NCLBUTTONDOWN, HTOBJECT, shadow);
+  SendMessageW(border, WM_NCRBUTTONUP, HTOBJECT, shadow);
+  const std::vector<std::pair<UINT, WPARAM>> expected = {{WM_NCLBUTTONDOWN, static_cast<WPARAM>(-1)},
+                                                         {WM_NCLBUTTONUP, static_cast<WPARAM>(-1)},
+                                                         {WM_NCRBUTTONDOWN, HTCAPTION}};
+  EXPECT_EQ(spy.seen, expected);
+}
+
 }  // namespace
