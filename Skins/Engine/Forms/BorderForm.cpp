@@ -516,8 +516,11 @@ void TacBorderForm::HandleMessage(TMessage& message) {
       UpdateRunning = false;
       TMessage test{WM_NCHITTEST, 0, message.LParam, 0};
       HitTest(test);
-      if (test.Result == HTCAPTION && provider != nullptr && provider->AllowBlendOnMoving && !IsZoomed(owner) &&
-          !IsIconic(owner) && StartBlendMove(*provider))
+      const TsSkinManager* manager = ManagerOf(this);
+      if (test.Result == HTCAPTION && provider != nullptr && manager != nullptr &&
+          manager->AnimEffects().BlendOnMoving.Active && !IsZoomed(owner) && !IsIconic(owner) &&
+          (!DwmCompositionEnabled() || (provider->BlendValue() != 255 && provider->AllowBlendOnMoving)) &&
+          StartBlendMove(*provider))
         return;
       if (test.Result == HTSYSMENU) {
         SendMessageW(owner, WM_NCLBUTTONDOWN, HTSYSMENU, message.LParam);

@@ -78,7 +78,7 @@ void InitSkinFrame(TsSkinProvider& provider) {
     mdiParent->MenuLineCount = -1;
   }
   if (!Loading(provider) && provider.UseGlobalColor() && !provider.SkinData->CustomColor())
-    form.SetColor(manager->GetGlobalColor());
+    provider.ApplyGlobalColor(manager->GetGlobalColor());
   PrepareFormMenus(provider);
   if (!provider.MenusPrepared && RemeasureMainMenu(provider)) provider.MenusPrepared = 1;
   if (!Loading(provider) && FormShowing(provider)) SetExtBorderEnabled(provider, manager->ExtendedBorders());
@@ -415,10 +415,19 @@ void TsSkinProvider::SetUseGlobalColor(bool value) {
   if (HostForm == nullptr || !SkinData) return;
   const TsSkinManager* manager = Manager();
   if (value && SkinData->Skinned() && manager != nullptr && !SkinData->CustomColor()) {
-    HostForm->SetColor(manager->GetGlobalColor());
-  } else {
-    HostForm->SetColor(clBtnFace);
+    ApplyGlobalColor(manager->GetGlobalColor());
+  } else if (globalColorApplied_) {
+    globalColorApplied_ = false;
+    HostForm->SetColor(colorBeforeGlobal_);
   }
+}
+
+void TsSkinProvider::ApplyGlobalColor(TColor color) {
+  if (!globalColorApplied_) {
+    colorBeforeGlobal_ = HostForm->Color();
+    globalColorApplied_ = true;
+  }
+  HostForm->SetColor(color);
 }
 
 void TacAddedTitle::Changed() {

@@ -174,7 +174,11 @@ public:
   const std::string& TitleSkin() const { return titleSkin_; }
   void SetTitleSkin(const std::string& value);
   bool UseGlobalColor() const { return useGlobalColor_; }
+  // Off gives the form back the colour it had before the provider gave it the
+  // skin's global colour; a form the provider never coloured keeps its own.
   void SetUseGlobalColor(bool value);
+  // The form takes the skin's global colour (its own is kept for later).
+  void ApplyGlobalColor(TColor color);
 
   // Plain published fields.
   std::unique_ptr<TacAddedTitle> AddedTitle;
@@ -331,6 +335,8 @@ private:
   std::unique_ptr<TsTitleButtons> titleButtons_;
   std::string titleSkin_;
   bool useGlobalColor_ = true;
+  bool globalColorApplied_ = false;
+  TColor colorBeforeGlobal_ = 0;
   TRouterHook router_{*this};
 };
 

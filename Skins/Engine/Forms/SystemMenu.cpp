@@ -65,12 +65,30 @@ bool TsSystemMenu::EnabledRestore() const {
   return state.iconic || ((Owner->HostForm->BorderIcons() & biMaximize) != 0 && state.zoomed);
 }
 
-// The system's menu at the point; a chosen command goes to the form.
+void TsSystemMenu::PrepareNativeMenu(HMENU menu) const {
+  if (menu == nullptr || Owner == nullptr) return;
+  HWND window = Owner->FormWindow();
+  const bool iconic = window != nullptr && IsIconic(window), zoomed = window != nullptr && IsZoomed(window);
+  const bool sizeable = window != nullptr && (GetWindowLongW(window, GWL_STYLE) & WS_THICKFRAME) != 0;
+  const auto enable = [menu](UINT command, bool on) {
+    EnableMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+  };
+  enable(SC_RESTORE, EnabledRestore());
+  enable(SC_MOVE, !zoomed && !iconic);
+  enable(SC_SIZE, sizeable && !zoomed && !iconic);
+  enable(SC_MINIMIZE, VisibleMin() && EnabledMin());
+  enable(SC_MAXIMIZE, VisibleMax() && EnabledMax());
+  enable(SC_CLOSE, VisibleClose());
+}
+
+// The system's menu at the point, its items as the title buttons are; a
+// chosen command goes to the form.
 void TsSkinProvider::ShowSystemMenu(int x, int y) {
   HWND window = FormWindow();
   if (window == nullptr) return;
   HMENU menu = GetSystemMenu(window, FALSE);
   if (menu == nullptr) return;
+  if (SysMenu) SysMenu->PrepareNativeMenu(menu);
   const UINT command =
       static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTBUTTON, x, y, 0, window, nullptr));
   if (command != 0) PostMessageW(window, WM_SYSCOMMAND, command, MAKELPARAM(x, y));

@@ -3,6 +3,8 @@
 // itself comes later; meanwhile the system's own menu is shown.
 #pragma once
 
+#include <windows.h>
+
 namespace lv {
 
 class TsSkinProvider;
@@ -27,8 +29,11 @@ public:
   bool EnabledMax() const override;
   bool EnabledMin() const override;
   bool EnabledRestore() const override;
-  // Brings the menu's items up to date (the system's menu needs nothing).
+  // Brings the menu's items up to date (the system's menu is prepared when
+  // it is shown).
   void UpdateItems() {}
+  // The system's own menu of the form, its items enabled as the queries say.
+  void PrepareNativeMenu(HMENU menu) const;
 
   TsSkinProvider* Owner = nullptr;
 };

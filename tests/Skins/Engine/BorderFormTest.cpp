@@ -194,6 +194,33 @@ TEST_F(BorderFormTest, ASkinChangeShowsTheFormsOldLookInItsBorder) {
   EXPECT_EQ(gCall.pixels.back(), 0xFF336699u);
 }
 
+// The frame painter fills the cache with the frame and the skin's shadow
+// around it: the border window gets it whole, opaque along the frame and
+// fading out across the shadow band.
+TEST_F(BorderFormTest, TheFrameAndItsShadowReachTheLayeredWindow) {
+  provider_->SkinData->BackgroundChanged = true;
+  gCall = LayeredCall{};
+  provider_->ExtBorder->UpdateExBorder(true, 255);
+  ASSERT_EQ(gCall.count, 1);
+  const RECT m = Margins();
+  ASSERT_GT(m.left, 2) << "the skin's shadow band";
+  const int w = gCall.size.cx, h = gCall.size.cy;
+  // The extended frame is wider and its title taller than the system's.
+  const TacBorderForm* border = provider_->ExtBorder.get();
+  EXPECT_EQ(w, 400 + m.left + m.right + 2 * ExtBorderExtra(border));
+  EXPECT_EQ(h, 300 + m.top + m.bottom + ExtTitleExtra(border) + ExtBorderExtra(border));
+  RECT form{};
+  GetWindowRect(form_->Handle(), &form);
+  EXPECT_EQ(gCall.place.y, form.top - m.top - ExtTitleExtra(border));
+  const auto alpha = [&](int x, int y) { return gCall.pixels[static_cast<size_t>(y) * w + x] >> 24; };
+  EXPECT_EQ(alpha(m.left + 1, h / 2), 255u) << "the frame is opaque";
+  EXPECT_EQ(alpha(w - m.right - 2, h / 2), 255u);
+  EXPECT_LT(alpha(0, h / 2), alpha(m.left - 1, h / 2)) << "the shadow fades outwards";
+  EXPECT_LT(alpha(w - 1, h / 2), alpha(w - m.right, h / 2));
+  EXPECT_LT(alpha(0, 0), 255u);
+  EXPECT_GT(alpha(m.left - 1, h / 2), 0u) << "there is a shadow next to the frame";
+}
+
 TEST_F(BorderFormTest, HitTestsOfTheBorderWindow) {
   FillCache(0xFF000000);
   provider_->ExtBorder->UpdateExBorder(true, 255);
@@ -240,6 +267,43 @@ TEST_F(BorderFormTest, HitTestsOfTheBorderWindow) {
   SendMessageW(border.Window(), WM_NCHITTEST, 0, shadow.LParam);
   EXPECT_NE(SendMessageW(border.Window(), WM_NCHITTEST, 0, shadow.LParam), HTOBJECT);
   EXPECT_EQ(SendMessageW(border.Window(), WM_NCHITTEST, 0, MAKELPARAM(r.left + w / 2, r.top + m.top + 12)), HTOBJECT);
+}
+
+// Records the non-client mouse messages the form receives.
+class NonClientSpy : public TWindowHook {
+public:
+  std::vector<std::pair<UINT, WPARAM>> seen;
+
+protected:
+  void HookProc(TMessage& message) override {
+    if (message.Msg >= WM_NCMOUSEMOVE && message.Msg <= WM_NCMBUTTONDBLCLK) {
+      seen.emplace_back(message.Msg, message.WParam);
+      return;
+    }
+    CallPrevious(message);
+  }
+};
+
+TEST_F(BorderFormTest, NonClientPressesOnTheBorderGoOnToTheFormAndShadowPressesDoNot) {
+  FillCache(0xFF000000);
+  provider_->ExtBorder->UpdateExBorder(true, 255);
+  HWND border = provider_->ExtBorder->Window();
+  RECT r{};
+  GetWindowRect(border, &r);
+  const RECT m = Margins();
+  NonClientSpy spy;
+  spy.Attach(form_.get());
+  const LPARAM caption = MAKELPARAM(r.left + (r.right - r.left) / 2, r.top + m.top + 12);
+  const LPARAM shadow = MAKELPARAM(r.left + 1, r.top + (r.bottom - r.top) / 2);
+  SendMessageW(border, WM_NCLBUTTONDOWN, HTOBJECT, caption);
+  SendMessageW(border, WM_NCLBUTTONUP, HTOBJECT, caption);
+  SendMessageW(border, WM_NCRBUTTONDOWN, HTOBJECT, caption);
+  SendMessageW(border, WM_NCLBUTTONDOWN, HTOBJECT, shadow);
+  SendMessageW(border, WM_NCRBUTTONUP, HTOBJECT, shadow);
+  const std::vector<std::pair<UINT, WPARAM>> expected = {{WM_NCLBUTTONDOWN, static_cast<WPARAM>(-1)},
+                                                         {WM_NCLBUTTONUP, static_cast<WPARAM>(-1)},
+                                                         {WM_NCRBUTTONDOWN, HTCAPTION}};
+  EXPECT_EQ(spy.seen, expected);
 }
 
 }  // namespace

@@ -106,6 +106,28 @@ TEST_F(ProviderSetupTest, WhichTitleButtonsShowAndWorkByBorderStyleAndState) {
   }
 }
 
+TEST_F(ProviderSetupTest, TheSystemsMenuShowsItsItemsAsTheTitleButtonsAre) {
+  TsSkinProvider& provider = Attach();
+  HWND window = form_->Handle();
+  HMENU menu = GetSystemMenu(window, FALSE);
+  ASSERT_NE(menu, nullptr);
+  const auto enabled = [menu](UINT command) {
+    return (GetMenuState(menu, command, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0;
+  };
+  ShowWindow(window, SW_SHOWNORMAL);
+  provider.SysMenu->PrepareNativeMenu(menu);
+  EXPECT_FALSE(enabled(SC_RESTORE));
+  EXPECT_TRUE(enabled(SC_MAXIMIZE));
+  EXPECT_TRUE(enabled(SC_SIZE));
+  EXPECT_TRUE(enabled(SC_CLOSE));
+  ShowWindow(window, SW_SHOWMAXIMIZED);
+  provider.SysMenu->PrepareNativeMenu(menu);
+  EXPECT_TRUE(enabled(SC_RESTORE));
+  EXPECT_FALSE(enabled(SC_MAXIMIZE));
+  EXPECT_FALSE(enabled(SC_MOVE));
+  EXPECT_TRUE(enabled(SC_MINIMIZE));
+}
+
 TEST_F(ProviderSetupTest, TheMaximizedSizeHidesTheSystemFrameOutsideTheWorkArea) {
   TsSkinProvider& provider = Attach();
   MINMAXINFO info{};
@@ -157,6 +179,21 @@ TEST_F(ProviderSetupTest, SetUpGivesUserButtonsTheSkinsMaskAndColoursTheForm) {
   EXPECT_EQ(form_->Color(), manager_.GetGlobalColor());
   provider.SetUseGlobalColor(false);
   EXPECT_EQ(form_->Color(), clBtnFace);
+}
+
+TEST_F(ProviderSetupTest, AFormKeepsItsOwnColourWhenTheGlobalColourIsOff) {
+  form_->SetColor(clWindow);
+  // The creation hook's provider starts with the global colour off.
+  TsSkinProvider* hooked = TsSkinProvider::CreateForForm(form_.get());
+  hooked->SetUseGlobalColor(false);
+  EXPECT_EQ(form_->Color(), clWindow);
+  InitSkinnedForm(*hooked);
+  EXPECT_EQ(form_->Color(), clWindow);
+  // A provider that gave the form the skin's colour gives its own back.
+  hooked->SetUseGlobalColor(true);
+  EXPECT_EQ(form_->Color(), manager_.GetGlobalColor());
+  hooked->SetUseGlobalColor(false);
+  EXPECT_EQ(form_->Color(), clWindow);
 }
 
 TEST_F(ProviderSetupTest, AWheelMessageTheFormLeftAloneStaysUnhandled) {
