@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Bitmap32.h"
+#include "FrameGeometry.h"
 #include "SkinMasks.h"
 
 namespace lv {
@@ -32,8 +33,8 @@ enum TTitleHitCode : int {
   thUserButtonFirst = 1000,
 };
 
-// The size of a button whose mask the skin lacks.
-constexpr int kDefaultTitleButtonSize = 21;
+// The size of an MDI child's button whose mask the skin lacks (a standard
+// button's is kDefaultTitleButtonSize).
 constexpr int kDefaultMdiButtonSize = 16;
 // The gap between the standard buttons and the user buttons.
 constexpr int kUserButtonGap = 8;
