@@ -354,7 +354,7 @@ void SetPressedTitleButton(TsSkinProvider& p, int hitCode) {
 }
 
 void ShowTitleButtonHint(TsTitleButton& button) {
-  if (button.Hint.empty() || Application == nullptr) return;
+  if (button.Hint.empty()) return;
   HideTitleButtonHint(button);
   try {
     auto* hint = new THintWindow(Application);

@@ -191,6 +191,24 @@ TEST_F(TitleButtonsTest, HoverAndPressMoveOneButtonAtATime) {
   SetHotTitleButton(p, 0, false);
   EXPECT_EQ(p.CloseButton.State, 0);
   EXPECT_FALSE(ProviderGlobals().TitleButtonPressed);
+  // A user button shows its hint while hot.
+  TsTitleButton& user = p.TitleButtons().Add();
+  user.Hint = "转换设置";
+  SetHotTitleButton(p, 1000, false);
+  EXPECT_EQ(user.Data.State, 1);
+  ASSERT_NE(user.HintWindow, nullptr);
+  ASSERT_TRUE(user.HintWindow->HandleAllocated());
+  EXPECT_TRUE(IsWindowVisible(user.HintWindow->Handle()));
+  wchar_t caption[32] = {};
+  GetWindowTextW(user.HintWindow->Handle(), caption, 32);
+  EXPECT_EQ(std::wstring(caption), L"转换设置");
+  SetHotTitleButton(p, HTCLOSE, false);
+  EXPECT_EQ(user.HintWindow, nullptr);
+  EXPECT_EQ(user.Data.State, 0);
+  SetHotTitleButton(p, 1001, false);  // no such user button: nothing is hot
+  EXPECT_EQ(p.CloseButton.State, 0);
+  SetHotTitleButton(p, 0, false);
+
   // After a sizing border (-1) the mouse leaving changes nothing.
   p.HotHitCode = -1;
   SetHotTitleButton(p, 0, false);
