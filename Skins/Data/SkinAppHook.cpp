@@ -36,6 +36,8 @@ TSkinApplicationHook::TSkinApplicationHook(TsSkinManager& manager, TApplication&
   application_.HookMainWindow(TApplicationHook::Of(this, &TSkinApplicationHook::ApplicationWindowHook));
 }
 
+unsigned TSkinApplicationHook::LastSysCommand() const { return manager_.AppMinimizeState(); }
+
 TSkinApplicationHook::~TSkinApplicationHook() {
   application_.UnhookMainWindow(TApplicationHook::Of(this, &TSkinApplicationHook::ApplicationWindowHook));
 }
@@ -107,31 +109,93 @@ void TSkinApplicationHook::ApplicationWindowHook(TMessage& message, bool& handle
 }
 
 void TSkinApplicationHook::OnSysCommand(TMessage& message, bool& handled) {
-  const TSkinWindowServices& services = SkinWindowServices();
-  const TacMinimizing& minimizing = manager_.AnimEffects().Minimizing;
-  switch (message.WParam & 0xFFF0) {
+  // The whole value counts, as the form skinning reads the state: a command
+  // with the system's own low bits set is another command.
+  switch (message.WParam) {
     case SC_MINIMIZE:
-      lastSysCommand_ = 2;
-      if (minimizing.Active && !ApplicationMinimized(application_) && MainFormVisible(application_) &&
-          Has(services.MainFormDrawsNonClient) && services.StartMinimizeAnimation) {
-        services.StartMinimizeAnimation();
-        // The skin's animation stands in for the system's.
-        const bool systemAnimation = IsMinimizeAnimationOn();
-        if (systemAnimation) SetMinimizeAnimation(false);
-        ShowWindow(application_.MainForm()->Handle(), SW_MINIMIZE);
-        if (systemAnimation) SetMinimizeAnimation(true);
-        handled = true;
-      }
+      manager_.SetAppMinimizeState(2);
+      OnMinimize(handled);
       return;
     case SC_RESTORE:
-      lastSysCommand_ = 1;
-      if (minimizing.Active && Has(services.MainFormHasProvider) && services.StartRestoreAnimation) {
-        if (services.StartRestoreAnimation()) handled = true;
-      }
+      manager_.SetAppMinimizeState(1);
+      OnRestore(handled);
       return;
     default:
-      lastSysCommand_ = 0;
+      manager_.SetAppMinimizeState(0);
       return;
+  }
+}
+
+namespace {
+
+// Minimises or restores the main form with the system's minimise animation
+// off for the call (the skin animates it, or nothing should); a restore
+// leaves a form that is not minimised as it is.
+void ShowMainFormQuietly(TApplication& application, int command) {
+  TCustomForm* form = application.MainForm();
+  if (form == nullptr || !form->HandleAllocated()) return;
+  if (command == SW_RESTORE && !IsIconic(form->Handle())) return;
+  const bool systemAnimation = IsMinimizeAnimationOn();
+  if (systemAnimation) SetMinimizeAnimation(false);
+  ShowWindow(form->Handle(), command);
+  if (systemAnimation) SetMinimizeAnimation(true);
+}
+
+void RedrawMainForm(TApplication& application) {
+  TCustomForm* form = application.MainForm();
+  if (form != nullptr && form->HandleAllocated())
+    RedrawWindow(form->Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+}  // namespace
+
+void TSkinApplicationHook::OnMinimize(bool& handled) {
+  const TSkinWindowServices& services = SkinWindowServices();
+  if (!manager_.AnimEffects().Minimizing.Active || ApplicationMinimized(application_) ||
+      !MainFormVisible(application_))
+    return;
+  if (Has(services.MainFormDrawsNonClient) && services.StartMinimizeAnimation) services.StartMinimizeAnimation();
+  // Without composition the skin's animation stands in for the system's.
+  if (!DesktopCompositionOn()) {
+    ShowMainFormQuietly(application_, SW_MINIMIZE);
+    handled = true;
+  }
+}
+
+void TSkinApplicationHook::OnRestore(bool& handled) {
+  const TSkinWindowServices& services = SkinWindowServices();
+  if (!Has(services.MainFormHasProvider)) return;
+  if (Has(services.MainFormHiddenByAnimation)) {
+    if (services.LeaveHiddenByAnimation) services.LeaveHiddenByAnimation();
+    ShowMainFormQuietly(application_, SW_RESTORE);
+    TCustomForm* form = application_.MainForm();
+    if (DesktopCompositionOn() && form != nullptr && form->HandleAllocated()) {
+      // The picture was shown through the layered form; the form shows itself again.
+      const HWND window = form->Handle();
+      SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~LONG_PTR(WS_EX_LAYERED));
+      RedrawMainForm(application_);
+    }
+    handled = true;
+    return;
+  }
+  if (manager_.AnimEffects().Minimizing.Active && MainFormVisible(application_)) {
+    const bool started = services.StartRestoreAnimation && services.StartRestoreAnimation();
+    if (!started) {
+      if (!(services.ReleaseMainFormCover && services.ReleaseMainFormCover())) {
+        TCustomForm* form = application_.MainForm();
+        if (IsIconic(form->Handle())) ShowWindow(form->Handle(), SW_RESTORE);
+      }
+      RedrawMainForm(application_);
+    }
+  }
+  if (!DesktopCompositionOn()) {
+    ShowMainFormQuietly(application_, SW_RESTORE);
+    handled = true;
+  } else if (!application_.MainFormOnTaskBar()) {
+    ShowMainFormQuietly(application_, SW_RESTORE);
+    RedrawMainForm(application_);
+    handled = true;
   }
 }
 

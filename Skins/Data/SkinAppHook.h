@@ -33,6 +33,14 @@ struct TSkinWindowServices {
   std::function<void()> AnimateMainFormVanish;
   std::function<void()> StartMinimizeAnimation;
   std::function<bool()> StartRestoreAnimation;
+  // The main form was hidden by its closing or minimising animation (its
+  // picture stood in for it); leaving that state drops the picture and lets
+  // its extended border follow it again.
+  std::function<bool()> MainFormHiddenByAnimation;
+  std::function<void()> LeaveHiddenByAnimation;
+  // Puts the main form back in front of its still picture and frees the
+  // picture; false when it had none.
+  std::function<bool()> ReleaseMainFormCover;
   std::function<void(POINT)> ShowSystemMenu;
   // Gives a popup-menu window its skinned shape ($BCB3: lParam a menu item,
   // $BCB4: the menu window).
@@ -63,14 +71,16 @@ public:
 
   // The hook itself: handled means the application does not see the message.
   void ApplicationWindowHook(TMessage& message, bool& handled);
-  // 2 after a minimise command, 1 after a restore, 0 after any other.
-  unsigned LastSysCommand() const { return lastSysCommand_; }
+  // 2 after a minimise command, 1 after a restore, 0 after any other (the
+  // manager keeps it for the form skinning).
+  unsigned LastSysCommand() const;
 
 private:
   void OnSysCommand(TMessage& message, bool& handled);
+  void OnMinimize(bool& handled);
+  void OnRestore(bool& handled);
   TsSkinManager& manager_;
   TApplication& application_;
-  unsigned lastSysCommand_ = 0;
 };
 
 // The live skin of the skin editor: a WM_COPYDATA with wParam 7 whose data is

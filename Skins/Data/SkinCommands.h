@@ -18,7 +18,7 @@ enum TSkinCommand : unsigned {
   SkinCmdUrgentPainting = 9,          // low word 1 = on
   SkinCmdGetUpdating = 10,
   SkinCmdGetHalfVisible = 11,         // answers the half-visible flag
-  SkinCmdRepaintSection = 13,
+  SkinCmdRepaintSection = 13,         // the controls of RepaintSectionName() repaint
   SkinCmdSetSection = 15,             // lParam a TacSectionInfo (its name is used)
   SkinCmdBeforeNewSkin = 16,          // lParam the manager: sent before SkinCmdSetNewSkin
   SkinCmdBackgroundChanged = 17,
@@ -42,7 +42,7 @@ enum TSkinCommand : unsigned {
   SkinCmdSetPrintDC = 38,             // lParam a device context, or 0
   SkinCmdLockRedraw = 51,
   SkinCmdUnlockRedraw = 52,
-  SkinCmdGetApplication = 60,
+  SkinCmdGetApplication = 60,         // answers the application object
   SkinCmdGetClientOffset = 61,
 };
 

@@ -12,6 +12,7 @@
 
 #include "ComCtrls.h"
 #include "Forms.h"
+#include "Menus.h"
 #include "BitmapUtils.h"
 #include "SkinCommonDataShared.h"
 #include "SkinEffects.h"
@@ -101,6 +102,16 @@ unsigned SkinMessage() {
   // Our own name: libraries that share the old name send pointers of their own kind.
   static const unsigned number = RegisterWindowMessageW(L"Lumivarta.SkinCommand");
   return number;
+}
+
+TSkinMenuHook& SkinMenuHook() {
+  static TSkinMenuHook hook;
+  return hook;
+}
+
+std::string& RepaintSectionName() {
+  static std::string name;
+  return name;
 }
 
 LRESULT SendSkinCommand(HWND window, TSkinCommand command, LPARAM lParam, unsigned low) {
@@ -504,6 +515,9 @@ bool TsCommonData::HandleSkinCommand(TMessage& message) {
       return false;
     case SkinCmdRemoveSkin:
       if (sender == GetSkinManager()) {
+        // A manager of our own that is being destroyed is let go; the
+        // default manager (if any) serves from now on.
+        if (skinManager_ != nullptr && skinManager_->Destroying()) skinManager_ = nullptr;
         SectionIndex = BorderMaskIndex = PatternIndex = HotPatternIndex = -1;
         PaintLocked = true;
         if (CacheBitmap) CacheBitmap->SetSize(0, 0);
@@ -511,6 +525,10 @@ bool TsCommonData::HandleSkinCommand(TMessage& message) {
           if (!customColor_) edit->SetColor(clWindow);
           if (!customFont_) edit->Font().SetColor(clWindowText);
           if (edit->HandleAllocated()) RedrawWindow(edit->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+        } else if (TWinControl* container = AsWindowed(HostControl)) {
+          // Its labels wrote in the skin's text colour.
+          for (int i = 0; i < container->ControlCount(); ++i)
+            if (auto* label = dynamic_cast<TLabel*>(container->Controls(i))) label->Font().SetColor(clWindowText);
         }
       }
       return false;
@@ -527,6 +545,9 @@ bool TsCommonData::HandleSkinCommand(TMessage& message) {
     case SkinCmdUrgentPainting: PaintUrgently = low == 1; return false;
     case SkinCmdGetUpdating: message.Result = (BackgroundChanged || PaintLocked) ? 1 : 0; return true;
     case SkinCmdGetHalfVisible: message.Result = PartlyVisible ? 1 : 0; return true;
+    case SkinCmdRepaintSection:
+      if (!skinSection_.empty() && UpperCase(skinSection_) == RepaintSectionName()) Invalidate();
+      return false;
     case SkinCmdSetSection:
       if (auto* info = LiveArgument<TacSectionInfo>(message.LParam)) SetSkinSection(info->SectionName);
       return false;
@@ -581,6 +602,9 @@ bool TsCommonData::HandleSkinCommand(TMessage& message) {
       else
         StateBits &= std::uint16_t(~sbPrinting);
       return true;
+    case SkinCmdGetApplication:
+      message.Result = reinterpret_cast<LRESULT>(Application);
+      return true;
     default:
       return false;
   }
@@ -626,6 +650,10 @@ bool TsCommonData::HandleControlMessage(TMessage& message) {
     case CM_ENABLEDCHANGED:
       Hovered = HasFocus = false;
       break;
+    case WM_CONTEXTMENU:
+      if (HostControl != nullptr && HostControl->PopupMenu() != nullptr && SkinMenuHook())
+        if (TsSkinManager* m = GetSkinManager()) SkinMenuHook()(*m, *HostControl->PopupMenu(), m->Active());
+      break;
     case WM_UPDATEUISTATE:
       if (Skinned()) return true;
       // Unskinned, a windowed control gets its visual style back.
@@ -642,21 +670,31 @@ bool TsCommonData::HandleControlMessage(TMessage& message) {
       }
       break;
     case CM_MOUSEENTER:
-    case CM_MOUSELEAVE:
-      if (Skinned() && !IsNoHoverKind(ControlKind)) {
-        Hovered = message.Msg == CM_MOUSEENTER;
-        if (!IsNoGlowKind(ControlKind)) {
-          if (Hovered)
-            UpdateGlow(false);
-          else
-            CloseAllSkinGlows();
-        }
-        if (IsEditLikeKind(ControlKind) && windowed != nullptr && windowed->HandleAllocated()) {
-          BackgroundChanged = true;
-          SendMessageW(windowed->Handle(), WM_NCPAINT, 1, 0);
-        }
+    case CM_MOUSELEAVE: {
+      if (!Skinned()) break;
+      const bool entered = message.Msg == CM_MOUSEENTER;
+      if (!IsNoHoverKind(ControlKind)) Hovered = entered;
+      if (windowed == nullptr || !windowed->HandleAllocated()) break;
+      // The default manager keeps the window under the mouse; the one left
+      // before hears it from there.
+      if (entered)
+        if (TsSkinManager* m = TsSkinManager::Default()) m->SetHoveredControl(windowed->Handle());
+      // The glow follows the mouse, for the kinds that glow at all.
+      if (!IsNoGlowKind(ControlKind)) {
+        if (entered)
+          UpdateGlow(false);
+        else
+          CloseAllSkinGlows();
+      }
+      // An edit-like frame shows the hover when its section has a hot state.
+      const bool frameChanges =
+          entered ? GetSkinManager()->SectionTable()[size_t(SectionIndex)].States > 1 : windowed->Visible();
+      if (!IsNoHoverKind(ControlKind) && IsEditLikeKind(ControlKind) && frameChanges) {
+        BackgroundChanged = true;
+        SendMessageW(windowed->Handle(), WM_NCPAINT, 1, 0);
       }
       break;
+    }
     case CM_SHOWINGCHANGED:
       if (HostControl != nullptr && HostControl->Visible()) ApplyAfterLoad();
       break;

@@ -34,6 +34,7 @@
 namespace lv {
 
 class TsSkinManager;
+class TMenu;
 
 // The number of the skin message in this session: the only number skin
 // commands travel as.
@@ -65,6 +66,16 @@ LRESULT SendSkinCommand(HWND window, TSkinCommand command, unsigned low, TBackgr
 LRESULT PerformSkinCommand(TControl& control, TSkinCommand command, LPARAM lParam = 0, unsigned low = 0);
 LRESULT PerformSkinCommand(TControl& control, TSkinCommand command, unsigned low, TacSectionInfo* info);
 LRESULT PerformSkinCommand(TControl& control, TSkinCommand command, unsigned low, TBackgroundQuery* query);
+
+// The section whose controls repaint on SkinCmdRepaintSection (the skin
+// editor names the section it changes); empty: none.
+std::string& RepaintSectionName();
+
+// Hands a popup menu to the skinned menus of a manager before it shows
+// (attach: the skin draws it). The menu painter puts itself here; while it is
+// unset menus show as the system draws them.
+using TSkinMenuHook = std::function<void(TsSkinManager& manager, TMenu& menu, bool attach)>;
+TSkinMenuHook& SkinMenuHook();
 
 // State bits and background kinds.
 enum : std::uint16_t { sbPlainContainer = 0x0001, sbPrinting = 0x0200, sbUpdating = 0x0800 };

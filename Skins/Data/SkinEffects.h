@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace lv {
 
@@ -66,6 +67,11 @@ struct TSkinSystemCaps {
   bool GlowOff = false;         // a 32-bit program on a 64-bit system without desktop composition
 };
 TSkinSystemCaps& SkinSystemCaps();
+
+// Whether desktop composition is on now: the Windows part asks the system,
+// tests give their own answer. Unset: off.
+std::function<bool()>& DesktopCompositionQuery();
+bool DesktopCompositionOn();
 
 struct TacSkinEffects {
   bool AllowGlowing = true;

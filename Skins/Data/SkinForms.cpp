@@ -47,6 +47,16 @@ TSkinSystemCaps& SkinSystemCaps() {
   return caps;
 }
 
+std::function<bool()>& DesktopCompositionQuery() {
+  static std::function<bool()> query;
+  return query;
+}
+
+bool DesktopCompositionOn() {
+  const auto& query = DesktopCompositionQuery();
+  return query && query();
+}
+
 bool SkinAnimationInProgress() { return gAnimationInProgress; }
 void SetSkinAnimationInProgress(bool on) { gAnimationInProgress = on; }
 

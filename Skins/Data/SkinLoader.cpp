@@ -6,6 +6,8 @@
 #include "BmpFile.h"
 #include "JpegFile.h"
 #include "PNGGraphic.h"
+#include "SkinEffects.h"
+#include "SkinShadows.h"
 #include "SkinUtils.h"
 
 #include <algorithm>
@@ -214,13 +216,20 @@ void LoadBorderImageMasks(TSkinTables& t) {
 }
 
 // The shadow images around forms with extended borders come from the
-// EXBORDER mask, which must be an image of its own; without one there are no
-// extended-border margins.
+// EXBORDER mask, which must be an image of its own (a mask in the master
+// image gives no extended-border margins); a skin without the mask gets the
+// program's built-in shadow.
 void PrepareExtBorderImages(TSkinTables& t, bool extendedBorders) {
   t.ExtBorderMargins = {};
   t.ShadowActive.reset();
   t.ShadowInactive.reset();
-  if (!extendedBorders || t.Common.ExBorder < 0) return;
+  if (!extendedBorders || t.Sections.empty()) return;
+  if (t.Common.ExBorder < 0) {
+    t.ExtBorderMargins = BuiltInShadowMargins(DesktopCompositionOn());
+    t.ShadowActive = BuiltInShadowImage(true);
+    t.ShadowInactive = BuiltInShadowImage(false);
+    return;
+  }
   const TsMaskData& mask = t.Masks[static_cast<size_t>(t.Common.ExBorder)];
   if (!mask.OwnImage) return;
   const int offset = t.Skin.ExtFormOffset;

@@ -75,7 +75,13 @@ TsSkinManager::TsSkinManager(ISkinNotices* notices)
 }
 
 TsSkinManager::~TsSkinManager() {
-  if (active_ && tables_->Skin.SkinActive) DeactivateSkin();
+  destroying_ = true;
+  // Everyone that still uses this manager hears that its skin goes, also when
+  // it was switched off before: they let go of the manager.
+  if (active_ && tables_->Skin.SkinActive)
+    DeactivateSkin();
+  else if (notices_)
+    notices_->Broadcast(SkinCmdRemoveSkin, *this);
   if (gDefaultManager == this) gDefaultManager = nullptr;
 }
 
@@ -290,6 +296,15 @@ void TsSkinManager::UpdateSkinnedWindows(bool freeze) {
   FinishSkinChange(*this, true);
 }
 
+void TsSkinManager::SetHoveredControl(void* window) {
+  if (window == hoveredWnd_) return;
+  void* previous = hoveredWnd_;
+  hoveredWnd_ = window;
+  if (notices_ == nullptr) return;
+  if (previous != nullptr) notices_->SendToWindow(previous, SkinCmdMouseLeave, *this);
+  if (window != nullptr) notices_->SendToWindow(window, SkinCmdMouseEnter, *this);
+}
+
 void TsSkinManager::CheckSkinVersion() {
   const std::string notice = SkinVersionNotice(tables_->Skin.Version, skinName_);
   if (!notice.empty() && notices_) notices_->ShowNotice(notice);
@@ -304,7 +319,7 @@ void TsSkinManager::DeactivateSkin() {
   tables_->MasterImage.reset();
   tables_->Patterns.clear();
   tables_->Sections.clear();
-  LoadCommonMasks(*tables_, extendedBorders_);
+  LoadCommonMasks(*tables_, false);  // no skin, no extended border
   deactivating_ = false;
 }
 

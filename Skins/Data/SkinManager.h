@@ -42,6 +42,10 @@ public:
   virtual void ShowNotice(const std::string& text) { (void)text; }
   // A remark about the loaded skin for the log (a value kept as text).
   virtual void LogSkinNote(const std::string& text) { (void)text; }
+  // One command to one window (a window handle), lParam the manager.
+  virtual void SendToWindow(void* window, TSkinCommand command, TsSkinManager& manager) {
+    (void)window, (void)command, (void)manager;
+  }
 };
 
 // Indexes looked up once per load (-1: none).
@@ -186,6 +190,18 @@ public:
   // to case. firstName: the first internal skin, else the first one found.
   std::vector<std::string> ListAvailableSkins(TSkinListKind kind, std::string& firstName) const;
 
+  // The window under the mouse (a window handle; nullptr for none), as the
+  // skinned controls report it when the mouse enters them.
+  void* HoveredWnd() const { return hoveredWnd_; }
+  // A new window under the mouse: the previous one is sent SkinCmdMouseLeave,
+  // then the new one SkinCmdMouseEnter (nothing when it is the same one).
+  void SetHoveredControl(void* window);
+
+  // The last system command of the application window while a skin is
+  // active: 2 after a minimise, 1 after a restore, 0 after any other.
+  unsigned AppMinimizeState() const { return appMinimizeState_; }
+  void SetAppMinimizeState(unsigned state) { appMinimizeState_ = state; }
+
   // The effect settings (SkinEffects.h); the main window's manager keeps
   // the minimize animation off.
   TacAnimEffects& AnimEffects() { return animEffects_; }
@@ -202,6 +218,9 @@ public:
   void ResumeUpdates();
   bool UpdatesSuspended() const { return updatesSuspended_; }
   bool Loading() const { return loading_; }
+  // True from the start of the destructor: commands from a manager being
+  // destroyed tell its users to forget it.
+  bool Destroying() const { return destroying_; }
 
   // The loaded skin.
   const TSkinTables& Tables() const { return *tables_; }
@@ -212,7 +231,17 @@ public:
   const Bitmap32* MasterImage() const { return tables_->MasterImage.get(); }
   const TCommonMaskIndexes& CommonMasks() const { return tables_->Common; }
   int GlobalInfoIndex() const { return tables_->Common.GlobalInfo; }
+  // The extended border around forms: the width of its shadow band on each
+  // side, and the shadow picture that a frame painter stretches around an
+  // active or inactive frame (nullptr without one). Empty while extended
+  // borders are off or no skin is loaded.
   const PixelRect& ExtBorderMargins() const { return tables_->ExtBorderMargins; }
+  const Bitmap32* ExtBorderShadow(bool active) const {
+    return (active ? tables_->ShadowActive : tables_->ShadowInactive).get();
+  }
+  // Whether forms get an extended border: the setting, where the system has
+  // layered windows.
+  bool GetExtendedBorders() const { return extendedBorders_ && SkinSystemCaps().LayeredWindows; }
 
   // Lookups (Skins/Data/SkinSections.h, SkinMasks.h) on the loaded tables.
   int FindSectionIndex(const std::string& name) const;
@@ -262,6 +291,9 @@ private:
   bool updatesSuspended_ = false;
   bool loading_ = false;
   bool deactivating_ = false;
+  bool destroying_ = false;
+  void* hoveredWnd_ = nullptr;
+  unsigned appMinimizeState_ = 0;
   TacAnimEffects animEffects_;
   TacSkinEffects effects_;
   std::unique_ptr<TSkinTables> tables_;

@@ -46,6 +46,10 @@ void TWindowSkinNotices::Broadcast(TSkinCommand command, TsSkinManager& manager)
   BroadcastToSkinnedForms({SkinMessage(), WPARAM(command) << 16, message.lParam});
 }
 
+void TWindowSkinNotices::SendToWindow(void* window, TSkinCommand command, TsSkinManager& manager) {
+  SendSkinCommand(static_cast<HWND>(window), command, reinterpret_cast<LPARAM>(&manager));
+}
+
 void TWindowSkinNotices::ShowSkinError(const std::string& text) {
   if (OnError) {
     OnError(text);
@@ -132,6 +136,7 @@ void PrepareProgramSkinManager(TsSkinManager& manager) {
   InstallSystemColorResolver();
   InstallTriangleGradientPainter();
   SkinSystemCaps() = {LayeredWindowsAvailable(), IsWow64() && !DwmCompositionEnabled()};
+  if (!DesktopCompositionQuery()) DesktopCompositionQuery() = DwmCompositionEnabled;
   SkinFormsHost().ApplicationMinimized = [] {
     TCustomForm* form = Application != nullptr ? Application->MainForm() : nullptr;
     return form != nullptr && form->HandleAllocated() && IsIconic(form->Handle()) != 0;

@@ -25,6 +25,7 @@ public:
   void ShowNotice(const std::string& text) override;
   // Notes on the loaded skin go to the debugger's output.
   void LogSkinNote(const std::string& text) override;
+  void SendToWindow(void* window, TSkinCommand command, TsSkinManager& manager) override;
   std::function<void(const std::string&)> OnError;
   std::function<void(const std::string&)> OnNotice;
 };

@@ -143,6 +143,81 @@ TEST(SkinAppHook, ApplicationWindowMessages) {
   delete application;
 }
 
+// Minimising and restoring the application: what the hook leaves to the
+// system, what it does itself (with the system's animation off) and what it
+// asks of the main form's skin provider, by the effect settings, desktop
+// composition and the main form's state.
+TEST(SkinAppHook, MinimiseAndRestoreOfTheApplication) {
+  struct Case {
+    const char* what;
+    WPARAM command;
+    bool minimizeAnimation, composition, provider, hidden, onTaskBar, startsRestore;
+    bool handled, iconicAfter;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"minimise, composition off", SC_MINIMIZE, true, false, true, false, true, false, true, true, {"minimize"}},
+      {"minimise, composition on", SC_MINIMIZE, true, true, true, false, true, false, false, false, {"minimize"}},
+      {"minimise, no animation", SC_MINIMIZE, false, false, true, false, true, false, false, false, {}},
+      {"minimise, no provider", SC_MINIMIZE, true, false, false, false, true, false, true, true, {}},
+      {"restore of a form its animation hid", SC_RESTORE, false, false, true, true, true, false, true, false,
+       {"leave hidden"}},
+      {"restore, composition on, off the task bar", SC_RESTORE, false, true, true, false, false, false, true, false,
+       {}},
+      {"restore, composition on, on the task bar", SC_RESTORE, false, true, true, false, true, false, false, true, {}},
+      {"restore, composition off", SC_RESTORE, false, false, true, false, true, false, true, false, {}},
+      {"restore, animation refused", SC_RESTORE, true, true, true, false, true, false, false, false,
+       {"restore", "cover"}},
+      {"restore, animation started", SC_RESTORE, true, true, true, false, true, true, false, true, {"restore"}},
+      {"restore, no provider", SC_RESTORE, true, false, false, false, true, false, false, true, {}},
+      {"minimise with extra bits", SC_MINIMIZE | 2, true, false, true, false, true, false, false, false, {}},
+  };
+  auto* application = new TApplication;
+  auto* form = application->CreateForm<TForm>();
+  form->SetBounds(100, 100, 300, 200);
+  form->Show();
+  {
+    TsSkinManager manager;
+    PrepareProgramSkinManager(manager);
+    manager.SetSkinName(kInternalSkinName);
+    ASSERT_TRUE(manager.LoadedSkin().SkinActive);
+    TSkinApplicationHook hook(manager, *application);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      ShowWindow(form->Handle(), c.command == SC_RESTORE ? SW_MINIMIZE : SW_RESTORE);
+      ASSERT_EQ(IsIconic(form->Handle()) != FALSE, c.command == SC_RESTORE);
+      manager.AnimEffects().Minimizing.Active = c.minimizeAnimation;
+      DesktopCompositionQuery() = [&] { return c.composition; };
+      application->SetMainFormOnTaskBar(c.onTaskBar);
+      std::vector<std::string> calls;
+      TSkinWindowServices& services = SkinWindowServices();
+      services.MainFormHasProvider = [&] { return c.provider; };
+      services.MainFormDrawsNonClient = [&] { return c.provider; };
+      services.MainFormHiddenByAnimation = [&] { return c.hidden; };
+      services.LeaveHiddenByAnimation = [&] { calls.push_back("leave hidden"); };
+      services.StartMinimizeAnimation = [&] { calls.push_back("minimize"); };
+      services.StartRestoreAnimation = [&] {
+        calls.push_back("restore");
+        return c.startsRestore;
+      };
+      services.ReleaseMainFormCover = [&] {
+        calls.push_back("cover");
+        return false;
+      };
+      TMessage message{WM_SYSCOMMAND, c.command, 0, 0};
+      bool handled = false;
+      hook.ApplicationWindowHook(message, handled);
+      EXPECT_EQ(handled, c.handled);
+      EXPECT_EQ(IsIconic(form->Handle()) != FALSE, c.iconicAfter);
+      EXPECT_EQ(calls, c.calls);
+      EXPECT_EQ(manager.AppMinimizeState(), c.command == SC_MINIMIZE ? 2u : c.command == SC_RESTORE ? 1u : 0u);
+    }
+    SkinWindowServices() = {};
+    DesktopCompositionQuery() = nullptr;
+  }
+  delete application;
+}
+
 TEST(SkinAppHook, WaitingForTheAnimationIsBounded) {
   SetSkinAnimationInProgress(false);
   EXPECT_TRUE(WaitForSkinAnimationEnd(1000));

@@ -1,6 +1,7 @@
 #include "SkinCommonData.h"
 
 #include "Forms.h"
+#include "Menus.h"
 #include "SkinForms.h"
 #include "SkinManager.h"
 #include "SkinSectionPaint.h"
@@ -194,6 +195,120 @@ TEST_F(SkinCommandsTest, ContainersNeverTakeTheHover) {
   TsCommonData other(child_, false);
   other.AssignDefaultSection();
   EXPECT_EQ(other.SkinSection(), "TSKINNEDPANEL");
+}
+
+// The mouse entering a skinned control makes it the default manager's hovered
+// window: the control it came from hears that it was left, the new one that it
+// was entered. An unskinned control changes nothing.
+TEST_F(SkinCommandsTest, EnteringAControlMakesItTheHoveredWindow) {
+  TWindowSkinNotices notices;
+  manager_.SetNotices(&notices);
+  child_->HandleNeeded();
+  child_->Skin.SetSkinSection("BUTTON");
+  child_->Perform(CM_MOUSEENTER);
+  EXPECT_EQ(manager_.HoveredWnd(), child_->Handle());
+  EXPECT_EQ(child_->Commands[SkinCmdMouseEnter], 1);
+  panel_->Perform(CM_MOUSEENTER);
+  EXPECT_EQ(manager_.HoveredWnd(), panel_->Handle());
+  EXPECT_EQ(child_->Commands[SkinCmdMouseLeave], 1);
+  EXPECT_EQ(panel_->Commands[SkinCmdMouseEnter], 1);
+  child_->Skin.SetSkinSection("");
+  child_->Perform(CM_MOUSEENTER);
+  EXPECT_EQ(manager_.HoveredWnd(), panel_->Handle());
+  EXPECT_EQ(panel_->Commands[SkinCmdMouseLeave], 0);
+  manager_.SetNotices(nullptr);
+}
+
+// A control's popup menu is handed to the skinned menus before it shows,
+// drawn by the skin while the manager is active.
+TEST_F(SkinCommandsTest, AContextMenuIsHandedToTheSkinnedMenus) {
+  struct Hooked {
+    TsSkinManager* manager;
+    TMenu* menu;
+    bool attach;
+    bool operator==(const Hooked&) const = default;
+  };
+  std::vector<Hooked> hooked;
+  SkinMenuHook() = [&](TsSkinManager& manager, TMenu& menu, bool attach) { hooked.push_back({&manager, &menu, attach}); };
+  TMessage contextMenu{WM_CONTEXTMENU, 0, MAKELPARAM(40, 50), 0};
+  EXPECT_FALSE(child_->Skin.HandleControlMessage(contextMenu));  // no menu of its own
+  EXPECT_TRUE(hooked.empty());
+  auto* menu = new TPopupMenu(form_.get());
+  child_->SetPopupMenu(menu);
+  EXPECT_FALSE(child_->Skin.HandleControlMessage(contextMenu));  // it still pops up as usual
+  manager_.SetActive(false);
+  child_->Skin.HandleControlMessage(contextMenu);
+  EXPECT_EQ(hooked, (std::vector<Hooked>{{&manager_, menu, true}, {&manager_, menu, false}}));
+  SkinMenuHook() = nullptr;
+}
+
+// A control that uses a manager of its own forgets it when that manager is
+// destroyed, whether the manager still had a skin or had been switched off.
+TEST_F(SkinCommandsTest, AControlForgetsItsOwnManagerWhenThatManagerIsDestroyed) {
+  child_->HandleNeeded();
+  child_->Skin.SetSkinSection("BUTTON");
+  for (const bool switchedOffFirst : {false, true}) {
+    SCOPED_TRACE(switchedOffFirst);
+    TWindowSkinNotices notices;
+    auto own = std::make_unique<TsSkinManager>(&notices);
+    PrepareProgramSkinManager(*own);
+    own->SetSkinDirectory(ProgramFolder() + "Skins");
+    own->SetSkinName("Lumivarta Teal");
+    ASSERT_TRUE(own->LoadedSkin().SkinActive);
+    child_->Skin.SetSkinManager(own.get());
+    ASSERT_EQ(child_->Skin.GetSkinManager(), own.get());
+    ASSERT_TRUE(child_->Skin.Skinned());
+    if (switchedOffFirst) own->SetActive(false);
+    own.reset();
+    EXPECT_EQ(child_->Skin.ExplicitManager(), nullptr);
+    EXPECT_EQ(child_->Skin.GetSkinManager(), &manager_);
+    EXPECT_EQ(child_->Skin.SectionIndex, -1);
+    EXPECT_TRUE(child_->Skin.PaintLocked);  // until the next skin arrives
+    // It follows the default manager's skin again.
+    PerformSkinCommand(*child_, SkinCmdRefresh, reinterpret_cast<LPARAM>(&manager_));
+    PerformSkinCommand(*child_, SkinCmdSetNewSkin, reinterpret_cast<LPARAM>(&manager_));
+    EXPECT_TRUE(child_->Skin.Skinned());
+    EXPECT_FALSE(child_->Skin.PaintLocked);
+  }
+}
+
+// Labels take the skin's text colour from the container they sit on; when the
+// skin goes they get the system's text colour back (those of other windows
+// and of another manager's skin keep theirs).
+TEST_F(SkinCommandsTest, LabelsOfAContainerGetTheSystemTextColourWhenTheSkinGoes) {
+  const TColor skinText = RGB(200, 210, 220);
+  auto* onPanel = new TLabel(form_.get());
+  onPanel->SetParent(panel_);
+  auto* onForm = new TLabel(form_.get());
+  onForm->SetParent(form_.get());
+  for (TLabel* label : {onPanel, onForm}) label->Font().SetColor(skinText);
+  TsSkinManager other;
+  PerformSkinCommand(*panel_, SkinCmdRemoveSkin, reinterpret_cast<LPARAM>(&other));
+  EXPECT_EQ(onPanel->Font().Color(), skinText);
+  PerformSkinCommand(*panel_, SkinCmdRemoveSkin, reinterpret_cast<LPARAM>(&manager_));
+  EXPECT_EQ(onPanel->Font().Color(), clWindowText);
+  EXPECT_EQ(onForm->Font().Color(), skinText);
+}
+
+// A control answers which application it belongs to, and repaints when the
+// section being edited is its own.
+TEST_F(SkinCommandsTest, ApplicationQuestionAndRepaintOfOneSection) {
+  ASSERT_NE(Application, nullptr);
+  EXPECT_EQ(SendSkinCommand(panel_->Handle(), SkinCmdGetApplication), reinterpret_cast<LRESULT>(Application));
+  EXPECT_EQ(PerformSkinCommand(*child_, SkinCmdGetApplication), reinterpret_cast<LRESULT>(Application));
+
+  struct Case {
+    const char* edited;
+    bool repaints;
+  };
+  for (const Case& c : {Case{"BUTTON", false}, Case{"", false}, Case{"PANEL", true}}) {
+    SCOPED_TRACE(c.edited);
+    RepaintSectionName() = c.edited;
+    panel_->Skin.BackgroundChanged = false;
+    PerformSkinCommand(*panel_, SkinCmdRepaintSection);
+    EXPECT_EQ(panel_->Skin.BackgroundChanged, c.repaints);
+  }
+  RepaintSectionName().clear();
 }
 
 // The system's keyboard-cue notice is the skin's to draw while skinned; an

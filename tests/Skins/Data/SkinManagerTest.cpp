@@ -36,6 +36,11 @@ struct Recorder : lv::ISkinNotices {
   void LogSkinNote(const std::string& text) override { notes.push_back(text); }
   void Broadcast(lv::TSkinCommand command, lv::TsSkinManager&) override { commands.push_back(command); }
   void ShowSkinError(const std::string& text) override { errors.push_back(text); }
+  // Commands sent to one window: (window, command).
+  std::vector<std::pair<void*, unsigned>> sent;
+  void SendToWindow(void* window, lv::TSkinCommand command, lv::TsSkinManager&) override {
+    sent.emplace_back(window, command);
+  }
 };
 
 // A skin directory of its own for every test, holding the program's skins as
@@ -395,6 +400,49 @@ TEST_F(SkinManagerTest, ExtendedBorderNeedsAnImageOfItsOwn) {
   EXPECT_TRUE(notices_.errors.empty());
 }
 
+// A skin without a shadow picture of its own gets the built-in ones, one band
+// wider on each side under desktop composition; none without extended borders
+// or without a skin.
+TEST_F(SkinManagerTest, ExtendedBorderFallsBackToTheBuiltInShadow) {
+  AddInternal("Plain", lv::WritePackedSkin({{"Options.dat", BytesOf("[GLOBALINFO]\nTITLEHEIGHT=24\n")}}));
+  struct Case {
+    bool extended, composition, active;
+    lv::PixelRect margins;
+  };
+  const Case cases[] = {
+      {true, false, true, {11, 7, 11, 11}},
+      {true, true, true, {12, 8, 12, 12}},
+      {false, false, true, {}},
+      {true, false, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.extended << c.composition << c.active);
+    lv::DesktopCompositionQuery() = [&] { return c.composition; };
+    manager_.SetActive(true);
+    manager_.SetExtendedBorders(c.extended);
+    manager_.SetSkinName("Plain");
+    manager_.SetActive(c.active);
+    EXPECT_EQ(manager_.ExtBorderMargins(), c.margins);
+    const bool shadows = !(c.margins == lv::PixelRect{});
+    ASSERT_EQ(manager_.ExtBorderShadow(true) != nullptr, shadows);
+    ASSERT_EQ(manager_.ExtBorderShadow(false) != nullptr, shadows);
+    if (!shadows) continue;
+    for (const bool active : {true, false}) {
+      // Clear at the outer corner, darkest along the frame, fading outwards.
+      const lv::Bitmap32& shadow = *manager_.ExtBorderShadow(active);
+      ASSERT_GE(shadow.Width(), 2 * (c.margins.Left + 8));
+      const int middle = shadow.Height() / 2;
+      EXPECT_EQ(lv::PixelA(shadow.Pixel(0, 0)), 0u);
+      EXPECT_LT(lv::PixelA(shadow.Pixel(1, middle)), lv::PixelA(shadow.Pixel(6, middle)));
+      EXPECT_LT(lv::PixelA(shadow.Pixel(6, middle)), lv::PixelA(shadow.Pixel(11, middle)));
+      EXPECT_EQ(shadow.Pixel(11, middle) & 0xFFFFFFu, 0u);  // black
+    }
+    EXPECT_GT(lv::PixelA(manager_.ExtBorderShadow(true)->Pixel(11, 30)),
+              lv::PixelA(manager_.ExtBorderShadow(false)->Pixel(11, 30)));
+  }
+  lv::DesktopCompositionQuery() = nullptr;
+}
+
 TEST_F(SkinManagerTest, CommonSectionsLoseTheirBlanksAndReload) {
   AddInternal("S", lv::WritePackedSkin({{"Options.dat", BytesOf("[BUTTON]\nCOLOR=7\n")}}));
   manager_.SetSkinName("S");
@@ -403,6 +451,33 @@ TEST_F(SkinManagerTest, CommonSectionsLoseTheirBlanksAndReload) {
   const int index = manager_.FindSectionIndex("MYPANEL");
   ASSERT_GE(index, 0);
   EXPECT_EQ(manager_.SectionTable()[static_cast<size_t>(index)].Color, 7);
+}
+
+// The window under the mouse hears that it is left before the next one hears
+// that it is entered.
+TEST(SkinManager, HoverMovesFromWindowToWindow) {
+  Recorder notices;
+  lv::TsSkinManager manager(&notices);
+  int a = 0, b = 0;
+  using Sent = std::vector<std::pair<void*, unsigned>>;
+  struct Step {
+    void* window;
+    Sent sent;
+  };
+  const Step steps[] = {
+      {&a, {{&a, lv::SkinCmdMouseEnter}}},
+      {&a, {}},
+      {&b, {{&a, lv::SkinCmdMouseLeave}, {&b, lv::SkinCmdMouseEnter}}},
+      {nullptr, {{&b, lv::SkinCmdMouseLeave}}},
+      {nullptr, {}},
+  };
+  EXPECT_EQ(manager.HoveredWnd(), nullptr);
+  for (const Step& step : steps) {
+    notices.sent.clear();
+    manager.SetHoveredControl(step.window);
+    EXPECT_EQ(manager.HoveredWnd(), step.window);
+    EXPECT_EQ(notices.sent, step.sent);
+  }
 }
 
 TEST(SkinManager, FirstManagerIsTheDefault) {
