@@ -30,9 +30,12 @@ struct Shown {
 };
 std::vector<Shown>* gShown = nullptr;
 
+// Only the glow windows' pictures are kept (an extended border shows its own).
 BOOL WINAPI RecordLayered(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
                           DWORD) {
-  if (gShown != nullptr && size != nullptr)
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, 32);
+  if (gShown != nullptr && size != nullptr && std::wstring(name) == L"LvGlowWindow")
     gShown->push_back({window, *size, blend != nullptr ? blend->SourceConstantAlpha : std::uint8_t(255),
                        CopyFromDC(source, 0, 0, size->cx, size->cy)});
   return TRUE;

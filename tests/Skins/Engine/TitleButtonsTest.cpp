@@ -33,9 +33,12 @@ struct LayeredCall {
 };
 std::vector<LayeredCall>* gLayered = nullptr;
 
+// Only the glow windows' pictures are kept (an extended border shows its own).
 BOOL WINAPI RecordLayered(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
                           DWORD) {
-  if (gLayered == nullptr || size == nullptr) return TRUE;
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, 32);
+  if (gLayered == nullptr || size == nullptr || std::wstring(name) != L"LvGlowWindow") return TRUE;
   LayeredCall call{window, *size, blend != nullptr ? blend->SourceConstantAlpha : std::uint8_t(255), {}};
   call.picture = CopyFromDC(source, 0, 0, size->cx, size->cy);
   gLayered->push_back(std::move(call));
@@ -242,12 +245,15 @@ TEST_F(TitleButtonsTest, HoverAndPressMoveOneButtonAtATime) {
 
   // Maximise that does not work is not pressed.
   p.HotHitCode = 0;
-  HWND window = form_->Handle();
-  SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) & ~WS_MAXIMIZEBOX);
+  form_->SetBorderIcons(biSystemMenu | biMinimize);
+  ASSERT_FALSE(p.SysMenu->EnabledMax());
   SetPressedTitleButton(p, HTMAXBUTTON);
   EXPECT_EQ(p.HotHitCode, 0);
   EXPECT_EQ(p.MaxButton.State, 0);
+  form_->SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
+  HWND window = form_->Handle();
   SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | WS_MAXIMIZEBOX);
+  ASSERT_TRUE(p.SysMenu->EnabledMax());
   SetPressedTitleButton(p, HTMAXBUTTON);
   EXPECT_EQ(p.MaxButton.State, 2);
 }
