@@ -424,9 +424,21 @@ TEST_F(SkinCommandsTest, AHoveredControlOfAGlowingSectionHasItsGlow) {
   panel_->Perform(CM_MOUSEENTER);
   EXPECT_EQ(opened.size(), 4u);
   panel_->Skin.ControlKind = 0;
+  // A bare window glows the same, above its top-level window.
+  TsCommonData bare(nullptr, false);
+  bare.SetSkinSection("PANEL");
+  bare.UpdateGlow(false, child_->Handle());
+  ASSERT_EQ(opened.size(), 5u);
+  EXPECT_EQ(opened.back().parent, form_->Handle());
+  GetWindowRect(child_->Handle(), &window);
+  EXPECT_TRUE(EqualRect(&opened.back().control, &window));
+  EXPECT_EQ(bare.GlowIndex, 11);
+  bare.UpdateGlow(true, child_->Handle());
+  EXPECT_EQ(bare.GlowIndex, -1);
+  EXPECT_EQ(closed.back(), 11);
   SkinSystemCaps() = {false, false};  // no layered windows: no glow
   panel_->Perform(CM_MOUSEENTER);
-  EXPECT_EQ(opened.size(), 4u);
+  EXPECT_EQ(opened.size(), 5u);
 
   SkinSystemCaps() = savedCaps;
   GlowWindowHost() = {};
