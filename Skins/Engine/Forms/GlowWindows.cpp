@@ -80,9 +80,13 @@ std::vector<std::unique_ptr<TacGlowEffect>>& GlowEffects() {
   return effects;
 }
 
-// The glows are closed when the program ends.
+// The glows are closed when the program ends. The list is made first, so
+// that it outlives this unit's end.
 struct GlowUnit {
-  GlowUnit() { InstallGlowWindowHosts(); }
+  GlowUnit() {
+    GlowEffects();
+    InstallGlowWindowHosts();
+  }
   ~GlowUnit() { GlowEffects().clear(); }
 } const kGlowUnit;
 
