@@ -209,6 +209,7 @@ TacSBAnimation::TacSBAnimation(TitleButtonData& button, HWND owner, HWND border,
 }
 
 TacSBAnimation::~TacSBAnimation() {
+  *alive_ = false;
   timer_.reset();
   FreeGlow();
   if (ButtonData != nullptr && ButtonData->GlowTimer == this) ButtonData->GlowTimer = nullptr;
@@ -225,7 +226,12 @@ void TacSBAnimation::FreeGlow() {
 
 void TacSBAnimation::Apply(const GlowStep& step) {
   if (step.Rebuild) FreeGlow();
-  if (step.CheckMouseLeave) CheckMouseLeave();
+  if (step.CheckMouseLeave) {
+    // The form hears that the mouse left and may free this fade meanwhile.
+    const std::shared_ptr<bool> alive = alive_;
+    CheckMouseLeave();
+    if (!*alive) return;
+  }
   if (step.Alpha >= 0) ShowGlowAlpha(step.Alpha);
   if (step.Ended) FreeGlow();
   UpdateTimer();

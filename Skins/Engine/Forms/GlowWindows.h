@@ -113,6 +113,7 @@ private:
 
   GlowFade fade_;
   bool begun_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::unique_ptr<TacGlowWindow> window_;
   std::unique_ptr<Bitmap32> image_;
   std::unique_ptr<TTimer> timer_;

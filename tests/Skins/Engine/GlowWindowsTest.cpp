@@ -195,4 +195,41 @@ TEST_F(GlowWindowsTest, AHotCloseButtonGlowsWithTheSkinsGlowPicture) {
   form.reset();  // frees the provider and with it the fade
 }
 
+// The form may free a button's fade when it hears that the mouse left; the
+// fade's step then ends there instead of going on in freed memory.
+TacSBAnimation* gFreedOnLeave = nullptr;
+LRESULT CALLBACK FreeingOwnerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_MOUSELEAVE && gFreedOnLeave != nullptr) {
+    TacSBAnimation* fade = gFreedOnLeave;
+    gFreedOnLeave = nullptr;
+    delete fade;
+  }
+  return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+TEST_F(GlowWindowsTest, AFadeFreedWhenTheMouseLeftStopsThere) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = FreeingOwnerProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"LvGlowTestOwner";
+  RegisterClassW(&wc);
+  const HWND owner = CreateWindowExW(0, L"LvGlowTestOwner", L"", WS_POPUP | WS_VISIBLE, 300, 300, 200, 100, nullptr,
+                                     nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(owner, nullptr);
+  TacSBAnimation::ManualTicks = true;
+  TitleButtonData button;
+  button.HitCode = HTCLOSE;
+  button.MaskIndex = manager_.FindMaskIndex(manager_.GlobalInfoIndex(), "GLOBALINFO", "BICONCLOSE");
+  button.State = 1;
+  button.Rect = {0, 0, 0, 0};  // the mouse is never on it
+  auto* fade = new TacSBAnimation(button, owner, nullptr, &manager_, nullptr);
+  fade->Restart(1, 2, true);  // two levels: the next tick watches the mouse
+  gFreedOnLeave = fade;
+  fade->GlowTick();
+  EXPECT_EQ(gFreedOnLeave, nullptr);  // freed by the form
+  EXPECT_EQ(button.GlowTimer, nullptr);
+  TacSBAnimation::ManualTicks = false;
+  DestroyWindow(owner);
+}
+
 }  // namespace
