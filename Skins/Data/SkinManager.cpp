@@ -286,6 +286,7 @@ void TsSkinManager::ResumeUpdates() {
 
 void TsSkinManager::RefreshAllSkinnedWindows(bool animate) {
   if (loading_) return;
+  CloseAllSkinGlows();
   if (IsDefault() && SkinCreationHook().Install) SkinCreationHook().Install(*this);
   if (animate) FreezeSkinnedForms(*this);
   tables_->Skin.SkinActive = false;
@@ -319,6 +320,7 @@ void TsSkinManager::CheckSkinVersion() {
 void TsSkinManager::DeactivateSkin() {
   if (IsDefault() && SkinCreationHook().Remove) SkinCreationHook().Remove(*this);
   deactivating_ = true;
+  CloseAllSkinGlows();
   tables_->Skin.SkinActive = false;
   if (notices_) notices_->Broadcast(SkinCmdRemoveSkin, *this);
   tables_->Masks.clear();

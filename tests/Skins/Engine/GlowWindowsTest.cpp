@@ -1,0 +1,235 @@
+#include "GlowWindows.h"
+
+#include "FramePaint.h"
+#include "Forms.h"
+#include "SkinGdi.h"
+#include "SystemMenu.h"
+#include "TitleButtons.h"
+#include "SkinManager.h"
+#include "SkinUtils.h"
+#include "SkinWindows.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace lv;
+
+struct Shown {
+  HWND window;
+  SIZE size;
+  std::uint8_t alpha;
+  Bitmap32 picture;
+};
+std::vector<Shown>* gShown = nullptr;
+
+// Only the glow windows' pictures are kept (an extended border shows its own).
+BOOL WINAPI RecordLayered(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
+                          DWORD) {
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, 32);
+  if (gShown != nullptr && size != nullptr && std::wstring(name) == L"LvGlowWindow")
+    gShown->push_back({window, *size, blend != nullptr ? blend->SourceConstantAlpha : std::uint8_t(255),
+                       CopyFromDC(source, 0, 0, size->cx, size->cy)});
+  return TRUE;
+}
+
+// The dark skin with a glow for buttons: one 24 x 24 image of its button
+// border (margins 6) with its mask image below.
+class GlowWindowsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "lv-glow-windows";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(fs::path(LUMIVARTA_SKINS_DIR) / "Shipped" / "Lumivarta Dark", dir / "Glowing",
+             fs::copy_options::recursive);
+    const auto text = ReadWholeFile((dir / "Glowing" / "Options.dat").string());
+    ASSERT_TRUE(text);
+    std::string options(text->begin(), text->end());
+    const auto at = options.find("[BUTTON]");
+    ASSERT_NE(at, std::string::npos);
+    options.insert(options.find('\n', at) + 1, "GLOW0=^0000^0000^0024^0048^0006^0006^0006^0006^1^1^4^0\r\n");
+    // The close button's glow: a 40 x 30 picture reaching 6 pixels beyond the button.
+    const auto global = options.find("[GLOBALINFO]");
+    ASSERT_NE(global, std::string::npos);
+    options.insert(options.find('\n', global) + 1, "BICONCLOSEGLOW0=@0000@0000@0040@0030@1@0\r\nBICONCLOSEGLOWMARGIN=6\r\n");
+    ASSERT_TRUE(WriteWholeFile((dir / "Glowing" / "Options.dat").string(), {options.begin(), options.end()}));
+    PrepareProgramSkinManager(manager_);
+    manager_.SetSkinDirectory(dir.string());
+    manager_.SetSkinName("Glowing");
+    ASSERT_EQ(manager_.SkinName(), "Glowing");
+    gShown = &shown_;
+    saved_ = ReplaceLayeredUpdate(RecordLayered);
+  }
+  void TearDown() override {
+    CloseAllGlows();
+    ReplaceLayeredUpdate(saved_);
+    gShown = nullptr;
+  }
+  int Open(RECT control, RECT visible, HWND parent = nullptr, const char* section = "BUTTON") {
+    return OpenGlowWindow(control, visible, section, "GLOW", 2, 255, parent, &manager_);
+  }
+
+  TsSkinManager manager_;
+  std::vector<Shown> shown_;
+  UpdateLayeredWindowProc saved_ = nullptr;
+};
+
+TEST_F(GlowWindowsTest, AGlowSurroundsItsControlByTheMaskMarginsLessItsMargin) {
+  struct Case {
+    const char* name;
+    RECT visible;
+    RECT window;
+  };
+  // 200 x 30 at (100, 100); margins 6, glow margin 2: 208 x 38 from (96, 96).
+  const Case cases[] = {
+      {"fully visible", {0, 0, 200, 30}, {96, 96, 304, 134}},
+      {"10 rows scrolled out at the top", {0, 10, 200, 30}, {96, 96 + 14, 304, 134}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    shown_.clear();
+    const int index = Open({100, 100, 300, 130}, c.visible);
+    ASSERT_GE(index, 0);
+    const HWND window = GlowWindowHandle(index);
+    ASSERT_NE(window, nullptr);
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_TRUE(EqualRect(&r, &c.window)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].window, window);
+    EXPECT_EQ(shown_[0].size.cx, c.window.right - c.window.left);
+    EXPECT_EQ(shown_[0].size.cy, c.window.bottom - c.window.top);
+    // The halo shows at the edges and lets the mouse through.
+    const Bitmap32& picture = shown_[0].picture;
+    EXPECT_TRUE(std::any_of(picture.Data(), picture.Data() + picture.PixelCount(),
+                            [](std::uint32_t p) { return PixelA(p) != 0; }));
+    EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
+    EXPECT_NE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    CloseGlowWindow(index);
+    EXPECT_FALSE(IsWindow(window));
+  }
+}
+
+TEST_F(GlowWindowsTest, ClosingAGlowKeepsTheOthersIndexes) {
+  const RECT control{10, 10, 60, 40}, all{0, 0, 50, 30};
+  EXPECT_EQ(Open(control, all), 0);
+  EXPECT_EQ(Open(control, all), 1);
+  EXPECT_EQ(Open(control, all), 2);
+  const HWND second = GlowWindowHandle(1);
+  CloseGlowWindow(0);
+  CloseGlowWindow(0);   // closed already: nothing
+  CloseGlowWindow(17);  // out of range: nothing
+  EXPECT_EQ(GlowWindowHandle(0), nullptr);
+  EXPECT_EQ(GlowWindowHandle(1), second);
+  EXPECT_TRUE(IsWindow(second));
+  EXPECT_EQ(Open(control, all), 3);
+  CloseAllGlows();
+  EXPECT_FALSE(IsWindow(second));
+  EXPECT_EQ(Open(control, all), 0);
+}
+
+TEST_F(GlowWindowsTest, NoGlowWithoutItsMaskOrLayeredWindows) {
+  const RECT control{10, 10, 60, 40}, all{0, 0, 50, 30};
+  EXPECT_EQ(Open(control, all, nullptr, "EDIT"), -1);
+  ReplaceLayeredUpdate(nullptr);
+  EXPECT_EQ(Open(control, all), -1);
+  ReplaceLayeredUpdate(RecordLayered);
+  EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(GlowWindowsTest, AGlowLiesJustAboveItsOwner) {
+  const HWND owner = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 50,
+                                     nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  const int index = Open({10, 10, 60, 40}, {0, 0, 50, 30}, owner);
+  ASSERT_GE(index, 0);
+  EXPECT_NE(GetWindowLongW(GlowWindowHandle(index), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);  // a topmost owner
+  DestroyWindow(owner);
+}
+
+// A hot close button shows the skin's glow picture for it, reaching by the
+// skin's margin beyond the button; pressed, it shows its pressed image.
+TEST_F(GlowWindowsTest, AHotCloseButtonGlowsWithTheSkinsGlowPicture) {
+  ASSERT_EQ(manager_.LoadedSkin().CloseGlowMargin, 6);
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(60, 50, 400, 240);
+  auto* provider = new TsSkinProvider(form.get());
+  form->Show();
+  if (!provider->SysMenu) provider->SysMenu = std::make_unique<TsSystemMenu>(provider);
+  provider->FindTitleButtonMasks();
+  provider->SkinData->CacheBitmap->SetSize(FrameCacheWidth(*provider), 60);
+  PaintFormTitleButtons(*provider);
+  TitleButtonData& close = provider->CloseButton;
+  ASSERT_GT(close.Rect.right, close.Rect.left);
+  TacSBAnimation::ManualTicks = true;
+
+  close.State = 1;
+  StartTitleButtonGlow(close, 1, 10, nullptr, provider, true);
+  ASSERT_NE(close.GlowTimer, nullptr);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].size.cx, 40);
+  EXPECT_EQ(shown_[0].size.cy, 30);
+  RECT glow, frame;
+  GetWindowRect(close.GlowTimer->GlowWindow(), &glow);
+  GetWindowRect(form->Handle(), &frame);
+  EXPECT_EQ(glow.left, frame.left + close.Rect.left - 6);
+  EXPECT_EQ(glow.top, frame.top + close.Rect.top - 6);
+
+  close.State = 2;
+  StartTitleButtonGlow(close, 2, 1, nullptr, provider, true);
+  close.GlowTimer->GlowTick();
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(shown_[1].alpha, 255);
+  EXPECT_EQ(shown_[1].size.cx, close.Rect.right - close.Rect.left);  // the button's own picture now
+  TacSBAnimation::ManualTicks = false;
+  form.reset();  // frees the provider and with it the fade
+}
+
+// The form may free a button's fade when it hears that the mouse left; the
+// fade's step then ends there instead of going on in freed memory.
+TacSBAnimation* gFreedOnLeave = nullptr;
+LRESULT CALLBACK FreeingOwnerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_MOUSELEAVE && gFreedOnLeave != nullptr) {
+    TacSBAnimation* fade = gFreedOnLeave;
+    gFreedOnLeave = nullptr;
+    delete fade;
+  }
+  return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+TEST_F(GlowWindowsTest, AFadeFreedWhenTheMouseLeftStopsThere) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = FreeingOwnerProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"LvGlowTestOwner";
+  RegisterClassW(&wc);
+  const HWND owner = CreateWindowExW(0, L"LvGlowTestOwner", L"", WS_POPUP | WS_VISIBLE, 300, 300, 200, 100, nullptr,
+                                     nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(owner, nullptr);
+  TacSBAnimation::ManualTicks = true;
+  TitleButtonData button;
+  button.HitCode = HTCLOSE;
+  button.MaskIndex = manager_.FindMaskIndex(manager_.GlobalInfoIndex(), "GLOBALINFO", "BICONCLOSE");
+  button.State = 1;
+  button.Rect = {0, 0, 0, 0};  // the mouse is never on it
+  auto* fade = new TacSBAnimation(button, owner, nullptr, &manager_, nullptr);
+  fade->Restart(1, 2, true);  // two levels: the next tick watches the mouse
+  gFreedOnLeave = fade;
+  fade->GlowTick();
+  EXPECT_EQ(gFreedOnLeave, nullptr);  // freed by the form
+  EXPECT_EQ(button.GlowTimer, nullptr);
+  TacSBAnimation::ManualTicks = false;
+  DestroyWindow(owner);
+}
+
+}  // namespace
