@@ -165,8 +165,8 @@ TEST_F(GlowWindowsTest, AHotCloseButtonGlowsWithTheSkinsGlowPicture) {
   form->SetBounds(60, 50, 400, 240);
   auto* provider = new TsSkinProvider(form.get());
   form->Show();
-  if (!provider->SysMenu) provider->SysMenu = std::make_unique<TsSystemMenu>(provider);
-  provider->FindTitleButtonMasks();
+  InitSkinFrame(*provider);
+  ASSERT_TRUE(provider->SysMenu && provider->SysMenu->VisibleClose());
   provider->SkinData->CacheBitmap->SetSize(FrameCacheWidth(*provider), 60);
   PaintFormTitleButtons(*provider);
   TitleButtonData& close = provider->CloseButton;

@@ -57,8 +57,10 @@ protected:
     form_->SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
     provider_ = new TsSkinProvider(form_.get());
     form_->HandleNeeded();
-    if (!provider_->SysMenu) provider_->SysMenu = std::make_unique<TsSystemMenu>(provider_);
-    provider_->FindTitleButtonMasks();
+    // The frame as the provider prepares it: its system menu made and the
+    // system menu style taken over, the title-button masks found.
+    InitSkinFrame(*provider_);
+    ASSERT_TRUE(provider_->SysMenu && provider_->SysMenu->VisibleClose());
   }
   void TearDown() override {
     TacSBAnimation::ManualTicks = false;
