@@ -51,13 +51,10 @@ bool ApplicationMinimizing() {
   return Application != nullptr && Application->Handle() != nullptr && IsIconic(Application->Handle());
 }
 
-void SetUpdating(TsSkinProvider& p, bool on) {
-  if (on) {
-    p.SkinData->StateBits |= sbUpdating;
-  } else {
-    p.SkinData->StateBits &= std::uint16_t(~sbUpdating);
-  }
-}
+// The form's updating flag (what IsUpdating reads). The state bit
+// sbUpdating is not it: that one marks a BeginUpdate/EndUpdate pair and keeps
+// the frame from being painted until EndUpdate.
+void SetUpdating(TsSkinProvider& p, bool on) { p.SkinData->PaintLocked = on; }
 
 const TacAnimEffects* Effects(const TsSkinProvider& p) {
   const TsSkinManager* manager = p.Manager();
@@ -541,7 +538,7 @@ void OnSize(TsSkinProvider& p, TMessage& m) {
   if (p.HostForm->Parent() != nullptr) {
     p.CallSavedWindowProc(m);
   } else {
-    const bool was = (p.SkinData->StateBits & sbUpdating) != 0;
+    const bool was = p.SkinData->PaintLocked;
     SetUpdating(p, true);
     p.CallSavedWindowProc(m);
     if (ProviderAlive(&p)) SetUpdating(p, was);

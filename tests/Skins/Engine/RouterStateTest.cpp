@@ -141,6 +141,23 @@ TEST_F(SkinnedFormTest, HidingWithoutAnimationStepsMakesNoCover) {
   EXPECT_TRUE(IsWindowVisible(Window()));
 }
 
+// Showing, with and without the show animation, holds the frame back only
+// until it is painted: afterwards the form neither counts as updating nor
+// carries the mark of an update in progress, which keeps its frame unpainted.
+TEST_F(SkinnedFormTest, ShownFormIsNoLongerUpdating) {
+  for (const bool animate : {true, false}) {
+    SCOPED_TRACE(animate ? "animated" : "not animated");
+    manager_.AnimEffects().FormShow.Active = animate;
+    form_->Hide();
+    provider_->SkinData->CacheBitmap = std::make_unique<Bitmap32>(form_->Width(), form_->Height());
+    form_->Show();
+    ASSERT_TRUE(IsWindowVisible(Window()));
+    EXPECT_FALSE(provider_->SkinData->IsUpdating());
+    EXPECT_EQ(provider_->SkinData->StateBits & sbUpdating, 0);
+    EXPECT_EQ(SendSkinCommand(Window(), SkinCmdGetUpdating), 0);
+  }
+}
+
 TEST_F(SkinnedFormTest, ShowAnimationThatCannotCoverStillShowsTheForm) {
   form_->Show();
   // As the router leaves a form for its show animation: not drawing, and its
