@@ -1,0 +1,54 @@
+// The extended border (TacBorderForm): a layered window without activation
+// around a skinned form (or dialog) that shows the skin's wide frame and its
+// shadow. Its picture is the owner's frame cache, painted by the owner; the
+// border window only places it, gives it a region and passes mouse messages
+// from the shadow band on to the form.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "Controls.h"
+#include "Forms.h"
+#include "Messages.h"
+
+namespace lv {
+
+class TsSkinProvider;
+class TsCommonData;
+class Bitmap32;
+
+class TacBorderForm {
+public:
+  // owner: the provider (or dialog handler) whose frame it shows; the border
+  // window is made invisible, with no owner component, Tag -98.
+  explicit TacBorderForm(TObject* owner);
+  ~TacBorderForm();
+  TacBorderForm(const TacBorderForm&) = delete;
+  TacBorderForm& operator=(const TacBorderForm&) = delete;
+
+  // Places and repaints the border window around its owner's window.
+  void UpdateExBorder(bool repaint = true, std::uint8_t alpha = 255);
+  // The border window's region (0, 0: no size change pending); the caller owns it.
+  HRGN CreateBorderRegion(int pendingWidth = 0, int pendingHeight = 0);
+  // Hit code for the screen point of message (WM_NCHITTEST), in Result.
+  void HitTest(TMessage& message);
+  // The border window's procedure.
+  void HandleMessage(TMessage& message);
+
+  // The owner's window: the form's handle once made, else none.
+  HWND OwnerWindow() const;
+
+  TObject* Owner = nullptr;
+  TsSkinProvider* OwnerProvider = nullptr;
+  TsCommonData* OwnerSkinData = nullptr;
+  TForm* BorderWindow = nullptr;  // owned
+  TWndMethod SavedBorderProc;
+  HWND SavedOwnerWindow = nullptr;
+  const Bitmap32* ShadowTemplate = nullptr;  // the manager's active or inactive shadow, not owned
+  bool UpdateRunning = false;
+  bool InMouseMessage = false;
+};
+
+}  // namespace lv

@@ -1,0 +1,15 @@
+// The form's message router (TsSkinProvider::FormMessageRouter): the order in
+// which a skinned form's messages are answered, the non-client messages, and
+// hit testing of the frame and its title buttons.
+#pragma once
+
+#include "SkinProvider.h"
+
+namespace lv {
+
+// The title button under a frame point: its hit code, 0 none.
+int TitleButtonAtPoint(TsSkinProvider& provider, POINT framePoint);
+// The hit code for a WM_NCHITTEST; moves the hot title button too.
+int NcHitTest(TsSkinProvider& provider, TMessage& message);
+
+}  // namespace lv

@@ -1,0 +1,403 @@
+// The provider's construction and destruction, the shared layout functions
+// and the provider as the skin change sees it (ISkinnedForm).
+#include "SkinProvider.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "BitmapUtils.h"
+#include "BorderForm.h"
+#include "FormAnimations.h"
+#include "FrameGeometry.h"
+#include "SkinManager.h"
+#include "SkinMasks.h"
+#include "SkinWindows.h"
+#include "SystemMenu.h"
+#include "TitleButtons.h"
+
+namespace lv {
+
+namespace {
+
+constexpr int kFormControlKind = 224;
+
+TCustomForm* FirstFormUp(TComponent* component) {
+  for (TComponent* c = component; c != nullptr; c = c->Owner())
+    if (auto* form = dynamic_cast<TCustomForm*>(c)) return form;
+  return nullptr;
+}
+
+// True when the program was started with "/acpreview" as its first argument.
+bool PreviewRequested() {
+  int count = 0;
+  LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (args == nullptr) return false;
+  const bool requested = count > 1 && std::wstring(args[1]) == L"/acpreview";
+  LocalFree(args);
+  return requested;
+}
+
+}  // namespace
+
+TProviderGlobals& ProviderGlobals() {
+  static TProviderGlobals globals;
+  return globals;
+}
+
+TacAddedTitle::TacAddedTitle(TsSkinProvider* owner) : TitleOwner(owner) { font_.SetColor(kColorNotSet); }
+
+void TacAddedTitle::SetFont(const TFont& font) {
+  font_.Assign(font);
+  Changed();
+}
+
+void TacAddedTitle::SetText(const std::string& text) {
+  if (text == text_) return;
+  text_ = text;
+  Changed();
+}
+
+void TacAddedTitle::SetShowMainCaption(bool value) {
+  if (value == showMainCaption_) return;
+  showMainCaption_ = value;
+  Changed();
+}
+
+TsSkinProvider::TsSkinProvider(TComponent* owner) : TsSkinProvider(owner, false) {}
+
+TsSkinProvider::TsSkinProvider(TComponent* owner, bool initPending) : TComponent(owner) {
+  auto* form = dynamic_cast<TCustomForm*>(owner);
+  if (form == nullptr) throw EAbort("TsSkinProvider component may be used with forms only!");
+  TProviderGlobals& globals = ProviderGlobals();
+  globals.PreviewMode = !Designing() && PreviewRequested();
+  HostForm = form;
+
+  // One active provider a form: one made by the hook gives way to this one,
+  // one placed on the form makes this one redundant.
+  if (TsSkinProvider* other = FindFormProvider(*form, this)) {
+    if (other->InitPending) {
+      delete other;
+    } else {
+      Redundant = 1;
+    }
+  }
+
+  HostForm = FirstFormUp(this);
+  CompositionPainting = DwmCompositionEnabled() ? 1 : 0;
+  SkinData = std::make_unique<TsCommonData>(HostForm, true);
+  SkinData->SetSkinSection("FORM");
+  SkinData->ControlKind = kFormControlKind;
+  if (HostForm->ControlState() != 0) SkinData->StateBits |= sbUpdating;
+  AddedTitle = std::make_unique<TacAddedTitle>(this);
+  TitleIcon = std::make_unique<TsTitleIcon>();
+  titleButtons_ = std::make_unique<TsTitleButtons>(this);
+
+  if (!Designing() && !Redundant) {
+    HostForm->SetDoubleBuffered(false);
+    ButtonAreaBackup = std::make_unique<TBitmap>();
+    MenuLineBackground = std::make_unique<Bitmap32>(NewBitmap32(0, 0));
+    MdiButtonsPending = 1;
+    RegionCutouts.clear();
+    MenuLineCount = -1;
+    SavedWindowProc = HostForm->WindowProc;
+    HostForm->WindowProc = RouterMethod();
+    routerInstalled_ = true;
+    RegisterSkinnedForm(this);
+    FrameActive = 1;
+  }
+  InitPending = initPending ? 1 : 0;
+  AfterConstruction();
+}
+
+TsSkinProvider* TsSkinProvider::CreateForForm(TCustomForm* form) { return new TsSkinProvider(form, true); }
+
+TsSkinProvider::~TsSkinProvider() {
+  TComponent::Destroying();
+  TProviderGlobals& globals = ProviderGlobals();
+  if (AddedTitle) {
+    SetExtBorderEnabled(*this, false);
+    AddedTitle.reset();
+    if (!Designing()) {
+      FreeTitleButtonTimers(*this);
+      if (HostForm != nullptr && !Redundant) {
+        UnregisterSkinnedForm(this);
+        RemoveRouter();
+      }
+      if (globals.MDISkinProvider == this) {
+        MdiClientSkinner = nullptr;
+        globals.MDISkinProvider = nullptr;
+      }
+    }
+    SysMenu.reset();
+    ButtonAreaBackup.reset();
+    MenuLineBackground.reset();
+  }
+  if (globals.MaxMdiChildProvider == this) globals.MaxMdiChildProvider = nullptr;
+  TitleIcon.reset();
+  titleButtons_.reset();
+  ScrollHandler = nullptr;
+  SkinData.reset();
+  AnimationTimer.reset();
+}
+
+TWndMethod TsSkinProvider::RouterMethod() { return TWndMethod::Of(this, &TsSkinProvider::FormMessageRouter); }
+
+void TsSkinProvider::RemoveRouter() {
+  if (!routerInstalled_) return;
+  routerInstalled_ = false;
+  // The form's procedure goes back only while ours is the current one.
+  if (HostForm->WindowProc == RouterMethod()) HostForm->WindowProc = SavedWindowProc;
+}
+
+TsSkinProvider* TsSkinProvider::FindFormProvider(TCustomForm& form, const TsSkinProvider* except) {
+  const LRESULT answer = PerformSkinCommand(form, SkinCmdGetProvider);
+  if (answer != 0) {
+    auto* provider = reinterpret_cast<TsSkinProvider*>(answer);
+    for (int i = 0; i < form.ComponentCount(); ++i)
+      if (form.Components(i) == provider && provider != except) return provider;
+  }
+  for (int i = 0; i < form.ComponentCount(); ++i) {
+    auto* provider = dynamic_cast<TsSkinProvider*>(form.Components(i));
+    if (provider != nullptr && provider != except && !provider->Redundant) return provider;
+  }
+  return nullptr;
+}
+
+void TsSkinProvider::CallSavedWindowProc(TMessage& message) {
+  if (SavedWindowProc) {
+    SavedWindowProc(message);
+  } else if (HostForm != nullptr) {
+    HostForm->WndProc(message);
+  }
+}
+
+void TsSkinProvider::AfterConstruction() {
+  if (Redundant || InitPending || Designing()) return;
+  const TsSkinManager* manager = Manager();
+  if (manager != nullptr && manager->Active()) InitSkinFrame(*this);
+}
+
+void TsSkinProvider::Loaded() {
+  TComponent::Loaded();
+  if (Redundant || InitPending || Designing() || Manager() == nullptr) return;
+  if (SkinData->Skinned(true)) InitSkinnedForm(*this);
+}
+
+void TsSkinProvider::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  // Child controls are offered to the control adapter as they come (the
+  // adapter is made by later work; until then children keep their look).
+  (void)component;
+  (void)operation;
+}
+
+void TsSkinProvider::CreateAdapter() {
+  // The control adapter binds handlers to the children; until it is built the
+  // children keep the system's look.
+}
+
+HWND TsSkinProvider::FormWindow() const {
+  return HostForm != nullptr && HostForm->HandleAllocated() ? HostForm->Handle() : nullptr;
+}
+
+TsSkinManager* TsSkinProvider::Manager() const { return SkinData ? SkinData->GetSkinManager() : nullptr; }
+
+bool TsSkinProvider::FrameCacheOutdated() const {
+  const Bitmap32* cache = SkinData ? SkinData->CacheBitmap.get() : nullptr;
+  return cache == nullptr || cache->Width() != WindowWidthOf(FormWindow()) ||
+         cache->Height() != WindowHeightOf(FormWindow());
+}
+
+int TsSkinProvider::FrameBorderWidth(bool includeExtBorder) const {
+  return lv::FrameBorderWidth(FormWindow(), ExtBorder.get(), includeExtBorder);
+}
+
+int TsSkinProvider::TopBorderWidth(bool includeExtBorder) const {
+  return lv::TopBorderWidth(FormWindow(), ExtBorder.get(), includeExtBorder);
+}
+
+int TsSkinProvider::TopFrameInset() const { return TopBorderWidth(true) + FormBorderWidth(); }
+
+int TsSkinProvider::SideFrameInset(bool includeExtBorder) const {
+  return FrameBorderWidth(includeExtBorder) + FormBorderWidth();
+}
+
+int TsSkinProvider::CaptionHeight(bool includeExtTitle) const {
+  HWND window = FormWindow();
+  const LONG style = window != nullptr ? GetWindowLongW(window, GWL_STYLE) : 0;
+  TCaptionHeightInput in;
+  in.HasFrame = HasFormFrame(*this);
+  in.FullCaption = (style & WS_CAPTION) == WS_CAPTION;
+  in.Iconic = window != nullptr && IsIconic(window);
+  in.ExtTitleHeight = includeExtTitle ? ExtTitleHeight(ExtBorder.get()) : 0;
+  in.SystemCaptionHeight = HostForm != nullptr ? SysCaptionHeight(*HostForm) : GetSystemMetrics(SM_CYCAPTION);
+  in.UseSystemCaptionHeight = UseSystemCaptionHeight != 0;
+  return lv::CaptionHeight(in);
+}
+
+int TsSkinProvider::TitleButtonWidth(const TitleButtonData& button) const {
+  const TsSkinManager* manager = Manager();
+  if (manager == nullptr || !manager->IsValidMaskIndex(button.MaskIndex)) return kDefaultTitleButtonSize;
+  const TsMaskData& mask = manager->MaskTable()[static_cast<size_t>(button.MaskIndex)];
+  if (mask.OwnImage != nullptr) return mask.OwnImage->Width() / std::max<int>(1, mask.ImageCount);
+  return MaskImageWidth(mask);
+}
+
+int TsSkinProvider::TitleButtonHeight() const {
+  const TsSkinManager* manager = Manager();
+  if (manager == nullptr || !manager->IsValidMaskIndex(CloseButton.MaskIndex)) return kDefaultTitleButtonSize;
+  return MaskImageHeight(manager->MaskTable()[static_cast<size_t>(CloseButton.MaskIndex)]);
+}
+
+int TsSkinProvider::VisibleTitleButtonCount() const {
+  if (!SysMenu || !SysMenu->VisibleClose()) return 0;
+  return 1 + (SysMenu->VisibleMax() ? 1 : 0) + (SysMenu->VisibleMin() ? 1 : 0) +
+         ((HostForm->BorderIcons() & biHelp) != 0 ? 1 : 0);
+}
+
+int TsSkinProvider::TitleRightReserve(int maskIndex) const {
+  const TsSkinManager* manager = Manager();
+  const int maskWidth = manager != nullptr && manager->IsValidMaskIndex(maskIndex)
+                            ? MaskImageWidth(manager->MaskTable()[static_cast<size_t>(maskIndex)])
+                            : 0;
+  return 2 * maskWidth + TitleButtonsWidth(*this);
+}
+
+// The property setters and their effects on the frame are in ProviderSetup.cpp.
+
+// ISkinnedForm.
+
+bool TsSkinProvider::Destroying() const {
+  return HostForm == nullptr || (HostForm->ComponentState() & csDestroying) != 0 ||
+         (ComponentState() & csDestroying) != 0;
+}
+
+bool TsSkinProvider::Visible() const {
+  HWND window = FormWindow();
+  return window != nullptr && IsWindowVisible(window);
+}
+
+bool TsSkinProvider::Minimized() const {
+  HWND window = FormWindow();
+  return window != nullptr && IsIconic(window);
+}
+
+bool TsSkinProvider::Maximized() const {
+  HWND window = FormWindow();
+  return window != nullptr && IsZoomed(window);
+}
+
+bool TsSkinProvider::MdiChild() const { return HostForm->FormStyle() == TFormStyle::fsMDIChild; }
+
+bool TsSkinProvider::HasParent() const { return HostForm->Parent() != nullptr; }
+
+const TsSkinManager* TsSkinProvider::ProviderManager() const { return Manager(); }
+
+bool TsSkinProvider::DrawsNonClient() const { return drawNonClientArea_; }
+
+bool TsSkinProvider::HasBorderWindow() const { return ExtBorder && ExtBorder->BorderWindow != nullptr; }
+
+bool TsSkinProvider::HasBorderForm() const {
+  return HasBorderWindow() && ExtBorder->BorderWindow->HandleAllocated();
+}
+
+std::uint8_t TsSkinProvider::BlendValue() const {
+  return HostForm->AlphaBlend() ? HostForm->AlphaBlendValue() : std::uint8_t{255};
+}
+
+void TsSkinProvider::SetStateBit(unsigned bit, bool on) {
+  if (on) {
+    FrameStateBits |= bit;
+  } else {
+    FrameStateBits &= ~bit;
+  }
+}
+
+void TsSkinProvider::SetInAnimation(bool on) { AnimationRunning = on ? 1 : 0; }
+
+bool TsSkinProvider::HasCoverImage() const { return CoverImage != nullptr; }
+
+void TsSkinProvider::MakeCoverImage() {
+  const Bitmap32* cache = SkinData ? SkinData->CacheBitmap.get() : nullptr;
+  if (cache == nullptr || cache->Width() == 0 || cache->Height() == 0) {
+    CoverImage.reset();
+    return;
+  }
+  CoverImage = std::make_unique<Bitmap32>(*cache);
+}
+
+void TsSkinProvider::ShowCoverInBorder(std::uint8_t) {
+  // The skin change shows the form's old look in its border window with the
+  // cross-fade of later work; meanwhile the form simply repaints.
+}
+
+void TsSkinProvider::SetRedraw(bool on) {
+  if (HWND window = FormWindow()) SendMessageW(window, WM_SETREDRAW, on ? 1 : 0, 0);
+}
+
+void TsSkinProvider::AnimateReappear(unsigned milliseconds, std::uint8_t blend, TacAnimType mode) {
+  // The skin change's fade-in comes later; the form is shown at once.
+  (void)milliseconds;
+  (void)blend;
+  (void)mode;
+  Redraw(true);
+}
+
+void TsSkinProvider::ReshowMaximized() {
+  if (HWND window = FormWindow())
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+}
+
+void TsSkinProvider::RefreshFormRegion() {
+  if (!drawNonClientArea_) return;
+  RegionDirty = 1;
+  UpdateFormRegion(false);
+}
+
+void TsSkinProvider::Redraw(bool frame) {
+  if (HWND window = FormWindow())
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN | (frame ? RDW_FRAME : 0));
+}
+
+void TsSkinProvider::UpdateBorder() {
+  if (ExtBorder) ExtBorder->UpdateExBorder(true, 255);
+}
+
+void TsSkinProvider::Send(const TSkinMessage& message) {
+  if (HWND window = FormWindow()) SendMessageW(window, message.Msg, message.WParam, message.LParam);
+}
+
+int WindowWidthOf(HWND window) {
+  RECT r{};
+  return window != nullptr && GetWindowRect(window, &r) ? r.right - r.left : 0;
+}
+
+int ClientWidthOf(HWND window) {
+  RECT r{};
+  return window != nullptr && GetClientRect(window, &r) ? r.right - r.left : 0;
+}
+
+int WindowHeightOf(HWND window) {
+  RECT r{};
+  return window != nullptr && GetWindowRect(window, &r) ? r.bottom - r.top : 0;
+}
+
+int ClientHeightOf(HWND window) {
+  RECT r{};
+  return window != nullptr && GetClientRect(window, &r) ? r.bottom - r.top : 0;
+}
+
+RECT GetFormWorkArea(TCustomForm& form) {
+  HMONITOR monitor = MonitorFromWindow(form.HandleAllocated() ? form.Handle() : nullptr, MONITOR_DEFAULTTONEAREST);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (monitor != nullptr && GetMonitorInfoW(monitor, &info)) return info.rcWork;
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return work;
+}
+
+}  // namespace lv

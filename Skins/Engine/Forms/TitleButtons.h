@@ -1,0 +1,68 @@
+// The form's title buttons: the standard ones (minimize, maximize or
+// restore, close, help, and the buttons of a maximised MDI child) and the
+// user's own (TsTitleButtons), their layout, states and pressing.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SkinProvider.h"
+
+namespace lv {
+
+class TsTitleButton;
+using TsTitleButtonMouseEvent = std::function<void(TsTitleButton& sender, int button, unsigned shift, int x, int y)>;
+
+class TsTitleButton {
+public:
+  TsTitleButton() = default;
+  TsTitleButton(const TsTitleButton&) = delete;
+  TsTitleButton& operator=(const TsTitleButton&) = delete;
+  void Assign(const TsTitleButton& other);
+  // Call the events when assigned.
+  void DoMouseDown(int button, unsigned shift, int x, int y);
+  void DoMouseUp(int button, unsigned shift, int x, int y);
+
+  bool Enabled = true;
+  TBitmap Glyph;
+  std::string Hint;
+  std::string Name = "TsTitleButton";
+  bool UseSkinData = true;
+  bool Visible = true;
+  TsTitleButtonMouseEvent OnMouseDown;
+  TsTitleButtonMouseEvent OnMouseUp;
+  THintWindow* HintWindow = nullptr;
+  TitleButtonData Data;
+};
+
+class TsTitleButtons {
+public:
+  explicit TsTitleButtons(TsSkinProvider* owner) : Owner(owner) {}
+  TsTitleButtons(const TsTitleButtons&) = delete;
+  TsTitleButtons& operator=(const TsTitleButtons&) = delete;
+  int Count() const { return static_cast<int>(Items.size()); }
+  TsTitleButton& GetItem(int index) const { return *Items.at(static_cast<size_t>(index)); }
+  TsTitleButton& Add();
+  void Clear() { Items.clear(); }
+  // The other collection's buttons copied into this one.
+  void Assign(const TsTitleButtons& other);
+
+  TsSkinProvider* Owner = nullptr;
+  std::vector<std::unique_ptr<TsTitleButton>> Items;
+};
+
+void PaintFormTitleButtons(TsSkinProvider& provider);
+int TitleButtonsWidth(const TsSkinProvider& provider);
+int UserButtonWidth(const TsSkinProvider& provider, const TsTitleButton& button);
+int MdiButtonWidth(const TsSkinProvider& provider);
+int MdiButtonHeight(const TsSkinProvider& provider);
+void SetHotTitleButton(TsSkinProvider& provider, int hitCode, bool repaint);
+void SetPressedTitleButton(TsSkinProvider& provider, int hitCode);
+void ShowTitleButtonHint(TsTitleButton& button);
+void HideTitleButtonHint(TsTitleButton& button);
+// Frees the glow timers of every title button.
+void FreeTitleButtonTimers(TsSkinProvider& provider);
+
+}  // namespace lv
