@@ -7,7 +7,8 @@
 
 namespace lv {
 
-// The title button under a frame point: its hit code, 0 none.
+// The title button under a frame point: its ordinal (close, maximise,
+// minimise, help, then the user buttons, from 1), 0 none.
 int TitleButtonAtPoint(TsSkinProvider& provider, POINT framePoint);
 // The hit code for a WM_NCHITTEST; moves the hot title button too.
 int NcHitTest(TsSkinProvider& provider, TMessage& message);
