@@ -382,6 +382,9 @@ void OnNcLButtonDown(TsSkinProvider& p, TMessage& m) {
     if (code == HTCAPTION) PassOn(p, m);
     G().OutlineMoving = !IsSizingBorderCode(code);
     SendMessageW(Window(p), WM_SYSCOMMAND, G().OutlineMoving ? SC_MOVE : SC_SIZE, 0);
+    // The size command forgets the grabbed border (as it must for a size
+    // from the keyboard); the outline sizes from the border pressed.
+    if (!G().OutlineMoving) G().OutlineHitCode = code;
     BeginOutlineDrag(p);
     return;
   }
@@ -578,11 +581,11 @@ void OnNcRButtonUp(TsSkinProvider& p, TMessage& m) {
 // ---- hover and the outline ------------------------------------------------
 
 // Moves or sizes the outline with the mouse, keeping the form's minimum size.
-void TrackOutline(TsSkinProvider& p) {
+void TrackOutline(TsSkinProvider& p, const TMessage& m) {
   TProviderGlobals& g = G();
   if (!Form(p).Enabled()) return;
-  POINT at{};
-  GetCursorPos(&at);
+  POINT at = MessagePoint(m);
+  ClientToScreen(Window(p), &at);
   RECT& r = g.OutlineRect;
   if (g.OutlineMoving) {
     g.OutlineFirstMove = false;
@@ -601,24 +604,17 @@ void TrackOutline(TsSkinProvider& p) {
   DrawDragOutline(p, at.x, at.y);
   RECT form{};
   GetWindowRect(Window(p), &form);
-  const int dx = at.x - g.OutlineOffset.x, dy = at.y - g.OutlineOffset.y;
-  const int code = g.OutlineHitCode;
-  const bool top = code == HTTOP || code == HTTOPLEFT || code == HTTOPRIGHT;
-  const bool left = code == HTLEFT || code == HTTOPLEFT || code == HTBOTTOMLEFT;
-  const bool bottom = code == HTBOTTOM || code == HTBOTTOMLEFT || !(top || left || code == HTRIGHT);
-  const bool right = code == HTRIGHT || code == HTTOPRIGHT || !(top || left || code == HTBOTTOM);
-  const int minWidth = g.OutlineMinWidth, minHeight = g.OutlineMinHeight;
-  if (top) r.top = std::min(static_cast<int>(form.top + dy), static_cast<int>(r.bottom - minHeight));
-  if (left) r.left = std::min(static_cast<int>(form.left + dx), static_cast<int>(r.right - minWidth));
-  if (bottom) r.bottom = std::max(static_cast<int>(form.bottom + dy), static_cast<int>(form.top + minHeight));
-  if (right) r.right = std::max(static_cast<int>(form.right + dx), static_cast<int>(form.left + minWidth));
+  const PixelRect moved = SizeOutline({r.left, r.top, r.right, r.bottom}, {form.left, form.top, form.right, form.bottom},
+                                      g.OutlineHitCode, at.x - g.OutlineOffset.x, at.y - g.OutlineOffset.y,
+                                      g.OutlineMinWidth, g.OutlineMinHeight);
+  r = RECT{moved.Left, moved.Top, moved.Right, moved.Bottom};
   DrawDragOutline(p, at.x, at.y);
 }
 
 void OnMouseMove(TsSkinProvider& p, TMessage& m) {
   PassOn(p, m);
   ClearHoveredControl();
-  if (p.ResizeMode == TsResizeMode::rmBorder) TrackOutline(p);
+  if (p.ResizeMode == TsResizeMode::rmBorder) TrackOutline(p, m);
 }
 
 void OnMouseLeave(TsSkinProvider& p, TMessage& m) {
@@ -874,6 +870,18 @@ void Route(TsSkinProvider& p, TMessage& m) {
 }
 
 }  // namespace
+
+void BeginOutlineCapture(TsSkinProvider& provider, WPARAM command) {
+  TProviderGlobals& g = ProviderGlobals();
+  const WPARAM kind = command & 0xFFF0;
+  if ((kind != SC_MOVE && kind != SC_SIZE) || provider.HostForm == nullptr || !provider.HostForm->Enabled() ||
+      g.OutlineDragActive)
+    return;
+  SetCapture(provider.FormWindow());
+  g.OutlineFirstMove = true;
+  g.OutlineMoving = kind == SC_MOVE;
+  if (kind == SC_SIZE) g.OutlineHitCode = 0;
+}
 
 void TsSkinProvider::FormMessageRouter(TMessage& message) {
   const LRESULT before = message.Result;

@@ -1,5 +1,7 @@
 #include "HitTestGeometry.h"
 
+#include <algorithm>
+
 namespace lv {
 
 namespace {
@@ -108,6 +110,20 @@ NcHitAnswer NcHitTestFrame(const HitTestFrame& f, FramePoint p) {
   if (f.GripArea && f.GripImageValid && p.Y > f.GripOrigin.Y && p.X > f.GripOrigin.X)
     return {htBottomRight, THotChange::Set, htBottomRight};
   return {htClient, THotChange::Set, 0};
+}
+
+PixelRect SizeOutline(const PixelRect& outline, const PixelRect& form, int code, int dx, int dy, int minWidth,
+                      int minHeight) {
+  const bool top = code == htTop || code == htTopLeft || code == htTopRight;
+  const bool left = code == htLeft || code == htTopLeft || code == htBottomLeft;
+  const bool bottom = code == htBottom || code == htBottomLeft || !(top || left || code == htRight);
+  const bool right = code == htRight || code == htTopRight || !(top || left || code == htBottom);
+  PixelRect r = outline;
+  if (top) r.Top = std::min(form.Top + dy, r.Bottom - minHeight);
+  if (left) r.Left = std::min(form.Left + dx, r.Right - minWidth);
+  if (bottom) r.Bottom = std::max(form.Bottom + dy, form.Top + minHeight);
+  if (right) r.Right = std::max(form.Right + dx, form.Left + minWidth);
+  return r;
 }
 
 }  // namespace lv

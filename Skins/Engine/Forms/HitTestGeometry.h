@@ -92,4 +92,14 @@ int TitleButtonHitCode(const HitTestFrame& frame, int ordinal);
 // band, menu line, size grip, else the client area.
 NcHitAnswer NcHitTestFrame(const HitTestFrame& frame, FramePoint point);
 
+// The outline of an outline sizing (the form drawn as an XOR rectangle while
+// its border is dragged): the edges that the grabbed border moves follow the
+// mouse's way since the drag began (dx, dy); the form's own rectangle is where
+// they start. A moved edge keeps the form's minimum width and height; a top or
+// left edge is held against the outline's opposite edge, a bottom or right one
+// against the form's. Any code but a side or corner moves the bottom-right
+// corner.
+PixelRect SizeOutline(const PixelRect& outline, const PixelRect& form, int hitCode, int dx, int dy, int minWidth,
+                      int minHeight);
+
 }  // namespace lv

@@ -223,4 +223,27 @@ TEST(HitTestGeometry, SizeGripCorner) {
   EXPECT_EQ(NcHitTestFrame(f, {285, 185}).Code, htClient) << "no grip without the skin's grip image";
 }
 
+TEST(HitTestGeometry, OutlineSizingKeepsTheMinimumSize) {
+  const PixelRect form{100, 100, 400, 300};  // min 150 x 100
+  struct Case {
+    int code, dx, dy;
+    PixelRect outline;
+  };
+  const Case cases[] = {
+      {htTop, 0, -20, {100, 80, 400, 300}},
+      {htTop, 0, 150, {100, 200, 400, 300}},
+      {htLeft, 300, 0, {250, 100, 400, 300}},
+      {htTopLeft, 500, 500, {250, 200, 400, 300}},
+      {htTopLeft, -10, -20, {90, 80, 400, 300}},
+      {htBottom, 0, -150, {100, 100, 400, 200}},
+      {htRight, -250, 0, {100, 100, 250, 300}},
+      {htTopRight, 10, -10, {100, 90, 410, 300}},
+      {htBottomLeft, -10, 10, {90, 100, 400, 310}},
+      {htBottomRight, 10, 20, {100, 100, 410, 320}},
+      {0, -400, -400, {100, 100, 250, 200}},  // after a keyboard size: the bottom-right corner
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SizeOutline(form, form, c.code, c.dx, c.dy, 150, 100), c.outline) << c.code << " by " << c.dx << "," << c.dy;
+}
+
 }  // namespace
