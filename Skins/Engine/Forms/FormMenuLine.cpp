@@ -5,8 +5,8 @@ namespace lv {
 int MenuLineHeight(const TsSkinProvider&) { return 0; }
 int GetMenuLineCount(TsSkinProvider&) { return 0; }
 bool MdiChildButtonsShown(const TsSkinProvider&) { return false; }
-void PrepareFormMenus(TsSkinProvider& provider) { provider.MenusPrepared = 1; }
-void RemeasureMainMenu(TsSkinProvider&) {}
+void PrepareFormMenus(TsSkinProvider&) {}
+bool RemeasureMainMenu(TsSkinProvider&) { return false; }
 void InvalidateMenuLine(TsSkinProvider&) {}
 void RebuildMdiWindowMenu(TsSkinProvider&) {}
 void PaintMdiIconsCover(TsSkinProvider&) {}

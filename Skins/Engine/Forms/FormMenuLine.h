@@ -11,7 +11,8 @@ int MenuLineHeight(const TsSkinProvider& provider);
 int GetMenuLineCount(TsSkinProvider& provider);
 bool MdiChildButtonsShown(const TsSkinProvider& provider);
 void PrepareFormMenus(TsSkinProvider& provider);
-void RemeasureMainMenu(TsSkinProvider& provider);
+// False when nothing was measured.
+bool RemeasureMainMenu(TsSkinProvider& provider);
 void InvalidateMenuLine(TsSkinProvider& provider);
 void RebuildMdiWindowMenu(TsSkinProvider& provider);
 void PaintMdiIconsCover(TsSkinProvider& provider);

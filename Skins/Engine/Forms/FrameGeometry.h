@@ -22,4 +22,17 @@ struct TCaptionHeightInput {
 // one, the system's otherwise.
 int CaptionHeight(const TCaptionHeightInput& in);
 
+// Whether a form with an extended border uses the system's caption height:
+// when zoomed and the skin's maximised title (its normal title height when
+// the maximised one is 0) is below the system caption height + 4.
+bool UsesSystemCaptionHeight(bool zoomed, int maxTitleHeight, int titleHeight, int systemCaptionHeight);
+
+// The maximised place of a form (WM_GETMINMAXINFO): the work area of its
+// monitor enlarged by the system frame on every side and by titleOffset at
+// the top, relative to the work area.
+struct TMaximizedPlace {
+  int X = 0, Y = 0, Width = 0, Height = 0;
+};
+TMaximizedPlace MaximizedPlace(int workWidth, int workHeight, int frameWidth, int titleOffset);
+
 }  // namespace lv

@@ -100,9 +100,7 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool initPending) : TComponent
     MdiButtonsPending = 1;
     RegionCutouts.clear();
     MenuLineCount = -1;
-    SavedWindowProc = HostForm->WindowProc;
-    HostForm->WindowProc = RouterMethod();
-    routerInstalled_ = true;
+    InstallRouter();
     RegisterSkinnedForm(this);
     FrameActive = 1;
   }
@@ -141,14 +139,20 @@ TsSkinProvider::~TsSkinProvider() {
   AnimationTimer.reset();
 }
 
-TWndMethod TsSkinProvider::RouterMethod() { return TWndMethod::Of(this, &TsSkinProvider::FormMessageRouter); }
+void TsSkinProvider::InstallRouter() {
+  router_.Attach(HostForm);
+  SavedWindowProc = TWndMethod::Of(this, &TsSkinProvider::CallSavedWindowProc);
+}
 
 void TsSkinProvider::RemoveRouter() {
-  if (!routerInstalled_) return;
-  routerInstalled_ = false;
-  // The form's procedure goes back only while ours is the current one.
-  if (HostForm->WindowProc == RouterMethod()) HostForm->WindowProc = SavedWindowProc;
+  router_.Detach();
+  SavedWindowProc = {};
 }
+
+void TsSkinProvider::TRouterHook::HookProc(TMessage& message) { provider_.FormMessageRouter(message); }
+
+// The form goes first: the hook is off it already.
+void TsSkinProvider::TRouterHook::ControlFreed() { provider_.SavedWindowProc = {}; }
 
 TsSkinProvider* TsSkinProvider::FindFormProvider(TCustomForm& form, const TsSkinProvider* except) {
   const LRESULT answer = PerformSkinCommand(form, SkinCmdGetProvider);
@@ -164,13 +168,7 @@ TsSkinProvider* TsSkinProvider::FindFormProvider(TCustomForm& form, const TsSkin
   return nullptr;
 }
 
-void TsSkinProvider::CallSavedWindowProc(TMessage& message) {
-  if (SavedWindowProc) {
-    SavedWindowProc(message);
-  } else if (HostForm != nullptr) {
-    HostForm->WndProc(message);
-  }
-}
+void TsSkinProvider::CallSavedWindowProc(TMessage& message) { router_.CallPrevious(message); }
 
 void TsSkinProvider::AfterConstruction() {
   if (Redundant || InitPending || Designing()) return;

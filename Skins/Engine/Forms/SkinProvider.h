@@ -13,6 +13,12 @@
 // The fields are public: the router, painting, title-button and region code
 // of this folder are free functions (or methods) in their own files that read
 // and write them. Main thread only.
+//
+// The router sits on the form as a window hook (WindowHooks.h): it sees each
+// of the form's messages first and hands on what it leaves alone with
+// CallSavedWindowProc (SavedWindowProc calls the same). A hook comes off the
+// form in any order, so a provider that goes never leaves a procedure behind
+// that points at it, whoever subclassed the form after it.
 #pragma once
 
 #include <windows.h>
@@ -32,6 +38,7 @@
 #include "SkinCommonData.h"
 #include "SkinForms.h"
 #include "StdCtrls.h"
+#include "WindowHooks.h"
 
 namespace lv {
 
@@ -146,8 +153,10 @@ public:
 
   // The form's messages (FormRouter.cpp).
   void FormMessageRouter(TMessage& message);
-  // Hands a message to the form's own procedure (SavedWindowProc).
+  // Hands a message on to the form's own procedure (and what lies between).
   void CallSavedWindowProc(TMessage& message);
+  // Whether the router is on the form.
+  bool RouterInstalled() const { return router_.Control() != nullptr; }
 
   // Published properties with effects at once (ProviderSetup.cpp).
   bool AllowExtBorders() const { return allowExtBorders_; }
@@ -181,7 +190,8 @@ public:
   TacNCHitTest OnExtHitTest;
   TAddItemEvent OnSkinItem;
 
-  // The form and its procedure.
+  // The form and its procedure: SavedWindowProc hands a message on as
+  // CallSavedWindowProc does (empty while the router is not on the form).
   TCustomForm* HostForm = nullptr;
   TWndMethod SavedWindowProc;
 
@@ -294,9 +304,21 @@ public:
   std::unique_ptr<Bitmap32> CoverImage;  // the form's look kept for a skin change
 
 private:
+  class TRouterHook : public TWindowHook {
+  public:
+    explicit TRouterHook(TsSkinProvider& provider) : provider_(provider) {}
+    using TWindowHook::CallPrevious;
+
+  protected:
+    void HookProc(TMessage& message) override;
+    void ControlFreed() override;
+
+  private:
+    TsSkinProvider& provider_;
+  };
+
   TsSkinProvider(TComponent* owner, bool initPending);
-  TWndMethod RouterMethod();
-  // Gives the form its procedure back, only while the router is the current one.
+  void InstallRouter();
   void RemoveRouter();
   // The form's active provider other than except (asked through the form).
   static TsSkinProvider* FindFormProvider(TCustomForm& form, const TsSkinProvider* except);
@@ -309,7 +331,7 @@ private:
   std::unique_ptr<TsTitleButtons> titleButtons_;
   std::string titleSkin_;
   bool useGlobalColor_ = true;
-  bool routerInstalled_ = false;
+  TRouterHook router_{*this};
 };
 
 // Program-wide state kept with the providers.
@@ -329,6 +351,7 @@ struct TProviderGlobals {
   RECT OutlineRect{};
   POINT OutlineOffset{};
   int OutlineMinWidth = 0, OutlineMinHeight = 0;
+  POINT OutlineLast{};  // where the outline was drawn last
   HWND OutlineDesktop = nullptr;
   HDC OutlineDC = nullptr;
   int OutlineSavedDC = 0;
@@ -346,7 +369,11 @@ RECT GetFormWorkArea(TCustomForm& form);
 // On: the window made layered and invisible (alpha 1); false when it was
 // layered already. Off: WS_VISIBLE and WS_EX_LAYERED taken out without repaint.
 bool PrepareLayeredAnimation(HWND window, bool on);
-// The live-preview handshake with the external skin editor.
+// The live-preview handshake with the external skin editor: the editor's
+// main window is found by its title and told the form's window with
+// kSkinEditorMessage (wParam 3); it answers 1 once it has taken it.
+inline constexpr wchar_t kSkinEditorTitle[] = L"Lumivarta Skin Editor";
+inline constexpr UINT kSkinEditorMessage = 0xA400;
 void NotifySkinEditorPreview(HWND window);
 
 // Frame metrics of a form window (the border: its extended border or null).
