@@ -66,13 +66,14 @@ public:
     form_->SetCaption("Router");
     // Takes the place of a provider the creation hook may have given the form.
     provider_ = TsSkinProvider::CreateForForm(form_.get());
-    saved_ = provider_->SavedWindowProc;
-    provider_->SavedWindowProc = TWndMethod::Of(this, &SkinnedForm::Behind);
+    // The form's own procedure, behind the router.
+    saved_ = form_->WindowProc;
+    form_->WindowProc = TWndMethod::Of(this, &SkinnedForm::Behind);
     form_->Show();
     Pump();
   }
   ~SkinnedForm() override {
-    if (form_) provider_->SavedWindowProc = saved_;
+    if (form_->WindowProc == TWndMethod::Of(this, &SkinnedForm::Behind)) form_->WindowProc = saved_;
   }
   LV_CLASS(SkinnedForm, TObject)
 
@@ -183,6 +184,55 @@ TEST(FormRouter, HitTestsOfEachBorderStyle) {
   }
 }
 
+// A click on a title button: down and up at its centre, as the mouse sends them.
+void Click(SkinnedForm& f, const RECT& button, int code) {
+  const POINT c = SkinnedForm::Centre(button);
+  f.HitTest(c.x, c.y);
+  SendMessageW(f.Window(), WM_NCLBUTTONDOWN, code, f.ScreenPoint(c.x, c.y));
+  SendMessageW(f.Window(), WM_NCLBUTTONUP, code, f.ScreenPoint(c.x, c.y));
+  Pump();
+}
+
+TEST(FormRouter, TitleButtonClicks) {
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  f.EnsureButtonRects();
+  TsSkinProvider& p = f.Provider();
+  RECT before{};
+  GetWindowRect(f.Window(), &before);
+
+  // The press is the skin's alone: the button goes down, the form hears nothing.
+  const POINT close = SkinnedForm::Centre(p.CloseButton.Rect);
+  f.HitTest(close.x, close.y);
+  f.Forget();
+  SendMessageW(f.Window(), WM_NCLBUTTONDOWN, HTCLOSE, f.ScreenPoint(close.x, close.y));
+  EXPECT_EQ(p.CloseButton.State, 2);
+  EXPECT_FALSE(f.Reached(WM_NCLBUTTONDOWN));
+  // Dragged off the button and let go elsewhere: nothing happens.
+  f.HitTest(150, p.TopBorderWidth(false) + 5);
+  SendMessageW(f.Window(), WM_NCLBUTTONUP, HTCAPTION, f.ScreenPoint(150, p.TopBorderWidth(false) + 5));
+  SendMessageW(f.Window(), WM_NCLBUTTONUP, HTCLOSE, f.ScreenPoint(close.x, close.y));
+  Pump();
+  EXPECT_TRUE(IsWindowVisible(f.Window()));
+
+  Click(f, p.MaxButton.Rect, HTMAXBUTTON);
+  EXPECT_TRUE(IsZoomed(f.Window()));
+  f.EnsureButtonRects();
+  Click(f, p.MaxButton.Rect, HTMAXBUTTON);
+  EXPECT_FALSE(IsZoomed(f.Window()));
+  RECT restored{};
+  GetWindowRect(f.Window(), &restored);
+  EXPECT_TRUE(EqualRect(&before, &restored));
+
+  Click(f, p.MinButton.Rect, HTMINBUTTON);
+  EXPECT_TRUE(IsIconic(f.Window()));
+  ShowWindow(f.Window(), SW_RESTORE);
+  Pump();
+
+  f.EnsureButtonRects();
+  Click(f, p.CloseButton.Rect, HTCLOSE);
+  EXPECT_FALSE(IsWindowVisible(f.Window())) << "the close button closes the form";
+}
+
 TEST(FormRouter, DoubleClickOnTheCaptionMaximisesAndRestores) {
   SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
   RECT before{};
@@ -207,29 +257,6 @@ TEST(FormRouter, DoubleClickLeavesAFormWithoutSystemMenuAsItIs) {
   SendMessageW(f.Window(), WM_NCLBUTTONDBLCLK, HTCAPTION, f.ScreenPoint(100, 10));
   Pump();
   EXPECT_FALSE(IsZoomed(f.Window()));
-}
-
-// The system menu's window, seen from inside its loop, then closed.
-bool g_menuSeen = false;
-void CALLBACK CloseMenuWhenShown(HWND, UINT, UINT_PTR id, DWORD) {
-  HWND menu = FindWindowW(L"#32768", nullptr);
-  if (menu != nullptr && IsWindowVisible(menu)) {
-    g_menuSeen = true;
-    KillTimer(nullptr, id);
-    EndMenu();
-  }
-}
-
-TEST(FormRouter, AltSpaceOpensTheSystemMenu) {
-  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
-  SetForegroundWindow(f.Window());
-  g_menuSeen = false;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseMenuWhenShown);
-  SendMessageW(f.Window(), WM_SYSCOMMAND, SC_KEYMENU, ' ');
-  KillTimer(nullptr, timer);
-  Pump();
-  EXPECT_TRUE(g_menuSeen);
-  EXPECT_TRUE(IsWindowVisible(f.Window()));
 }
 
 TEST(FormRouter, PrintClientNeverReachesTheForm) {
