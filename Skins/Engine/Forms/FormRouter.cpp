@@ -70,6 +70,17 @@ void PassOn(TsSkinProvider& p, TMessage& m) {
   }
 }
 
+// The program's own handlers (the form's events, a user button's): what they
+// throw goes up as the form's own failure.
+template <class Code>
+void RunProgramCode(Code&& code) {
+  try {
+    code();
+  } catch (...) {
+    throw TFormProcFailure{std::current_exception()};
+  }
+}
+
 TCustomForm& Form(TsSkinProvider& p) { return *p.HostForm; }
 HWND Window(TsSkinProvider& p) { return p.FormWindow(); }
 bool IsMdiChild(TsSkinProvider& p) { return Form(p).FormStyle() == TFormStyle::fsMDIChild; }
@@ -359,7 +370,7 @@ void OnNcLButtonDown(TsSkinProvider& p, TMessage& m) {
   if (IsUserButton(p, code)) {
     SetPressedTitleButton(p, code);
     const POINT at = MessagePoint(m);
-    UserButton(p, code).DoMouseDown(kLeftButton, 0, at.x, at.y);
+    RunProgramCode([&] { UserButton(p, code).DoMouseDown(kLeftButton, 0, at.x, at.y); });
     return;
   }
   if (Iconic(p)) {
@@ -514,7 +525,7 @@ void OnNcLButtonUp(TsSkinProvider& p, TMessage& m) {
   if (IsUserButton(p, code)) {
     if (pressed) {
       const POINT at = MessagePoint(m);
-      UserButton(p, code).DoMouseUp(kLeftButton, 0, at.x, at.y);
+      RunProgramCode([&] { UserButton(p, code).DoMouseUp(kLeftButton, 0, at.x, at.y); });
     }
     SetHotTitleButton(p, 0, true);
     return;
@@ -555,7 +566,7 @@ void OnNcLButtonDblClk(TsSkinProvider& p, TMessage& m) {
   } else if (m.WParam == HTSYSMENU) {
     TsSkinManager* manager = p.Manager();
     if (manager == nullptr || !manager->SkinnedPopups()) p.SkinData->PaintLocked = true;
-    Form(p).Close();
+    RunProgramCode([&] { Form(p).Close(); });
   }
   m.WParam = 0;
 }
@@ -683,7 +694,7 @@ void OnEraseBkgnd(TsSkinProvider& p, TMessage& m) {
 }
 
 void CallOnPaint(TsSkinProvider& p) {
-  if (!p.TransitionRunning && Form(p).OnPaint) Form(p).OnPaint(p.HostForm);
+  if (!p.TransitionRunning && Form(p).OnPaint) RunProgramCode([&] { Form(p).OnPaint(p.HostForm); });
 }
 
 void OnPaint(TsSkinProvider& p, TMessage& m) {
@@ -760,7 +771,13 @@ void OnPrint(TsSkinProvider& p, TMessage& m) {
     TCanvas& canvas = Form(p).Canvas();
     HDC own = canvas.HandleAllocated() ? canvas.Handle() : nullptr;
     canvas.SetHandle(dc);
-    Form(p).OnPaint(p.HostForm);
+    try {
+      RunProgramCode([&] { Form(p).OnPaint(p.HostForm); });
+    } catch (...) {
+      canvas.SetHandle(own);
+      RestoreDC(dc, saved);
+      throw;
+    }
     canvas.SetHandle(own);
   }
   RestoreDC(dc, saved);

@@ -4,12 +4,14 @@
 #include "SkinManager.h"
 #include "SkinProvider.h"
 #include "SkinWindows.h"
+#include "TitleButtons.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -231,6 +233,24 @@ TEST(FormRouter, TitleButtonClicks) {
   f.EnsureButtonRects();
   Click(f, p.CloseButton.Rect, HTCLOSE);
   EXPECT_FALSE(IsWindowVisible(f.Window())) << "the close button closes the form";
+}
+
+// What the program's own handlers throw reaches the program, as it would
+// without the skin, and the form goes on working.
+TEST(FormRouter, AUserButtonsFailureReachesTheProgram) {
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  TsTitleButton& button = f.Provider().TitleButtons().Add();
+  button.OnMouseUp = [](TsTitleButton&, int, unsigned, int, int) { throw std::runtime_error("user button failed"); };
+  std::vector<std::string> errors;
+  const auto previous = Application->OnException;
+  Application->OnException = [&](TObject*, const std::string& message) { errors.push_back(message); };
+  SendMessageW(f.Window(), WM_NCLBUTTONDOWN, 1000, f.ScreenPoint(60, 10));
+  SendMessageW(f.Window(), WM_NCLBUTTONUP, 1000, f.ScreenPoint(60, 10));
+  Application->OnException = previous;
+  EXPECT_EQ(errors, std::vector<std::string>{"user button failed"});
+  f.EnsureButtonRects();
+  const POINT close = SkinnedForm::Centre(f.Provider().CloseButton.Rect);
+  EXPECT_EQ(f.HitTest(close.x, close.y), HTCLOSE);
 }
 
 TEST(FormRouter, DoubleClickOnTheCaptionMaximisesAndRestores) {
