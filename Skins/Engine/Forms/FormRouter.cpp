@@ -34,6 +34,7 @@
 #include "RouterCommands.h"
 #include "RouterState.h"
 #include "SkinManager.h"
+#include "SkinGdi.h"
 #include "SkinPaintGdi.h"
 #include "SkinWindows.h"
 #include "SystemMenu.h"
@@ -274,8 +275,10 @@ void OnNcActivate(TsSkinProvider& p, TMessage& m) {
       p.MenuLineCount = -1;
     }
   }
-  SendMessageW(window, WM_NCPAINT, 0, 0);
-  if (p.ExtBorder) p.ExtBorder->UpdateExBorder(true, 255);
+  if (!p.AnimationTimer) {
+    SendMessageW(window, WM_NCPAINT, 0, 0);
+    if (p.ExtBorder) p.ExtBorder->UpdateExBorder(true, 255);
+  }
   if (!p.Designing()) {
     PrepareFormMenus(p);
     if (!p.MenusPrepared) {
@@ -481,9 +484,10 @@ void OnNcLButtonUp(TsSkinProvider& p, TMessage& m) {
       if (pressed) {
         p.CloseButton.State = 0;
         SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        // The form (and this provider with it) may be gone by now.
+        if (!IsWindow(window)) return;
         FreeTitleButtonTimers(p);
-        // The form may be gone by now: look again by its window.
-        if (IsWindow(window) && IsWindowVisible(window)) SetHotTitleButton(p, 0, true);
+        if (IsWindowVisible(window)) SetHotTitleButton(p, 0, true);
       }
       return;
     case HTMAXBUTTON:
@@ -636,6 +640,14 @@ void OnMouseLeave(TsSkinProvider& p, TMessage& m) {
 
 // ---- client painting --------------------------------------------------------
 
+// A part of the bitmap as a bitmap of its own (outside pixels are 0).
+Bitmap32 CopyPart(const Bitmap32& source, int x, int y, int width, int height) {
+  Bitmap32 part(std::max(width, 0), std::max(height, 0));
+  for (int row = 0; row < part.Height(); ++row)
+    for (int col = 0; col < part.Width(); ++col) part.SetPixel(col, row, source.Pixel(x + col, y + row));
+  return part;
+}
+
 // Keeps the top rows of the bitmap.
 void TrimHeight(Bitmap32& bitmap, int height) {
   Bitmap32 top(bitmap.Width(), std::max(height, 0));
@@ -659,8 +671,7 @@ void OnEraseBkgnd(TsSkinProvider& p, TMessage& m) {
   if ((Form(p).ControlState() & csPaintCopy) != 0 || static_cast<LPARAM>(m.WParam) == m.LParam) {
     if (dc != nullptr && !data.BackgroundChanged) {
       if (data.NeedsBackgroundCheck() && data.CacheBitmap) {
-        const RECT client{0, 0, width, height};
-        PaintWindowCacheToDC(Window(p), data, RECT{ClientOffsetX(p), ClientOffsetY(p), 0, 0}, 0, 0, false, dc, client);
+        DrawToDC(dc, 0, 0, CopyPart(*data.CacheBitmap, ClientOffsetX(p), ClientOffsetY(p), width, height));
       } else {
         const RECT client{0, 0, width, height};
         FillRectSolid(dc, client, data.GetBackgroundColor(0, Window(p)));
