@@ -8,7 +8,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
+#include "Bitmap32.h"
+#include "Classes.h"
 #include "Controls.h"
 #include "Forms.h"
 #include "Messages.h"
@@ -17,14 +20,14 @@ namespace lv {
 
 class TsSkinProvider;
 class TsCommonData;
-class Bitmap32;
 
-class TacBorderForm {
+class TacBorderForm : public TObject {
 public:
   // owner: the provider (or dialog handler) whose frame it shows; the border
   // window is made invisible, with no owner component, Tag -98.
   explicit TacBorderForm(TObject* owner);
-  ~TacBorderForm();
+  ~TacBorderForm() override;
+  LV_CLASS(TacBorderForm, TObject)
   TacBorderForm(const TacBorderForm&) = delete;
   TacBorderForm& operator=(const TacBorderForm&) = delete;
 
@@ -39,6 +42,13 @@ public:
 
   // The owner's window: the form's handle once made, else none.
   HWND OwnerWindow() const;
+  // The border window's handle, or none.
+  HWND Window() const;
+  // The border window's origin lies this far left of and above the form's.
+  int OffsetX() const;
+  int OffsetY() const;
+  // Hands a message to the border window's own procedure.
+  void CallPrevious(TMessage& message);
 
   TObject* Owner = nullptr;
   TsSkinProvider* OwnerProvider = nullptr;
@@ -49,6 +59,25 @@ public:
   const Bitmap32* ShadowTemplate = nullptr;  // the manager's active or inactive shadow, not owned
   bool UpdateRunning = false;
   bool InMouseMessage = false;
+
+private:
+  class TBorderHook;
+  // The part of the border window the form shows itself (client area and
+  // menu line), in border-window coordinates.
+  RECT ContentRect(int pendingWidth, int pendingHeight) const;
+  void ShowPicture(const Bitmap32& picture, POINT place, SIZE size, std::uint8_t alpha);
+  // The point of a mouse message lies in the shadow band (the hot title
+  // button is then cleared).
+  bool InShadowMargin(const TMessage& message) const;
+  // The title button under a border-window point, numbered from 1; 0 none.
+  int TitleButtonAt(POINT p) const;
+  void UpdateCursor(TMessage& message);
+  void PassMouseThrough(TMessage& message);
+  void HandleDoubleClick(TMessage& message);
+  void ToggleStretch(bool horizontal);
+  void SnapBlendMove(TMessage& message);
+
+  std::unique_ptr<TBorderHook> hook_;
 };
 
 }  // namespace lv

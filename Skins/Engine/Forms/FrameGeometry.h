@@ -2,6 +2,8 @@
 // the frame's borders, from numbers the form and the skin give. Platform-free.
 #pragma once
 
+#include "Bitmap32.h"
+
 namespace lv {
 
 // Title buttons without a valid mask are this wide and high.
@@ -34,5 +36,22 @@ struct TMaximizedPlace {
   int X = 0, Y = 0, Width = 0, Height = 0;
 };
 TMaximizedPlace MaximizedPlace(int workWidth, int workHeight, int frameWidth, int titleOffset);
+
+// The sizing band of the extended border's frame under a point of the border
+// window (its HT code; None elsewhere): the top band is 5 pixels high inside
+// the shadow margin, the bottom band and the side bands frameWidth + 1; the
+// bottom wins over the top, and the sides turn either into a corner.
+enum class TSizingBand {
+  None = 0,
+  Left = 10,
+  Right = 11,
+  Top = 12,
+  TopLeft = 13,
+  TopRight = 14,
+  Bottom = 15,
+  BottomLeft = 16,
+  BottomRight = 17,
+};
+TSizingBand ExtBorderSizingBand(int x, int y, int width, int height, const PixelRect& margins, int frameWidth);
 
 }  // namespace lv

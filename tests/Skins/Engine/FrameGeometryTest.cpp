@@ -61,3 +61,34 @@ TEST(FrameGeometry, MaximizedPlaceHidesTheSystemFrameOutsideTheWorkArea) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameGeometry, SizingBandsOfTheExtendedBorder) {
+  using lv::TSizingBand;
+  // A 300 x 200 border window, shadow margins 10 left, 8 top, 12 right, 14 bottom, frame 4.
+  const lv::PixelRect margins{10, 8, 12, 14};
+  const struct {
+    int x, y;
+    TSizingBand band;
+  } cases[] = {
+      {150, 8, TSizingBand::Top},          {150, 12, TSizingBand::Top},
+      {150, 13, TSizingBand::None},        {150, 7, TSizingBand::None},        // shadow above the frame
+      {150, 182, TSizingBand::Bottom},     {150, 186, TSizingBand::Bottom},    {150, 187, TSizingBand::None},
+      {150, 181, TSizingBand::None},       {10, 100, TSizingBand::Left},       {14, 100, TSizingBand::Left},
+      {15, 100, TSizingBand::None},        {9, 100, TSizingBand::None},        {288, 100, TSizingBand::Right},
+      {284, 100, TSizingBand::Right},      {289, 100, TSizingBand::None},      {10, 8, TSizingBand::TopLeft},
+      {288, 10, TSizingBand::TopRight},    {12, 184, TSizingBand::BottomLeft}, {286, 186, TSizingBand::BottomRight},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(lv::ExtBorderSizingBand(c.x, c.y, 300, 200, margins, 4), c.band) << c.x << "," << c.y;
+}
+
+TEST(FrameGeometry, BottomWinsWhereTheBandsMeetOnALowWindow) {
+  const lv::PixelRect none{};
+  // 8 pixels high: rows 0-4 are the top band, rows 4-8 the bottom band.
+  EXPECT_EQ(lv::ExtBorderSizingBand(50, 4, 100, 8, none, 4), lv::TSizingBand::Bottom);
+  EXPECT_EQ(lv::ExtBorderSizingBand(50, 3, 100, 8, none, 4), lv::TSizingBand::Top);
+}
+
+}  // namespace
