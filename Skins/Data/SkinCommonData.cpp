@@ -15,6 +15,7 @@
 #include "BitmapUtils.h"
 #include "SkinCommonDataShared.h"
 #include "SkinEffects.h"
+#include "SkinForms.h"
 #include "SkinManager.h"
 #include "SkinUtils.h"
 #include "StdCtrls.h"
@@ -130,6 +131,85 @@ bool IsEditLikeKind(int kind) { return InRanges(kind, {{2, 18}, {41, 41}, {76, 8
 
 bool IsNoHoverKind(int kind) {
   return InRanges(kind, {{19, 19}, {51, 74}, {110, 110}, {141, 161}});
+}
+
+bool IsNoGlowKind(int kind) {
+  return InRanges(kind, {{51, 52}, {54, 54}, {56, 60}, {68, 68}, {73, 74}, {92, 94}, {110, 110}, {141, 141},
+                         {143, 143}, {151, 151}, {161, 161}, {226, 226}});
+}
+
+TGlowWindowHost& GlowWindowHost() {
+  static TGlowWindowHost host;
+  return host;
+}
+
+namespace {
+
+// The part of a window its window DC may draw, in window coordinates.
+RECT WindowClipBox(HWND window, bool wholeWindow) {
+  RECT box{};
+  if (HDC dc = wholeWindow ? GetWindowDC(window) : GetDC(window)) {
+    GetClipBox(dc, &box);
+    ReleaseDC(window, dc);
+  }
+  return box;
+}
+
+}  // namespace
+
+void TsCommonData::UpdateGlow(bool remove, HWND window) {
+  TsSkinManager* manager = GetSkinManager();
+  if (manager == nullptr || !manager->Effects().GetAllowGlowing() || !manager->IsValidSectionIndex(SectionIndex))
+    return;
+  const TsGeneralData& section = manager->SectionTable()[size_t(SectionIndex)];
+  if (section.Glow < 1) return;
+  TGlowWindowHost& host = GlowWindowHost();
+  const auto close = [&] {
+    if (GlowIndex >= 0 && host.Close) host.Close(GlowIndex);
+    GlowIndex = -1;
+  };
+  RECT control{}, visible{};
+  HWND parent = nullptr;
+  if (HostControl != nullptr) {
+    if (!Hovered || (HostControl->ControlState() & csLButtonDown) != 0 || (remove && GlowIndex >= 0)) {
+      close();
+      return;
+    }
+    const POINT origin = HostControl->ClientToScreen({0, 0});
+    auto* windowed = dynamic_cast<TWinControl*>(HostControl);
+    if (windowed != nullptr) {
+      if (!windowed->HandleAllocated()) return;
+      GetWindowRect(windowed->Handle(), &control);
+      visible = WindowClipBox(windowed->Handle(), true);
+    } else {
+      control = {origin.x, origin.y, origin.x + HostControl->Width(), origin.y + HostControl->Height()};
+      TWinControl* holder = HostControl->Parent();
+      if (holder == nullptr || !holder->HandleAllocated()) return;
+      visible = WindowClipBox(holder->Handle(), false);
+      OffsetRect(&visible, -HostControl->Left(), -HostControl->Top());
+      const RECT whole{0, 0, HostControl->Width(), HostControl->Height()};
+      IntersectRect(&visible, &visible, &whole);
+    }
+    if (TCustomForm* form = GetParentForm(HostControl)) {
+      TWinControl* above = form->Parent();
+      if (above != nullptr && above->HandleAllocated())
+        parent = above->Handle();
+      else if (form->HandleAllocated())
+        parent = form->Handle();
+    }
+  } else {
+    if (window == nullptr) return;
+    if (remove && GlowIndex >= 0) {
+      close();
+      return;
+    }
+    GetWindowRect(window, &control);
+    visible = WindowClipBox(window, true);
+    parent = GetAncestor(window, GA_ROOT);
+  }
+  // A glow still shown (the mouse came back before it closed) gives way to the new one.
+  close();
+  if (host.Open) GlowIndex = host.Open(control, visible, section.SectionName, section.GlowMargin, parent, manager);
 }
 
 TsCommonData::TsCommonData(TControl* owner, bool withCache) : HostControl(owner) {
@@ -565,6 +645,12 @@ bool TsCommonData::HandleControlMessage(TMessage& message) {
     case CM_MOUSELEAVE:
       if (Skinned() && !IsNoHoverKind(ControlKind)) {
         Hovered = message.Msg == CM_MOUSEENTER;
+        if (!IsNoGlowKind(ControlKind)) {
+          if (Hovered)
+            UpdateGlow(false);
+          else
+            CloseAllSkinGlows();
+        }
         if (IsEditLikeKind(ControlKind) && windowed != nullptr && windowed->HandleAllocated()) {
           BackgroundChanged = true;
           SendMessageW(windowed->Handle(), WM_NCPAINT, 1, 0);

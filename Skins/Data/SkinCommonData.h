@@ -21,6 +21,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -111,6 +112,10 @@ public:
   void Invalidate();
   void PrepareCacheBitmap();
   int MaxBorderWidth() const;
+  // Opens the glow of the control (or of window, for a bare window) while the
+  // mouse is over it and its section glows; closes it when the mouse left, the
+  // left button is down on it, or remove is set while it shows.
+  void UpdateGlow(bool remove, HWND window = nullptr);
 
   // The command table; true when the command was handled (message.Result
   // carries the answer).
@@ -159,6 +164,20 @@ private:
 // Kind sets of the owners that steer the common behaviour.
 bool IsEditLikeKind(int kind);
 bool IsNoHoverKind(int kind);
+bool IsNoGlowKind(int kind);
+
+// The engine's glow windows as controls open and close them; set by the
+// engine, unset no control glows.
+struct TGlowWindowHost {
+  // control: the control's screen rectangle; visible: its visible part in its
+  // own coordinates; parent: the window the glow lies above. Answers the
+  // glow's index, -1 when none was made.
+  std::function<int(const RECT& control, const RECT& visible, const std::string& section, int margin, HWND parent,
+                    TsSkinManager* manager)>
+      Open;
+  std::function<void(int index)> Close;
+};
+TGlowWindowHost& GlowWindowHost();
 
 // Asking a control or a bare window what lies behind a point of it; false
 // when it did not answer itself (the query then holds the fallback).

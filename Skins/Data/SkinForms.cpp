@@ -55,6 +55,10 @@ TSkinFormsHost& SkinFormsHost() {
   return host;
 }
 
+void CloseAllSkinGlows() {
+  if (const auto& close = SkinFormsHost().CloseAllGlows) close();
+}
+
 void RegisterSkinnedForm(ISkinnedForm* form) {
   if (form != nullptr) gSkinnedForms.push_back(form);
 }

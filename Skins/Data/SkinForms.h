@@ -87,7 +87,11 @@ const std::vector<ISkinnedForm*>& SkinnedForms();
 struct TSkinFormsHost {
   std::function<bool()> ApplicationMinimized;
   std::function<void(const TSkinMessage&)> SendToAttachedProviders;
+  // Closes every glow window of the engine (before a skin is refreshed or removed).
+  std::function<void()> CloseAllGlows;
 };
+// Closes every glow window through the host (nothing while it is unset).
+void CloseAllSkinGlows();
 TSkinFormsHost& SkinFormsHost();
 
 // Every registered form not being destroyed, then the visible windows of the

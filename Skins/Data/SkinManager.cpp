@@ -274,6 +274,7 @@ void TsSkinManager::ResumeUpdates() {
 
 void TsSkinManager::RefreshAllSkinnedWindows(bool animate) {
   if (loading_) return;
+  CloseAllSkinGlows();
   if (animate) FreezeSkinnedForms(*this);
   tables_->Skin.SkinActive = false;
   LoadCommonMasks(*tables_, extendedBorders_);
@@ -296,6 +297,7 @@ void TsSkinManager::CheckSkinVersion() {
 
 void TsSkinManager::DeactivateSkin() {
   deactivating_ = true;
+  CloseAllSkinGlows();
   tables_->Skin.SkinActive = false;
   if (notices_) notices_->Broadcast(SkinCmdRemoveSkin, *this);
   tables_->Masks.clear();

@@ -18,6 +18,8 @@ using TsTitleButtonMouseEvent = std::function<void(TsTitleButton& sender, int bu
 class TsTitleButton {
 public:
   TsTitleButton() = default;
+  // Frees its glow fade and its hint window.
+  ~TsTitleButton();
   TsTitleButton(const TsTitleButton&) = delete;
   TsTitleButton& operator=(const TsTitleButton&) = delete;
   void Assign(const TsTitleButton& other);
@@ -64,5 +66,8 @@ void ShowTitleButtonHint(TsTitleButton& button);
 void HideTitleButtonHint(TsTitleButton& button);
 // Frees the glow timers of every title button.
 void FreeTitleButtonTimers(TsSkinProvider& provider);
+// The record of the button that answers the hit code (nullptr for none); user
+// receives the user button when it is one.
+TitleButtonData* TitleButtonByHitCode(TsSkinProvider& provider, int hitCode, TsTitleButton** user = nullptr);
 
 }  // namespace lv

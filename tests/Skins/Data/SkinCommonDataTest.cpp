@@ -1,17 +1,21 @@
 #include "SkinCommonData.h"
 
 #include "Forms.h"
+#include "SkinForms.h"
 #include "SkinManager.h"
 #include "SkinSectionPaint.h"
+#include "SkinUtils.h"
 #include "SkinWindows.h"
 #include "StdCtrls.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -228,6 +232,90 @@ TEST_F(SkinCommandsTest, AGroupBoxLeavesItsInsideToTheCopiedCache) {
   DeleteDC(dc);
   DestroyWindow(group);
   DestroyWindow(label);
+}
+
+// A control whose section glows opens its glow while the mouse is over it and
+// closes it when the mouse leaves, the button goes down on it or it is told to.
+TEST_F(SkinCommandsTest, AHoveredControlOfAGlowingSectionHasItsGlow) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-glow-skin";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy(fs::path(ProgramFolder()) / "Skins" / "Lumivarta Dark", dir / "Glowing", fs::copy_options::recursive);
+  const auto text = ReadWholeFile((dir / "Glowing" / "Options.dat").string());
+  ASSERT_TRUE(text);
+  std::string options(text->begin(), text->end());
+  const auto at = options.find("[PANEL]");
+  ASSERT_NE(at, std::string::npos);
+  options.insert(options.find('\n', at) + 1, "GLOW=1\r\nGLOWMARGIN=3\r\n");
+  ASSERT_TRUE(WriteWholeFile((dir / "Glowing" / "Options.dat").string(), {options.begin(), options.end()}));
+  manager_.SetSkinDirectory(dir.string());
+  manager_.SetSkinName("Glowing");
+  ASSERT_EQ(manager_.SkinName(), "Glowing");
+  panel_->Skin.UpdateSkinIndexes();
+  const TSkinSystemCaps savedCaps = SkinSystemCaps();
+  SkinSystemCaps() = {true, false};
+  form_->Show();
+
+  struct Opened {
+    RECT control, visible;
+    std::string section;
+    int margin;
+    HWND parent;
+  };
+  std::vector<Opened> opened;
+  std::vector<int> closed;
+  int closedAll = 0;
+  GlowWindowHost().Open = [&](const RECT& control, const RECT& visible, const std::string& section, int margin,
+                              HWND parent, TsSkinManager*) {
+    opened.push_back({control, visible, section, margin, parent});
+    return int(opened.size()) + 6;
+  };
+  GlowWindowHost().Close = [&](int index) { closed.push_back(index); };
+  SkinFormsHost().CloseAllGlows = [&] { ++closedAll; };
+
+  panel_->Perform(CM_MOUSEENTER);
+  ASSERT_EQ(opened.size(), 1u);
+  RECT window;
+  GetWindowRect(panel_->Handle(), &window);
+  EXPECT_TRUE(EqualRect(&opened[0].control, &window));
+  const RECT whole{0, 0, 200, 150};
+  EXPECT_TRUE(EqualRect(&opened[0].visible, &whole));
+  EXPECT_EQ(opened[0].section, "PANEL");
+  EXPECT_EQ(opened[0].margin, 3);
+  EXPECT_EQ(opened[0].parent, form_->Handle());
+  EXPECT_EQ(panel_->Skin.GlowIndex, 7);
+
+  panel_->Perform(CM_MOUSEENTER);  // the glow still shown gives way to the new one
+  EXPECT_EQ(closed, (std::vector<int>{7}));
+  EXPECT_EQ(panel_->Skin.GlowIndex, 8);
+  panel_->Skin.UpdateGlow(true);
+  EXPECT_EQ(closed, (std::vector<int>{7, 8}));
+  EXPECT_EQ(panel_->Skin.GlowIndex, -1);
+  panel_->Skin.UpdateGlow(true);  // nothing shown while hovered: it shows again
+  EXPECT_EQ(closed.size(), 2u);
+  EXPECT_EQ(panel_->Skin.GlowIndex, 9);
+
+  panel_->Perform(CM_MOUSEENTER);
+  panel_->SetControlState(panel_->ControlState() | csLButtonDown);
+  panel_->Skin.UpdateGlow(false);
+  panel_->SetControlState(panel_->ControlState() & ~csLButtonDown);
+  EXPECT_EQ(closed, (std::vector<int>{7, 8, 9, 10}));
+  EXPECT_EQ(panel_->Skin.GlowIndex, -1);
+  panel_->Perform(CM_MOUSELEAVE);
+  EXPECT_EQ(closedAll, 1);
+
+  panel_->Skin.ControlKind = 226;  // a kind that never glows
+  panel_->Perform(CM_MOUSEENTER);
+  EXPECT_EQ(opened.size(), 4u);
+  panel_->Skin.ControlKind = 0;
+  SkinSystemCaps() = {false, false};  // no layered windows: no glow
+  panel_->Perform(CM_MOUSEENTER);
+  EXPECT_EQ(opened.size(), 4u);
+
+  SkinSystemCaps() = savedCaps;
+  GlowWindowHost() = {};
+  SkinFormsHost() = {};
 }
 
 }  // namespace

@@ -158,6 +158,26 @@ TEST_F(SkinFormsTest, AFailedLoadDoesNotLeaveTheAnimationFlagOn) {
   EXPECT_FALSE(main.inAnimation);
 }
 
+// Glow windows belong to the skin they were drawn from: every refresh and
+// every removal closes them before the windows hear of the change.
+TEST_F(SkinFormsTest, GlowsCloseBeforeTheSkinIsRefreshedOrRemoved) {
+  struct Notices : ISkinNotices {
+    std::vector<std::string>* log;
+    void Broadcast(TSkinCommand command, TsSkinManager&) override { log->push_back("command " + std::to_string(command)); }
+    void ShowSkinError(const std::string&) override {}
+  } notices;
+  notices.log = &log_;
+  manager_.SetNotices(&notices);
+  SkinFormsHost().CloseAllGlows = [this] { log_.push_back("glows"); };
+  manager_.RefreshAllSkinnedWindows(false);
+  manager_.DeactivateSkin();
+  manager_.SetNotices(nullptr);
+  EXPECT_EQ(log_, (std::vector<std::string>{"glows", "command " + std::to_string(SkinCmdRefresh), "glows",
+                                            "command " + std::to_string(SkinCmdRemoveSkin)}));
+  SkinFormsHost().CloseAllGlows = nullptr;
+  CloseAllSkinGlows();  // unset: nothing
+}
+
 TEST(SkinEffects, SettingsStartAtTheirDefaults) {
   TsSkinManager manager;
   const TacAnimEffects& e = manager.AnimEffects();

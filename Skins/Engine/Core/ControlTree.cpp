@@ -1,0 +1,416 @@
+#include "ControlTree.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "ComCtrls.h"
+#include "Forms.h"
+#include "SkinCommonData.h"
+#include "SkinEffects.h"
+#include "SkinGdi.h"
+#include "SkinMaskPaint.h"
+#include "SkinUtils.h"
+#include "StdCtrls.h"
+
+namespace lv {
+
+namespace {
+
+TWinControl* AsWindowed(TControl* control) { return dynamic_cast<TWinControl*>(control); }
+
+bool Destroying(const TComponent& component) { return (component.ComponentState() & csDestroying) != 0; }
+
+// A 32-bit device-independent bitmap with a memory device context on it,
+// holding a copy of a Bitmap32 that is copied back when asked.
+class TDibCanvas {
+public:
+  explicit TDibCanvas(const Bitmap32& source) : width_(source.Width()), height_(source.Height()) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -height_;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    dc_ = CreateCompatibleDC(nullptr);
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    if (dc_ == nullptr || bitmap_ == nullptr || bits_ == nullptr) return;
+    old_ = SelectObject(dc_, bitmap_);
+    std::memcpy(bits_, source.Data(), source.PixelCount() * sizeof(std::uint32_t));
+  }
+  ~TDibCanvas() {
+    if (old_ != nullptr) SelectObject(dc_, old_);
+    if (bitmap_ != nullptr) DeleteObject(bitmap_);
+    if (dc_ != nullptr) DeleteDC(dc_);
+  }
+  TDibCanvas(const TDibCanvas&) = delete;
+  TDibCanvas& operator=(const TDibCanvas&) = delete;
+
+  HDC DC() const { return old_ != nullptr ? dc_ : nullptr; }
+  void CopyBack(Bitmap32& target) const {
+    if (DC() == nullptr || target.Width() != width_ || target.Height() != height_) return;
+    GdiFlush();
+    std::memcpy(target.Data(), bits_, target.PixelCount() * sizeof(std::uint32_t));
+  }
+
+private:
+  int width_, height_;
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  void* bits_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+// Moves the window origin of dc by (dx, dy) for the life of the object.
+class TOriginShift {
+public:
+  TOriginShift(HDC dc, int dx, int dy) : dc_(dc) {
+    SaveDC(dc_);
+    POINT old{};
+    GetWindowOrgEx(dc_, &old);
+    SetWindowOrgEx(dc_, old.x - dx, old.y - dy, nullptr);
+  }
+  ~TOriginShift() { RestoreDC(dc_, -1); }
+  TOriginShift(const TOriginShift&) = delete;
+  TOriginShift& operator=(const TOriginShift&) = delete;
+
+private:
+  HDC dc_;
+};
+
+void PaintInto(HDC dc, TControl& control, int x, int y, bool topLevel);
+
+}  // namespace
+
+// ---- Senders and questions
+
+LRESULT SendSkinCommandToWnd(HWND window, TSkinCommand command, LPARAM lParam) {
+  return SendSkinCommand(window, command, lParam);
+}
+
+LRESULT SendSkinCommand(TControl& control, TSkinCommand command, LPARAM lParam) {
+  TWinControl* windowed = AsWindowed(&control);
+  if (windowed == nullptr) return PerformSkinCommand(control, command, lParam);
+  if (Destroying(*windowed) || !windowed->HandleAllocated()) return 0;
+  return SendSkinCommand(windowed->Handle(), command, lParam);
+}
+
+bool QueryControlSkinCommand(TControl& control, TSkinCommand command) {
+  return (SendSkinCommand(control, command, 0) & 0xFF) != 0;
+}
+
+bool QueryWndSkinCommand(HWND window, TSkinCommand command) { return SendSkinCommand(window, command, 0) == 1; }
+
+void AskParentFormToSkin(TControl& control) {
+  if ((control.ComponentState() & (csLoading | csDesigning)) != 0) return;
+  // The outermost form: a form placed inside another asks the outer one.
+  TCustomForm* top = nullptr;
+  for (TControl* c = &control; c != nullptr; c = c->Parent())
+    if (auto* form = dynamic_cast<TCustomForm*>(c)) top = form;
+  if (top == nullptr || Destroying(*top)) return;
+  SendSkinCommand(top->Handle(), SkinCmdSkinChildren, reinterpret_cast<LPARAM>(&control));
+}
+
+TObject* GetFormSkinProvider(HWND form) {
+  return reinterpret_cast<TObject*>(SendSkinCommand(form, SkinCmdGetProvider, 0));
+}
+
+TColor GetControlBgColor(TControl* control) {
+  if (control == nullptr) return KeyColor;
+  if (SendSkinCommand(*control, SkinCmdIsSkinned) == 1)
+    return ResolveColor(TColor(PerformSkinCommand(*control, SkinCmdGetColor, LPARAM(KeyColor))));
+  return ResolveColor(control->Color());
+}
+
+TColor GetWndBgColor(HWND window) {
+  if (window == nullptr) return KeyColor;
+  return ResolveColor(TColor(SendSkinCommand(window, SkinCmdGetColor, LPARAM(KeyColor))));
+}
+
+// ---- Broadcasts
+
+void BroadcastToControls(TWinControl& container, const TMessage& message) {
+  for (int i = 0; i < container.ControlCount(); ++i) {
+    TControl* child = container.Controls(i);
+    if (Destroying(*child)) return;
+    TWinControl* windowed = AsWindowed(child);
+    if (windowed == nullptr || !windowed->HandleAllocated()) {
+      child->Perform(message.Msg, message.WParam, message.LParam);
+    } else if (QueryWndSkinCommand(windowed->Handle(), SkinCmdIsSkinned)) {
+      SendMessageW(windowed->Handle(), message.Msg, message.WParam, message.LParam);
+    } else {
+      BroadcastToControls(*windowed, message);
+    }
+  }
+}
+
+void BroadcastToChildWindows(HWND window, const TMessage& message) {
+  if (window == nullptr) return;
+  struct TArgs {
+    HWND Parent;
+    const TMessage* Message;
+  } args{window, &message};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        const auto* a = reinterpret_cast<const TArgs*>(data);
+        if (GetParent(child) == a->Parent) SendMessageW(child, a->Message->Msg, a->Message->WParam, a->Message->LParam);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&args));
+}
+
+void RepaintChildControlsAfterUpdate(TWinControl& container) {
+  if (SkinAnimationInProgress()) return;
+  for (int i = 0; i < container.ControlCount(); ++i) {
+    TControl* child = container.Controls(i);
+    if (Destroying(*child)) continue;
+    TWinControl* windowed = AsWindowed(child);
+    if (windowed == nullptr) continue;  // graphic controls are painted by their parent
+    if (windowed->HandleAllocated() && windowed->Showing())
+      SendSkinCommandToWnd(windowed->Handle(), SkinCmdRepaintAfterUpdate, 0);
+  }
+}
+
+void RepaintChildWindowsAfterUpdate(HWND window) {
+  for (HWND child = GetTopWindow(window); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+    if ((GetWindowLongW(child, GWL_STYLE) & WS_CHILD) != 0) SendSkinCommandToWnd(child, SkinCmdRepaintAfterUpdate, 0);
+}
+
+// ---- Control trees
+
+bool ControlIsReady(TControl* control) {
+  if (control == nullptr) return false;
+  if (TWinControl* windowed = AsWindowed(control); windowed != nullptr && !windowed->HandleAllocated()) return false;
+  if ((control->ControlState() & (csReadingState | csCreating)) != 0) return false;
+  if ((control->ComponentState() & (csLoading | csDestroying)) != 0) return false;
+  return control->Parent() != nullptr;
+}
+
+TCustomForm* FindOwnerForm(TComponent* component) {
+  for (TComponent* c = component != nullptr ? component->Owner() : nullptr; c != nullptr; c = c->Owner())
+    if (auto* form = dynamic_cast<TCustomForm*>(c)) return form;
+  return nullptr;
+}
+
+TFrame* FindOwnerFrame(TComponent* component) {
+  for (TComponent* c = component != nullptr ? component->Owner() : nullptr; c != nullptr; c = c->Owner())
+    if (auto* frame = dynamic_cast<TFrame*>(c)) return frame;
+  return nullptr;
+}
+
+HWND GetTopParentWnd(HWND window) {
+  HWND top = window;
+  for (HWND parent = GetParent(window); parent != nullptr; parent = GetParent(parent)) top = parent;
+  return top;
+}
+
+RECT GetClientRectInWindow(HWND window) {
+  RECT client{}, frame{};
+  GetClientRect(window, &client);
+  GetWindowRect(window, &frame);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  OffsetRect(&client, origin.x - frame.left, origin.y - frame.top);
+  return client;
+}
+
+int SumAlignedChildSizes(TWinControl& container, TAlign alignment, bool includeGraphic) {
+  const bool vertical = alignment == TAlign::alTop || alignment == TAlign::alBottom;
+  const bool horizontal = alignment == TAlign::alLeft || alignment == TAlign::alRight;
+  if (!vertical && !horizontal) return 0;
+  int sum = 0;
+  for (int i = 0; i < container.ControlCount(); ++i) {
+    TControl* child = container.Controls(i);
+    if (!child->Visible() || child->Align() != alignment) continue;
+    if (AsWindowed(child) == nullptr && !includeGraphic) continue;
+    sum += vertical ? child->Height() : child->Width();
+  }
+  return sum;
+}
+
+UINT AlignmentToDrawTextFlags(int alignment) {
+  static constexpr UINT kByAlignment[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
+  const int index = ((alignment % 128) + 128) % 128;
+  const UINT horizontal = index < 3 ? kByAlignment[index] : DT_LEFT;
+  return horizontal | DT_VCENTER | DT_EXPANDTABS;
+}
+
+// ---- Painting a control tree
+
+namespace {
+
+// The parent's background in place of a hidden child.
+void PaintHiddenChild(HDC dc, TControl& control, int x, int y) {
+  TBackgroundQuery query;
+  query.Rect = {0, 0, control.Width(), control.Height()};
+  QueryControlBackground(query, *control.Parent(), false);
+  if (query.Kind == 2 && query.Bitmap != nullptr) {
+    Bitmap32 part(control.Width(), control.Height());
+    BlitRect(part, 0, 0, *query.Bitmap,
+             RectOfSize(query.X + control.Left(), query.Y + control.Top(), control.Width(), control.Height()));
+    DrawToDC(dc, x, y, part);
+    return;
+  }
+  const RECT rect{x, y, x + control.Width(), y + control.Height()};
+  HBRUSH brush = CreateSolidBrush(ResolveColor(query.Color) & 0xFFFFFF);
+  FillRect(dc, &rect, brush);
+  DeleteObject(brush);
+}
+
+void PaintInto(HDC dc, TControl& control, int x, int y, bool topLevel) {
+  if (!topLevel && control.Parent() != nullptr && !control.Visible()) {
+    PaintHiddenChild(dc, control, x, y);
+    return;
+  }
+  SaveDC(dc);
+  IntersectClipRect(dc, 0, 0, control.Width(), control.Height());
+  TWinControl* windowed = AsWindowed(&control);
+  if (windowed == nullptr) {
+    PerformSkinCommand(control, SkinCmdSetPrintDC, reinterpret_cast<LPARAM>(dc));
+    control.Perform(WM_PRINT, reinterpret_cast<WPARAM>(dc), 0);
+    PerformSkinCommand(control, SkinCmdSetPrintDC, 0);
+    RestoreDC(dc, -1);
+    return;
+  }
+  if (auto* form = dynamic_cast<TCustomForm*>(&control); form != nullptr && form->FormStyle() == TFormStyle::fsMDIForm)
+    for (int i = 0; i < form->ControlCount(); ++i)
+      if (auto* child = dynamic_cast<TCustomForm*>(form->Controls(i));
+          child != nullptr && child->FormStyle() == TFormStyle::fsMDIChild) {
+        TOriginShift shift(dc, child->Left(), child->Top());
+        PaintInto(dc, *child, child->Left(), child->Top(), false);
+      }
+  {
+    if (windowed->HandleAllocated() && QueryWndSkinCommand(windowed->Handle(), SkinCmdIsSkinned)) {
+      SendSkinCommandToWnd(windowed->Handle(), SkinCmdSetPrintDC, reinterpret_cast<LPARAM>(dc));
+      SendMessageW(windowed->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(dc), 0);
+      SendSkinCommandToWnd(windowed->Handle(), SkinCmdSetPrintDC, 0);
+    } else {
+      windowed->PaintTo(dc, 0, 0);
+    }
+    for (int i = 0; i < windowed->ControlCount(); ++i) {
+      auto* child = AsWindowed(windowed->Controls(i));
+      if (child == nullptr || !child->Visible()) continue;
+      auto* childForm = dynamic_cast<TCustomForm*>(child);
+      const bool moved = childForm == nullptr || childForm->Parent() != nullptr;
+      TOriginShift shift(dc, moved ? child->Left() : 0, moved ? child->Top() : 0);
+      PaintInto(dc, *child, child->Left(), child->Top(), false);
+    }
+  }
+  RestoreDC(dc, -1);
+}
+
+}  // namespace
+
+void PaintControlToBitmap(Bitmap32& bitmap, TControl& control, int x, int y) {
+  if (bitmap.Empty()) return;
+  TDibCanvas canvas(bitmap);
+  HDC dc = canvas.DC();
+  if (dc == nullptr) return;
+  {
+    TOriginShift shift(dc, x, y);
+    if (control.Parent() != nullptr && !control.Visible())
+      PaintHiddenChild(dc, control, 0, 0);
+    else
+      PaintInto(dc, control, 0, 0, true);
+  }
+  canvas.CopyBack(bitmap);
+}
+
+namespace {
+
+bool g_paintingGraphicControls = false;
+
+bool IsPushToolButton(TControl& control) {
+  auto* button = dynamic_cast<TToolButton*>(&control);
+  if (button == nullptr) return false;
+  const TToolButtonStyle style = button->Style();
+  return style == TToolButtonStyle::tbsButton || style == TToolButtonStyle::tbsCheck ||
+         style == TToolButtonStyle::tbsDropDown;
+}
+
+}  // namespace
+
+void PaintGraphicControls(HDC dc, TWinControl& container, POINT offset, bool visibleOnly) {
+  if (g_paintingGraphicControls) return;
+  struct TGuard {
+    TGuard() { g_paintingGraphicControls = true; }
+    ~TGuard() { g_paintingGraphicControls = false; }
+  } guard;
+  if (visibleOnly && !container.Visible()) return;
+  if (container.ControlCount() == 0) return;
+  RECT clip{};
+  if (GetClipBox(dc, &clip) == NULLREGION || clip.right <= clip.left || clip.bottom <= clip.top) {
+    if (container.HandleAllocated()) SendSkinCommandToWnd(container.Handle(), SkinCmdSetHalfVisible, 0);
+    return;
+  }
+  TBackgroundQuery background;
+  background.Rect = {0, 0, container.Width(), container.Height()};
+  QueryControlBackground(background, container, false);
+
+  std::vector<TControl*> paintable;
+  for (int i = 0; i < container.ControlCount(); ++i) {
+    TControl* child = container.Controls(i);
+    if (AsWindowed(child) != nullptr || !child->Visible() || child->Width() <= 0 || child->Height() <= 0) continue;
+    if ((child->ControlStyle() & csNoDesignVisible) != 0 || Destroying(*child) || IsPushToolButton(*child)) continue;
+    const RECT bounds = child->BoundsRect();
+    RECT moved = bounds;
+    OffsetRect(&moved, offset.x, offset.y);
+    if (!RectVisible(dc, &moved)) continue;
+    paintable.push_back(child);
+  }
+  if (paintable.empty()) return;
+
+  const bool mdiForm = dynamic_cast<TCustomForm*>(&container) != nullptr &&
+                       static_cast<TCustomForm&>(container).FormStyle() == TFormStyle::fsMDIForm;
+  Bitmap32 off(container.Width(), container.Height());
+  for (TControl* child : paintable) {
+    PixelRect bounds = RectOfSize(child->Left(), child->Top(), child->Width(), child->Height());
+    if ((child->ControlStyle() & csOpaque) != 0) {
+      off.FillRect(bounds, ColorToPixel(GetControlBgColor(child)) | 0xFF000000u);
+    } else if (background.Kind == 2 && background.Bitmap != nullptr) {
+      BlitRect(off, child->Left(), child->Top(), *background.Bitmap,
+               RectOfSize(child->Left() + background.X, child->Top() + background.Y, child->Width(), child->Height()));
+    } else {
+      off.FillRect(bounds, ColorToPixel(ResolveColor(background.Color)) | 0xFF000000u);
+    }
+  }
+  {
+    TDibCanvas canvas(off);
+    HDC memory = canvas.DC();
+    if (memory == nullptr) return;
+    for (TControl* child : paintable) {
+      if (mdiForm && child->Align() != TAlign::alNone) PerformSkinCommand(*child, SkinCmdRepaintControl);
+      TOriginShift shift(memory, child->Left(), child->Top());
+      IntersectClipRect(memory, 0, 0, child->Width(), child->Height());
+      const bool copy = (container.ControlState() & csPaintCopy) != 0;
+      if (copy) child->SetControlState(child->ControlState() | csPaintCopy);
+      try {
+        child->Perform(WM_PAINT, reinterpret_cast<WPARAM>(memory), 0);
+      } catch (...) {
+        if (copy) child->SetControlState(child->ControlState() & ~static_cast<unsigned>(csPaintCopy));
+        throw;
+      }
+      if (copy) child->SetControlState(child->ControlState() & ~static_cast<unsigned>(csPaintCopy));
+    }
+    canvas.CopyBack(off);
+  }
+  for (TControl* child : paintable) {
+    if ((off.Pixel(child->Left(), child->Top()) & 0xFFFFFF) == (KeyPixel & 0xFFFFFF)) continue;
+    Bitmap32 part(child->Width(), child->Height());
+    BlitRect(part, 0, 0, off, RectOfSize(child->Left(), child->Top(), child->Width(), child->Height()));
+    DrawToDC(dc, child->Left() + offset.x, child->Top() + offset.y, part);
+  }
+}
+
+TSetWindowTheme SetWindowThemeProc() {
+  static const TSetWindowTheme proc = [] {
+    HMODULE library = LoadLibraryW(L"uxtheme.dll");
+    if (library == nullptr) return TSetWindowTheme(nullptr);
+    return reinterpret_cast<TSetWindowTheme>(reinterpret_cast<void*>(GetProcAddress(library, "SetWindowTheme")));
+  }();
+  return proc;
+}
+
+}  // namespace lv

@@ -1,0 +1,148 @@
+#include "GlowWindows.h"
+
+#include "SkinGdi.h"
+#include "SkinManager.h"
+#include "SkinUtils.h"
+#include "SkinWindows.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace lv;
+
+struct Shown {
+  HWND window;
+  SIZE size;
+  std::uint8_t alpha;
+  Bitmap32 picture;
+};
+std::vector<Shown>* gShown = nullptr;
+
+BOOL WINAPI RecordLayered(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
+                          DWORD) {
+  if (gShown != nullptr && size != nullptr)
+    gShown->push_back({window, *size, blend != nullptr ? blend->SourceConstantAlpha : std::uint8_t(255),
+                       CopyFromDC(source, 0, 0, size->cx, size->cy)});
+  return TRUE;
+}
+
+// The dark skin with a glow for buttons: one 24 x 24 image of its button
+// border (margins 6) with its mask image below.
+class GlowWindowsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "lv-glow-windows";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(fs::path(LUMIVARTA_SKINS_DIR) / "Shipped" / "Lumivarta Dark", dir / "Glowing",
+             fs::copy_options::recursive);
+    const auto text = ReadWholeFile((dir / "Glowing" / "Options.dat").string());
+    ASSERT_TRUE(text);
+    std::string options(text->begin(), text->end());
+    const auto at = options.find("[BUTTON]");
+    ASSERT_NE(at, std::string::npos);
+    options.insert(options.find('\n', at) + 1, "GLOW0=^0000^0000^0024^0048^0006^0006^0006^0006^1^1^4^0\r\n");
+    ASSERT_TRUE(WriteWholeFile((dir / "Glowing" / "Options.dat").string(), {options.begin(), options.end()}));
+    PrepareProgramSkinManager(manager_);
+    manager_.SetSkinDirectory(dir.string());
+    manager_.SetSkinName("Glowing");
+    ASSERT_EQ(manager_.SkinName(), "Glowing");
+    gShown = &shown_;
+    saved_ = ReplaceLayeredUpdate(RecordLayered);
+  }
+  void TearDown() override {
+    CloseAllGlows();
+    ReplaceLayeredUpdate(saved_);
+    gShown = nullptr;
+  }
+  int Open(RECT control, RECT visible, HWND parent = nullptr, const char* section = "BUTTON") {
+    return OpenGlowWindow(control, visible, section, "GLOW", 2, 255, parent, &manager_);
+  }
+
+  TsSkinManager manager_;
+  std::vector<Shown> shown_;
+  UpdateLayeredWindowProc saved_ = nullptr;
+};
+
+TEST_F(GlowWindowsTest, AGlowSurroundsItsControlByTheMaskMarginsLessItsMargin) {
+  struct Case {
+    const char* name;
+    RECT visible;
+    RECT window;
+  };
+  // 200 x 30 at (100, 100); margins 6, glow margin 2: 208 x 38 from (96, 96).
+  const Case cases[] = {
+      {"fully visible", {0, 0, 200, 30}, {96, 96, 304, 134}},
+      {"10 rows scrolled out at the top", {0, 10, 200, 30}, {96, 96 + 14, 304, 134}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    shown_.clear();
+    const int index = Open({100, 100, 300, 130}, c.visible);
+    ASSERT_GE(index, 0);
+    const HWND window = GlowWindowHandle(index);
+    ASSERT_NE(window, nullptr);
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_TRUE(EqualRect(&r, &c.window)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].window, window);
+    EXPECT_EQ(shown_[0].size.cx, c.window.right - c.window.left);
+    EXPECT_EQ(shown_[0].size.cy, c.window.bottom - c.window.top);
+    // The halo shows at the edges and lets the mouse through.
+    const Bitmap32& picture = shown_[0].picture;
+    EXPECT_TRUE(std::any_of(picture.Data(), picture.Data() + picture.PixelCount(),
+                            [](std::uint32_t p) { return PixelA(p) != 0; }));
+    EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
+    EXPECT_NE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    CloseGlowWindow(index);
+    EXPECT_FALSE(IsWindow(window));
+  }
+}
+
+TEST_F(GlowWindowsTest, ClosingAGlowKeepsTheOthersIndexes) {
+  const RECT control{10, 10, 60, 40}, all{0, 0, 50, 30};
+  EXPECT_EQ(Open(control, all), 0);
+  EXPECT_EQ(Open(control, all), 1);
+  EXPECT_EQ(Open(control, all), 2);
+  const HWND second = GlowWindowHandle(1);
+  CloseGlowWindow(0);
+  CloseGlowWindow(0);   // closed already: nothing
+  CloseGlowWindow(17);  // out of range: nothing
+  EXPECT_EQ(GlowWindowHandle(0), nullptr);
+  EXPECT_EQ(GlowWindowHandle(1), second);
+  EXPECT_TRUE(IsWindow(second));
+  EXPECT_EQ(Open(control, all), 3);
+  CloseAllGlows();
+  EXPECT_FALSE(IsWindow(second));
+  EXPECT_EQ(Open(control, all), 0);
+}
+
+TEST_F(GlowWindowsTest, NoGlowWithoutItsMaskOrLayeredWindows) {
+  const RECT control{10, 10, 60, 40}, all{0, 0, 50, 30};
+  EXPECT_EQ(Open(control, all, nullptr, "EDIT"), -1);
+  ReplaceLayeredUpdate(nullptr);
+  EXPECT_EQ(Open(control, all), -1);
+  ReplaceLayeredUpdate(RecordLayered);
+  EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(GlowWindowsTest, AGlowLiesJustAboveItsOwner) {
+  const HWND owner = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 50,
+                                     nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  const int index = Open({10, 10, 60, 40}, {0, 0, 50, 30}, owner);
+  ASSERT_GE(index, 0);
+  EXPECT_NE(GetWindowLongW(GlowWindowHandle(index), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);  // a topmost owner
+  DestroyWindow(owner);
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+#include "MainWnd.h"
+
+#include "ControlTree.h"
+#include "Forms.h"
+#include "SkinCommonData.h"
+#include "SkinManager.h"
+#include "SkinWindows.h"
+#include "StdCtrls.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace lv;
+
+// The application the engine's window tests run under, made once for the
+// whole program by whichever test file's environment comes first.
+class EngineEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    if (Application == nullptr) owned_ = new TApplication;
+  }
+  void TearDown() override {
+    if (owned_ != nullptr && Application == owned_) delete owned_;
+    owned_ = nullptr;
+  }
+
+private:
+  TApplication* owned_ = nullptr;
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+
+constexpr UINT kProbe = WM_APP + 41;
+
+// What one window saw: the probes and its WM_DESTROY, counted by its own
+// procedure.
+struct TWindowLog {
+  int Probes = 0;
+  int Destroys = 0;
+  int SetTexts = 0;
+  int UiStates = 0;
+};
+
+// A handler that counts the probes it sees into a record outside itself,
+// then lets the message go on.
+class TCountingHandler : public TacMainWnd {
+public:
+  TCountingHandler(HWND window, TsCommonData* data, TsSkinManager* manager, const std::string& section, bool repaint,
+                   int* probes)
+      : TacMainWnd(window, data, manager, section, repaint), probes_(probes) {}
+  LV_CLASS(TCountingHandler, TacMainWnd)
+  void HandleMessage(TMessage& message) override {
+    if (message.Msg == kProbe) ++*probes_;
+    TacMainWnd::HandleMessage(message);
+  }
+
+private:
+  int* probes_;
+};
+
+// A bare window of a class of its own whose procedure keeps a log.
+LRESULT CALLBACK LoggingProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* log = reinterpret_cast<TWindowLog*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (log != nullptr) {
+    if (msg == kProbe) ++log->Probes;
+    if (msg == WM_DESTROY) ++log->Destroys;
+    if (msg == WM_SETTEXT) ++log->SetTexts;
+    if (msg == WM_UPDATEUISTATE) ++log->UiStates;
+  }
+  if (msg == kProbe) return 5;
+  return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+HWND MakeBareWindow(TWindowLog& log) {
+  static const ATOM atom = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = LoggingProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"LvHandlerTestWindow";
+    return RegisterClassW(&wc);
+  }();
+  EXPECT_NE(atom, 0);
+  HWND window = CreateWindowExW(0, L"LvHandlerTestWindow", L"bare", WS_OVERLAPPED, 0, 0, 100, 80, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&log));
+  return window;
+}
+
+// A framework control whose own procedure keeps a log.
+class TLoggingPanel : public TPanel {
+public:
+  TLoggingPanel(TComponent* owner, TWindowLog& log) : TPanel(owner), log_(log) {}
+  ~TLoggingPanel() override { Destroying(); }
+  LV_CLASS(TLoggingPanel, TPanel)
+  void WndProc(TMessage& message) override {
+    if (message.Msg == kProbe) {
+      ++log_.Probes;
+      message.Result = 5;
+      return;
+    }
+    if (message.Msg == WM_DESTROY) ++log_.Destroys;
+    if (message.Msg == WM_SETTEXT) ++log_.SetTexts;
+    if (message.Msg == WM_UPDATEUISTATE) ++log_.UiStates;
+    TPanel::WndProc(message);
+  }
+
+private:
+  TWindowLog& log_;
+};
+
+class MainWndTest : public ::testing::TestWithParam<bool> {
+protected:
+  void SetUp() override {
+    PrepareProgramSkinManager(manager_);
+    manager_.SetSkinName(kInternalSkinName);
+    if (Bare()) {
+      window_ = MakeBareWindow(log_);
+    } else {
+      form_ = std::make_unique<TForm>(nullptr);
+      panel_ = new TLoggingPanel(form_.get(), log_);
+      panel_->SetParent(form_.get());
+      panel_->SetBounds(0, 0, 60, 40);
+      form_->HandleNeeded();
+      window_ = panel_->Handle();
+      panelData_ = std::make_unique<TsCommonData>(panel_, true);
+    }
+  }
+  void TearDown() override {
+    if (Bare() && IsWindow(window_)) DestroyWindow(window_);
+    form_.reset();
+    panelData_.reset();
+  }
+  bool Bare() const { return GetParam(); }
+
+  TCountingHandler* Handler(int& probes, TsCommonData* data = nullptr) {
+    if (data == nullptr && !Bare()) data = panelData_.get();
+    return TacMainWnd::Create<TCountingHandler>(window_, data, &manager_, "PANEL", false, &probes);
+  }
+  LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return Bare() ? SendMessageW(window_, msg, wParam, lParam) : panel_->Perform(msg, wParam, lParam);
+  }
+
+  TsSkinManager manager_;
+  TWindowLog log_;
+  HWND window_ = nullptr;
+  std::unique_ptr<TForm> form_;
+  TLoggingPanel* panel_ = nullptr;
+  std::unique_ptr<TsCommonData> panelData_;
+};
+
+TEST_P(MainWndTest, BindingNamesTheHandlerAndAnswersSkinned) {
+  int probes = 0;
+  TacMainWnd* handler = Handler(probes);
+  EXPECT_EQ(GetMessageHook(window_), handler);
+  EXPECT_EQ(handler->BoundToControl(), !Bare());
+  EXPECT_EQ(SendSkinCommand(window_, SkinCmdIsSkinned), 1);
+  EXPECT_EQ(Send(kProbe), 5);
+  EXPECT_EQ(probes, 1);
+  EXPECT_EQ(log_.Probes, 1);
+
+  DetachMessageHook(window_, true, false, handler);
+  EXPECT_EQ(handler, nullptr);
+  EXPECT_EQ(GetMessageHook(window_), nullptr);
+  EXPECT_EQ(SendSkinCommand(window_, SkinCmdIsSkinned), 0);
+  EXPECT_EQ(Send(kProbe), 5);
+  EXPECT_EQ(log_.Probes, 2);
+}
+
+// Two handlers on one window are unbound and freed in every order: each
+// step leaves the other handler and the window's own procedure working, and
+// nothing calls a handler that has gone.
+TEST_P(MainWndTest, HandlersUnboundAndFreedInAnyOrder) {
+  const WNDPROC original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window_, GWLP_WNDPROC));
+  struct Step {
+    bool firstGoesFirst;
+    bool freeOnly;  // freed without an explicit unbinding
+  };
+  for (const Step step : {Step{true, false}, Step{false, false}, Step{true, true}, Step{false, true}}) {
+    SCOPED_TRACE(std::string(step.firstGoesFirst ? "older first" : "newer first") +
+                 (step.freeOnly ? ", freed" : ", unbound"));
+    int probes[2] = {0, 0};
+    TacMainWnd* handlers[2] = {Handler(probes[0]), Handler(probes[1])};
+    const int before = log_.Probes;
+    Send(kProbe);
+    EXPECT_EQ(probes[0], 1);
+    EXPECT_EQ(probes[1], 1);
+
+    const int gone = step.firstGoesFirst ? 0 : 1, kept = 1 - gone;
+    if (step.freeOnly) {
+      delete handlers[gone];
+      handlers[gone] = nullptr;
+    } else {
+      DetachMessageHook(window_, false, false, handlers[gone]);
+      EXPECT_TRUE(handlers[gone]->Unhooked);
+    }
+    EXPECT_EQ(Send(kProbe), 5);
+    EXPECT_EQ(probes[gone], 1);
+    EXPECT_EQ(probes[kept], 2);
+    EXPECT_EQ(SendSkinCommand(window_, SkinCmdIsSkinned), 1);
+
+    DetachMessageHook(window_, true, false, handlers[kept]);
+    delete handlers[gone];
+    Send(kProbe);
+    EXPECT_EQ(probes[0] + probes[1], 3);
+    EXPECT_EQ(log_.Probes, before + 3);
+    EXPECT_EQ(GetMessageHook(window_), nullptr);
+    if (!Bare()) {
+      EXPECT_TRUE(panel_->Hooks().empty());
+    }
+  }
+  // Every subclass is off again: the window has its own procedure back.
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window_, GWLP_WNDPROC)), original);
+}
+
+// A window destroyed under two handlers: its own procedure sees WM_DESTROY
+// once, both handlers let go of it, and freeing them afterwards is safe.
+TEST_P(MainWndTest, WindowFreedUnderTwoHandlers) {
+  int probes[2] = {0, 0};
+  TacMainWnd* first = Handler(probes[0]);
+  TacMainWnd* second = Handler(probes[1]);
+  if (Bare()) {
+    DestroyWindow(window_);
+  } else {
+    delete panel_;
+    panel_ = nullptr;
+  }
+  EXPECT_EQ(log_.Destroys, 1);
+  EXPECT_TRUE(first->Unhooked);
+  EXPECT_TRUE(second->Unhooked);
+  EXPECT_FALSE(first->Bound());
+  EXPECT_FALSE(second->Bound());
+  delete first;
+  delete second;
+}
+
+TEST_P(MainWndTest, SetTextReachesTheWindowOnceAndUpdatesTheCaption) {
+  int probes = 0;
+  TacMainWnd* handler = Handler(probes);
+  SendMessageW(window_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"新的标题"));
+  EXPECT_EQ(log_.SetTexts, 1);
+  EXPECT_EQ(handler->Caption, "新的标题");
+  SendMessageW(window_, WM_UPDATEUISTATE, 0, 0);
+  EXPECT_EQ(log_.UiStates, 0);
+  delete handler;
+}
+
+// Without an active manager every command goes to the window's own
+// procedure, which knows none of them.
+TEST_P(MainWndTest, InactiveManagerPassesCommandsOn) {
+  int probes = 0;
+  TacMainWnd* handler = Handler(probes);
+  struct Case {
+    bool active;
+    LRESULT skinned;
+  };
+  for (const Case c : {Case{true, 1}, Case{false, 0}}) {
+    manager_.SetActive(c.active);
+    EXPECT_EQ(SendSkinCommand(window_, SkinCmdIsSkinned), c.skinned) << "active " << c.active;
+  }
+  delete handler;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, MainWndTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "BareWindow" : "FrameworkControl";
+                         });
+
+// A bare window subclassed by someone else after its handler was bound: the
+// handler is freed, and the messages still pass the other's procedure and
+// reach the window's own, never the freed handler.
+TEST(MainWndChainTest, HandlerFreedUnderAForeignSubclass) {
+  TsSkinManager manager;
+  PrepareProgramSkinManager(manager);
+  manager.SetSkinName(kInternalSkinName);
+  TWindowLog log;
+  HWND window = MakeBareWindow(log);
+  int probes = 0;
+  TacMainWnd* handler = TacMainWnd::Create<TCountingHandler>(window, nullptr, &manager, "PANEL", false, &probes);
+
+  static WNDPROC below = nullptr;
+  static int foreignProbes = 0;
+  foreignProbes = 0;
+  below = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (msg == kProbe) ++foreignProbes;
+        return CallWindowProcW(below, w, msg, wp, lp);
+      })));
+  SendMessageW(window, kProbe, 0, 0);
+  EXPECT_EQ(probes, 1);
+
+  DetachMessageHook(window, true, false, handler);
+  EXPECT_EQ(SendMessageW(window, kProbe, 0, 0), 5);
+  EXPECT_EQ(probes, 1);
+  EXPECT_EQ(foreignProbes, 2);
+  EXPECT_EQ(log.Probes, 2);
+  DestroyWindow(window);
+  EXPECT_EQ(log.Destroys, 1);
+}
+
+}  // namespace

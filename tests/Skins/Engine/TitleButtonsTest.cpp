@@ -1,0 +1,284 @@
+#include "TitleButtons.h"
+
+#include "FramePaint.h"
+#include "Forms.h"
+#include "GlowWindows.h"
+#include "PngWriter.h"
+#include "SkinGdi.h"
+#include "SkinManager.h"
+#include "SkinMaskPaint.h"
+#include "SkinWindows.h"
+#include "SystemMenu.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace lv;
+
+constexpr std::uint32_t kBackground = 0xFF336699u;
+
+// What the title bar was given to show through the layered window.
+struct LayeredCall {
+  HWND window;
+  SIZE size;
+  std::uint8_t alpha;
+  Bitmap32 picture;  // premultiplied, as handed over
+};
+std::vector<LayeredCall>* gLayered = nullptr;
+
+BOOL WINAPI RecordLayered(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
+                          DWORD) {
+  if (gLayered == nullptr || size == nullptr) return TRUE;
+  LayeredCall call{window, *size, blend != nullptr ? blend->SourceConstantAlpha : std::uint8_t(255), {}};
+  call.picture = CopyFromDC(source, 0, 0, size->cx, size->cy);
+  gLayered->push_back(std::move(call));
+  return TRUE;
+}
+
+class TitleButtonsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    PrepareProgramSkinManager(manager_);
+    manager_.SetSkinDirectory(std::string(LUMIVARTA_SKINS_DIR) + "/Shipped");
+    manager_.SetSkinName("Lumivarta Dark");
+    ASSERT_EQ(manager_.SkinName(), "Lumivarta Dark");
+    form_ = std::make_unique<TForm>(nullptr);
+    form_->SetBounds(40, 40, 420, 260);
+    form_->SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
+    provider_ = new TsSkinProvider(form_.get());
+    form_->HandleNeeded();
+    if (!provider_->SysMenu) provider_->SysMenu = std::make_unique<TsSystemMenu>(provider_);
+    provider_->FindTitleButtonMasks();
+  }
+  void TearDown() override {
+    TacSBAnimation::ManualTicks = false;
+    form_.reset();
+  }
+
+  // The frame cache as tall as the title bar, in one colour, with the buttons painted.
+  Bitmap32& Paint() {
+    Bitmap32& cache = *provider_->SkinData->CacheBitmap;
+    cache.SetSize(FrameCacheWidth(*provider_), 60);
+    cache.Fill(kBackground);
+    PaintFormTitleButtons(*provider_);
+    return cache;
+  }
+  // A mask's state image as the painter draws it over the background.
+  Bitmap32 Expected(int maskIndex, int state, int mode) const {
+    const TsMaskData& mask = manager_.MaskTable()[size_t(maskIndex)];
+    Bitmap32 picture(MaskImageWidth(mask), MaskImageHeight(mask));
+    picture.Fill(kBackground);
+    PaintMaskStateFrame(picture, 0, 0, state, TParentCacheRef{}, mask, mode);
+    return picture;
+  }
+  // Whether the cache shows the picture at the rectangle (as far as the
+  // rectangle lies in the cache: a title bar lower than the buttons cuts them).
+  static testing::AssertionResult Shows(const Bitmap32& cache, const RECT& at, const Bitmap32& picture) {
+    if (at.right - at.left != picture.Width() || at.bottom - at.top != picture.Height())
+      return testing::AssertionFailure() << "size " << at.right - at.left << "x" << at.bottom - at.top;
+    int compared = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x)
+        if (!cache.Contains(at.left + x, at.top + y))
+          continue;
+        else if (++compared, cache.Pixel(at.left + x, at.top + y) != picture.Pixel(x, y))
+          return testing::AssertionFailure() << "pixel " << x << "," << y << ": " << std::hex
+                                             << cache.Pixel(at.left + x, at.top + y) << " not " << picture.Pixel(x, y);
+    if (compared < picture.Width() * picture.Height() / 2) return testing::AssertionFailure() << "mostly outside";
+    return testing::AssertionSuccess();
+  }
+
+  TsSkinManager manager_;
+  std::unique_ptr<TForm> form_;
+  TsSkinProvider* provider_ = nullptr;
+};
+
+TEST_F(TitleButtonsTest, ButtonsAreLaidOutFromTheSkinsValuesAndDrawnInEachState) {
+  const TsSkinProvider& p = *provider_;
+  const int width = MaskImageWidth(manager_.MaskTable()[size_t(p.CloseButton.MaskIndex)]);
+  const int height = MaskImageHeight(manager_.MaskTable()[size_t(p.CloseButton.MaskIndex)]);
+  ASSERT_GT(width, 0);
+  Bitmap32& cache = Paint();
+  const TsSkinData& skin = manager_.LoadedSkin();
+  // From the right: BIRIGHT, the border, then close, maximise and minimise BISPACE apart.
+  EXPECT_EQ(p.CloseButton.Rect.right, FrameCacheWidth(p) - skin.TitleButtonRightMargin - p.FrameBorderWidth(true));
+  EXPECT_EQ(p.CloseButton.Rect.right - p.CloseButton.Rect.left, width);
+  EXPECT_EQ(p.CloseButton.Rect.bottom - p.CloseButton.Rect.top, height);
+  EXPECT_EQ(p.MaxButton.Rect.right, p.CloseButton.Rect.left - skin.TitleButtonSpacing);
+  EXPECT_EQ(p.MinButton.Rect.right, p.MaxButton.Rect.left - skin.TitleButtonSpacing);
+  EXPECT_EQ(p.CloseButton.Rect.top, (p.TopBorderWidth(false) + p.CaptionHeight() - height) / 2);
+
+  RgbaImage shot{cache.Width(), cache.Height() * 4, {}};
+  for (int state = 0; state <= 2; ++state) {
+    SCOPED_TRACE(state);
+    provider_->CloseButton.State = provider_->MinButton.State = state;
+    Paint();
+    EXPECT_TRUE(Shows(cache, p.CloseButton.Rect, Expected(p.CloseButton.MaskIndex, state, 1)));
+    EXPECT_TRUE(Shows(cache, p.MinButton.Rect, Expected(p.MinButton.MaskIndex, state, 1)));
+    EXPECT_TRUE(Shows(cache, p.MaxButton.Rect, Expected(p.MaxButton.MaskIndex, 0, 1)));
+    for (int y = 0; y < cache.Height(); ++y)
+      for (int x = 0; x < cache.Width(); ++x) {
+        const std::uint32_t px = cache.Pixel(x, y);
+        shot.pixels.insert(shot.pixels.end(), {std::uint8_t(PixelR(px)), std::uint8_t(PixelG(px)),
+                                               std::uint8_t(PixelB(px)), 255});
+      }
+  }
+  EXPECT_FALSE(Shows(cache, p.CloseButton.Rect, Expected(p.CloseButton.MaskIndex, 0, 1)));  // states differ
+  // An inactive frame fades its normal buttons, but not a hot one.
+  provider_->FrameActive = 0;
+  provider_->CloseButton.State = 0;
+  provider_->MinButton.State = 1;
+  Paint();
+  EXPECT_TRUE(Shows(cache, p.CloseButton.Rect, Expected(p.CloseButton.MaskIndex, 0, 2)));
+  EXPECT_TRUE(Shows(cache, p.MinButton.Rect, Expected(p.MinButton.MaskIndex, 1, 1)));
+  for (int y = 0; y < cache.Height(); ++y)
+    for (int x = 0; x < cache.Width(); ++x) {
+      const std::uint32_t px = cache.Pixel(x, y);
+      shot.pixels.insert(shot.pixels.end(), {std::uint8_t(PixelR(px)), std::uint8_t(PixelG(px)),
+                                             std::uint8_t(PixelB(px)), 255});
+    }
+  WritePng(shot, "title-buttons-states.png");
+}
+
+TEST_F(TitleButtonsTest, UserButtonsFollowAfterAGapAndHiddenOnesOnlyTakeTheirReserve) {
+  TsTitleButton& hidden = provider_->TitleButtons().Add();
+  hidden.Visible = false;
+  TsTitleButton& shown = provider_->TitleButtons().Add();
+  shown.Glyph.SetSize(10, 10);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) shown.Glyph.ScanLine(y)[x] = (x == 0 && y == 9) ? 0x00FF00FFu : 0x00CC2200u;
+  shown.Glyph.ScanLine(0)[0] = 0x00FF00FFu;  // the key colour (its bottom-left pixel's) stays out
+  const int before = TitleButtonsWidth(*provider_);
+  Bitmap32& cache = Paint();
+  const TsSkinProvider& p = *provider_;
+  EXPECT_EQ(shown.Data.Rect.right, p.MinButton.Rect.left - manager_.LoadedSkin().TitleButtonSpacing - 8);
+  EXPECT_EQ(shown.Data.Rect.right - shown.Data.Rect.left, UserButtonWidth(p, shown));
+  EXPECT_EQ(shown.Data.HitCode, 1001);
+  EXPECT_EQ(hidden.Data.Rect.right, 0);  // never placed
+  const int gx = shown.Data.Rect.left + (UserButtonWidth(p, shown) - 10) / 2;
+  const int gy = shown.Data.Rect.top + (p.TitleButtonHeight() - 10) / 2;
+  EXPECT_EQ(cache.Pixel(gx + 5, gy + 5) & 0xFFFFFFu, 0xCC2200u);
+  EXPECT_NE(cache.Pixel(gx, gy) & 0xFFFFFFu, 0xFF00FFu);
+  // Both count in the reserve, the hidden one too.
+  const int shownWidth = UserButtonWidth(p, shown);
+  provider_->TitleButtons().Items.pop_back();
+  EXPECT_EQ(before - TitleButtonsWidth(*provider_), shownWidth + manager_.LoadedSkin().TitleButtonSpacing);
+  provider_->TitleButtons().Items.pop_back();
+  EXPECT_EQ(before - TitleButtonsWidth(*provider_), 8 + 2 * (shownWidth + manager_.LoadedSkin().TitleButtonSpacing));
+}
+
+TEST_F(TitleButtonsTest, HoverAndPressMoveOneButtonAtATime) {
+  TsSkinProvider& p = *provider_;
+  SetHotTitleButton(p, HTCLOSE, false);
+  EXPECT_EQ(p.HotHitCode, HTCLOSE);
+  EXPECT_EQ(p.CloseButton.State, 1);
+  SetHotTitleButton(p, HTMINBUTTON, false);
+  EXPECT_EQ(p.CloseButton.State, 0);
+  EXPECT_EQ(p.MinButton.State, 1);
+  SetPressedTitleButton(p, HTMINBUTTON);
+  EXPECT_EQ(p.MinButton.State, 2);
+  EXPECT_TRUE(ProviderGlobals().TitleButtonPressed);
+  SetPressedTitleButton(p, HTCLOSE);
+  EXPECT_EQ(p.MinButton.State, 0);
+  EXPECT_EQ(p.CloseButton.State, 2);
+  SetHotTitleButton(p, 0, false);
+  EXPECT_EQ(p.CloseButton.State, 0);
+  EXPECT_FALSE(ProviderGlobals().TitleButtonPressed);
+  // A user button shows its hint while hot.
+  TsTitleButton& user = p.TitleButtons().Add();
+  user.Hint = "转换设置";
+  SetHotTitleButton(p, 1000, false);
+  EXPECT_EQ(user.Data.State, 1);
+  ASSERT_NE(user.HintWindow, nullptr);
+  ASSERT_TRUE(user.HintWindow->HandleAllocated());
+  EXPECT_TRUE(IsWindowVisible(user.HintWindow->Handle()));
+  wchar_t caption[32] = {};
+  GetWindowTextW(user.HintWindow->Handle(), caption, 32);
+  EXPECT_EQ(std::wstring(caption), L"转换设置");
+  SetHotTitleButton(p, HTCLOSE, false);
+  EXPECT_EQ(user.HintWindow, nullptr);
+  EXPECT_EQ(user.Data.State, 0);
+  SetHotTitleButton(p, 1001, false);  // no such user button: nothing is hot
+  EXPECT_EQ(p.CloseButton.State, 0);
+  SetHotTitleButton(p, 0, false);
+
+  // After a sizing border (-1) the mouse leaving changes nothing.
+  p.HotHitCode = -1;
+  SetHotTitleButton(p, 0, false);
+  EXPECT_EQ(p.HotHitCode, -1);
+
+  // Maximise that does not work is not pressed.
+  p.HotHitCode = 0;
+  HWND window = form_->Handle();
+  SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) & ~WS_MAXIMIZEBOX);
+  SetPressedTitleButton(p, HTMAXBUTTON);
+  EXPECT_EQ(p.HotHitCode, 0);
+  EXPECT_EQ(p.MaxButton.State, 0);
+  SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | WS_MAXIMIZEBOX);
+  SetPressedTitleButton(p, HTMAXBUTTON);
+  EXPECT_EQ(p.MaxButton.State, 2);
+}
+
+TEST_F(TitleButtonsTest, HoveredButtonGlowsInAndOutThroughTheLayeredWindow) {
+  std::vector<LayeredCall> calls;
+  gLayered = &calls;
+  const auto saved = ReplaceLayeredUpdate(RecordLayered);
+  TacSBAnimation::ManualTicks = true;
+  form_->Show();
+  Paint();
+  TitleButtonData& close = provider_->CloseButton;
+  close.State = 1;
+  StartTitleButtonGlow(close, 1, 10, nullptr, provider_, true);
+  ASSERT_NE(close.GlowTimer, nullptr);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].alpha, 25);
+  EXPECT_EQ(calls[0].window, close.GlowTimer->GlowWindow());
+  EXPECT_EQ(calls[0].size.cx, close.Rect.right - close.Rect.left);
+  EXPECT_EQ(calls[0].size.cy, close.Rect.bottom - close.Rect.top);
+  // The picture is the hot button over nothing, see-through around it.
+  const TsMaskData& mask = manager_.MaskTable()[size_t(close.MaskIndex)];
+  Bitmap32 hot(MaskImageWidth(mask), MaskImageHeight(mask));
+  PaintMaskStateFrame(hot, 0, 0, 1, TParentCacheRef{}, mask, 1);
+  const Bitmap32& image = *close.GlowTimer->GlowImage();
+  ASSERT_EQ(image.Width(), hot.Width());
+  EXPECT_TRUE(std::equal(hot.Data(), hot.Data() + hot.PixelCount(), image.Data()));
+  EXPECT_GT(PixelA(image.Pixel(image.Width() / 2, image.Height() / 2)), 0u);
+  RECT glowRect, formRect;
+  GetWindowRect(close.GlowTimer->GlowWindow(), &glowRect);
+  GetWindowRect(form_->Handle(), &formRect);
+  EXPECT_EQ(glowRect.left, formRect.left + close.Rect.left);
+  EXPECT_EQ(glowRect.top, formRect.top + close.Rect.top);
+  EXPECT_EQ(GetWindowLongW(close.GlowTimer->GlowWindow(), GWL_EXSTYLE) & (WS_EX_LAYERED | WS_EX_TRANSPARENT),
+            WS_EX_LAYERED | WS_EX_TRANSPARENT);
+  EXPECT_EQ(SendMessageW(close.GlowTimer->GlowWindow(), WM_NCHITTEST, 0, 0), HTTRANSPARENT);
+
+  SetCursorPos(formRect.left + close.Rect.left + 2, formRect.top + close.Rect.top + 2);  // stays on the button
+  for (int i = 0; i < 10; ++i) close.GlowTimer->GlowTick();
+  std::vector<int> alphas;
+  for (const auto& c : calls) alphas.push_back(c.alpha);
+  EXPECT_EQ(alphas, (std::vector<int>{25, 50, 75, 100, 125, 150, 175, 200, 225, 255}));
+
+  close.State = 0;
+  StartTitleButtonGlow(close, 0, 10, nullptr, provider_, false);
+  calls.clear();
+  for (int i = 0; i < 11; ++i) close.GlowTimer->GlowTick();
+  EXPECT_EQ(calls.size(), 10u);
+  EXPECT_EQ(calls.front().alpha, 250);
+  EXPECT_EQ(calls.back().alpha, 25);
+  EXPECT_EQ(close.GlowTimer->GlowWindow(), nullptr);  // ended: window and picture freed
+  EXPECT_EQ(close.GlowTimer->Fade().State, -1);
+
+  FreeTitleButtonTimers(*provider_);
+  EXPECT_EQ(close.GlowTimer, nullptr);
+  ReplaceLayeredUpdate(saved);
+  gLayered = nullptr;
+}
+
+}  // namespace
