@@ -666,4 +666,6 @@ bool TsCommonData::HandleControlMessage(TMessage& message) {
   return false;
 }
 
+TBackgroundQuery* LiveBackgroundQuery(LPARAM lParam) { return LiveArgument<TBackgroundQuery>(lParam); }
+
 }  // namespace lv

@@ -65,6 +65,9 @@ LRESULT SendSkinCommand(HWND window, TSkinCommand command, unsigned low, TBackgr
 LRESULT PerformSkinCommand(TControl& control, TSkinCommand command, LPARAM lParam = 0, unsigned low = 0);
 LRESULT PerformSkinCommand(TControl& control, TSkinCommand command, unsigned low, TacSectionInfo* info);
 LRESULT PerformSkinCommand(TControl& control, TSkinCommand command, unsigned low, TBackgroundQuery* query);
+// The background question that lParam of a received SkinCmdGetBackground
+// points at, while its sender's call runs; nullptr for any other value.
+TBackgroundQuery* LiveBackgroundQuery(LPARAM lParam);
 
 // State bits and background kinds.
 enum : std::uint16_t { sbPlainContainer = 0x0001, sbPrinting = 0x0200, sbUpdating = 0x0800 };

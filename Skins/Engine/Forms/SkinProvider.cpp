@@ -271,10 +271,9 @@ bool TsSkinProvider::Destroying() const {
          (ComponentState() & csDestroying) != 0;
 }
 
-bool TsSkinProvider::Visible() const {
-  HWND window = FormWindow();
-  return window != nullptr && IsWindowVisible(window);
-}
+// The form as the program shows it: a form frozen for a skin change (redraw
+// off, which takes WS_VISIBLE from its window) still counts as visible.
+bool TsSkinProvider::Visible() const { return FormWindow() != nullptr && HostForm->Visible(); }
 
 bool TsSkinProvider::Minimized() const {
   HWND window = FormWindow();

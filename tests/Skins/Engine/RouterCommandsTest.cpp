@@ -1,0 +1,63 @@
+#include "RouterCommands.h"
+
+#include "SkinnedFormFixture.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+namespace {
+
+using namespace lv;
+using skinned_form_test::SkinnedFormTest;
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new skinned_form_test::Environment);
+
+TEST_F(SkinnedFormTest, FormAnswersTheCommandsItIsAsked) {
+  struct Case {
+    const char* name;
+    UINT msg;
+    WPARAM wParam;
+    LRESULT result;
+  };
+  const LRESULT provider = reinterpret_cast<LRESULT>(provider_);
+  const Case cases[] = {
+      {"is skinned", SkinMessage(), WPARAM(SkinCmdIsSkinned) << 16, 1},
+      {"provider", SkinMessage(), WPARAM(SkinCmdGetProvider) << 16, provider},
+      {"application", SkinMessage(), WPARAM(SkinCmdGetApplication) << 16, reinterpret_cast<LRESULT>(Application)},
+      {"region probe", 0xBC4D, 0, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SendMessageW(Window(), c.msg, c.wParam, 0), c.result) << c.name;
+  // Unskinned, the provider still answers for its form.
+  manager_.SetActive(false);
+  ASSERT_FALSE(FormSkinnedNow(*provider_));
+  EXPECT_EQ(SendSkinCommand(Window(), SkinCmdIsSkinned), 1);
+  EXPECT_EQ(SendSkinCommand(Window(), SkinCmdGetProvider), provider);
+}
+
+TEST_F(SkinnedFormTest, EndOfAnUpdateReplaysADeferredMenuChange) {
+  constexpr std::uint16_t deferredMenuChange = 0x0400;
+  provider_->SkinData->BeginUpdate();
+  provider_->SkinData->StateBits |= deferredMenuChange;
+  provider_->SkinData->EndUpdate(false);
+  EXPECT_EQ(router_->MenuChanges, 1);
+  EXPECT_EQ(provider_->SkinData->StateBits & deferredMenuChange, 0);
+}
+
+TEST_F(SkinnedFormTest, SkinCommandsSwitchTheFormBetweenSkinnedAndPlainLooks) {
+  form_->Show();
+  label_->Font().SetColor(0x123456);
+  provider_->SkinData->CacheBitmap = std::make_unique<Bitmap32>(10, 10);
+  manager_.SetActive(false);  // SkinCmdRemoveSkin
+  EXPECT_FALSE(FormSkinnedNow(*provider_));
+  EXPECT_EQ(form_->Color(), clBtnFace);
+  EXPECT_EQ(label_->Font().Color(), clWindowText);
+  EXPECT_EQ(provider_->SkinData->CacheBitmap, nullptr);
+  EXPECT_EQ(provider_->TitleSectionIndex, -1);
+  manager_.SetActive(true);  // SkinCmdRefresh unskinned, then SkinCmdSetNewSkin skinned
+  EXPECT_TRUE(FormSkinnedNow(*provider_));
+  EXPECT_EQ(form_->Color(), manager_.GetGlobalColor());
+  EXPECT_NE(provider_->CaptionSectionIndex, -1);
+  EXPECT_TRUE(IsWindowVisible(Window()));
+}
+
+}  // namespace
