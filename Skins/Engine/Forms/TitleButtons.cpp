@@ -16,11 +16,12 @@
 namespace lv {
 
 void TsTitleButton::Assign(const TsTitleButton& other) {
+  if (&other == this) return;
+  // Everything the user set but whether it shows: a copied button starts visible.
   Enabled = other.Enabled;
   Hint = other.Hint;
-  Name = other.Name;
+  Name = other.Name.empty() ? "TsTitleButton" : other.Name;
   UseSkinData = other.UseSkinData;
-  Visible = other.Visible;
   OnMouseDown = other.OnMouseDown;
   OnMouseUp = other.OnMouseUp;
   Glyph.SetSize(other.Glyph.Width(), other.Glyph.Height());
@@ -28,6 +29,9 @@ void TsTitleButton::Assign(const TsTitleButton& other) {
     const std::uint32_t* from = const_cast<TBitmap&>(other.Glyph).ScanLine(y);
     std::copy(from, from + other.Glyph.Width(), Glyph.ScanLine(y));
   }
+  // A new glyph is drawn anew, not faded in the old one's picture.
+  delete Data.GlowTimer;
+  Data.GlowTimer = nullptr;
 }
 
 void TsTitleButton::DoMouseDown(int button, unsigned shift, int x, int y) {

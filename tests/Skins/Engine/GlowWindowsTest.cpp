@@ -1,6 +1,10 @@
 #include "GlowWindows.h"
 
+#include "FramePaint.h"
+#include "Forms.h"
 #include "SkinGdi.h"
+#include "SystemMenu.h"
+#include "TitleButtons.h"
 #include "SkinManager.h"
 #include "SkinUtils.h"
 #include "SkinWindows.h"
@@ -10,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +55,10 @@ protected:
     const auto at = options.find("[BUTTON]");
     ASSERT_NE(at, std::string::npos);
     options.insert(options.find('\n', at) + 1, "GLOW0=^0000^0000^0024^0048^0006^0006^0006^0006^1^1^4^0\r\n");
+    // The close button's glow: a 40 x 30 picture reaching 6 pixels beyond the button.
+    const auto global = options.find("[GLOBALINFO]");
+    ASSERT_NE(global, std::string::npos);
+    options.insert(options.find('\n', global) + 1, "BICONCLOSEGLOW0=@0000@0000@0040@0030@1@0\r\nBICONCLOSEGLOWMARGIN=6\r\n");
     ASSERT_TRUE(WriteWholeFile((dir / "Glowing" / "Options.dat").string(), {options.begin(), options.end()}));
     PrepareProgramSkinManager(manager_);
     manager_.SetSkinDirectory(dir.string());
@@ -143,6 +152,44 @@ TEST_F(GlowWindowsTest, AGlowLiesJustAboveItsOwner) {
   ASSERT_GE(index, 0);
   EXPECT_NE(GetWindowLongW(GlowWindowHandle(index), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);  // a topmost owner
   DestroyWindow(owner);
+}
+
+// A hot close button shows the skin's glow picture for it, reaching by the
+// skin's margin beyond the button; pressed, it shows its pressed image.
+TEST_F(GlowWindowsTest, AHotCloseButtonGlowsWithTheSkinsGlowPicture) {
+  ASSERT_EQ(manager_.LoadedSkin().CloseGlowMargin, 6);
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(60, 50, 400, 240);
+  auto* provider = new TsSkinProvider(form.get());
+  form->Show();
+  if (!provider->SysMenu) provider->SysMenu = std::make_unique<TsSystemMenu>(provider);
+  provider->FindTitleButtonMasks();
+  provider->SkinData->CacheBitmap->SetSize(FrameCacheWidth(*provider), 60);
+  PaintFormTitleButtons(*provider);
+  TitleButtonData& close = provider->CloseButton;
+  ASSERT_GT(close.Rect.right, close.Rect.left);
+  TacSBAnimation::ManualTicks = true;
+
+  close.State = 1;
+  StartTitleButtonGlow(close, 1, 10, nullptr, provider, true);
+  ASSERT_NE(close.GlowTimer, nullptr);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].size.cx, 40);
+  EXPECT_EQ(shown_[0].size.cy, 30);
+  RECT glow, frame;
+  GetWindowRect(close.GlowTimer->GlowWindow(), &glow);
+  GetWindowRect(form->Handle(), &frame);
+  EXPECT_EQ(glow.left, frame.left + close.Rect.left - 6);
+  EXPECT_EQ(glow.top, frame.top + close.Rect.top - 6);
+
+  close.State = 2;
+  StartTitleButtonGlow(close, 2, 1, nullptr, provider, true);
+  close.GlowTimer->GlowTick();
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(shown_[1].alpha, 255);
+  EXPECT_EQ(shown_[1].size.cx, close.Rect.right - close.Rect.left);  // the button's own picture now
+  TacSBAnimation::ManualTicks = false;
+  form.reset();  // frees the provider and with it the fade
 }
 
 }  // namespace

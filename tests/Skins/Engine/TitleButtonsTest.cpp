@@ -174,6 +174,32 @@ TEST_F(TitleButtonsTest, UserButtonsFollowAfterAGapAndHiddenOnesOnlyTakeTheirRes
   EXPECT_EQ(before - TitleButtonsWidth(*provider_), 8 + 2 * (shownWidth + manager_.LoadedSkin().TitleButtonSpacing));
 }
 
+TEST_F(TitleButtonsTest, AssignedButtonsCopyAllButWhetherTheyShow) {
+  TsTitleButtons source(nullptr);
+  TsTitleButton& b = source.Add();
+  b.Visible = false;
+  b.Enabled = false;
+  b.UseSkinData = false;
+  b.Hint = "帮助";
+  b.Name = "Help";
+  int downs = 0;
+  b.OnMouseDown = [&](TsTitleButton&, int, unsigned, int, int) { ++downs; };
+  b.Glyph.SetSize(4, 3);
+  b.Glyph.ScanLine(2)[3] = 0x00123456u;
+  provider_->SetTitleButtons(source);
+  ASSERT_EQ(provider_->TitleButtons().Count(), 1);
+  TsTitleButton& copy = provider_->TitleButtons().GetItem(0);
+  EXPECT_TRUE(copy.Visible);
+  EXPECT_FALSE(copy.Enabled);
+  EXPECT_FALSE(copy.UseSkinData);
+  EXPECT_EQ(copy.Hint, "帮助");
+  EXPECT_EQ(copy.Name, "Help");
+  ASSERT_EQ(copy.Glyph.Width(), 4);
+  EXPECT_EQ(copy.Glyph.ScanLine(2)[3], 0x00123456u);
+  copy.DoMouseDown(0, 0, 1, 2);
+  EXPECT_EQ(downs, 1);
+}
+
 TEST_F(TitleButtonsTest, HoverAndPressMoveOneButtonAtATime) {
   TsSkinProvider& p = *provider_;
   SetHotTitleButton(p, HTCLOSE, false);
