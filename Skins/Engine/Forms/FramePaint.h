@@ -31,5 +31,8 @@ POINT GetFormScreenOrigin(const TsSkinProvider& provider);
 POINT ScreenToFrame(const TsSkinProvider& provider, POINT screenPoint);
 void SaveButtonArea(TsSkinProvider& provider);
 void RestoreButtonArea(TsSkinProvider& provider, bool full);
+// The size grip's picture over its background and its top-left in frame
+// coordinates; false when the skin has no grip image or there is no cache.
+bool MakeGripImage(TsSkinProvider& provider, Bitmap32& grip, POINT& at);
 
 }  // namespace lv

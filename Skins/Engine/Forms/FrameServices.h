@@ -3,6 +3,7 @@
 // redraw locks and the immediate repaint of the non-client area.
 #pragma once
 
+#include "FrameLayoutGeometry.h"
 #include "SkinProvider.h"
 
 namespace lv {
@@ -21,7 +22,6 @@ void UpdateScrollHandler(TsSkinProvider& provider, TacScrollWnd*& scrollHandler)
 void LockFormRedraw(TsSkinProvider& provider, bool alsoMdiParent);
 void UnlockFormRedraw(TsSkinProvider& provider, bool alsoMdiParent);
 void RepaintFrameNow(TsSkinProvider& provider);
-int TitleIconSize(int value);
 int TitleIconWidth(const TsSkinProvider& provider);
 int TitleIconHeight(const TsSkinProvider& provider);
 void PaintTitleIcon(TsSkinProvider& provider);

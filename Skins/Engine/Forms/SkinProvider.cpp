@@ -95,7 +95,7 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool initPending) : TComponent
 
   if (!Designing() && !Redundant) {
     HostForm->SetDoubleBuffered(false);
-    ButtonAreaBackup = std::make_unique<TBitmap>();
+    ButtonAreaBackup = std::make_unique<Bitmap32>();
     MenuLineBackground = std::make_unique<Bitmap32>(NewBitmap32(0, 0));
     MdiButtonsPending = 1;
     RegionCutouts.clear();

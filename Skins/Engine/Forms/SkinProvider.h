@@ -200,9 +200,9 @@ public:
   int HotHitCode = 0;  // hit code of the hot or pressed button, 0 none, -1 not yet determined
 
   // Caches.
-  std::unique_ptr<TBitmap> ButtonAreaBackup;  // the title-bar strip behind the buttons
+  std::unique_ptr<Bitmap32> ButtonAreaBackup;  // the title-bar strip behind the buttons
   std::unique_ptr<Bitmap32> MenuLineBackground;
-  std::unique_ptr<TBitmap> ActiveCaptionGlow, InactiveCaptionGlow;
+  std::unique_ptr<Bitmap8> ActiveCaptionGlow, InactiveCaptionGlow;  // glow masks of the caption
   std::vector<RECT> RegionCutouts;  // window coordinates, cut out of the region
 
   // Layout memory.
