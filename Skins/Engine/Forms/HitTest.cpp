@@ -124,11 +124,11 @@ void CloseButtonGlow(TitleButtonData& button) {
 void RestoreButtonBackground(TsSkinProvider& p, const TitleButtonData& button, Bitmap32& cache) {
   if (!p.ButtonAreaBackup || p.ButtonAreaBackup->Empty()) return;
   const int width = p.TitleButtonWidth(button), height = p.TitleButtonHeight();
-  const int sourceX = p.ButtonAreaBackup->Width() - (FrameCacheWidth(p) - button.Rect.left);
-  const Bitmap32 strip = CopyFromDC(p.ButtonAreaBackup->Canvas().Handle(), sourceX, button.Rect.top, width, height);
-  for (int y = 0; y < strip.Height(); ++y)
-    for (int x = 0; x < strip.Width(); ++x)
-      cache.SetPixel(button.Rect.left + x, button.Rect.top + y, strip.Pixel(x, y));
+  // The backup was taken from the cache's right end, one pixel short of it.
+  const int backupLeft = FrameCacheWidth(p) - p.ButtonAreaBackup->Width() - 1;
+  const int sourceX = button.Rect.left - backupLeft;
+  BlitRect(cache, button.Rect.left, button.Rect.top, *p.ButtonAreaBackup,
+           RectOfSize(sourceX, button.Rect.top, width, height));
 }
 
 // A user button's glyph, centred, one pixel further while pressed.

@@ -253,6 +253,28 @@ TEST(FormRouter, AUserButtonsFailureReachesTheProgram) {
   EXPECT_EQ(f.HitTest(close.x, close.y), HTCLOSE);
 }
 
+// A button repainted normal again shows just what the frame paint left.
+TEST(FormRouter, ARepaintedButtonGetsItsOwnBackgroundBack) {
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  TsSkinProvider& p = f.Provider();
+  SendMessageW(f.Window(), WM_NCPAINT, 1, 0);
+  ASSERT_TRUE(p.SkinData->CacheBitmap);
+  const Bitmap32 before = *p.SkinData->CacheBitmap;
+  const RECT r = p.MaxButton.Rect;
+  ASSERT_FALSE(IsRectEmpty(&r));
+  p.FrameStateBits |= fsbTaskbarImage;  // repainted at once, without the glow's fade
+  p.MaxButton.State = 1;
+  p.UpdateTitleButtonGlow(HTMAXBUTTON);
+  p.MaxButton.State = 0;
+  p.UpdateTitleButtonGlow(HTMAXBUTTON);
+  p.FrameStateBits &= ~unsigned(fsbTaskbarImage);
+  const Bitmap32& after = *p.SkinData->CacheBitmap;
+  int differing = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) differing += before.Pixel(x, y) != after.Pixel(x, y) ? 1 : 0;
+  EXPECT_EQ(differing, 0);
+}
+
 TEST(FormRouter, DoubleClickOnTheCaptionMaximisesAndRestores) {
   SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
   RECT before{};
@@ -277,6 +299,29 @@ TEST(FormRouter, DoubleClickLeavesAFormWithoutSystemMenuAsItIs) {
   SendMessageW(f.Window(), WM_NCLBUTTONDBLCLK, HTCAPTION, f.ScreenPoint(100, 10));
   Pump();
   EXPECT_FALSE(IsZoomed(f.Window()));
+}
+
+// The system menu's window, seen from inside its loop, then closed.
+bool g_menuSeen = false;
+void CALLBACK CloseMenuWhenShown(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  if (menu != nullptr && IsWindowVisible(menu)) {
+    g_menuSeen = true;
+    KillTimer(nullptr, id);
+    EndMenu();
+  }
+}
+
+TEST(FormRouter, AltSpaceOpensTheSystemMenu) {
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  SetForegroundWindow(f.Window());
+  g_menuSeen = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseMenuWhenShown);
+  SendMessageW(f.Window(), WM_SYSCOMMAND, SC_KEYMENU, ' ');
+  KillTimer(nullptr, timer);
+  Pump();
+  EXPECT_TRUE(g_menuSeen);
+  EXPECT_TRUE(IsWindowVisible(f.Window()));
 }
 
 TEST(FormRouter, PrintClientNeverReachesTheForm) {
