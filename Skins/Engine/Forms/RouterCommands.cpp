@@ -47,14 +47,10 @@ bool IsFormManager(const TsSkinProvider& p, LPARAM lParam) {
 }
 TSkinCommand CommandOf(const TMessage& m) { return static_cast<TSkinCommand>(m.WParam >> 16); }
 
-void SetUpdating(TsSkinProvider& p, bool on) {
-  if (on) {
-    p.SkinData->StateBits |= sbUpdating;
-  } else {
-    p.SkinData->StateBits &= std::uint16_t(~sbUpdating);
-  }
-}
-bool Updating(const TsSkinProvider& p) { return (p.SkinData->StateBits & sbUpdating) != 0; }
+// The updating flag (what SkinCmdSetUpdating sets): not the state bit of
+// BeginUpdate, which only BeginUpdate and EndUpdate move.
+void SetUpdating(TsSkinProvider& p, bool on) { p.SkinData->PaintLocked = on; }
+bool Updating(const TsSkinProvider& p) { return p.SkinData->PaintLocked; }
 
 bool FormLoading(const TsSkinProvider& p) {
   return (p.HostForm->ComponentState() & csLoading) != 0 || (p.ComponentState() & csLoading) != 0;

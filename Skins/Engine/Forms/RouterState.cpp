@@ -50,13 +50,9 @@ bool ApplicationMinimizing() {
   return Application != nullptr && Application->Handle() != nullptr && IsIconic(Application->Handle());
 }
 
-void SetUpdating(TsSkinProvider& p, bool on) {
-  if (on) {
-    p.SkinData->StateBits |= sbUpdating;
-  } else {
-    p.SkinData->StateBits &= std::uint16_t(~sbUpdating);
-  }
-}
+// The updating flag (what SkinCmdSetUpdating sets): not the state bit of
+// BeginUpdate, which only BeginUpdate and EndUpdate move.
+void SetUpdating(TsSkinProvider& p, bool on) { p.SkinData->PaintLocked = on; }
 
 const TacAnimEffects* Effects(const TsSkinProvider& p) {
   const TsSkinManager* manager = p.Manager();
@@ -517,7 +513,7 @@ void OnSize(TsSkinProvider& p, TMessage& m) {
   if (p.HostForm->Parent() != nullptr) {
     p.CallSavedWindowProc(m);
   } else {
-    const bool was = (p.SkinData->StateBits & sbUpdating) != 0;
+    const bool was = p.SkinData->PaintLocked;
     SetUpdating(p, true);
     p.CallSavedWindowProc(m);
     if (ProviderAlive(&p)) SetUpdating(p, was);

@@ -1,6 +1,7 @@
 #include "FormRouter.h"
 
 #include "Forms.h"
+#include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinProvider.h"
 #include "SkinWindows.h"
@@ -43,23 +44,13 @@ void Pump() {
   }
 }
 
-// The program's skin manager with the internal skin, made once.
-TsSkinManager& Manager() {
-  static TsSkinManager* manager = [] {
-    auto* m = new TsSkinManager;
-    PrepareProgramSkinManager(*m);
-    m->SetSkinName(kInternalSkinName);
-    return m;
-  }();
-  return *manager;
-}
-
 // A shown form with its provider, and a log of the messages that reached the
 // form's own procedure behind the router.
 class SkinnedForm : public TObject {
 public:
   SkinnedForm(TFormBorderStyle style, TBorderIcons icons) {
-    Manager();
+    PrepareProgramSkinManager(manager_);
+    manager_.SetSkinName(kInternalSkinName);
     form_ = std::make_unique<TForm>(nullptr);
     form_->SetBorderStyle(style);
     form_->SetBorderIcons(icons);
@@ -115,6 +106,7 @@ private:
     saved_(message);
   }
 
+  TsSkinManager manager_;  // the program's, with the internal skin; outlives the form
   std::unique_ptr<TForm> form_;
   TsSkinProvider* provider_ = nullptr;
   TWndMethod saved_;
@@ -272,6 +264,23 @@ TEST(FormRouter, ARepaintedButtonGetsItsOwnBackgroundBack) {
   int differing = 0;
   for (int y = r.top; y < r.bottom; ++y)
     for (int x = r.left; x < r.right; ++x) differing += before.Pixel(x, y) != after.Pixel(x, y) ? 1 : 0;
+  EXPECT_EQ(differing, 0);
+}
+
+// What the screen shows of a shown form's title bar is its frame cache.
+TEST(FormRouter, AShownFormShowsItsSkinnedTitleBar) {
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  TsSkinProvider& p = f.Provider();
+  ASSERT_TRUE(p.SkinData->CacheBitmap);
+  const Bitmap32& cache = *p.SkinData->CacheBitmap;
+  RECT r{};
+  GetWindowRect(f.Window(), &r);
+  HDC screen = GetDC(nullptr);
+  const Bitmap32 shown = CopyFromDC(screen, r.left, r.top, r.right - r.left, p.TopBorderWidth(false) + 10);
+  ReleaseDC(nullptr, screen);
+  int differing = 0;
+  for (int x = 40; x < shown.Width() / 2; ++x)
+    differing += (shown.Pixel(x, shown.Height() - 2) & 0xFFFFFFu) != (cache.Pixel(x, shown.Height() - 2) & 0xFFFFFFu);
   EXPECT_EQ(differing, 0);
 }
 
