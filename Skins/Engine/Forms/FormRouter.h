@@ -7,9 +7,16 @@
 
 namespace lv {
 
-// The title button under a frame point: its hit code, 0 none.
+// The title button under a frame point: its ordinal (close, maximise,
+// minimise, help, then the user buttons, from 1), 0 none.
 int TitleButtonAtPoint(TsSkinProvider& provider, POINT framePoint);
 // The hit code for a WM_NCHITTEST; moves the hot title button too.
 int NcHitTest(TsSkinProvider& provider, TMessage& message);
+
+// SC_MOVE or SC_SIZE of a form that moves and sizes through an outline
+// (ResizeMode rmBorder): the form takes the mouse and the outline waits for
+// its first move. The state router calls it before the command goes on;
+// nothing while the form is disabled or an outline is active.
+void BeginOutlineCapture(TsSkinProvider& provider, WPARAM command);
 
 }  // namespace lv

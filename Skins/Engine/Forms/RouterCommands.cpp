@@ -47,8 +47,8 @@ bool IsFormManager(const TsSkinProvider& p, LPARAM lParam) {
 }
 TSkinCommand CommandOf(const TMessage& m) { return static_cast<TSkinCommand>(m.WParam >> 16); }
 
-// The form's updating flag (what IsUpdating reads), not the state bit of a
-// BeginUpdate/EndUpdate pair.
+// The updating flag (what SkinCmdSetUpdating sets): not the state bit of
+// BeginUpdate, which only BeginUpdate and EndUpdate move.
 void SetUpdating(TsSkinProvider& p, bool on) { p.SkinData->PaintLocked = on; }
 bool Updating(const TsSkinProvider& p) { return p.SkinData->PaintLocked; }
 

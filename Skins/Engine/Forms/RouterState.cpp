@@ -51,9 +51,8 @@ bool ApplicationMinimizing() {
   return Application != nullptr && Application->Handle() != nullptr && IsIconic(Application->Handle());
 }
 
-// The form's updating flag (what IsUpdating reads). The state bit
-// sbUpdating is not it: that one marks a BeginUpdate/EndUpdate pair and keeps
-// the frame from being painted until EndUpdate.
+// The updating flag (what SkinCmdSetUpdating sets): not the state bit of
+// BeginUpdate, which only BeginUpdate and EndUpdate move.
 void SetUpdating(TsSkinProvider& p, bool on) { p.SkinData->PaintLocked = on; }
 
 const TacAnimEffects* Effects(const TsSkinProvider& p) {

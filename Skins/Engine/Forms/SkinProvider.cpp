@@ -81,7 +81,8 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool initPending) : TComponent
   SkinData = std::make_unique<TsCommonData>(HostForm, true);
   SkinData->SetSkinSection("FORM");
   SkinData->ControlKind = kFormControlKind;
-  if (HostForm->ControlState() != 0) SkinData->PaintLocked = true;  // the updating flag
+  // A form still being read waits (the updating flag; activation clears it).
+  if (HostForm->ControlState() != 0) SkinData->PaintLocked = true;
   AddedTitle = std::make_unique<TacAddedTitle>(this);
   TitleIcon = std::make_unique<TsTitleIcon>();
   titleButtons_ = std::make_unique<TsTitleButtons>(this);

@@ -1,0 +1,347 @@
+#include "FormRouter.h"
+
+#include "Forms.h"
+#include "SkinGdi.h"
+#include "SkinManager.h"
+#include "SkinProvider.h"
+#include "SkinWindows.h"
+#include "TitleButtons.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace lv;
+
+// The application the engine's window tests run under, made once for the
+// whole program by whichever test file's environment comes first.
+class RouterEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    if (Application == nullptr) owned_ = new TApplication;
+  }
+  void TearDown() override {
+    if (owned_ != nullptr && Application == owned_) delete owned_;
+    owned_ = nullptr;
+  }
+
+private:
+  TApplication* owned_ = nullptr;
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new RouterEnvironment);
+
+void Pump() {
+  for (int i = 0; i < 5; ++i) {
+    Application->ProcessMessages();
+    Sleep(10);
+  }
+}
+
+// A shown form with its provider, and a log of the messages that reached the
+// form's own procedure behind the router.
+class SkinnedForm : public TObject {
+public:
+  SkinnedForm(TFormBorderStyle style, TBorderIcons icons) {
+    PrepareProgramSkinManager(manager_);
+    manager_.SetSkinName(kInternalSkinName);
+    form_ = std::make_unique<TForm>(nullptr);
+    form_->SetBorderStyle(style);
+    form_->SetBorderIcons(icons);
+    form_->SetPosition(TPosition::poDesigned);
+    form_->SetBounds(120, 100, 420, 300);
+    form_->SetCaption("Router");
+    // Takes the place of a provider the creation hook may have given the form.
+    provider_ = TsSkinProvider::CreateForForm(form_.get());
+    // The form's own procedure, behind the router.
+    saved_ = form_->WindowProc;
+    form_->WindowProc = TWndMethod::Of(this, &SkinnedForm::Behind);
+    form_->Show();
+    Pump();
+  }
+  ~SkinnedForm() override {
+    if (form_->WindowProc == TWndMethod::Of(this, &SkinnedForm::Behind)) form_->WindowProc = saved_;
+  }
+  LV_CLASS(SkinnedForm, TObject)
+
+  TForm& Form() { return *form_; }
+  TsSkinProvider& Provider() { return *provider_; }
+  HWND Window() { return form_->Handle(); }
+  bool Reached(UINT msg) const { return std::count(seen_.begin(), seen_.end(), msg) > 0; }
+  void Forget() { seen_.clear(); }
+
+  // A frame point as the screen point that a mouse message carries.
+  LPARAM ScreenPoint(int x, int y) {
+    RECT r{};
+    GetWindowRect(Window(), &r);
+    return MAKELPARAM(r.left + x, r.top + y);
+  }
+  LRESULT HitTest(int x, int y) { return SendMessageW(Window(), WM_NCHITTEST, 0, ScreenPoint(x, y)); }
+
+  // The title buttons where the last frame paint put them; placed from the
+  // right as a paint would when there has been none.
+  void EnsureButtonRects() {
+    TsSkinProvider& p = *provider_;
+    if (!IsRectEmpty(&p.CloseButton.Rect)) return;
+    RECT window{};
+    GetWindowRect(Window(), &window);
+    int right = window.right - window.left - p.FrameBorderWidth(false) - 2;
+    const int top = p.TopBorderWidth(false) + 1;
+    for (TitleButtonData* b : {&p.CloseButton, &p.MaxButton, &p.MinButton}) {
+      b->Rect = RECT{right - 18, top, right, top + 14};
+      right -= 20;
+    }
+  }
+  static POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+private:
+  void Behind(TMessage& message) {
+    seen_.push_back(message.Msg);
+    saved_(message);
+  }
+
+  TsSkinManager manager_;  // the program's, with the internal skin; outlives the form
+  std::unique_ptr<TForm> form_;
+  TsSkinProvider* provider_ = nullptr;
+  TWndMethod saved_;
+  std::vector<UINT> seen_;
+};
+
+const TBorderIcons kAllIcons = biSystemMenu | biMinimize | biMaximize;
+
+TEST(FormRouter, HitTestsOfEachBorderStyle) {
+  struct Case {
+    const char* name;
+    TFormBorderStyle style;
+    bool sizing, minMax, hasCaption;
+  };
+  const Case cases[] = {
+      {"sizeable", TFormBorderStyle::bsSizeable, true, true, true},
+      {"single", TFormBorderStyle::bsSingle, false, true, true},
+      {"dialog", TFormBorderStyle::bsDialog, false, false, true},
+      {"tool window", TFormBorderStyle::bsToolWindow, false, false, true},
+      {"sizeable tool window", TFormBorderStyle::bsSizeToolWin, true, false, true},
+      {"none", TFormBorderStyle::bsNone, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SkinnedForm f(c.style, kAllIcons);
+    TsSkinProvider& p = f.Provider();
+    RECT window{};
+    GetWindowRect(f.Window(), &window);
+    const int width = window.right - window.left, height = window.bottom - window.top;
+
+    if (!c.hasCaption) {
+      // No caption of the skin's: the form answers everything itself.
+      f.Forget();
+      EXPECT_EQ(f.HitTest(width / 2, height / 2), HTCLIENT);
+      EXPECT_TRUE(f.Reached(WM_NCHITTEST));
+      continue;
+    }
+    ASSERT_TRUE(p.SysMenu) << "the first hit test prepares the frame";
+    f.EnsureButtonRects();
+
+    // The caption: the form's own answer, no button left hot.
+    f.Forget();
+    EXPECT_EQ(f.HitTest(width / 3, p.TopBorderWidth(false) + p.CaptionHeight(false) / 2), HTCAPTION);
+    EXPECT_TRUE(f.Reached(WM_NCHITTEST));
+
+    // The close button: the skin's answer, the form is not asked.
+    f.Forget();
+    const POINT close = SkinnedForm::Centre(p.CloseButton.Rect);
+    EXPECT_EQ(f.HitTest(close.x, close.y), HTCLOSE);
+    EXPECT_FALSE(f.Reached(WM_NCHITTEST));
+    if (c.minMax) {
+      const POINT max = SkinnedForm::Centre(p.MaxButton.Rect);
+      const POINT min = SkinnedForm::Centre(p.MinButton.Rect);
+      EXPECT_EQ(f.HitTest(max.x, max.y), HTMAXBUTTON);
+      EXPECT_EQ(f.HitTest(min.x, min.y), HTMINBUTTON);
+    }
+
+    // The left border: sizing only where the frame sizes.
+    f.Forget();
+    const LRESULT left = f.HitTest(0, height / 2);
+    if (c.sizing) {
+      EXPECT_EQ(left, HTLEFT);
+      EXPECT_FALSE(f.Reached(WM_NCHITTEST));
+      EXPECT_EQ(f.HitTest(width - 1, height - 1), HTBOTTOMRIGHT);
+    } else {
+      EXPECT_NE(left, HTLEFT);
+      EXPECT_TRUE(f.Reached(WM_NCHITTEST));
+    }
+  }
+}
+
+// A click on a title button: down and up at its centre, as the mouse sends them.
+void Click(SkinnedForm& f, const RECT& button, int code) {
+  const POINT c = SkinnedForm::Centre(button);
+  f.HitTest(c.x, c.y);
+  SendMessageW(f.Window(), WM_NCLBUTTONDOWN, code, f.ScreenPoint(c.x, c.y));
+  SendMessageW(f.Window(), WM_NCLBUTTONUP, code, f.ScreenPoint(c.x, c.y));
+  Pump();
+}
+
+TEST(FormRouter, TitleButtonClicks) {
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  f.EnsureButtonRects();
+  TsSkinProvider& p = f.Provider();
+  RECT before{};
+  GetWindowRect(f.Window(), &before);
+
+  // The press is the skin's alone: the button goes down, the form hears nothing.
+  const POINT close = SkinnedForm::Centre(p.CloseButton.Rect);
+  f.HitTest(close.x, close.y);
+  f.Forget();
+  SendMessageW(f.Window(), WM_NCLBUTTONDOWN, HTCLOSE, f.ScreenPoint(close.x, close.y));
+  EXPECT_EQ(p.CloseButton.State, 2);
+  EXPECT_FALSE(f.Reached(WM_NCLBUTTONDOWN));
+  // Dragged off the button and let go elsewhere: nothing happens.
+  f.HitTest(150, p.TopBorderWidth(false) + 5);
+  SendMessageW(f.Window(), WM_NCLBUTTONUP, HTCAPTION, f.ScreenPoint(150, p.TopBorderWidth(false) + 5));
+  SendMessageW(f.Window(), WM_NCLBUTTONUP, HTCLOSE, f.ScreenPoint(close.x, close.y));
+  Pump();
+  EXPECT_TRUE(IsWindowVisible(f.Window()));
+
+  Click(f, p.MaxButton.Rect, HTMAXBUTTON);
+  EXPECT_TRUE(IsZoomed(f.Window()));
+  f.EnsureButtonRects();
+  Click(f, p.MaxButton.Rect, HTMAXBUTTON);
+  EXPECT_FALSE(IsZoomed(f.Window()));
+  RECT restored{};
+  GetWindowRect(f.Window(), &restored);
+  EXPECT_TRUE(EqualRect(&before, &restored));
+
+  Click(f, p.MinButton.Rect, HTMINBUTTON);
+  EXPECT_TRUE(IsIconic(f.Window()));
+  ShowWindow(f.Window(), SW_RESTORE);
+  Pump();
+
+  f.EnsureButtonRects();
+  Click(f, p.CloseButton.Rect, HTCLOSE);
+  EXPECT_FALSE(IsWindowVisible(f.Window())) << "the close button closes the form";
+}
+
+// What the program's own handlers throw reaches the program, as it would
+// without the skin, and the form goes on working.
+TEST(FormRouter, AUserButtonsFailureReachesTheProgram) {
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  TsTitleButton& button = f.Provider().TitleButtons().Add();
+  button.OnMouseUp = [](TsTitleButton&, int, unsigned, int, int) { throw std::runtime_error("user button failed"); };
+  std::vector<std::string> errors;
+  const auto previous = Application->OnException;
+  Application->OnException = [&](TObject*, const std::string& message) { errors.push_back(message); };
+  SendMessageW(f.Window(), WM_NCLBUTTONDOWN, 1000, f.ScreenPoint(60, 10));
+  SendMessageW(f.Window(), WM_NCLBUTTONUP, 1000, f.ScreenPoint(60, 10));
+  Application->OnException = previous;
+  EXPECT_EQ(errors, std::vector<std::string>{"user button failed"});
+  f.EnsureButtonRects();
+  const POINT close = SkinnedForm::Centre(f.Provider().CloseButton.Rect);
+  EXPECT_EQ(f.HitTest(close.x, close.y), HTCLOSE);
+}
+
+// A button repainted normal again shows just what the frame paint left.
+TEST(FormRouter, ARepaintedButtonGetsItsOwnBackgroundBack) {
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  TsSkinProvider& p = f.Provider();
+  SendMessageW(f.Window(), WM_NCPAINT, 1, 0);
+  ASSERT_TRUE(p.SkinData->CacheBitmap);
+  const Bitmap32 before = *p.SkinData->CacheBitmap;
+  const RECT r = p.MaxButton.Rect;
+  ASSERT_FALSE(IsRectEmpty(&r));
+  p.FrameStateBits |= fsbTaskbarImage;  // repainted at once, without the glow's fade
+  p.MaxButton.State = 1;
+  p.UpdateTitleButtonGlow(HTMAXBUTTON);
+  p.MaxButton.State = 0;
+  p.UpdateTitleButtonGlow(HTMAXBUTTON);
+  p.FrameStateBits &= ~unsigned(fsbTaskbarImage);
+  const Bitmap32& after = *p.SkinData->CacheBitmap;
+  int differing = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) differing += before.Pixel(x, y) != after.Pixel(x, y) ? 1 : 0;
+  EXPECT_EQ(differing, 0);
+}
+
+// What the screen shows of a shown form's title bar is its frame cache.
+TEST(FormRouter, AShownFormShowsItsSkinnedTitleBar) {
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  TsSkinProvider& p = f.Provider();
+  ASSERT_TRUE(p.SkinData->CacheBitmap);
+  const Bitmap32& cache = *p.SkinData->CacheBitmap;
+  RECT r{};
+  GetWindowRect(f.Window(), &r);
+  HDC screen = GetDC(nullptr);
+  const Bitmap32 shown = CopyFromDC(screen, r.left, r.top, r.right - r.left, p.TopBorderWidth(false) + 10);
+  ReleaseDC(nullptr, screen);
+  int differing = 0;
+  for (int x = 40; x < shown.Width() / 2; ++x)
+    differing += (shown.Pixel(x, shown.Height() - 2) & 0xFFFFFFu) != (cache.Pixel(x, shown.Height() - 2) & 0xFFFFFFu);
+  EXPECT_EQ(differing, 0);
+}
+
+TEST(FormRouter, DoubleClickOnTheCaptionMaximisesAndRestores) {
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  RECT before{};
+  GetWindowRect(f.Window(), &before);
+  const LPARAM caption = f.ScreenPoint(100, f.Provider().TopBorderWidth(false) + 5);
+  f.Forget();
+  SendMessageW(f.Window(), WM_NCLBUTTONDBLCLK, HTCAPTION, caption);
+  Pump();
+  EXPECT_TRUE(IsZoomed(f.Window()));
+  EXPECT_FALSE(f.Reached(WM_NCLBUTTONDBLCLK)) << "the skin answers the double click alone";
+
+  SendMessageW(f.Window(), WM_NCLBUTTONDBLCLK, HTCAPTION, caption);
+  Pump();
+  EXPECT_FALSE(IsZoomed(f.Window()));
+  RECT after{};
+  GetWindowRect(f.Window(), &after);
+  EXPECT_TRUE(EqualRect(&before, &after));
+}
+
+TEST(FormRouter, DoubleClickLeavesAFormWithoutSystemMenuAsItIs) {
+  SkinnedForm f(TFormBorderStyle::bsSizeable, 0);
+  SendMessageW(f.Window(), WM_NCLBUTTONDBLCLK, HTCAPTION, f.ScreenPoint(100, 10));
+  Pump();
+  EXPECT_FALSE(IsZoomed(f.Window()));
+}
+
+// The system menu's window, seen from inside its loop, then closed.
+bool g_menuSeen = false;
+void CALLBACK CloseMenuWhenShown(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  if (menu != nullptr && IsWindowVisible(menu)) {
+    g_menuSeen = true;
+    KillTimer(nullptr, id);
+    EndMenu();
+  }
+}
+
+TEST(FormRouter, AltSpaceOpensTheSystemMenu) {
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  SetForegroundWindow(f.Window());
+  g_menuSeen = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseMenuWhenShown);
+  SendMessageW(f.Window(), WM_SYSCOMMAND, SC_KEYMENU, ' ');
+  KillTimer(nullptr, timer);
+  Pump();
+  EXPECT_TRUE(g_menuSeen);
+  EXPECT_TRUE(IsWindowVisible(f.Window()));
+}
+
+TEST(FormRouter, PrintClientNeverReachesTheForm) {
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  f.Forget();
+  SendMessageW(f.Window(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  EXPECT_FALSE(f.Reached(WM_PRINTCLIENT));
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+}
+
+}  // namespace
