@@ -37,7 +37,7 @@ protected:
 
 bool ExecuteOptionsDialog(TComponent* owner, TAVConfiguration& configuration, const std::string& configFile,
                           bool canSave) {
-  std::unique_ptr<TFormOptions> form(new TFormOptions(owner));
+  std::unique_ptr<TFormOptions> form = MakeForm<TFormOptions>(owner);
   form->LoadFrom(configuration);
   if (form->ShowModal() != mrOk) return false;
   form->SaveTo(configuration);

@@ -86,7 +86,7 @@ void TFormAbout::lblUrlClick(TObject*) {
 }
 
 void ExecuteAboutBox(TComponent* owner) {
-  std::unique_ptr<TFormAbout> form(new TFormAbout(owner));
+  std::unique_ptr<TFormAbout> form = MakeForm<TFormAbout>(owner);
   form->ShowModal();
 }
 

@@ -67,7 +67,7 @@ void TFormCategory::actOkUpdate(TObject*) {
 }
 
 bool ExecuteCategoryDialog(std::string& name, std::string& folder, bool isNew) {
-  std::unique_ptr<TFormCategory> form(new TFormCategory(Application));
+  std::unique_ptr<TFormCategory> form = MakeForm<TFormCategory>(Application);
   if (isNew) {
     form->SetCaption("New Category");
   } else {

@@ -47,7 +47,7 @@ TFormDelete::TFormDelete(TComponent* owner) : TForm(owner) {
 }
 
 bool ExecuteDeleteDialog(bool& deleteSource, bool& deleteTarget) {
-  std::unique_ptr<TFormDelete> form(new TFormDelete(Application));
+  std::unique_ptr<TFormDelete> form = MakeForm<TFormDelete>(Application);
   if (form->ShowModal() != mrOk) return false;
   deleteSource = form->chkSource->Checked();
   deleteTarget = form->chkTarget->Checked();

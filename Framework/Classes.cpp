@@ -152,6 +152,8 @@ void TComponent::InsertComponent(TComponent* component) {
     throw EComponentError("A component named " + component->name_ + " already exists");
   components_.push_back(component);
   component->owner_ = this;
+  // Made while its owner loads: it loads with it, and is told Loaded with it.
+  if ((state_ & csLoading) != 0) component->BeginLoading();
   Notification(component, TOperation::opInsert);
 }
 
@@ -198,6 +200,7 @@ void TComponent::BeginLoading() {
 
 void TComponent::EndLoading() {
   for (TComponent* component : std::vector<TComponent*>(components_)) component->EndLoading();
+  if ((state_ & csLoading) == 0) return;
   state_ &= ~static_cast<unsigned>(csLoading);
   Loaded();
 }

@@ -182,7 +182,9 @@ public:
   TComponentState ComponentState() const { return state_; }
 
   // Loading: BeginLoading marks this component and its owned components as
-  // loading; EndLoading clears the mark and calls Loaded on each.
+  // loading (a component made into a loading owner is marked too);
+  // EndLoading clears the mark and calls Loaded on each that was loading,
+  // the owned ones first.
   void BeginLoading();
   void EndLoading();
 

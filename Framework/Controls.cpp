@@ -808,7 +808,9 @@ void TWinControl::EnableAlign() {
 }
 
 void TWinControl::Realign() {
-  if (alignDisabled_ > 0 || aligning_ || (ComponentState() & (csLoading | csDestroying)) != 0) return;
+  // A form's controls are laid out as they are made, loading or not: their
+  // order on a side follows their positions at that moment.
+  if (alignDisabled_ > 0 || aligning_ || (ComponentState() & csDestroying) != 0) return;
   RECT rect = ClientRect();
   AdjustClientRect(rect);
   aligning_ = true;

@@ -56,10 +56,10 @@ void TMessageForm::SetMessage(const std::string& text) {
 }
 
 void ShowMessage(const std::string& text) {
-  TMessageForm form(nullptr);
-  if (Application != nullptr) form.SetCaption(Application->Title());
-  form.SetMessage(text);
-  form.ShowModal();
+  auto form = MakeForm<TMessageForm>(nullptr);
+  if (Application != nullptr) form->SetCaption(Application->Title());
+  form->SetMessage(text);
+  form->ShowModal();
 }
 
 }  // namespace lv

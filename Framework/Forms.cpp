@@ -43,7 +43,18 @@ std::vector<TPublishedProperty> TCustomForm::PublishedProperties() {
           EnumProperty("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle, kFormStyleNames)};
 }
 
+namespace {
+thread_local bool t_loadingRequested = false;
+}  // namespace
+
+void form_loading_detail::RequestLoading() { t_loadingRequested = true; }
+void form_loading_detail::CancelLoadingRequest() { t_loadingRequested = false; }
+
 TCustomForm::TCustomForm(TComponent* owner) : TCustomControl(owner) {
+  if (t_loadingRequested) {
+    t_loadingRequested = false;
+    BeginLoading();
+  }
   controlStyle_ |= csAcceptsControls;
   SetVisible(false);
   SetColor(clBtnFace);

@@ -125,6 +125,33 @@ private:
   TModalResult modalResult_ = mrNone;
 };
 
+// Makes a form the way every form of the program is made: its constructors
+// run while it loads (csLoading on the form and on every component made
+// into it), then Loaded runs for them all, the components first. Controls
+// are laid out and labels sized as they are made, loading or not: the order
+// of aligned controls on one side follows their positions as they are
+// aligned, so laying a form out once at the end would stack them otherwise.
+//   auto form = MakeForm<TFormAbout>(owner);
+namespace form_loading_detail {
+// The next TCustomForm made starts loading (its constructor takes the request).
+void RequestLoading();
+void CancelLoadingRequest();
+}  // namespace form_loading_detail
+
+template <class F, class... Args>
+std::unique_ptr<F> MakeForm(Args&&... args) {
+  form_loading_detail::RequestLoading();
+  std::unique_ptr<F> form;
+  try {
+    form.reset(new F(std::forward<Args>(args)...));
+  } catch (...) {
+    form_loading_detail::CancelLoadingRequest();
+    throw;
+  }
+  form->EndLoading();
+  return form;
+}
+
 class TForm : public TCustomForm {
 public:
   explicit TForm(TComponent* owner) : TCustomForm(owner) {}
@@ -259,10 +286,11 @@ public:
   void SetTitle(const std::string& title);
   bool Terminated() const { return terminated_; }
 
-  // Makes a form owned by the application; the first becomes the main form.
+  // Makes a form owned by the application (MakeForm); the first becomes the
+  // main form.
   template <class Form, class... Args>
   Form* CreateForm(Args&&... args) {
-    auto* form = new Form(this, std::forward<Args>(args)...);
+    auto* form = MakeForm<Form>(this, std::forward<Args>(args)...).release();
     if (mainForm_ == nullptr) mainForm_ = form;
     return form;
   }

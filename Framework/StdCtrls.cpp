@@ -65,7 +65,7 @@ void TCustomLabel::WndProc(TMessage& message) {
 }
 
 void TCustomLabel::AdjustBounds() {
-  if (!autoSize_ || (ComponentState() & csLoading) != 0) return;
+  if (!autoSize_) return;
   HDC dc = GetDC(nullptr);
   TCanvas canvas;
   canvas.SetHandle(dc);

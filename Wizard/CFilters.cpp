@@ -15,7 +15,7 @@ namespace {
 // hands it to take.
 template <class Dialog, class Fill, class Take>
 bool RunDialog(bool edit, Fill fill, Take take) {
-  std::unique_ptr<Dialog> dialog(new Dialog(nullptr));
+  std::unique_ptr<Dialog> dialog = MakeForm<Dialog>(nullptr);
   if (edit) fill(*dialog);
   if (dialog->ShowModal() != mrOk) return false;
   take(*dialog);

@@ -247,7 +247,7 @@ void TFormEditProfile::actExitExecute(TObject*) {
 }
 
 bool ExecuteProfileEditor(TComponent* owner, TdmGlobal& data, TCustomImageList* images, TAVProfile*& profile) {
-  std::unique_ptr<TFormEditProfile> form(new TFormEditProfile(owner, data, images));
+  std::unique_ptr<TFormEditProfile> form = MakeForm<TFormEditProfile>(owner, data, images);
   form->SetCurrentProfile(profile);
   const bool ok = form->ShowModal() == mrOk;
   profile = form->CurrentProfile();

@@ -120,7 +120,7 @@ std::unique_ptr<TConversionSettings> ExecuteNewConversionWizard(TComponent* owne
                                                                 TAVProfileList& profiles,
                                                                 const TAVConfiguration& configuration,
                                                                 TEditProfileEvent editProfile) {
-  std::unique_ptr<TFormNewConversion> form(new TFormNewConversion(owner, profiles, configuration));
+  std::unique_ptr<TFormNewConversion> form = MakeForm<TFormNewConversion>(owner, profiles, configuration);
   form->EditProfile = std::move(editProfile);
   if (!fileName.empty()) form->SetSourceFile(fileName);
   if (form->ShowModal() != mrOk) return nullptr;

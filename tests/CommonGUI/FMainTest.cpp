@@ -26,6 +26,8 @@
 #include "DialogTestSupport.h"
 #include "FileDataObject.h"
 #include "FExplorerFrame.h"
+#include "Dialogs.h"
+#include "FFilterDialogs.h"
 #include "FInfoFrame.h"
 #include "FListFrame.h"
 #include "FMain.h"
@@ -199,6 +201,54 @@ protected:
   std::string nextSource_ = "clip.avi", nextTarget_ = "out.avi";
   std::vector<std::string> wizardFiles_;
 };
+
+// The place of every control of a form, depth first, one line each.
+std::string LayoutOf(TWinControl& container, const std::string& indent = "") {
+  std::string text;
+  for (int i = 0; i < container.ControlCount(); ++i) {
+    TControl* c = container.Controls(i);
+    text += indent + c->ClassName() + " " + c->Name() + " " + std::to_string(c->Left()) + "," +
+            std::to_string(c->Top()) + " " + std::to_string(c->Width()) + "x" + std::to_string(c->Height()) + "\n";
+    if (auto* inner = dynamic_cast<TWinControl*>(c)) text += LayoutOf(*inner, indent + "  ");
+  }
+  return text;
+}
+
+template <class F, class... Args>
+void ExpectLaidOutAsWithoutLoading(Args&&... args) {
+  std::string plain, loaded;
+  {
+    std::unique_ptr<F> form(new F(args...));
+    plain = LayoutOf(*form);
+  }
+  {
+    std::unique_ptr<F> form = MakeForm<F>(args...);
+    loaded = LayoutOf(*form);
+  }
+  EXPECT_EQ(loaded, plain) << F::StaticClass().Name();
+}
+
+// The program makes its forms loading (their aligning and label sizing wait
+// for the end of their constructors): each comes out laid out exactly as
+// when it is made without.
+TEST_F(MainForm, FormsMadeLoadingAreLaidOutAsWithout) {
+  ExpectLaidOutAsWithoutLoading<TFormAbout>(nullptr);
+  ExpectLaidOutAsWithoutLoading<TFormDelete>(Application);
+  ExpectLaidOutAsWithoutLoading<TFormCategory>(Application);
+  ExpectLaidOutAsWithoutLoading<TFormLogoFilter>(nullptr);
+  ExpectLaidOutAsWithoutLoading<TFormTextFilter>(nullptr);
+  ExpectLaidOutAsWithoutLoading<TFormSubtitleFilter>(nullptr);
+  ExpectLaidOutAsWithoutLoading<TFormStdFilter>(nullptr);
+  ExpectLaidOutAsWithoutLoading<TFormNewConversion>(nullptr, module_->ProfileList(), AVConfiguration());
+  ExpectLaidOutAsWithoutLoading<TMessageForm>(nullptr);
+  // The main window itself, made in place of the one the program opened.
+  form_->StopAllTasks();
+  delete form_;
+  form_ = nullptr;
+  ExpectLaidOutAsWithoutLoading<TFormMain>(Application, *windows_);
+  form_ = MakeForm<TFormMain>(Application, *windows_).release();
+  Application->SetMainForm(form_);
+}
 
 TEST_F(MainForm, OpensWithTheRunningRootSelectedAndTheStoredCategories) {
   TFrameExplorer& explorer = *form_->FrameExplorer;

@@ -89,6 +89,75 @@ TEST(Forms, ShowMessageShowsAMessageFormUntilOkIsClicked) {
   EXPECT_NEAR((seen.button.left + seen.button.right) / 2, middle, 1);
 }
 
+// A component that keeps what it saw of its loading.
+class TLoadWitness : public TComponent {
+public:
+  explicit TLoadWitness(TComponent* owner) : TComponent(owner) {}
+  int LoadedCalls = 0;
+
+protected:
+  void Loaded() override {
+    TComponent::Loaded();
+    ++LoadedCalls;
+  }
+};
+
+// A form laid out in its constructor as the program's forms are: an aligned
+// panel, an auto-sized label, a component of its own.
+class TLoadingForm : public TForm {
+public:
+  explicit TLoadingForm(TComponent* owner) : TForm(owner) {
+    SetBounds(0, 0, 320, 200);
+    witness = new TLoadWitness(this);
+    panel = new TPanel(this);
+    panel->SetParent(this);
+    panel->SetAlign(TAlign::alTop);
+    panel->SetHeight(40);
+    label = new TLabel(this);
+    label->SetParent(this);
+    label->SetCaption("一段较长的说明文字");
+    loadingWhileMade = (ComponentState() & csLoading) != 0 && (witness->ComponentState() & csLoading) != 0 &&
+                       (label->ComponentState() & csLoading) != 0;
+  }
+  TLoadWitness* witness;
+  TPanel* panel;
+  TLabel* label;
+  bool loadingWhileMade = false;
+};
+
+TEST(Forms, AFormLoadsWhileItsConstructorsRunAndIsToldLoadedAfter) {
+  struct Case {
+    const char* how;
+    std::function<std::unique_ptr<TLoadingForm>()> make;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"MakeForm", [] { return MakeForm<TLoadingForm>(nullptr); }, true},
+      {"CreateForm",
+       [] {
+         TCustomForm* main = Application->MainForm();
+         std::unique_ptr<TLoadingForm> form(Application->CreateForm<TLoadingForm>());
+         Application->SetMainForm(main);
+         return form;
+       },
+       true},
+      {"new", [] { return std::make_unique<TLoadingForm>(nullptr); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::unique_ptr<TLoadingForm> form = c.make();
+    EXPECT_EQ(form->loadingWhileMade, c.loads);
+    EXPECT_EQ(form->ComponentState() & csLoading, 0u);
+    EXPECT_EQ(form->label->ComponentState() & csLoading, 0u);
+    EXPECT_EQ(form->witness->LoadedCalls, c.loads ? 1 : 0);
+    // Laid out as its controls were made.
+    EXPECT_EQ(form->panel->Width(), form->ClientWidth());
+    EXPECT_EQ(form->panel->Top(), 0);
+    EXPECT_GT(form->label->Width(), 20);
+    EXPECT_GT(form->label->Height(), 5);
+  }
+}
+
 TEST(Forms, ShowModalReturnsTheButtonsResultAndLeavesTheFormToRead) {
   Owned<TFormMain> owner(new TFormMain(nullptr));
   owner->Show();

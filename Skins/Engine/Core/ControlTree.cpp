@@ -145,20 +145,25 @@ void BroadcastToControls(TWinControl& container, const TMessage& message) {
   }
 }
 
+namespace {
+
+struct TDirectChildMessage {
+  HWND Parent;
+  const TMessage* Message;
+};
+
+BOOL CALLBACK SendToDirectChild(HWND child, LPARAM data) {
+  const auto* a = reinterpret_cast<const TDirectChildMessage*>(data);
+  if (GetParent(child) == a->Parent) SendMessageW(child, a->Message->Msg, a->Message->WParam, a->Message->LParam);
+  return TRUE;
+}
+
+}  // namespace
+
 void BroadcastToChildWindows(HWND window, const TMessage& message) {
   if (window == nullptr) return;
-  struct TArgs {
-    HWND Parent;
-    const TMessage* Message;
-  } args{window, &message};
-  EnumChildWindows(
-      window,
-      [](HWND child, LPARAM data) -> BOOL {
-        const auto* a = reinterpret_cast<const TArgs*>(data);
-        if (GetParent(child) == a->Parent) SendMessageW(child, a->Message->Msg, a->Message->WParam, a->Message->LParam);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&args));
+  TDirectChildMessage args{window, &message};
+  EnumChildWindows(window, SendToDirectChild, reinterpret_cast<LPARAM>(&args));
 }
 
 void RepaintChildControlsAfterUpdate(TWinControl& container) {

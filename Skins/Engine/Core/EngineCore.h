@@ -34,4 +34,20 @@
 //
 // Everything runs on the main thread. No exception leaves a window procedure
 // or the hook: each boundary catches and the window keeps working.
+//
+// What is where
+// -------------
+//   CreationHook.h  the hook (CBTHookProc), the decision which window gets
+//                   what (AttachProviderToWindow), TacProvider, ProviderList
+//                   and MenuWndHandlers, and the factories the other parts
+//                   register (a form's TsSkinProvider, dialog and menu-window
+//                   handlers)
+//   MainWnd.h       TacMainWnd, the base of every control handler: binding
+//                   to a window through "ACSBSC" (AttachMessageHook,
+//                   DetachMessageHook, GetMessageHook), forwarding to the
+//                   procedure below (CallOldProc), the commands every handler
+//                   answers alike
+//   ControlTree.h   skin commands to one window or control and their
+//                   questions, broadcasts down control trees and child
+//                   windows, painting a control tree into a bitmap
 #pragma once

@@ -146,6 +146,22 @@ TEST_F(CreationHookTest, TagsAndRulesDecide) {
   }
 }
 
+HWND g_box = nullptr;
+
+BOOL CALLBACK CloseVisibleDialog(HWND window, LPARAM) {
+  if (GetWndClassName(window) == "#32770" && IsWindowVisible(window)) {
+    g_box = window;
+    PostMessageW(window, WM_COMMAND, IDOK, 0);
+  }
+  return TRUE;
+}
+
+void CALLBACK CloseMessageBox(HWND, UINT, UINT_PTR, DWORD) {
+  EnumThreadWindows(GetCurrentThreadId(), CloseVisibleDialog, 0);
+}
+
+INT_PTR CALLBACK EmptyDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
 // The system's message box owned by a form keeps the system's look; a
 // dialog without parent or owner is taken for skinning.
 TEST_F(CreationHookTest, OwnedMessageBoxStaysNative) {
@@ -159,32 +175,20 @@ TEST_F(CreationHookTest, OwnedMessageBoxStaysNative) {
   form->Show();
   Pump();
 
-  // Closes the box once it is up (its own modal loop runs the timer).
-  static HWND box = nullptr;
-  box = nullptr;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM) -> BOOL {
-          if (GetWndClassName(window) == "#32770" && IsWindowVisible(window)) {
-            box = window;
-            PostMessageW(window, WM_COMMAND, IDOK, 0);
-          }
-          return TRUE;
-        },
-        0);
-  });
+  // The box is closed once it is up (its own modal loop runs the timer).
+  g_box = nullptr;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseMessageBox);
   MessageBoxW(form->Handle(), L"系统的消息框", L"Lumivarta", MB_OK);
   KillTimer(nullptr, timer);
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), box), 0);
+  ASSERT_NE(g_box, nullptr);
+  EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), g_box), 0);
 
   struct alignas(4) {
     DLGTEMPLATE head{WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 0, 120, 60};
     WORD menu = 0, windowClass = 0, title = 0;
   } empty;
   HWND parentless = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &empty.head, nullptr,
-                                               [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+                                               EmptyDialogProc, 0);
   ASSERT_NE(parentless, nullptr);
   ShowWindow(parentless, SW_SHOW);
   Pump();

@@ -269,6 +269,15 @@ INSTANTIATE_TEST_SUITE_P(Windows, MainWndTest, ::testing::Values(true, false),
                            return param.param ? "BareWindow" : "FrameworkControl";
                          });
 
+WNDPROC g_below = nullptr;
+int g_foreignProbes = 0;
+
+// Someone else's procedure put over the window's after its handler was bound.
+LRESULT CALLBACK ForeignProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == kProbe) ++g_foreignProbes;
+  return CallWindowProcW(g_below, window, msg, wParam, lParam);
+}
+
 // A bare window subclassed by someone else after its handler was bound: the
 // handler is freed, and the messages still pass the other's procedure and
 // reach the window's own, never the freed handler.
@@ -281,21 +290,15 @@ TEST(MainWndChainTest, HandlerFreedUnderAForeignSubclass) {
   int probes = 0;
   TacMainWnd* handler = TacMainWnd::Create<TCountingHandler>(window, nullptr, &manager, "PANEL", false, &probes);
 
-  static WNDPROC below = nullptr;
-  static int foreignProbes = 0;
-  foreignProbes = 0;
-  below = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-      window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
-        if (msg == kProbe) ++foreignProbes;
-        return CallWindowProcW(below, w, msg, wp, lp);
-      })));
+  g_foreignProbes = 0;
+  g_below = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ForeignProc)));
   SendMessageW(window, kProbe, 0, 0);
   EXPECT_EQ(probes, 1);
 
   DetachMessageHook(window, true, false, handler);
   EXPECT_EQ(SendMessageW(window, kProbe, 0, 0), 5);
   EXPECT_EQ(probes, 1);
-  EXPECT_EQ(foreignProbes, 2);
+  EXPECT_EQ(g_foreignProbes, 2);
   EXPECT_EQ(log.Probes, 2);
   DestroyWindow(window);
   EXPECT_EQ(log.Destroys, 1);
