@@ -171,11 +171,21 @@ TEST_F(BorderFormTest, AHiddenFormHidesItsBorder) {
   provider_->ExtBorder->UpdateExBorder(true, 255);
   HWND border = provider_->ExtBorder->Window();
   ASSERT_TRUE(IsWindowVisible(border));
-  ShowWindow(form_->Handle(), SW_HIDE);
+  // A form whose window went invisible behind the router's back.
+  HWND window = form_->Handle();
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  SetWindowLongW(window, GWL_STYLE, style & ~WS_VISIBLE);
   provider_->FrameStateBits = 0;
   provider_->ExtBorder->UpdateExBorder(true, 255);
   EXPECT_FALSE(IsWindowVisible(border));
   EXPECT_TRUE(provider_->SkinData->BackgroundChanged);
+  SetWindowLongW(window, GWL_STYLE, style);
+  // A form hidden as the program hides it: its hide takes the border along.
+  provider_->ExtBorder->UpdateExBorder(true, 255);
+  ASSERT_TRUE(IsWindowVisible(border));
+  form_->Hide();
+  EXPECT_EQ(provider_->ExtBorder, nullptr);
+  EXPECT_FALSE(IsWindowVisible(border));
 }
 
 TEST_F(BorderFormTest, ASkinChangeShowsTheFormsOldLookInItsBorder) {
