@@ -354,7 +354,7 @@ void TacBorderForm::HitTest(TMessage& message) {
   if (number > standard) {
     const int index = number - standard - 1;
     const TsTitleButtons& buttons = provider.TitleButtons();
-    code = index < buttons.Count() && buttons.GetItem(index).Enabled ? HitUserButtonBase + index : -1;
+    code = index < buttons.Count() && buttons.GetItem(index).Enabled ? htUserButton + index : -1;
   } else if (number == 1) {
     code = visibleClose ? HTCLOSE : -1;
   } else if (number == 2) {

@@ -264,7 +264,7 @@ void TacSBAnimation::CheckMouseLeave() {
 }
 
 int TacSBAnimation::ButtonMaskIndex() const {
-  if (ButtonData->HitCode == thMinButton && GlowProvider != nullptr && GlowOwnerWindow != nullptr &&
+  if (ButtonData->HitCode == htMinButton && GlowProvider != nullptr && GlowOwnerWindow != nullptr &&
       IsIconic(GlowOwnerWindow) && GlowManager != nullptr) {
     const int normal = GlowManager->FindMaskIndexByName("GLOBALINFO", "BICONNORM");
     if (normal >= 0) return normal;
@@ -283,9 +283,9 @@ int TacSBAnimation::ButtonGlowMargin() const {
   if (GlowManager == nullptr || !GlowManager->Effects().GetAllowGlowing() || fade_.State != 1) return 0;
   const TsSkinData& skin = GlowManager->LoadedSkin();
   switch (ButtonData->HitCode) {
-    case thMinButton: return skin.MinGlowMargin;
-    case thMaxButton: return skin.MaxGlowMargin;
-    case thClose: return skin.CloseGlowMargin;
+    case htMinButton: return skin.MinGlowMargin;
+    case htMaxButton: return skin.MaxGlowMargin;
+    case htClose: return skin.CloseGlowMargin;
     default: return 0;
   }
 }
@@ -307,7 +307,7 @@ void TacSBAnimation::PaintGlowImage() {
   const int maskIndex = ButtonMaskIndex();
   const int hit = ButtonData->HitCode;
   const bool glowing = GlowManager->Effects().GetAllowGlowing() && fade_.State == 1 &&
-                       (hit == thMinButton || hit == thMaxButton || hit == thClose);
+                       (hit == htMinButton || hit == htMaxButton || hit == htClose);
   const int glowMask = glowing ? GlowMaskIndex() : -1;
   const PixelRect rect = GlowRect();
   if (!image_) image_ = std::make_unique<Bitmap32>(std::max(rect.Width(), 0), std::max(rect.Height(), 0));
@@ -325,8 +325,8 @@ void TacSBAnimation::PaintGlowImage() {
     image_->Fill(0);
   }
   // A user button's glyph over its picture.
-  if (GlowProvider != nullptr && hit >= thUserButtonFirst && hit - thUserButtonFirst < GlowProvider->TitleButtons().Count()) {
-    TsTitleButton& user = GlowProvider->TitleButtons().GetItem(hit - thUserButtonFirst);
+  if (GlowProvider != nullptr && hit >= htUserButton && hit - htUserButton < GlowProvider->TitleButtons().Count()) {
+    TsTitleButton& user = GlowProvider->TitleButtons().GetItem(hit - htUserButton);
     if (!user.Glyph.Empty()) {
       const Bitmap32 glyph = FromTBitmap(user.Glyph);
       const int shift = ButtonData->State == 2 ? 1 : 0;

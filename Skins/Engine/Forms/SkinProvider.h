@@ -34,6 +34,7 @@
 #include "Controls.h"
 #include "Forms.h"
 #include "Graphics.h"
+#include "HitTestGeometry.h"
 #include "Messages.h"
 #include "SkinCommonData.h"
 #include "SkinForms.h"
@@ -67,14 +68,6 @@ using TacAfterAnimation = std::function<void(TacAnimEvent animType)>;
 using TacNCHitTest = std::function<void(TMessage& message)>;
 // Asked by the control adapter for each child.
 using TAddItemEvent = std::function<void(TComponent* item, bool& canBeAdded, std::string& skinSection)>;
-
-// Hit codes of the title buttons besides the system's HT values.
-enum : int {
-  HitMdiClose = 101,
-  HitMdiRestore = 102,
-  HitMdiMinimize = 103,
-  HitUserButtonBase = 1000,  // + the user button's index
-};
 
 // One title button's state, in frame coordinates.
 struct TitleButtonData {

@@ -15,23 +15,10 @@
 
 #include "Bitmap32.h"
 #include "FrameGeometry.h"
+#include "HitTestGeometry.h"
 #include "SkinMasks.h"
 
 namespace lv {
-
-// The hit codes a title button answers (the system's HTMINBUTTON, HTMAXBUTTON,
-// HTCLOSE and HTHELP, the maximised MDI child's buttons in the menu line, and
-// 1000 + n for the user button at collection index n).
-enum TTitleHitCode : int {
-  thMinButton = 8,
-  thMaxButton = 9,
-  thClose = 20,
-  thHelp = 21,
-  thMdiClose = 101,
-  thMdiRestore = 102,
-  thMdiMin = 103,
-  thUserButtonFirst = 1000,
-};
 
 // The size of an MDI child's button whose mask the skin lacks (a standard
 // button's is kDefaultTitleButtonSize).

@@ -203,13 +203,13 @@ void PaintMdiButtons(TsSkinProvider& p, Bitmap32& cache) {
 void TsSkinProvider::FindTitleButtonMasks() {
   TsSkinManager* m = Manager();
   if (m == nullptr || !m->IsValidSectionIndex(m->GlobalInfoIndex())) return;
-  MinButton.HitCode = thMinButton;
-  MaxButton.HitCode = thMaxButton;
-  CloseButton.HitCode = thClose;
-  HelpButton.HitCode = thHelp;
-  MdiMinButton.HitCode = thMdiMin;
-  MdiMaxButton.HitCode = thMdiRestore;
-  MdiCloseButton.HitCode = thMdiClose;
+  MinButton.HitCode = htMinButton;
+  MaxButton.HitCode = htMaxButton;
+  CloseButton.HitCode = htClose;
+  HelpButton.HitCode = htHelp;
+  MdiMinButton.HitCode = htMdiMinimize;
+  MdiMaxButton.HitCode = htMdiRestore;
+  MdiCloseButton.HitCode = htMdiClose;
   const bool mdiParent = HostForm != nullptr && HostForm->FormStyle() == TFormStyle::fsMDIForm && !Designing();
   const TitleButtonMasks masks =
       ChooseTitleButtonMasks(BigFrame(*this), SysMenu && (SysMenu->VisibleMax() || SysMenu->VisibleMin()), mdiParent,
@@ -267,7 +267,7 @@ void PaintFormTitleButtons(TsSkinProvider& p) {
   for (int i = 0; i < users.Count(); ++i) {
     TsTitleButton& user = users.GetItem(i);
     TitleButtonData& d = user.Data;
-    d.HitCode = thUserButtonFirst + i;
+    d.HitCode = htUserButton + i;
     if (!laid.Users[size_t(i)].Drawn) continue;
     d.MaskIndex = user.UseSkinData && MaskOf(m, p.UserButtonMaskIndex) != nullptr ? p.UserButtonMaskIndex : -1;
     PaintTitleButton(p, cache, d, laid.Users[size_t(i)], d.MaskIndex, user.Enabled);
@@ -290,16 +290,16 @@ int MdiButtonHeight(const TsSkinProvider& p) { return MdiTitleButtonHeight(MaskO
 TitleButtonData* TitleButtonByHitCode(TsSkinProvider& p, int hitCode, TsTitleButton** user) {
   if (user != nullptr) *user = nullptr;
   switch (hitCode) {
-    case thMinButton: return &p.MinButton;
-    case thMaxButton: return &p.MaxButton;
-    case thClose: return &p.CloseButton;
-    case thHelp: return &p.HelpButton;
-    case thMdiClose: return &p.MdiCloseButton;
-    case thMdiRestore: return &p.MdiMaxButton;
-    case thMdiMin: return &p.MdiMinButton;
+    case htMinButton: return &p.MinButton;
+    case htMaxButton: return &p.MaxButton;
+    case htClose: return &p.CloseButton;
+    case htHelp: return &p.HelpButton;
+    case htMdiClose: return &p.MdiCloseButton;
+    case htMdiRestore: return &p.MdiMaxButton;
+    case htMdiMinimize: return &p.MdiMinButton;
     default: break;
   }
-  const int n = hitCode - thUserButtonFirst;
+  const int n = hitCode - htUserButton;
   if (n < 0 || n >= p.TitleButtons().Count()) return nullptr;
   TsTitleButton& button = p.TitleButtons().GetItem(n);
   if (user != nullptr) *user = &button;
@@ -342,13 +342,13 @@ void SetPressedTitleButton(TsSkinProvider& p, int hitCode) {
   if (d == nullptr) return;
   const HWND window = p.FormWindow();
   const bool enabledMax = p.SysMenu && p.SysMenu->EnabledMax();
-  if (hitCode == thMaxButton) {
+  if (hitCode == htMaxButton) {
     const bool restore = window != nullptr && IsZoomed(window) && p.SysMenu && p.SysMenu->EnabledRestore();
     if (!enabledMax && !restore) {
       p.HotHitCode = 0;
       return;
     }
-  } else if (hitCode == thMdiRestore && !enabledMax) {
+  } else if (hitCode == htMdiRestore && !enabledMax) {
     p.HotHitCode = 0;
     return;
   }
