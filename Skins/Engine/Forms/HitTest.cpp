@@ -134,18 +134,10 @@ void RestoreButtonBackground(TsSkinProvider& p, const TitleButtonData& button, B
 // A user button's glyph, centred, one pixel further while pressed.
 void PaintUserGlyph(TsTitleButton& button, Bitmap32& cache) {
   if (button.Glyph.Empty()) return;
-  Bitmap32 glyph = FromTBitmap(button.Glyph);
   const RECT& r = button.Data.Rect;
   const int shift = button.Data.State == 2 ? 1 : 0;
-  const int x = r.left + (r.right - r.left - glyph.Width()) / 2 + shift;
-  const int y = r.top + (r.bottom - r.top - glyph.Height()) / 2 + shift;
-  if (glyph.PixelFormat == TPixelFormat::pf32bit) {
-    BlendAlphaBitmap(RectOfSize(x, y, glyph.Width(), glyph.Height()), glyph.Bounds(), cache, false, TParentCacheRef{},
-                     glyph);
-  } else {
-    const TColor key = PixelToColor(glyph.Pixel(0, glyph.Height() - 1) & 0xFFFFFFu);
-    CopyBitmapExceptKey(cache, glyph, x, key, y);
-  }
+  DrawTitleButtonGlyph(cache, button.Glyph, r.left + (r.right - r.left - button.Glyph.Width()) / 2 + shift,
+                       r.top + (r.bottom - r.top - button.Glyph.Height()) / 2 + shift);
 }
 
 // The button's rectangle from the frame cache onto the window.

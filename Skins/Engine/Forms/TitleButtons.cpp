@@ -139,18 +139,6 @@ TitleButtonTopInput TopInput(const TsSkinProvider& p, bool usesBigMask) {
   return in;
 }
 
-void DrawGlyph(Bitmap32& cache, TBitmap& glyph, int left, int top) {
-  const Bitmap32 picture = FromTBitmap(glyph);
-  if (picture.Empty()) return;
-  const bool ownAlpha = std::any_of(picture.Data(), picture.Data() + picture.PixelCount(),
-                                    [](std::uint32_t px) { return PixelA(px) != 0; });
-  if (ownAlpha)
-    BlendAlphaBitmap(RectOfSize(left, top, picture.Width(), picture.Height()), picture.Bounds(), cache, false,
-                     TParentCacheRef{}, picture);
-  else
-    CopyBitmapExceptKey(cache, picture, left, PixelToColor(picture.Pixel(0, picture.Height() - 1)) & 0xFFFFFF, top);
-}
-
 // Places the button's rectangle on the span and draws its mask's state image.
 void PaintTitleButton(TsSkinProvider& p, Bitmap32& cache, TitleButtonData& d, const TitleButtonSpan& span,
                       int maskIndex, bool enabled) {
@@ -199,6 +187,18 @@ void PaintMdiButtons(TsSkinProvider& p, Bitmap32& cache) {
 }
 
 }  // namespace
+
+void DrawTitleButtonGlyph(Bitmap32& cache, TBitmap& glyph, int left, int top) {
+  const Bitmap32 picture = FromTBitmap(glyph);
+  if (picture.Empty()) return;
+  const bool ownAlpha = std::any_of(picture.Data(), picture.Data() + picture.PixelCount(),
+                                    [](std::uint32_t px) { return PixelA(px) != 0; });
+  if (ownAlpha)
+    BlendAlphaBitmap(RectOfSize(left, top, picture.Width(), picture.Height()), picture.Bounds(), cache, false,
+                     TParentCacheRef{}, picture);
+  else
+    CopyBitmapExceptKey(cache, picture, left, PixelToColor(picture.Pixel(0, picture.Height() - 1)) & 0xFFFFFF, top);
+}
 
 void TsSkinProvider::FindTitleButtonMasks() {
   TsSkinManager* m = Manager();
@@ -272,8 +272,8 @@ void PaintFormTitleButtons(TsSkinProvider& p) {
     d.MaskIndex = user.UseSkinData && MaskOf(m, p.UserButtonMaskIndex) != nullptr ? p.UserButtonMaskIndex : -1;
     PaintTitleButton(p, cache, d, laid.Users[size_t(i)], d.MaskIndex, user.Enabled);
     if (!user.Glyph.Empty())
-      DrawGlyph(cache, user.Glyph, d.Rect.left + (UserButtonWidth(p, user) - user.Glyph.Width()) / 2,
-                d.Rect.top + (p.TitleButtonHeight() - user.Glyph.Height()) / 2);
+      DrawTitleButtonGlyph(cache, user.Glyph, d.Rect.left + (UserButtonWidth(p, user) - user.Glyph.Width()) / 2,
+                           d.Rect.top + (p.TitleButtonHeight() - user.Glyph.Height()) / 2);
   }
   PaintMdiButtons(p, cache);
 }

@@ -68,6 +68,9 @@ void HideTitleButtonHint(TsTitleButton& button);
 void FreeTitleButtonTimers(TsSkinProvider& provider);
 // The record of the button that answers the hit code (nullptr for none); user
 // receives the user button when it is one.
+// A user button's glyph at (left, top): blended by its own alpha when any
+// pixel has one, else copied without its key colour (the bottom-left pixel's).
+void DrawTitleButtonGlyph(Bitmap32& cache, TBitmap& glyph, int left, int top);
 TitleButtonData* TitleButtonByHitCode(TsSkinProvider& provider, int hitCode, TsTitleButton** user = nullptr);
 
 }  // namespace lv

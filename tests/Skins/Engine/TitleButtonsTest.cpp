@@ -171,6 +171,13 @@ TEST_F(TitleButtonsTest, UserButtonsFollowAfterAGapAndHiddenOnesOnlyTakeTheirRes
   const int gy = shown.Data.Rect.top + (p.TitleButtonHeight() - 10) / 2;
   EXPECT_EQ(cache.Pixel(gx + 5, gy + 5) & 0xFFFFFFu, 0xCC2200u);
   EXPECT_NE(cache.Pixel(gx, gy) & 0xFFFFFFu, 0xFF00FFu);
+  // Repainted alone under the mouse (no glow), the glyph is drawn the same way.
+  manager_.Effects().AllowGlowing = false;
+  shown.Data.State = 1;
+  cache.SetPixel(gx + 5, gy + 5, kBackground);
+  provider_->UpdateTitleButtonGlow(shown.Data.HitCode);
+  EXPECT_EQ(cache.Pixel(gx + 5, gy + 5) & 0xFFFFFFu, 0xCC2200u);
+  EXPECT_NE(cache.Pixel(gx, gy) & 0xFFFFFFu, 0xFF00FFu);
   // Both count in the reserve, the hidden one too.
   const int shownWidth = UserButtonWidth(p, shown);
   provider_->TitleButtons().Items.pop_back();
