@@ -56,20 +56,16 @@ constexpr int kLeftButton = 0;
 
 TProviderGlobals& G() { return ProviderGlobals(); }
 
-// The routing of one message: whether the form's own procedure has had it.
+// The routing of one message by one provider: whether the form's own
+// procedure has had it. Every hand-on goes through CallSavedWindowProc,
+// which notes it, whichever part of the router hands the message on.
 struct TRouteCall {
+  const TsSkinProvider* provider = nullptr;
   bool passedOn = false;
 };
 TRouteCall* gCurrentCall = nullptr;
 
-void PassOn(TsSkinProvider& p, TMessage& m) {
-  if (gCurrentCall != nullptr) gCurrentCall->passedOn = true;
-  try {
-    p.CallSavedWindowProc(m);
-  } catch (...) {
-    throw TFormProcFailure{std::current_exception()};
-  }
-}
+void PassOn(TsSkinProvider& p, TMessage& m) { p.CallSavedWindowProc(m); }
 
 // The program's own handlers (the form's events, a user button's): what they
 // throw goes up as the form's own failure.
@@ -911,9 +907,26 @@ void BeginOutlineCapture(TsSkinProvider& provider, WPARAM command) {
   if (kind == SC_SIZE) g.OutlineHitCode = 0;
 }
 
+void TsSkinProvider::CallSavedWindowProc(TMessage& message) {
+  TRouteCall* const call = gCurrentCall;
+  if (call == nullptr || call->provider != this) {
+    router_.CallPrevious(message);
+    return;
+  }
+  // The form has the message now: a failure after this point is not the
+  // skin's, and what the form throws goes up as the form's own.
+  call->passedOn = true;
+  try {
+    router_.CallPrevious(message);
+  } catch (...) {
+    throw TFormProcFailure{std::current_exception()};
+  }
+}
+
 void TsSkinProvider::FormMessageRouter(TMessage& message) {
   const LRESULT before = message.Result;
   TRouteCall call;
+  call.provider = this;
   TRouteCall* const outer = gCurrentCall;
   gCurrentCall = &call;
   try {
@@ -929,7 +942,7 @@ void TsSkinProvider::FormMessageRouter(TMessage& message) {
   }
   if (!call.passedOn && HostForm != nullptr) {
     message.Result = before;
-    CallSavedWindowProc(message);
+    router_.CallPrevious(message);
   }
 }
 

@@ -173,8 +173,6 @@ TsSkinProvider* TsSkinProvider::FindFormProvider(TCustomForm& form, const TsSkin
   return nullptr;
 }
 
-void TsSkinProvider::CallSavedWindowProc(TMessage& message) { router_.CallPrevious(message); }
-
 void TsSkinProvider::AfterConstruction() {
   if (Redundant || InitPending || Designing()) return;
   const TsSkinManager* manager = Manager();

@@ -146,7 +146,8 @@ public:
 
   // The form's messages (FormRouter.cpp).
   void FormMessageRouter(TMessage& message);
-  // Hands a message on to the form's own procedure (and what lies between).
+  // Hands a message on to the form's own procedure (and what lies between);
+  // the router notes here that the form has had the message (FormRouter.cpp).
   void CallSavedWindowProc(TMessage& message);
   // Whether the router is on the form.
   bool RouterInstalled() const { return router_.Control() != nullptr; }

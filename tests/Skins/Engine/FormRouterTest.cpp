@@ -74,6 +74,8 @@ public:
   TsSkinProvider& Provider() { return *provider_; }
   HWND Window() { return form_->Handle(); }
   bool Reached(UINT msg) const { return std::count(seen_.begin(), seen_.end(), msg) > 0; }
+  int TimesReached(UINT msg) const { return int(std::count(seen_.begin(), seen_.end(), msg)); }
+  UINT FailOn = 0;  // a message the form's own procedure throws on
   void Forget() { seen_.clear(); }
 
   // A frame point as the screen point that a mouse message carries.
@@ -103,6 +105,7 @@ public:
 private:
   void Behind(TMessage& message) {
     seen_.push_back(message.Msg);
+    if (message.Msg == FailOn) throw std::runtime_error("the form failed");
     saved_(message);
   }
 
@@ -243,6 +246,22 @@ TEST(FormRouter, AUserButtonsFailureReachesTheProgram) {
   f.EnsureButtonRects();
   const POINT close = SkinnedForm::Centre(f.Provider().CloseButton.Rect);
   EXPECT_EQ(f.HitTest(close.x, close.y), HTCLOSE);
+}
+
+// What the form's own procedure throws on a message that the skin hands on
+// reaches the program once, and the form had the message once.
+TEST(FormRouter, AFailureOfTheFormsOwnProcedureReachesTheProgramOnce) {
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  std::vector<std::string> errors;
+  const auto previous = Application->OnException;
+  Application->OnException = [&](TObject*, const std::string& message) { errors.push_back(message); };
+  f.Forget();
+  f.FailOn = WM_SIZE;
+  SendMessageW(f.Window(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200));
+  f.FailOn = 0;
+  Application->OnException = previous;
+  EXPECT_EQ(f.TimesReached(WM_SIZE), 1);
+  EXPECT_EQ(errors, std::vector<std::string>{"the form failed"});
 }
 
 // A button repainted normal again shows just what the frame paint left.
