@@ -14,6 +14,7 @@
 #include "CreationHook.h"
 #include "FormAnimations.h"
 #include "FormMenuLine.h"
+#include "FormRouter.h"
 #include "FormTaskbar.h"
 #include "FrameGeometry.h"
 #include "FramePaint.h"
@@ -183,10 +184,9 @@ void OnSysCommand(TsSkinProvider& p, TMessage& m) {
     // the restore animation; that animation is later work, and until then no
     // provider keeps such an image.
   }
-  const unsigned command = unsigned(m.WParam & 0xFFF0);
-  if (p.ResizeMode == TsResizeMode::rmBorder && p.HostForm->Enabled() && !ProviderGlobals().OutlineDragActive &&
-      (command == SC_MOVE || command == SC_SIZE))
-    BeginOutlineDrag(p);
+  // An outline move or size takes the mouse here; the outline itself is
+  // drawn from the first move on (the router's mouse handling).
+  if (p.ResizeMode == TsResizeMode::rmBorder) BeginOutlineCapture(p, m.WParam);
 
   if (mdiChild) {
     MdiChildCommand(p, m);

@@ -76,6 +76,7 @@ public:
   bool Reached(UINT msg) const { return std::count(seen_.begin(), seen_.end(), msg) > 0; }
   int TimesReached(UINT msg) const { return int(std::count(seen_.begin(), seen_.end(), msg)); }
   UINT FailOn = 0;  // a message the form's own procedure throws on
+  UINT KeepFromSystem = 0;  // a message the form's own procedure keeps from the system
   void Forget() { seen_.clear(); }
 
   // A frame point as the screen point that a mouse message carries.
@@ -106,6 +107,7 @@ private:
   void Behind(TMessage& message) {
     seen_.push_back(message.Msg);
     if (message.Msg == FailOn) throw std::runtime_error("the form failed");
+    if (message.Msg == KeepFromSystem) return;
     saved_(message);
   }
 
@@ -262,6 +264,30 @@ TEST(FormRouter, AFailureOfTheFormsOwnProcedureReachesTheProgramOnce) {
   Application->OnException = previous;
   EXPECT_EQ(f.TimesReached(WM_SIZE), 1);
   EXPECT_EQ(errors, std::vector<std::string>{"the form failed"});
+}
+
+// A move or size command of a form sized through an outline takes the mouse
+// and waits for its first move before it draws the outline.
+TEST(FormRouter, MoveAndSizeCommandsOfAnOutlineFormTakeTheMouseFirst) {
+  for (const WPARAM command : {WPARAM(SC_SIZE), WPARAM(SC_MOVE)}) {
+    SCOPED_TRACE(command);
+    SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+    f.Provider().ResizeMode = TsResizeMode::rmBorder;
+    f.KeepFromSystem = WM_SYSCOMMAND;  // no modal move or size loop of the system's
+    TProviderGlobals& g = ProviderGlobals();
+    g.OutlineHitCode = HTLEFT;
+    SendMessageW(f.Window(), WM_SYSCOMMAND, command, 0);
+    EXPECT_EQ(GetCapture(), f.Window());
+    EXPECT_FALSE(g.OutlineDragActive);
+    EXPECT_TRUE(g.OutlineFirstMove);
+    EXPECT_EQ(g.OutlineMoving, command == SC_MOVE);
+    if (command == SC_SIZE) {
+      EXPECT_EQ(g.OutlineHitCode, 0);
+    }
+    EndOutlineDrag(f.Provider());
+    ReleaseCapture();
+    g.OutlineHitCode = 0;
+  }
 }
 
 // A button repainted normal again shows just what the frame paint left.
