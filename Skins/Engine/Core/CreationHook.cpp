@@ -225,6 +225,7 @@ TacProvider::~TacProvider() {
 void TacProvider::AttachToForm(TCustomForm& form) {
   const bool composition = DwmCompositionEnabled();
   FormProvider = SkinAttachFactories().FormProvider(form, composition);
+  if (FormProvider != nullptr) FormProvider->FreeNotification(this);
   if (!form.HandleAllocated()) return;
   HWND window = form.Handle();
   if (composition) {
@@ -233,6 +234,11 @@ void TacProvider::AttachToForm(TCustomForm& form) {
     UpdateWindow(window);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
   }
+}
+
+void TacProvider::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == FormProvider) FormProvider = nullptr;
 }
 
 bool TacProvider::AttachToDialog(HWND window) {

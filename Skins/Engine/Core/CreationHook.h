@@ -49,6 +49,9 @@ public:
   bool AttachChildren(HWND window);
   // Paints every descendant of window into dc (the dialog's appear animation).
   static void PrintChildren(HWND window, HDC dc);
+  // Forgets the form's skin provider when it is freed (another provider may
+  // take its place while the form lives on).
+  void Notification(TComponent* component, TOperation operation) override;
 
   HWND DialogWindow = nullptr;
   TComponent* FormProvider = nullptr;     // the form's TsSkinProvider, owned by the form

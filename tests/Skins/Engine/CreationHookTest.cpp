@@ -210,4 +210,20 @@ TEST_F(CreationHookTest, AFailingProviderLeavesTheFormWorking) {
   EXPECT_EQ(GetWndText(form->Handle()), "依然可用");
 }
 
+// A form's skin provider that another takes the place of is freed with the
+// form still there: the form's attachment forgets it.
+TEST_F(CreationHookTest, AReplacedProviderIsForgotten) {
+  auto form = std::make_unique<TForm>(nullptr);
+  form->Show();
+  Pump();
+  ASSERT_EQ(TimesAttached(form.get()), 1);
+  TacProvider* attachment = nullptr;
+  for (TacProvider* provider : ProviderList())
+    if (provider != nullptr && provider->Owner() == form.get()) attachment = provider;
+  ASSERT_NE(attachment, nullptr);
+  ASSERT_NE(attachment->FormProvider, nullptr);
+  delete attachment->FormProvider;
+  EXPECT_EQ(attachment->FormProvider, nullptr);
+}
+
 }  // namespace
