@@ -162,6 +162,27 @@ bool MainMenuWithoutHandle(TsSkinProvider& p) {
   return menu == nullptr || menu->Handle() == nullptr;
 }
 
+// Until the skin draws the menu line, the form's menu bar is the system's:
+// the frame paint leaves its place alone and the system draws it there, with
+// the paint clipped to the bar.
+void LetSystemDrawMenuBar(TsSkinProvider& p) {
+  HWND window = Window(p);
+  if (window == nullptr || GetMenu(window) == nullptr || MenuLineHeight(p) > 0) return;
+  MENUBARINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetMenuBarInfo(window, OBJID_MENU, 0, &info) || IsRectEmpty(&info.rcBar)) return;
+  HRGN bar = CreateRectRgnIndirect(&info.rcBar);
+  if (bar == nullptr) return;
+  TMessage paint{WM_NCPAINT, reinterpret_cast<WPARAM>(bar), 0, 0};
+  try {
+    PassOn(p, paint);
+  } catch (...) {
+    DeleteObject(bar);
+    throw;
+  }
+  DeleteObject(bar);
+}
+
 void OnNcPaint(TsSkinProvider& p, TMessage& m) {
   TsCommonData& data = *p.SkinData;
   if ((data.StateBits & sbUpdating) != 0 || (data.StateBits & kDeferredMenuChange) != 0) return;
@@ -185,6 +206,7 @@ void OnNcPaint(TsSkinProvider& p, TMessage& m) {
     SetExtBorderEnabled(p, manager != nullptr && manager->ExtendedBorders());
   }
   PaintFrame(p);
+  LetSystemDrawMenuBar(p);
   m.Result = 0;
 }
 

@@ -290,6 +290,36 @@ TEST(FormRouter, MoveAndSizeCommandsOfAnOutlineFormTakeTheMouseFirst) {
   }
 }
 
+// Until the skin draws a menu line, a form's menu bar is the system's: a
+// frame repaint shows it again, not what lay there before.
+TEST(FormRouter, TheFramePaintLetsTheSystemDrawTheMenuBar) {
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  HMENU bar = CreateMenu();
+  AppendMenuW(bar, MF_STRING, 1, L"文件");
+  ASSERT_TRUE(SetMenu(f.Window(), bar));
+  Pump();
+  MENUBARINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetMenuBarInfo(f.Window(), OBJID_MENU, 0, &info));
+  RECT window{};
+  GetWindowRect(f.Window(), &window);
+  RECT place = info.rcBar;
+  OffsetRect(&place, -window.left, -window.top);
+  ASSERT_FALSE(IsRectEmpty(&place));
+  const POINT probe{place.right - 4, (place.top + place.bottom) / 2};  // past the items
+  HDC dc = GetWindowDC(f.Window());
+  FillRect(dc, &place, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ASSERT_EQ(GetPixel(dc, probe.x, probe.y), RGB(0, 0, 0));
+  ReleaseDC(f.Window(), dc);
+  SendMessageW(f.Window(), WM_NCPAINT, 1, 0);
+  dc = GetWindowDC(f.Window());
+  const COLORREF shown = GetPixel(dc, probe.x, probe.y);
+  ReleaseDC(f.Window(), dc);
+  EXPECT_NE(shown, RGB(0, 0, 0));
+  SetMenu(f.Window(), nullptr);
+  DestroyMenu(bar);
+}
+
 // A button repainted normal again shows just what the frame paint left.
 TEST(FormRouter, ARepaintedButtonGetsItsOwnBackgroundBack) {
   SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
