@@ -157,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(ShippedSkins, SkinSectionPaintTest, ::testing::Values("
 class SectionLayersTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir_ = std::filesystem::path(kOutDir) / "layers-skin";
+    // A folder of each test's own: the tests run side by side.
+    dir_ = std::filesystem::path(kOutDir) /
+           ("layers-skin-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(dir_ / "Layers");
     manager_.SetSkinDirectory(dir_.string());
   }
