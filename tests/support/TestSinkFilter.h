@@ -220,17 +220,25 @@ public:
     return E_NOTIMPL;
   }
   STDMETHODIMP QueryInternalConnections(IPin**, ULONG*) override { return E_NOTIMPL; }
+  // As in a renderer, an end of stream that arrives while a flush runs
+  // belongs to what the flush discards, and is ignored.
   STDMETHODIMP EndOfStream() override {
+    if (flushing_) return S_FALSE;
     SetEvent(endOfStream_);
     return S_OK;
   }
   // As in a renderer, a flush (a seek, a reconnection) discards the end of
   // the stream that came before it.
   STDMETHODIMP BeginFlush() override {
+    flushing_ = true;
     ResetEvent(endOfStream_);
     return S_OK;
   }
-  STDMETHODIMP EndFlush() override { return S_OK; }
+  STDMETHODIMP EndFlush() override {
+    ResetEvent(endOfStream_);
+    flushing_ = false;
+    return S_OK;
+  }
   STDMETHODIMP NewSegment(REFERENCE_TIME start, REFERENCE_TIME, double) override {
     std::lock_guard<std::mutex> lock(lock_);
     segmentStart_ = start;
@@ -278,6 +286,7 @@ private:
   AM_MEDIA_TYPE type_{};
   std::vector<BYTE> format_;
   HANDLE endOfStream_;
+  std::atomic<bool> flushing_{false};
   std::mutex lock_;
   std::vector<TSinkSample> samples_;
   std::vector<BYTE> firstBytes_;
