@@ -686,7 +686,11 @@ void OnEraseBkgnd(TsSkinProvider& p, TMessage& m) {
   if ((data.StateBits & sbUpdating) != 0 || data.PaintLocked) return;
   HDC dc = reinterpret_cast<HDC>(m.WParam);
   const int width = Form(p).Width(), height = Form(p).Height();
-  if ((Form(p).ControlState() & csPaintCopy) != 0 || static_cast<LPARAM>(m.WParam) == m.LParam) {
+  // A see-through child (a flat native tool bar) asks its parent to erase
+  // into the child's own device context: it gets the form's background from
+  // the cache too, or it shows whatever the context held.
+  const bool childsDC = dc != nullptr && WindowFromDC(dc) != nullptr && WindowFromDC(dc) != Window(p);
+  if ((Form(p).ControlState() & csPaintCopy) != 0 || static_cast<LPARAM>(m.WParam) == m.LParam || childsDC) {
     if (dc != nullptr && !data.BackgroundChanged) {
       if (data.NeedsBackgroundCheck() && data.CacheBitmap) {
         DrawToDC(dc, 0, 0, CopyPart(*data.CacheBitmap, ClientOffsetX(p), ClientOffsetY(p), width, height));

@@ -320,6 +320,25 @@ TEST(FormRouter, TheFramePaintLetsTheSystemDrawTheMenuBar) {
   DestroyMenu(bar);
 }
 
+// A see-through child (as a flat native tool bar does) asks the form to erase
+// into the child's own device context: it gets the form's background, not
+// whatever the context held.
+TEST(FormRouter, AChildErasingThroughTheFormGetsTheFormsBackground) {
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 60, 30, f.Window(), nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(child, nullptr);
+  Pump();
+  HDC dc = GetDC(child);
+  const RECT all{0, 0, 60, 30};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ASSERT_EQ(GetPixel(dc, 5, 5), RGB(0, 0, 0));
+  SendMessageW(f.Window(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  EXPECT_NE(GetPixel(dc, 5, 5), RGB(0, 0, 0));
+  ReleaseDC(child, dc);
+  DestroyWindow(child);
+}
+
 // A button repainted normal again shows just what the frame paint left.
 TEST(FormRouter, ARepaintedButtonGetsItsOwnBackgroundBack) {
   SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
