@@ -1,3 +1,4 @@
+#include "SkinEngineTestSupport.h"
 #include "FormRouter.h"
 
 #include "Forms.h"
@@ -20,22 +21,7 @@ namespace {
 
 using namespace lv;
 
-// The application the engine's window tests run under, made once for the
-// whole program by whichever test file's environment comes first.
-class RouterEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    if (Application == nullptr) owned_ = new TApplication;
-  }
-  void TearDown() override {
-    if (owned_ != nullptr && Application == owned_) delete owned_;
-    owned_ = nullptr;
-  }
-
-private:
-  TApplication* owned_ = nullptr;
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new RouterEnvironment);
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
 
 void Pump() {
   for (int i = 0; i < 5; ++i) {

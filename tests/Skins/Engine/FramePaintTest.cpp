@@ -1,3 +1,4 @@
+#include "SkinEngineTestSupport.h"
 #include "FramePaint.h"
 
 #include <gtest/gtest.h>
@@ -24,20 +25,7 @@ namespace {
 
 using namespace lv;
 
-class FramePaintEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    if (Application == nullptr) owned_ = new TApplication;
-  }
-  void TearDown() override {
-    if (owned_ != nullptr && Application == owned_) delete owned_;
-    owned_ = nullptr;
-  }
-
-private:
-  TApplication* owned_ = nullptr;
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FramePaintEnvironment);
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
 
 void SaveCache(const Bitmap32& cache, const std::string& path, bool withAlpha = false) {
   RgbaImage image;

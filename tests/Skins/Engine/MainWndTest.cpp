@@ -1,3 +1,4 @@
+#include "SkinEngineTestSupport.h"
 #include "MainWnd.h"
 
 #include "ControlTree.h"
@@ -17,22 +18,7 @@ namespace {
 
 using namespace lv;
 
-// The application the engine's window tests run under, made once for the
-// whole program by whichever test file's environment comes first.
-class EngineEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    if (Application == nullptr) owned_ = new TApplication;
-  }
-  void TearDown() override {
-    if (owned_ != nullptr && Application == owned_) delete owned_;
-    owned_ = nullptr;
-  }
-
-private:
-  TApplication* owned_ = nullptr;
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
 
 constexpr UINT kProbe = WM_APP + 41;
 

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "Forms.h"
@@ -12,6 +14,22 @@
 #include "SkinWindows.h"
 
 namespace engine_test {
+
+// The application the engine's window tests run under, made once for the
+// whole program by whichever test file's environment comes first.
+class Environment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    if (lv::Application == nullptr) owned_ = new lv::TApplication;
+  }
+  void TearDown() override {
+    if (owned_ != nullptr && lv::Application == owned_) delete owned_;
+    owned_ = nullptr;
+  }
+
+private:
+  lv::TApplication* owned_ = nullptr;
+};
 
 inline void EnsureApplication() {
   if (lv::Application == nullptr) new lv::TApplication;

@@ -17,6 +17,7 @@
 #include "RouterState.h"
 #include "SkinCommonData.h"
 #include "SkinManager.h"
+#include "SkinEngineTestSupport.h"
 #include "SkinProvider.h"
 #include "SkinWindows.h"
 #include "StdCtrls.h"
@@ -24,21 +25,7 @@
 
 namespace skinned_form_test {
 
-// The application the engine's window tests run under, made once for the
-// whole program by whichever test file's environment comes first.
-class Environment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    if (lv::Application == nullptr) owned_ = new lv::TApplication;
-  }
-  void TearDown() override {
-    if (owned_ != nullptr && lv::Application == owned_) delete owned_;
-    owned_ = nullptr;
-  }
-
-private:
-  lv::TApplication* owned_ = nullptr;
-};
+using Environment = engine_test::Environment;
 
 // Hands the form's messages to the routers under test: a hook on top of the
 // form's hooks, so it sees them before the provider's router does.
