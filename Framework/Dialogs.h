@@ -18,7 +18,8 @@ public:
   explicit TMessageForm(TComponent* owner);
   LV_CLASS(TMessageForm, TForm)
   // Lays the form out around text: the text wraps at kMaxTextWidth pixels,
-  // the OK button sits centred below it.
+  // the OK button sits centred below it, the form is wide enough for its
+  // caption (set the caption first).
   void SetMessage(const std::string& text);
   TLabel* Message() const { return message_; }
   TButton* OkButton() const { return ok_; }

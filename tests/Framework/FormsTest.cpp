@@ -89,6 +89,27 @@ TEST(Forms, ShowMessageShowsAMessageFormUntilOkIsClicked) {
   EXPECT_NEAR((seen.button.left + seen.button.right) / 2, middle, 1);
 }
 
+TEST(Forms, AMessageFormWithAShortTextIsWideEnoughForItsCaption) {
+  auto form = MakeForm<TMessageForm>(nullptr);
+  form->SetCaption("Lumivarta 视频转换器");
+  form->SetMessage("好");
+  HDC dc = GetDC(nullptr);
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
+  HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE caption{};
+  GetTextExtentPoint32W(dc, L"Lumivarta 视频转换器", 16, &caption);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, dc);
+  // The caption and a close button fit beside each other.
+  EXPECT_GE(form->ClientWidth(), caption.cx + GetSystemMetrics(SM_CXSIZE));
+  // The button stays centred under the text.
+  EXPECT_NEAR(form->OkButton()->Left() + form->OkButton()->Width() / 2, form->ClientWidth() / 2, 1);
+}
+
 // A component that keeps what it saw of its loading.
 class TLoadWitness : public TComponent {
 public:
