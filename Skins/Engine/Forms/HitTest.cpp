@@ -89,23 +89,11 @@ HitTestFrame GatherHitTestFrame(TsSkinProvider& p) {
   return f;
 }
 
-// The record a hit code names; nullptr for none.
+// The record a hit code names; nullptr for none and for a hidden user button.
 TitleButtonData* ButtonOf(TsSkinProvider& p, int code) {
-  switch (code) {
-    case HTMINBUTTON: return &p.MinButton;
-    case HTMAXBUTTON: return &p.MaxButton;
-    case HTCLOSE: return &p.CloseButton;
-    case HTHELP: return &p.HelpButton;
-    case htMdiClose: return &p.MdiCloseButton;
-    case htMdiRestore: return &p.MdiMaxButton;
-    case htMdiMinimize: return &p.MdiMinButton;
-    default: break;
-  }
-  if (code >= htUserButton && code - htUserButton < p.TitleButtons().Count()) {
-    TsTitleButton& button = p.TitleButtons().GetItem(code - htUserButton);
-    if (button.Visible) return &button.Data;
-  }
-  return nullptr;
+  TsTitleButton* user = nullptr;
+  TitleButtonData* data = TitleButtonByHitCode(p, code, &user);
+  return user != nullptr && !user->Visible ? nullptr : data;
 }
 
 // A mask of GLOBALINFO, else of the form's own section.
