@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "AVNodes.h"
+#include "BenchProgramRun.h"
 #include "DModuleWindows.h"
 #include "DataModule.h"
 #include "FExplorerFrame.h"
@@ -125,55 +126,12 @@ int BenchCategory() {
   return 0;
 }
 
-BOOL CALLBACK FindMainWindow(HWND window, LPARAM found) {
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  wchar_t name[32] = {};
-  GetClassNameW(window, name, 32);
-  auto* target = reinterpret_cast<std::pair<DWORD, HWND>*>(found);
-  if (process == target->first && std::wstring(name) == L"TFormMain" && IsWindowVisible(window)) {
-    target->second = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 int BenchStartup() {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring program(path, length);
-  program = program.substr(0, program.find_last_of(L"\\/") + 1) + L"Lumivarta.exe";
   std::vector<double> times;
   for (int run = 0; run < kRuns; ++run) {
-    std::wstring commandLine = L"\"" + program + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    const auto start = Clock::now();
-    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &process) == 0) {
-      std::fprintf(stderr, "Lumivarta.exe does not start\n");
-      return 1;
-    }
-    std::pair<DWORD, HWND> found{process.dwProcessId, nullptr};
-    DWORD_PTR answer = 0;
-    while (Clock::now() - start < std::chrono::seconds(60)) {
-      found.second = nullptr;
-      EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&found));
-      if (found.second != nullptr &&
-          SendMessageTimeoutW(found.second, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer) != 0)
-        break;
-      Sleep(2);
-    }
-    times.push_back(Ms(Clock::now() - start));
-    if (found.second != nullptr) PostMessageW(found.second, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    if (found.second == nullptr) {
-      std::fprintf(stderr, "no main window appeared\n");
-      return 1;
-    }
+    lv::bench::TProgramRun program(L"Lumivarta.exe");
+    if (program.Window() == nullptr) return 1;
+    times.push_back(program.StartMs());
   }
   std::printf("start to a usable main window: median %.0f ms of %d runs (first %.0f ms)\n", Median(times), kRuns,
               times.front());

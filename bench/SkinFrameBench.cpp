@@ -24,6 +24,7 @@
 
 #include "FramePaint.h"
 #include "Forms.h"
+#include "BenchSkin.h"
 #include "SkinManager.h"
 #include "SkinPaintGdi.h"
 #include "SkinProvider.h"
@@ -51,14 +52,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::string skin = argc > 1 ? lv::WideToUtf8(argv[1]) : lv::kInternalSkinName;
   const bool smoke = std::getenv("LUMIVARTA_BENCH_SMOKE") != nullptr;
   lv::TsSkinManager manager;
-  lv::PrepareProgramSkinManager(manager);
-  lv::InstallTriangleGradientPainter();
-  manager.SetSkinDirectory(lv::ProgramFolder() + "Skins");
-  manager.SetSkinName(skin);
-  if (manager.SkinName() != skin) {
-    std::fprintf(stderr, "the skin \"%s\" cannot be loaded\n", skin.c_str());
-    return 1;
-  }
+  if (!lv::bench::LoadBenchSkin(manager, skin)) return 1;
 
   auto* form = new lv::TForm(nullptr);
   form->SetCaption("Lumivarta 视频转换");

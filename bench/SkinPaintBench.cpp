@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSkin.h"
 #include "SkinManager.h"
 #include "SkinPaintGdi.h"
 #include "SkinSectionPaint.h"
@@ -67,14 +68,7 @@ HBITMAP MakeDib(HDC dc, void** bits) {
 int wmain(int argc, wchar_t** argv) {
   const std::string skin = argc > 1 ? lv::WideToUtf8(argv[1]) : "Lumivarta Dark";
   lv::TsSkinManager manager;
-  lv::PrepareProgramSkinManager(manager);
-  lv::InstallTriangleGradientPainter();
-  manager.SetSkinDirectory(lv::ProgramFolder() + "Skins");
-  manager.SetSkinName(skin);
-  if (manager.SkinName() != skin) {
-    std::fprintf(stderr, "the skin \"%s\" cannot be loaded\n", skin.c_str());
-    return 1;
-  }
+  if (!lv::bench::LoadBenchSkin(manager, skin)) return 1;
   std::vector<std::pair<int, Item>> layout;
   for (const Item& item : MainWindowLayout()) {
     const int index = manager.FindSectionIndex(item.section);
