@@ -17,6 +17,9 @@
 
 #include "AVNodes.h"
 #include "CAboutDlg.h"
+#include "ControlTree.h"
+#include "SkinCommands.h"
+#include "SkinWindows.h"
 #include "CCategoryDlg.h"
 #include "CDeleteDlg.h"
 #include "ChoiceCtrls.h"
@@ -1142,6 +1145,23 @@ TEST_F(MainForm, UnfinishedTasksComeBackAfterARestart) {
   EXPECT_EQ(TPersistentManager::LoadConvertedTask(1).size(), 1u);
 }
 
+#ifdef LUMIVARTA_TEST_SKINNED
+// This test program holds the internal skin, as the program does.
+TEST_F(MainForm, TheInternalSkinIsOnAndTheWindowAndItsDialogsAreSkinned) {
+  ASSERT_NE(form_->sSkinManager1, nullptr);
+  EXPECT_TRUE(form_->sSkinManager1->IsDefault());
+  EXPECT_TRUE(form_->sSkinManager1->Active());
+  EXPECT_EQ(form_->sSkinManager1->SkinName(), kInternalSkinName);
+  EXPECT_EQ(form_->SkinStatus(), "");
+  EXPECT_TRUE(QueryWndSkinCommand(form_->Handle(), SkinCmdIsSkinned));
+  // A dialog made later is skinned by the creation hook, without a word in it.
+  auto about = MakeForm<TFormAbout>(Application);
+  about->Show();
+  Application->ProcessMessages();
+  EXPECT_TRUE(QueryWndSkinCommand(about->Handle(), SkinCmdIsSkinned));
+  about->Hide();
+}
+#else
 TEST_F(MainForm, WithoutAnySkinTheWindowRunsUnskinnedAndSaysSo) {
   // This test program holds no internal skin and no skin folder is found.
   ASSERT_NE(form_->sSkinManager1, nullptr);
@@ -1157,6 +1177,7 @@ TEST_F(MainForm, WithoutAnySkinTheWindowRunsUnskinnedAndSaysSo) {
   form_->actShutdown->Execute();
   form_->actShutdown->Execute();
 }
+#endif
 
 TEST_F(MainForm, ShutdownWhenDoneIsMirroredByItsMenuTick) {
   const bool before = AVConfiguration().ShutdownWhenDone();
