@@ -14,6 +14,7 @@
 #include "SkinManager.h"
 #include "SkinPaintGdi.h"
 #include "SkinTextGdi.h"
+#include "StdCtrls.h"
 #include "ToolGlyphs.h"
 
 namespace lv {
@@ -64,6 +65,32 @@ void DrawDottedFrameInto(Bitmap32& bitmap, const PixelRect& rect) {
   for (int y = rect.Top + 1; y < rect.Bottom; ++y) dot(rect.Right - 1, y);
   for (int x = rect.Right - 2; x >= rect.Left; --x) dot(x, rect.Bottom - 1);
   for (int y = rect.Bottom - 2; y > rect.Top; --y) dot(rect.Left, y);
+}
+
+// The pixels of a button's bitmap. A 32-bit DIB section is read where it
+// lies (its owner may hold it selected into a context of its own); any other
+// bitmap through a memory context.
+Bitmap32 GlyphPicture(HBITMAP glyph, SIZE size) {
+  DIBSECTION dib{};
+  if (GetObjectW(glyph, sizeof(dib), &dib) == sizeof(dib) && dib.dsBm.bmBits != nullptr &&
+      dib.dsBm.bmBitsPixel == 32) {
+    Bitmap32 picture(size.cx, size.cy);
+    const auto* bits = static_cast<const std::uint8_t*>(dib.dsBm.bmBits);
+    const bool bottomUp = dib.dsBmih.biHeight > 0;
+    for (int y = 0; y < size.cy; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(
+          bits + static_cast<size_t>(bottomUp ? size.cy - 1 - y : y) * static_cast<size_t>(dib.dsBm.bmWidthBytes));
+      for (int x = 0; x < size.cx; ++x) picture.SetPixel(x, y, row[x] | 0xFF000000u);
+    }
+    return picture;
+  }
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (dc == nullptr) return {};
+  HGDIOBJ old = SelectObject(dc, glyph);
+  Bitmap32 picture = old != nullptr ? CopyFromDC(dc, 0, 0, size.cx, size.cy) : Bitmap32();
+  if (old != nullptr) SelectObject(dc, old);
+  DeleteDC(dc);
+  return picture;
 }
 
 PixelRect ToPixelRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -290,9 +317,6 @@ void TacBtnWnd::HandleMessage(TMessage& message) {
       }
       break;
     case BM_SETSTATE:
-    case BM_SETSTYLE:
-      // A changed default button (BM_SETSTYLE) is painted by the system at
-      // once too.
       if (IsWindowVisible(Wnd)) {
         withoutSystemPaint([&] { message.Result = CallOldProc(message); });
         SkinData->BackgroundChanged = true;
@@ -344,7 +368,10 @@ TacBitBtnWnd::TacBitBtnWnd(HWND window, TsCommonData* skinData, TsSkinManager* m
                            bool repaint)
     : TacBtnWnd(window, skinData, manager, section, repaint) {}
 
+// A framework bitmap button's own glyph; a bare window's bitmap.
 HBITMAP TacBitBtnWnd::Glyph() const {
+  if (auto* framework = dynamic_cast<TBitBtn*>(SkinData != nullptr ? SkinData->HostControl : nullptr))
+    return framework->Glyph().Empty() ? nullptr : framework->Glyph().Handle();
   return reinterpret_cast<HBITMAP>(SendMessageW(Wnd, BM_GETIMAGE, IMAGE_BITMAP, 0));
 }
 
@@ -369,12 +396,8 @@ void TacBitBtnWnd::PaintGlyph() {
   HBITMAP glyph = Glyph();
   const SIZE size = GetGlyphSize();
   if (glyph == nullptr || size.cx <= 0 || size.cy <= 0 || !SkinData->CacheBitmap) return;
-  HDC dc = CreateCompatibleDC(nullptr);
-  if (dc == nullptr) return;
-  HGDIOBJ old = SelectObject(dc, glyph);
-  const Bitmap32 picture = CopyFromDC(dc, 0, 0, size.cx, size.cy);
-  SelectObject(dc, old);
-  DeleteDC(dc);
+  const Bitmap32 picture = GlyphPicture(glyph, size);
+  if (picture.Width() == 0) return;
   TStateGlyphStyle style;
   style.Enabled = IsWindowEnabled(Wnd) != FALSE;
   DrawStateGlyph(picture, *SkinData->CacheBitmap, ToPixelRect(GetGlyphRect()), GetState(), style);

@@ -213,4 +213,39 @@ TEST_F(ButtonHandlersTest, OnlyMultiLineCaptionsBreakAndPrefixesAreMeasuredAsDra
   EXPECT_LE(std::abs(text.Top - (50 - text.Bottom)), 3) << text.Top << ".." << text.Bottom;
 }
 
+TEST_F(ButtonHandlersTest, ABitmapButtonShowsItsGlyphLeftOfTheCaption) {
+  manager_.SetThirdParty(TThirdPartyKind::BitBtns, "TBitBtn");
+  auto* button = new TBitBtn(form_.get());
+  button->SetParent(form_.get());
+  button->SetBounds(40, 40, 140, 32);
+  button->SetCaption("打开");
+  // A red square on the key colour (the bottom-left pixel).
+  button->Glyph().SetSize(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      button->Glyph().ScanLine(y)[x] = x >= 2 && x < 14 && y >= 2 && y < 14 ? 0xFFFF0000u : 0xFFFF00FFu;
+  button->HandleNeeded();
+  button->GlyphChanged();
+  Show();
+  auto* handler = dynamic_cast<TacBitBtnWnd*>(GetMessageHook(button->Handle()));
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(handler->GetGlyphSize().cx, 16);
+  handler->SkinData->BackgroundChanged = true;
+  handler->PaintButton();
+  const Bitmap32 picture = *handler->SkinData->CacheBitmap;
+  SaveBitmap(picture, "ButtonBitmap.png");
+  const RECT glyph = handler->GetGlyphRect();
+  const RECT caption = handler->GetCaptionRect();
+  EXPECT_LE(glyph.right, caption.left);
+  int red = 0, magenta = 0;
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) {
+      red += Same(picture.Pixel(x, y), 0xFF0000u) ? 1 : 0;
+      magenta += Same(picture.Pixel(x, y), 0xFF00FFu) ? 1 : 0;
+    }
+  EXPECT_EQ(red, 12 * 12) << "the glyph is drawn whole";
+  EXPECT_EQ(magenta, 0) << "without its key colour";
+  EXPECT_TRUE(Same(picture.Pixel(glyph.left + 8, glyph.top + 8), 0xFF0000u));
+}
+
 }  // namespace
