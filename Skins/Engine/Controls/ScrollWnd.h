@@ -24,6 +24,7 @@
 #include <string>
 
 #include "MainWnd.h"
+#include "ScrollGeometry.h"
 
 namespace lv {
 
@@ -32,16 +33,6 @@ class TControl;
 class TsCommonData;
 class TsSkinManager;
 class TacScrollWnd;
-
-// Parts of a bar; they double as the request codes of WM_HSCROLL/WM_VSCROLL.
-enum TScrollPart : int {
-  spNone = -1,
-  spFirstArrow = 0,   // SB_LINELEFT / SB_LINEUP
-  spSecondArrow = 1,  // SB_LINERIGHT / SB_LINEDOWN
-  spPageBefore = 2,   // SB_PAGELEFT / SB_PAGEUP
-  spPageAfter = 3,    // SB_PAGERIGHT / SB_PAGEDOWN
-  spThumb = 5,        // SB_THUMBTRACK while dragging
-};
 
 // The state of one bar of one window.
 class TacScrollBar : public TObject {
