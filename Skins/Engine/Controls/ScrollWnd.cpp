@@ -1,5 +1,9 @@
 #include "ScrollWnd.h"
 
+#include <algorithm>
+
+#include "HandlerFactories.h"
+
 #include "ControlTree.h"
 #include "SkinCommonData.h"
 #include "SkinManager.h"
@@ -174,6 +178,14 @@ void PrepareHandlerCache(TsCommonData*, HWND, bool) {}
 void FillMaskCornersFromParent(TsCommonData*, int, TacMainWnd&) {}
 LRESULT AskFormToSkinChildren(HWND window) {
   return SendSkinCommandToWnd(GetTopParentWnd(window), SkinCmdSkinChildren, 0);
+}
+
+// ---- Factory
+
+// Not built yet: a window with scroll bars keeps the system's look.
+TacMainWnd* MakeScrollWnd(HWND /*window*/, TsCommonData* /*skinData*/, TsSkinManager* /*manager*/,
+                          const std::string& /*section*/) {
+  return nullptr;
 }
 
 }  // namespace lv
