@@ -1,0 +1,286 @@
+// The skinned scroll bars driven by messages next to the system's own bars in
+// the same run: the same presses, moves and releases must bring the window
+// the same scroll requests.
+#include "ScrollWnd.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SkinEngineTestSupport.h"
+
+namespace {
+
+using namespace lv;
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
+
+constexpr UINT kLoseCapture = WM_APP + 1;
+
+struct TRequest {
+  UINT Message;
+  int Code;
+  int Pos;
+  friend bool operator==(const TRequest&, const TRequest&) = default;
+};
+
+std::string Describe(const std::vector<TRequest>& requests) {
+  std::string text;
+  for (const TRequest& r : requests)
+    text += (r.Message == WM_HSCROLL ? "H" : "V") + std::to_string(r.Code) + ":" + std::to_string(r.Pos) + " ";
+  return text;
+}
+
+// A window that scrolls as a plain control does: lines and pages move the
+// position, the thumb's position is taken at the end of a drag.
+LRESULT CALLBACK ScrollingProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* log = reinterpret_cast<std::vector<TRequest>*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  switch (msg) {
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+      const int code = LOWORD(wParam);
+      const int pos = HIWORD(wParam);
+      if (log != nullptr) log->push_back({msg, code, pos});
+      const int bar = msg == WM_HSCROLL ? SB_HORZ : SB_VERT;
+      int now = GetScrollPos(window, bar);
+      switch (code) {
+        case SB_LINEUP: --now; break;
+        case SB_LINEDOWN: ++now; break;
+        case SB_PAGEUP: now -= 10; break;
+        case SB_PAGEDOWN: now += 10; break;
+        case SB_THUMBPOSITION: now = pos; break;
+        default: return 0;
+      }
+      SetScrollPos(window, bar, now, TRUE);
+      return 0;
+    }
+    case kLoseCapture: ReleaseCapture(); return 0;
+    default: return DefWindowProcW(window, msg, wParam, lParam);
+  }
+}
+
+HWND MakeScrollingWindow(std::vector<TRequest>& log, int x) {
+  static const ATOM atom = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ScrollingProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = L"LvScrollTestWindow";
+    return RegisterClassW(&wc);
+  }();
+  EXPECT_NE(atom, 0);
+  HWND window = CreateWindowExW(0, L"LvScrollTestWindow", L"scroll", WS_POPUP | WS_BORDER | WS_HSCROLL | WS_VSCROLL,
+                                x, 40, 320, 240, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&log));
+  for (int bar : {SB_HORZ, SB_VERT}) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = 99;
+    info.nPage = 10;
+    info.nPos = 40;
+    SetScrollInfo(window, bar, &info, FALSE);
+  }
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+  UpdateWindow(window);
+  return window;
+}
+
+void PumpFor(DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  MSG msg;
+  do {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(5);
+  } while (GetTickCount() - start < milliseconds);
+}
+
+// Points of one bar in screen coordinates.
+struct TBarPoints {
+  POINT FirstArrow, SecondArrow, PageAfter, Thumb, TrackStart, TrackEnd;
+};
+
+TBarPoints PointsAlong(bool vertical, const RECT& bar, int arrow, int thumbStart, int thumbEnd) {
+  const int across = vertical ? (bar.left + bar.right) / 2 : (bar.top + bar.bottom) / 2;
+  const int start = vertical ? bar.top : bar.left;
+  const int end = vertical ? bar.bottom : bar.right;
+  auto at = [&](int along) { return vertical ? POINT{across, along} : POINT{along, across}; };
+  return {at(start + arrow / 2),       at(end - arrow / 2 - 1), at((thumbEnd + end - arrow) / 2),
+          at((thumbStart + thumbEnd) / 2), at(start + arrow),       at(end - arrow - 1)};
+}
+
+TBarPoints SystemPoints(HWND window, int kind) {
+  SCROLLBARINFO info{};
+  info.cbSize = sizeof(info);
+  EXPECT_TRUE(GetScrollBarInfo(window, kind == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL, &info));
+  const int start = kind == SB_VERT ? info.rcScrollBar.top : info.rcScrollBar.left;
+  return PointsAlong(kind == SB_VERT, info.rcScrollBar, info.dxyLineButton, start + info.xyThumbTop,
+                     start + info.xyThumbBottom);
+}
+
+TBarPoints SkinnedPoints(TacScrollWnd& handler, int kind) {
+  RECT bar{};
+  GetScrollBarRect(handler, kind, handler.Wnd, bar);
+  TacScrollBar* scrollBar = GetScrollBarOfWindow(handler.Wnd, kind);
+  EXPECT_NE(scrollBar, nullptr);
+  scrollBar->ReadInfo();
+  int length = 0, start = 0;
+  GetThumbGeometry(*scrollBar, bar, length, start);
+  return PointsAlong(kind == SB_VERT, bar, GetBarMetric(*scrollBar, 0, false), start, start + length);
+}
+
+// One step of a gesture after the press.
+struct TStep {
+  enum Kind { Move, Release, LoseCapture, Wait } What;
+  POINT Where{};
+  DWORD Milliseconds = 0;
+};
+
+LPARAM ClientPoint(HWND window, POINT screen) {
+  ScreenToClient(window, &screen);
+  return MAKELPARAM(short(screen.x), short(screen.y));
+}
+
+// Presses at the point and runs the steps. The system's bar runs its own
+// loop inside the press and takes the steps from the queue: they are posted
+// before (waits become a thread timer that posts the rest later).
+struct TGesture {
+  POINT Press;
+  std::vector<TStep> Steps;
+};
+
+std::vector<TStep>* g_pending = nullptr;
+HWND g_target = nullptr;
+
+void PostSteps(HWND window, std::vector<TStep>& steps);
+
+void CALLBACK ResumeSteps(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (g_pending != nullptr) PostSteps(g_target, *g_pending);
+}
+
+void PostSteps(HWND window, std::vector<TStep>& steps) {
+  while (!steps.empty()) {
+    const TStep step = steps.front();
+    steps.erase(steps.begin());
+    switch (step.What) {
+      case TStep::Move: PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, ClientPoint(window, step.Where)); break;
+      case TStep::Release: PostMessageW(window, WM_LBUTTONUP, 0, ClientPoint(window, step.Where)); break;
+      case TStep::LoseCapture: PostMessageW(window, kLoseCapture, 0, 0); break;
+      case TStep::Wait:
+        g_target = window;
+        SetTimer(nullptr, 0, step.Milliseconds, ResumeSteps);
+        return;
+    }
+  }
+}
+
+void RunGesture(HWND window, int kind, const TGesture& gesture) {
+  std::vector<TStep> steps = gesture.Steps;
+  g_pending = &steps;
+  g_target = window;
+  SetCursorPos(gesture.Press.x, gesture.Press.y);
+  PostSteps(window, steps);
+  SendMessageW(window, WM_NCLBUTTONDOWN, kind == SB_VERT ? HTVSCROLL : HTHSCROLL,
+               MAKELPARAM(short(gesture.Press.x), short(gesture.Press.y)));
+  // Whatever the press left (the skinned bar returns at once).
+  for (int i = 0; i < 200 && (!steps.empty() || GetCapture() == window); ++i) PumpFor(10);
+  PumpFor(150);
+  g_pending = nullptr;
+}
+
+class ScrollWndTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    engine_test::PrepareManager(manager_);
+    plain_ = MakeScrollingWindow(plainLog_, 20);
+    skinnedWnd_ = MakeScrollingWindow(skinnedLog_, 400);
+    skinned_ = TacMainWnd::Create<TacScrollWnd>(skinnedWnd_, nullptr, &manager_, "EDIT", true);
+    PumpFor(30);
+    plainLog_.clear();
+    skinnedLog_.clear();
+  }
+  void TearDown() override {
+    TacScrollWnd* handler = skinned_;
+    DetachScrollHook(skinnedWnd_, true, false, handler);
+    DestroyWindow(skinnedWnd_);
+    DestroyWindow(plain_);
+  }
+  // Resets both windows' position between gestures.
+  void Reset() {
+    for (HWND window : {plain_, skinnedWnd_}) {
+      SetScrollPos(window, SB_HORZ, 40, TRUE);
+      SetScrollPos(window, SB_VERT, 40, TRUE);
+    }
+    skinned_->UpdateScrollInfo(true);
+    plainLog_.clear();
+    skinnedLog_.clear();
+  }
+
+  TsSkinManager manager_;
+  std::vector<TRequest> plainLog_, skinnedLog_;
+  HWND plain_ = nullptr;
+  HWND skinnedWnd_ = nullptr;
+  TacScrollWnd* skinned_ = nullptr;
+};
+
+TEST_F(ScrollWndTest, TheSkinTakesTheBarsOverFromTheSystem) {
+  ASSERT_NE(GetScrollBarOfWindow(skinnedWnd_, SB_VERT), nullptr);
+  EXPECT_TRUE(GetScrollBarOfWindow(skinnedWnd_, SB_VERT)->Shown);
+  EXPECT_TRUE(GetScrollBarOfWindow(skinnedWnd_, SB_HORZ)->Shown);
+  // Both windows keep the same client area.
+  RECT plainClient{}, skinnedClient{};
+  GetClientRect(plain_, &plainClient);
+  GetClientRect(skinnedWnd_, &skinnedClient);
+  EXPECT_EQ(plainClient.right, skinnedClient.right);
+  EXPECT_EQ(plainClient.bottom, skinnedClient.bottom);
+  // The frame answers the bars' hit codes where they lie.
+  const TBarPoints v = SkinnedPoints(*skinned_, SB_VERT);
+  const TBarPoints h = SkinnedPoints(*skinned_, SB_HORZ);
+  EXPECT_EQ(SendMessageW(skinnedWnd_, WM_NCHITTEST, 0, MAKELPARAM(v.Thumb.x, v.Thumb.y)), HTVSCROLL);
+  EXPECT_EQ(SendMessageW(skinnedWnd_, WM_NCHITTEST, 0, MAKELPARAM(h.FirstArrow.x, h.FirstArrow.y)), HTHSCROLL);
+}
+
+TEST_F(ScrollWndTest, ClicksAndDragsSendTheSystemsRequests) {
+  for (int kind : {SB_HORZ, SB_VERT}) {
+    const TBarPoints sys = SystemPoints(plain_, kind);
+    const TBarPoints skin = SkinnedPoints(*skinned_, kind);
+    struct Case {
+      const char* name;
+      POINT TBarPoints::*press;
+      std::vector<std::pair<TStep::Kind, POINT TBarPoints::*>> steps;
+    } cases[] = {
+        {"first arrow", &TBarPoints::FirstArrow, {{TStep::Release, &TBarPoints::FirstArrow}}},
+        {"second arrow", &TBarPoints::SecondArrow, {{TStep::Release, &TBarPoints::SecondArrow}}},
+        {"page after the thumb", &TBarPoints::PageAfter, {{TStep::Release, &TBarPoints::PageAfter}}},
+        {"thumb dragged to the end and back to the start",
+         &TBarPoints::Thumb,
+         {{TStep::Move, &TBarPoints::TrackEnd}, {TStep::Move, &TBarPoints::TrackStart},
+          {TStep::Release, &TBarPoints::TrackStart}}},
+        {"thumb dragged to the end",
+         &TBarPoints::Thumb,
+         {{TStep::Move, &TBarPoints::TrackEnd}, {TStep::Release, &TBarPoints::TrackEnd}}},
+    };
+    for (const Case& c : cases) {
+      for (bool skinned : {false, true}) {
+        const TBarPoints& p = skinned ? skin : sys;
+        TGesture gesture{p.*c.press, {}};
+        for (const auto& [what, where] : c.steps) gesture.Steps.push_back({what, p.*where});
+        RunGesture(skinned ? skinnedWnd_ : plain_, kind, gesture);
+      }
+      EXPECT_EQ(Describe(skinnedLog_), Describe(plainLog_)) << c.name << (kind == SB_VERT ? " (vertical)" : " (horizontal)");
+      EXPECT_FALSE(plainLog_.empty()) << c.name;
+      Reset();
+    }
+  }
+}
+
+}  // namespace
