@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,9 @@ LPARAM ClientPoint(HWND window, POINT screen) {
 struct TGesture {
   POINT Press;
   std::vector<TStep> Steps;
+  // Where the real pointer rests meanwhile (the system reports it moving
+  // there); the press point when not given.
+  std::optional<POINT> Rest;
 };
 
 std::vector<TStep>* g_pending = nullptr;
@@ -187,12 +191,14 @@ void RunGesture(HWND window, int kind, const TGesture& gesture) {
   std::vector<TStep> steps = gesture.Steps;
   g_pending = &steps;
   g_target = window;
-  SetCursorPos(gesture.Press.x, gesture.Press.y);
+  const POINT rest = gesture.Rest.value_or(gesture.Press);
+  SetCursorPos(rest.x, rest.y);
+  PumpFor(20);
   PostSteps(window, steps);
   SendMessageW(window, WM_NCLBUTTONDOWN, kind == SB_VERT ? HTVSCROLL : HTHSCROLL,
                MAKELPARAM(short(gesture.Press.x), short(gesture.Press.y)));
   // Whatever the press left (the skinned bar returns at once).
-  for (int i = 0; i < 200 && (!steps.empty() || GetCapture() == window); ++i) PumpFor(10);
+  for (int i = 0; i < 200 && !steps.empty(); ++i) PumpFor(10);
   PumpFor(150);
   g_pending = nullptr;
 }
@@ -272,7 +278,7 @@ TEST_F(ScrollWndTest, ClicksAndDragsSendTheSystemsRequests) {
     for (const Case& c : cases) {
       for (bool skinned : {false, true}) {
         const TBarPoints& p = skinned ? skin : sys;
-        TGesture gesture{p.*c.press, {}};
+        TGesture gesture{p.*c.press, {}, std::nullopt};
         for (const auto& [what, where] : c.steps) gesture.Steps.push_back({what, p.*where});
         RunGesture(skinned ? skinnedWnd_ : plain_, kind, gesture);
       }
@@ -280,6 +286,82 @@ TEST_F(ScrollWndTest, ClicksAndDragsSendTheSystemsRequests) {
       EXPECT_FALSE(plainLog_.empty()) << c.name;
       Reset();
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+int CountCode(const std::vector<TRequest>& log, int code) {
+  int n = 0;
+  for (const TRequest& r : log) n += r.Code == code ? 1 : 0;
+  return n;
+}
+
+// Holding an arrow repeats its request until the button comes up, as the
+// system's bar does; none comes after the release.
+TEST_F(ScrollWndTest, HoldingAnArrowRepeatsUntilTheRelease) {
+  for (bool skinned : {false, true}) {
+    const TBarPoints p = skinned ? SkinnedPoints(*skinned_, SB_VERT) : SystemPoints(plain_, SB_VERT);
+    RunGesture(skinned ? skinnedWnd_ : plain_, SB_VERT,
+               {p.SecondArrow, {{TStep::Wait, {}, 700}, {TStep::Release, p.SecondArrow}}, std::nullopt});
+  }
+  PumpFor(300);
+  for (const std::vector<TRequest>* log : {&plainLog_, &skinnedLog_}) {
+    const char* who = log == &plainLog_ ? "system" : "skinned";
+    ASSERT_FALSE(log->empty()) << who;
+    EXPECT_EQ(log->front().Code, SB_LINEDOWN) << who;
+    EXPECT_GE(CountCode(*log, SB_LINEDOWN), 3) << who << ": " << Describe(*log);
+    EXPECT_EQ(log->back().Code, SB_ENDSCROLL) << who << ": " << Describe(*log);
+    EXPECT_EQ(CountCode(*log, SB_ENDSCROLL), 1) << who;
+  }
+  // No timer is left behind.
+  const size_t count = skinnedLog_.size();
+  PumpFor(400);
+  EXPECT_EQ(skinnedLog_.size(), count) << Describe(skinnedLog_);
+}
+
+// A press whose capture is taken away (another window captures the mouse, a
+// menu or dialog cancels the mode) stops repeating at once and ends the
+// scroll; a later button-up changes nothing.
+TEST_F(ScrollWndTest, ALostCaptureEndsThePress) {
+  struct Case {
+    const char* name;
+    POINT TBarPoints::*press;
+    UINT how;  // the message that takes the capture away
+  } cases[] = {
+      {"arrow held, capture released", &TBarPoints::SecondArrow, kLoseCapture},
+      {"arrow held, mode cancelled", &TBarPoints::SecondArrow, WM_CANCELMODE},
+      {"page held, capture released", &TBarPoints::PageAfter, kLoseCapture},
+      {"thumb dragged, capture released", &TBarPoints::Thumb, kLoseCapture},
+      {"thumb dragged, mode cancelled", &TBarPoints::Thumb, WM_CANCELMODE},
+  };
+  for (const Case& c : cases) {
+    const TBarPoints p = SkinnedPoints(*skinned_, SB_VERT);
+    std::vector<TStep> steps;
+    if (c.press == &TBarPoints::Thumb) steps.push_back({TStep::Move, p.TrackEnd});
+    steps.push_back({TStep::Wait, {}, 100});
+    const bool thumb = c.press == &TBarPoints::Thumb;
+    RunGesture(skinnedWnd_, SB_VERT, {p.*c.press, steps, thumb ? std::optional<POINT>(p.TrackEnd) : std::nullopt});
+    ASSERT_EQ(GetCapture(), skinnedWnd_) << c.name;
+    if (c.how == kLoseCapture)
+      PostMessageW(skinnedWnd_, kLoseCapture, 0, 0);
+    else
+      SendMessageW(skinnedWnd_, WM_CANCELMODE, 0, 0);
+    PumpFor(50);
+    EXPECT_NE(GetCapture(), skinnedWnd_) << c.name;
+    ASSERT_FALSE(skinnedLog_.empty()) << c.name;
+    EXPECT_EQ(skinnedLog_.back().Code, SB_ENDSCROLL) << c.name << ": " << Describe(skinnedLog_);
+    if (c.press == &TBarPoints::Thumb) {
+      EXPECT_EQ(skinnedLog_[skinnedLog_.size() - 2], (TRequest{WM_VSCROLL, SB_THUMBPOSITION, 90})) << c.name << ": " << Describe(skinnedLog_);
+    }
+    const size_t count = skinnedLog_.size();
+    PumpFor(500);
+    PostMessageW(skinnedWnd_, WM_LBUTTONUP, 0, ClientPoint(skinnedWnd_, p.*c.press));
+    PumpFor(50);
+    EXPECT_EQ(skinnedLog_.size(), count) << c.name << ": " << Describe(skinnedLog_);
+    Reset();
   }
 }
 
