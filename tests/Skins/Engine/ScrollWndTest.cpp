@@ -7,11 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "PngWriter.h"
 #include "SkinEngineTestSupport.h"
+#include "WindowCapture.h"
 
 namespace {
 
@@ -363,6 +368,125 @@ TEST_F(ScrollWndTest, ALostCaptureEndsThePress) {
     EXPECT_EQ(skinnedLog_.size(), count) << c.name << ": " << Describe(skinnedLog_);
     Reset();
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct TRgb {
+  int R, G, B;
+};
+
+TRgb PixelAt(const RgbaImage& image, int x, int y) {
+  const std::uint8_t* p = &image.pixels[(size_t(y) * image.width + x) * 4];
+  return {p[0], p[1], p[2]};
+}
+
+bool SameColor(TRgb a, TRgb b) { return a.R == b.R && a.G == b.G && a.B == b.B; }
+
+// Each skin paints both bars: the key colour never shows, the thumb stands
+// out from its track, and the bars are not the system's.
+TEST(ScrollWndPaintTest, BarsArePaintedFromEachSkin) {
+  for (const char* skin : {kInternalSkinName, "Lumivarta Dark", "Lumivarta Teal.asz"}) {
+    TsSkinManager manager;
+    engine_test::PrepareManager(manager, skin);
+    std::vector<TRequest> plainLog, skinnedLog;
+    HWND plain = MakeScrollingWindow(plainLog, 20);
+    HWND window = MakeScrollingWindow(skinnedLog, 400);
+    TacScrollWnd* handler = TacMainWnd::Create<TacScrollWnd>(window, nullptr, &manager, "EDIT", true);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ERASE);
+    PumpFor(100);
+    const RgbaImage shot = CaptureWindow(window);
+    const RgbaImage plainShot = CaptureWindow(plain);
+    WritePng(shot, std::string("scroll-bars-") + skin + ".png");
+    ASSERT_GT(shot.width, 0) << skin;
+    ASSERT_EQ(shot.width, plainShot.width) << skin;
+
+    RECT window_{};
+    GetWindowRect(window, &window_);
+    RECT bar{};
+    GetVScrollBarRect(*handler, window, bar);
+    OffsetRect(&bar, -window_.left, -window_.top);
+    int thumbLength = 0, thumbStart = 0;
+    RECT screenBar{};
+    GetVScrollBarRect(*handler, window, screenBar);
+    GetThumbGeometry(*GetScrollBarOfWindow(window, SB_VERT), screenBar, thumbLength, thumbStart);
+    thumbStart -= window_.top;
+
+    int keyPixels = 0, differing = 0, total = 0;
+    for (int y = bar.top; y < bar.bottom; ++y) {
+      for (int x = bar.left; x < bar.right; ++x) {
+        const TRgb p = PixelAt(shot, x, y);
+        keyPixels += p.R == 255 && p.G == 0 && p.B == 255 ? 1 : 0;
+        differing += SameColor(p, PixelAt(plainShot, x, y)) ? 0 : 1;
+        ++total;
+      }
+    }
+    EXPECT_EQ(keyPixels, 0) << skin;
+    EXPECT_GT(differing, total / 4) << skin << ": the bar looks like the system's";
+    const int middle = (bar.left + bar.right) / 2;
+    const TRgb thumb = PixelAt(shot, middle, thumbStart + thumbLength / 2);
+    const TRgb track = PixelAt(shot, middle, (thumbStart + thumbLength + bar.bottom) / 2);
+    EXPECT_FALSE(SameColor(thumb, track)) << skin << ": no thumb on the track";
+
+    DetachScrollHook(window, true, false, handler);
+    DestroyWindow(window);
+    DestroyWindow(plain);
+  }
+}
+
+// A skin whose arrows keep their own size: the arrow is clicked where it is
+// drawn, the whole of its painted length.
+TEST(ScrollWndPaintTest, ArrowsAreHitWhereTheyArePainted) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / "lv-scroll-arrows";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy(fs::path(LUMIVARTA_SKINS_DIR) / "Shipped" / "Lumivarta Dark", folder / "Big Arrows",
+           fs::copy_options::recursive);
+  const fs::path options = folder / "Big Arrows" / "Options.dat";
+  std::stringstream text;
+  text << std::ifstream(options, std::ios::binary).rdbuf();
+  std::string ini = text.str();
+  for (const char* section : {"[SCROLLBTNTOP]", "[SCROLLBTNLEFT]"}) {
+    const size_t at = ini.find(section);
+    ASSERT_NE(at, std::string::npos) << section;
+    const size_t line = ini.find('\n', at);
+    ini.insert(line + 1, "RESERVEDBOOLEAN=1\r\n");
+  }
+  std::ofstream(options, std::ios::binary | std::ios::trunc) << ini;
+
+  TsSkinManager manager;
+  PrepareProgramSkinManager(manager);
+  manager.SetSkinDirectory(folder.string());
+  manager.SetSkinName("Big Arrows");
+  manager.SetActive(true);
+  std::vector<TRequest> log;
+  HWND window = MakeScrollingWindow(log, 400);
+  TacScrollWnd* handler = TacMainWnd::Create<TacScrollWnd>(window, nullptr, &manager, "EDIT", true);
+  PumpFor(30);
+  for (int kind : {SB_HORZ, SB_VERT}) {
+    TacScrollBar* bar = GetScrollBarOfWindow(window, kind);
+    ASSERT_NE(bar, nullptr);
+    const int painted = GetBarMetric(*bar, 0, true);
+    EXPECT_GT(painted, GetSystemMetrics(SM_CXHSCROLL)) << "the skin's arrow is larger";
+    EXPECT_EQ(GetBarMetric(*bar, 0, false), painted);
+    RECT rect{};
+    GetScrollBarRect(*handler, kind, window, rect);
+    // Near the painted arrow's inner edge, beyond the system's arrow size.
+    const int along = (kind == SB_VERT ? rect.top : rect.left) + painted - 2;
+    const POINT press = kind == SB_VERT ? POINT{(rect.left + rect.right) / 2, along}
+                                        : POINT{along, (rect.top + rect.bottom) / 2};
+    log.clear();
+    RunGesture(window, kind, {press, {{TStep::Release, press}}, std::nullopt});
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front().Code, SB_LINEUP) << (kind == SB_VERT ? "vertical" : "horizontal");
+  }
+  DetachScrollHook(window, true, false, handler);
+  DestroyWindow(window);
+  manager.SetActive(false);
+  fs::remove_all(folder);
 }
 
 }  // namespace
