@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "ControlTree.h"
+#include "HandlerFactories.h"
 #include "SkinCommonData.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
@@ -771,6 +772,41 @@ void TacSpinWnd::HandleMessage(TMessage& message) {
     }
     default: break;
   }
+}
+
+// ---- Makers
+
+TacMainWnd* MakeStaticWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
+  return TacMainWnd::Create<TacStaticWnd>(window, skinData, manager, section, true);
+}
+
+TacMainWnd* MakeLinkWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
+  return TacMainWnd::Create<TacLinkWnd>(window, skinData, manager, section, true);
+}
+
+TacMainWnd* MakeIconWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
+  return TacMainWnd::Create<TacIconWnd>(window, skinData, manager, section, true);
+}
+
+TacMainWnd* MakeGroupBoxWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
+  return TacMainWnd::Create<TacGroupBoxWnd>(window, skinData, manager, section, true);
+}
+
+TacMainWnd* MakeCheckBoxWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
+  return TacMainWnd::Create<TacCheckBoxWnd>(window, skinData, manager, section, true);
+}
+
+TacMainWnd* MakeSpinWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
+  return TacMainWnd::Create<TacSpinWnd>(window, skinData, manager, section, true);
+}
+
+TacMainWnd* MakeSizerWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
+  return TacMainWnd::Create<TacSizerWnd>(window, skinData, manager, section, true);
+}
+
+TacMainWnd* MakeTransPanelWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager,
+                              const std::string& section) {
+  return TacMainWnd::Create<TacTransPanelWnd>(window, skinData, manager, section, true);
 }
 
 }  // namespace lv
