@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "ControlTree.h"
+#include "CreationHook.h"
 #include "HandlerFactories.h"
 #include "SkinCommonData.h"
 #include "SkinGdi.h"
