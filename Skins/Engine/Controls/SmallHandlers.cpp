@@ -683,7 +683,11 @@ void TacCheckBoxWnd::HandleMessage(TMessage& message) {
 
 TacSpinWnd::TacSpinWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section,
                        bool repaint)
-    : TacMainWnd(window, skinData, manager, section, repaint) {}
+    : TacMainWnd(window, skinData, manager, section, repaint) {
+  // A section the skin lacks (or none) paints as the skin's buttons.
+  const TsSkinManager* m = SkinData->GetSkinManager();
+  if (m != nullptr && m->FindSectionIndex(SkinData->SkinSection()) < 0) SkinData->SetSkinSection("BUTTON");
+}
 
 bool TacSpinWnd::IsVertical() const { return (StyleOf(Wnd) & UDS_HORZ) == 0; }
 
