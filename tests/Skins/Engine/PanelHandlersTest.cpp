@@ -102,8 +102,9 @@ Bitmap32 SectionAlone(const TsSkinManager& manager, const std::string& section, 
 
 class PanelHandlersTest : public ::testing::Test {
 protected:
+  virtual std::string Skin() const { return kInternalSkinName; }
   void SetUp() override {
-    engine_test::PrepareManager(manager_);
+    engine_test::PrepareManager(manager_, Skin());
     ASSERT_TRUE(manager_.Active());
     INITCOMMONCONTROLSEX init{sizeof(init), ICC_TAB_CLASSES};
     InitCommonControlsEx(&init);
@@ -141,7 +142,13 @@ protected:
   TacMainWnd* handler_ = nullptr;
 };
 
-TEST_F(PanelHandlersTest, TabControlWithRowsPaintsFrameAndEveryTabFromTheSkin) {
+// The same tab control with each of the program's skins.
+class TabControlSkinsTest : public PanelHandlersTest, public ::testing::WithParamInterface<const char*> {
+protected:
+  std::string Skin() const override { return GetParam(); }
+};
+
+TEST_P(TabControlSkinsTest, RowsPaintFrameAndEveryTabFromTheSkin) {
   HWND tab = MakeTabControl(TCS_MULTILINE, 12, 300, 220);
   SendMessageW(tab, TCM_SETCURSEL, 4, 0);
   handler_ = MakeTabControlWnd(tab, nullptr, &manager_, "PAGECONTROL");
@@ -153,7 +160,10 @@ TEST_F(PanelHandlersTest, TabControlWithRowsPaintsFrameAndEveryTabFromTheSkin) {
   ASSERT_GE(rows, 2);
 
   const Bitmap32 shot = PrintWindowPixels(tab);
-  SavePng(shot, "tab-control-rows");
+  std::string shotName = std::string("tab-control-rows-") + GetParam();
+  for (char& ch : shotName)
+    if (ch == ' ' || ch == '.') ch = '-';
+  SavePng(shot, shotName);
   EXPECT_EQ(KeyColourPixels(shot), 0);
 
   // The page frame: the control's section, as the skin paints it.
@@ -168,13 +178,16 @@ TEST_F(PanelHandlersTest, TabControlWithRowsPaintsFrameAndEveryTabFromTheSkin) {
   // sight: nearer rows are painted later, over the lower edges of farther
   // ones), its caption drawn inside it.
   const int selected = 4;
+  const bool hasTabs = manager_.FindSectionIndex("TABTOP") >= 0;
   for (int i = 0; i < 12; ++i) {
     const bool isSelected = i == selected;
     const PixelRect r = tabs->GetTabRect(i, isSelected);
     ASSERT_FALSE(r.IsEmpty()) << "tab " << i;
     const Bitmap32 alone = SectionAlone(manager_, "TABTOP", r, isSelected ? 2 : 0, tab);
     const int x = r.Width() / 2;
-    EXPECT_EQ(Rgb(shot.Pixel(r.Left + x, r.Top + 1)), Rgb(alone.Pixel(x, 1))) << "tab " << i;
+    if (hasTabs) {
+      EXPECT_EQ(Rgb(shot.Pixel(r.Left + x, r.Top + 1)), Rgb(alone.Pixel(x, 1))) << "tab " << i;
+    }
     // The caption: pixels that the bare section does not have, in the
     // middle of the native rectangle and none at its sides.
     const RECT item = ItemRect(tab, i);
@@ -183,6 +196,9 @@ TEST_F(PanelHandlersTest, TabControlWithRowsPaintsFrameAndEveryTabFromTheSkin) {
     EXPECT_GT(DifferingPixels(shot, middle, aloneMiddle), 10) << "tab " << i << " shows no caption";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ProgramSkins, TabControlSkinsTest,
+                         ::testing::Values(kInternalSkinName, "Lumivarta Dark", "Lumivarta Teal.asz"));
 
 TEST_F(PanelHandlersTest, TabsAtTheBottomAndSidesTakeTheirOwnSections) {
   struct Case {
