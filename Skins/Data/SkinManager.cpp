@@ -95,7 +95,11 @@ TSkinMenuPainterMaker& SkinMenuPainterMaker() {
 }
 
 ISkinMenuPainter* TsSkinManager::MenuPainter() {
-  if (!menuPainter_ && !destroying_ && SkinMenuPainterMaker()) menuPainter_ = SkinMenuPainterMaker()(*this);
+  if (!menuPainter_ && !destroying_ && SkinMenuPainterMaker()) {
+    menuPainter_ = SkinMenuPainterMaker()(*this);
+    // Made after a skin was applied: it takes the skin as if it had seen it come.
+    if (menuPainter_ && tables_->Skin.SkinActive) menuPainter_->SkinChanged();
+  }
   return menuPainter_.get();
 }
 
