@@ -154,6 +154,32 @@ TEST_F(SkinnedMenusTest, ItemsAreMeasuredByTheirWideCaptions) {
   EXPECT_FALSE(popup_->OwnerDraw());
 }
 
+TEST_F(SkinnedMenusTest, MainMenuTopItemsAreMeasuredForTheMenuLine) {
+  auto* bar = new TMainMenu(owner_.get());
+  auto* file = new TMenuItem(owner_.get());
+  file->SetCaption(WideToUtf8(L"\u6587\u4EF6(&F)"));
+  bar->Items().Add(file);
+  auto* open = new TMenuItem(owner_.get());
+  open->SetCaption(WideToUtf8(L"\u6253\u5F00"));
+  file->Add(open);
+  // With popups left to the system nothing changes, owner drawing included.
+  manager_->SetSkinnedPopups(false);
+  menus_->HookMainMenu(*bar, true);
+  EXPECT_FALSE(HasSkinnedMenuEvents(*file));
+  EXPECT_FALSE(bar->OwnerDraw());
+  manager_->SetSkinnedPopups(true);
+  menus_->HookMainMenu(*bar, true);
+  menus_->HookItem(*file, true);
+  EXPECT_TRUE(bar->OwnerDraw());
+  ASSERT_TRUE(HasSkinnedMenuEvents(*file));
+  EXPECT_TRUE(HasSkinnedMenuEvents(*open));
+  const SIZE top = Measure(*file);
+  EXPECT_EQ(top.cy, GetSystemMetrics(SM_CYMENU) - 1);
+  EXPECT_EQ(top.cx, TextWidth(L"\u6587\u4EF6(F)"));
+  menus_->HookMainMenu(*bar, false);
+  EXPECT_FALSE(HasSkinnedMenuEvents(*file));
+}
+
 TEST_F(SkinnedMenusTest, AnOpenPopupIsPaintedFromTheSkin) {
   const TsGeneralData& itemSection =
       manager_->SectionTable()[static_cast<size_t>(manager_->FindSectionIndex("MENUITEM"))];
@@ -201,12 +227,12 @@ TEST_F(SkinnedMenusTest, MenuWindowHandlersAreFreedAfterTheirOwnMessages) {
   // The popup is gone, but its handler ran the message that unbound it: it
   // is freed once that message is over, not from inside it.
   ASSERT_FALSE(IsWindow(gOpenPopup) && IsWindowVisible(gOpenPopup));
-  bool allUnhooked = true;
-  for (TacMainWnd* handler : MenuWndHandlers()) allUnhooked = allUnhooked && handler != nullptr && handler->Unhooked;
-  EXPECT_TRUE(allUnhooked);
-  if (!MenuWndHandlers().empty()) {
-    EXPECT_TRUE(MenuWndHandlersFreeingPending());
+  ASSERT_FALSE(MenuWndHandlers().empty());
+  for (TacMainWnd* handler : MenuWndHandlers()) {
+    ASSERT_NE(handler, nullptr);
+    EXPECT_TRUE(handler->Unhooked);
   }
+  EXPECT_TRUE(MenuWndHandlersFreeingPending());
   Pump();
   EXPECT_TRUE(MenuWndHandlers().empty());
   EXPECT_FALSE(MenuWndHandlersFreeingPending());
