@@ -234,7 +234,7 @@ void TMenuItem::AppendTo(HMENU menu, bool topLevel) {
   }
   if (radioItem_) info.fType |= MFT_RADIOCHECK;
   if (break_) info.fType |= MFT_MENUBREAK;
-  if (IsOwnerDrawn() && !IsLine()) info.fType |= MFT_OWNERDRAW;
+  if (IsOwnerDrawn()) info.fType |= MFT_OWNERDRAW;
   if (checked_) info.fState |= MFS_CHECKED;
   if (!enabled_) info.fState |= MFS_GRAYED;
   if (default_) info.fState |= MFS_DEFAULT;

@@ -83,10 +83,30 @@ TsSkinManager::~TsSkinManager() {
   else if (notices_)
     notices_->Broadcast(SkinCmdRemoveSkin, *this);
   if (IsDefault() && SkinCreationHook().Remove) SkinCreationHook().Remove(*this);
+  menuPainter_.reset();
   if (gDefaultManager == this) gDefaultManager = nullptr;
 }
 
 TsSkinManager* TsSkinManager::Default() { return gDefaultManager; }
+
+TSkinMenuPainterMaker& SkinMenuPainterMaker() {
+  static TSkinMenuPainterMaker maker;
+  return maker;
+}
+
+ISkinMenuPainter* TsSkinManager::MenuPainter() {
+  if (!menuPainter_ && !destroying_ && SkinMenuPainterMaker()) {
+    menuPainter_ = SkinMenuPainterMaker()(*this);
+    // Made after a skin was applied: it takes the skin as if it had seen it come.
+    if (menuPainter_ && tables_->Skin.SkinActive) menuPainter_->SkinChanged();
+  }
+  return menuPainter_.get();
+}
+
+void TsSkinManager::SetSkinnedPopups(bool value) {
+  skinnedPopups_ = value;
+  if (ISkinMenuPainter* painter = MenuPainter()) painter->UpdateActive();
+}
 
 TSkinCreationHook& SkinCreationHook() {
   static TSkinCreationHook hook;
@@ -293,6 +313,7 @@ void TsSkinManager::RefreshAllSkinnedWindows(bool animate) {
   LoadCommonMasks(*tables_, extendedBorders_);
   if (notices_) notices_->Broadcast(SkinCmdRefresh, *this);
   tables_->Skin.SkinActive = true;
+  if (menuPainter_) menuPainter_->SkinChanged();
   if (animate) UpdateSkinnedWindows(false);
 }
 
@@ -328,6 +349,7 @@ void TsSkinManager::DeactivateSkin() {
   tables_->Patterns.clear();
   tables_->Sections.clear();
   LoadCommonMasks(*tables_, false);  // no skin, no extended border
+  if (menuPainter_) menuPainter_->SkinChanged();
   deactivating_ = false;
 }
 

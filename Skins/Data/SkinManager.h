@@ -24,6 +24,7 @@
 #include "SkinCommands.h"
 #include "SkinEffects.h"
 #include "SkinMasks.h"
+#include "SkinMenuPainter.h"
 #include "SkinPack.h"
 #include "SkinSections.h"
 
@@ -177,7 +178,15 @@ public:
   unsigned SkinningRules() const { return skinningRules_; }
   void SetSkinningRules(unsigned rules) { skinningRules_ = rules; }
   bool SkinnedPopups() const { return skinnedPopups_; }
-  void SetSkinnedPopups(bool value) { skinnedPopups_ = value; }
+  // Menus drawn by the skin or by the system; the menu painter follows.
+  void SetSkinnedPopups(bool value);
+  // The menu options and the extra-line event (SkinMenuPainter.h).
+  TacMenuSupport& MenuSupport() { return menuSupport_; }
+  const TacMenuSupport& MenuSupport() const { return menuSupport_; }
+  TacGetExtraLineData OnGetMenuExtraLineData;
+  // The menu painter, made when first asked for; nullptr while the engine
+  // has registered no maker.
+  ISkinMenuPainter* MenuPainter();
   bool IsDefault() const { return Default() == this; }
   void SetIsDefault(bool value);
   std::string ThirdParty(TThirdPartyKind kind) const { return thirdParty_[static_cast<size_t>(kind)]; }
@@ -306,6 +315,9 @@ private:
   TacAnimEffects animEffects_;
   TacSkinEffects effects_;
   std::unique_ptr<TSkinTables> tables_;
+  TacMenuSupport menuSupport_;
+  // Last member: it goes first, while the manager is still whole.
+  std::unique_ptr<ISkinMenuPainter> menuPainter_;
 };
 
 }  // namespace lv

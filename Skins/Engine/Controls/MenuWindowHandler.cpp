@@ -1,18 +1,186 @@
+#include "MenuWindowHandler.h"
+
+#include <algorithm>
+
+#include "AlphaGraph.h"
+#include "BitmapUtils.h"
+#include "CreationHook.h"
+#include "Forms.h"
 #include "HandlerFactories.h"
-
-#include "MainWnd.h"
-
-// The handler of popup-menu windows: the skin's border and region.
+#include "MenuBorders.h"
+#include "SkinCommonData.h"
+#include "SkinGdi.h"
+#include "SkinManager.h"
+#include "SkinSectionPaint.h"
+#include "SkinableMenus.h"
+#include "Threads.h"
 
 namespace lv {
 
-// Not built yet: popup-menu windows keep the system's look.
+namespace {
+
+constexpr UINT kFreeMenuHandlers = WM_APP + 0x25;
+bool gFreeingPending = false;
+
+// The window that frees the unbound handlers once the messages of the moment
+// are over.
+HWND DeferredFreeWindow() {
+  static HWND window = AllocateHWnd([](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (msg == kFreeMenuHandlers) {
+      gFreeingPending = false;
+      try {
+        FreeUnhookedMenuWndHandlers();
+      } catch (...) {
+      }
+      return 0;
+    }
+    return DefWindowProcW(window, msg, wParam, lParam);
+  });
+  return window;
+}
+
+void ScheduleFreeing() {
+  if (gFreeingPending) return;
+  if (HWND window = DeferredFreeWindow(); window != nullptr && PostMessageW(window, kFreeMenuHandlers, 0, 0))
+    gFreeingPending = true;
+}
+
+}  // namespace
+
+TacMnuWnd::TacMnuWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section,
+                     bool repaint)
+    : TacScrollWnd(window, skinData, manager, section, repaint) {}
+
+void TacMnuWnd::PaintCache(Bitmap32& cache) {
+  RECT bounds{};
+  GetWindowRect(Wnd, &bounds);
+  cache = NewBitmap32(std::max<int>(bounds.right - bounds.left, 0), std::max<int>(bounds.bottom - bounds.top, 0));
+  TsSkinManager* manager = SkinManager != nullptr ? SkinManager : TsSkinManager::Default();
+  if (manager == nullptr || cache.Empty()) return;
+  const int section = manager->FindSectionIndex("MAINMENU");
+  if (manager->IsValidSectionIndex(section))
+    PaintSectionItem(section, "MAINMENU", TParentCacheRef{}, -1, -1, manager, cache, {0, 0}, cache.Bounds(), 0);
+}
+
+void TacMnuWnd::WindowDestroyed(TMessage& message) {
+  if (!Bound() || Unhooked) {
+    message.Result = CallOldProc(message);
+    return;
+  }
+  message.Result = CallOldProc(message);
+  TacScrollWnd* self = this;
+  DetachScrollHook(Wnd, false, false, self);
+  Unhooked = true;
+  ClearMenuInfoList();
+  bool othersOpen = false;
+  for (TacMainWnd* other : MenuWndHandlers())
+    if (other != nullptr && other != this && !other->Unhooked) {
+      othersOpen = true;
+      RedrawWindow(other->Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+    }
+  // This handler is still running: the last popup's handlers are freed later.
+  if (!othersOpen) ScheduleFreeing();
+  MenuMeasured = false;
+}
+
+void TacMnuWnd::EraseBackground(TMessage& message) {
+  Bitmap32 cache;
+  PaintCache(cache);
+  if (cache.Empty()) return;
+  const PixelRect client{kMenuFrameWidth, kMenuFrameWidth, cache.Width(), cache.Height()};
+  auto dc = reinterpret_cast<HDC>(message.WParam);
+  if (dc != nullptr) {
+    DrawBitmapPart(dc, 0, 0, cache, client);
+  } else if (HDC own = GetDC(Wnd)) {
+    DrawBitmapPart(own, 0, 0, cache, client);
+    ReleaseDC(Wnd, own);
+  }
+  message.Result = 1;
+}
+
+void TacMnuWnd::PaintFrame() {
+  RECT bounds{};
+  GetWindowRect(Wnd, &bounds);
+  const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+  TacMenuInfo info;
+  if (TsSkinableMenus* menus = DefaultMenuPainter()) GetMenuInfo(*menus, nullptr, 0, 0, Wnd, info);
+  Bitmap32 cache;
+  const Bitmap32* source = nullptr;
+  // The popup's own border bitmap when it was made for this window's size.
+  if (info.Bitmap && info.Bitmap->Width() == w && info.Bitmap->Height() == h) {
+    source = info.Bitmap.get();
+  } else {
+    PaintCache(cache);
+    source = &cache;
+  }
+  if (source->Empty()) return;
+  HDC dc = GetWindowDC(Wnd);
+  if (dc == nullptr) return;
+  const int f = kMenuFrameWidth;
+  const PixelRect strips[] = {{0, 0, w, f}, {0, h - f, w, h}, {0, f, f, h - f}, {w - f, f, w, h - f}};
+  for (const PixelRect& strip : strips) DrawBitmapPart(dc, strip.Left, strip.Top, *source, strip);
+  ReleaseDC(Wnd, dc);
+}
+
+void TacMnuWnd::HandleMessage(TMessage& message) {
+  try {
+    if (message.Msg == SkinMessage()) {
+      const unsigned command = HIWORD(message.WParam);
+      if (command == SkinCmdIsSkinned) message.Result = 1;
+      else if (command == SkinCmdGetApplication) message.Result = reinterpret_cast<LRESULT>(Application);
+      else message.Result = 0;
+      return;
+    }
+    switch (message.Msg) {
+      case WM_DESTROY:
+      case WM_NCDESTROY: WindowDestroyed(message); return;
+      case WM_ERASEBKGND:
+        if (MenuMeasured) {
+          EraseBackground(message);
+          return;
+        }
+        break;
+      case WM_NCPAINT:
+        if (MenuMeasured) {
+          PaintFrame();
+          message.Result = 0;
+          return;
+        }
+        break;
+      case WM_TIMER:
+        // The menu's own timers reach its procedure once.
+        message.Result = CallOldProc(message);
+        return;
+      default: break;
+    }
+    TacScrollWnd::HandleMessage(message);
+  } catch (...) {
+    message.Result = 0;
+  }
+}
+
+void FreeUnhookedMenuWndHandlers() {
+  auto& handlers = MenuWndHandlers();
+  // Freeing a handler sends no message, yet walk by index all the same.
+  for (size_t i = 0; i < handlers.size(); ++i) {
+    TacMainWnd* handler = handlers[i];
+    if (handler == nullptr || !handler->Unhooked) continue;
+    handlers[i] = nullptr;
+    delete handler;
+  }
+  handlers.erase(std::remove(handlers.begin(), handlers.end(), nullptr), handlers.end());
+}
+
+bool MenuWndHandlersFreeingPending() { return gFreeingPending; }
+
 TacMainWnd* MakeMnuWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
-  (void)window;
-  (void)skinData;
-  (void)manager;
-  (void)section;
-  return nullptr;
+  return TacMainWnd::Create<TacMnuWnd>(window, skinData, manager, section.empty() ? "MAINMENU" : section, false);
+}
+
+void RegisterMenuWindowHandler() {
+  SkinAttachFactories().MenuWindowHandler = [](HWND window, TsSkinManager& manager) -> TacMainWnd* {
+    return MakeMnuWnd(window, nullptr, &manager, "MAINMENU");
+  };
 }
 
 }  // namespace lv

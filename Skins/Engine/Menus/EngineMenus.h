@@ -8,8 +8,10 @@
 // -------------
 //   SkinableMenus.h   TsSkinableMenus: owner-draw set-up of menus, measuring
 //                     and painting of items
-//   MenuSupport.h     TacMenuSupport, the border bitmaps of each open popup
-//                     and their regions
+//   MenuBorders.h     the border bitmaps of each open popup (MenuInfoArray),
+//                     the extra line and the popup windows' regions; the
+//                     menu options TacMenuSupport are the skin manager's
+//                     (Skins/Data, SkinMenuPainter.h)
 //   MenuGeometry.h    platform-free item measuring and layout
 //
 // The popup-menu window's own handler is a control handler (Controls,

@@ -190,6 +190,39 @@ TEST_F(SkinManagerTest, LoadTellsTheWindowsInOrder) {
   EXPECT_EQ(manager_.SkinInfo(), "N/A");
 }
 
+// The manager owns its menu painter: made when first asked for, told of each
+// skin change and of the popups setting, freed with the manager.
+TEST_F(SkinManagerTest, MenuPainterFollowsTheSkinAndGoesWithTheManager) {
+  struct Painter : lv::ISkinMenuPainter {
+    std::vector<std::string>* calls;
+    explicit Painter(std::vector<std::string>* c) : calls(c) {}
+    ~Painter() override { calls->push_back("freed"); }
+    void UpdateActive() override { calls->push_back("active"); }
+    void SkinChanged() override { calls->push_back("skin"); }
+  };
+  std::vector<std::string> calls;
+  const auto saved = lv::SkinMenuPainterMaker();
+  lv::SkinMenuPainterMaker() = [&calls](lv::TsSkinManager&) { return std::make_unique<Painter>(&calls); };
+  {
+    Recorder notices;
+    lv::TsSkinManager manager(&notices);
+    EXPECT_EQ(manager.MenuSupport().ExtraLineWidth, 32);
+    EXPECT_FALSE(manager.MenuSupport().UseExtraLine);
+    ASSERT_NE(manager.MenuPainter(), nullptr);
+    EXPECT_EQ(manager.MenuPainter(), manager.MenuPainter());
+    manager.InternalSkins().Clear();
+    lv::TsStoredSkin skin;
+    skin.Name = "A";
+    skin.Data = lv::WritePackedSkin({{"Options.dat", BytesOf("[GLOBALINFO]\nVERSION=2.5\n")}});
+    manager.InternalSkins().Add(skin);
+    manager.SetSkinName("A");
+    manager.SetSkinnedPopups(false);
+    manager.SetActive(false);
+  }
+  lv::SkinMenuPainterMaker() = saved;
+  EXPECT_EQ(calls, (std::vector<std::string>{"skin", "active", "skin", "freed"}));
+}
+
 // The numbers the commands travel as: windows of other parts of the program
 // and stored settings of the skin editor rely on every one of them.
 TEST(SkinCommands, EachCommandHasItsNumber) {

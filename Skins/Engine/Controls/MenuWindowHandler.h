@@ -1,0 +1,48 @@
+// The handler of popup-menu windows (TacMnuWnd): while the skinned menus
+// measure and draw a popup's items, it paints the popup's background and
+// frame from the popup's border bitmap (MenuBorders.h) or the skin's
+// "MAINMENU" section, and it cleans up when popups close.
+//
+// The window-creation hook makes one for every popup-menu window while the
+// default manager skins popups; the handlers live in MenuWndHandlers. A
+// handler unbinds itself when its window is destroyed. It is never freed
+// from inside its own window's messages: when the last open popup has closed,
+// the unbound handlers are freed once the messages of the moment are over
+// (a message posted to a window of our own), so no handler is freed while
+// its window procedure still runs it.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "ScrollWnd.h"
+
+namespace lv {
+
+class TacMnuWnd : public TacScrollWnd {
+public:
+  TacMnuWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section, bool repaint);
+  LV_CLASS(TacMnuWnd, TacScrollWnd)
+  void HandleMessage(TMessage& message) override;
+  // The skin's "MAINMENU" section painted over the whole window.
+  virtual void PaintCache(Bitmap32& cache);
+  // TacMainWnd::Create binds through it.
+  using TacScrollWnd::Bind;
+
+private:
+  void WindowDestroyed(TMessage& message);
+  void EraseBackground(TMessage& message);
+  void PaintFrame();
+};
+
+// Frees the handlers of MenuWndHandlers that have unbound themselves.
+void FreeUnhookedMenuWndHandlers();
+// Whether a deferred freeing is waiting.
+bool MenuWndHandlersFreeingPending();
+
+// Makes popup-menu windows get a TacMnuWnd (section "MAINMENU") through the
+// creation hook.
+void RegisterMenuWindowHandler();
+
+}  // namespace lv

@@ -1,0 +1,648 @@
+#include "SkinableMenus.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "AlphaGraph.h"
+#include "BitmapUtils.h"
+#include "Controls.h"
+#include "Forms.h"
+#include "MainWnd.h"
+#include "MenuBorders.h"
+#include "SkinAppHook.h"
+#include "SkinGdi.h"
+#include "SkinManager.h"
+#include "SkinMaskPaint.h"
+#include "SkinSectionPaint.h"
+#include "SkinTextGdi.h"
+#include "SkinUtils.h"
+#include "TextWin32.h"
+
+namespace lv {
+
+namespace {
+
+// The events this object gives items; unhooking recognises them by type.
+struct TSkinnedMeasure {
+  TsSkinableMenus* Menus;
+  bool TopLine;
+  void operator()(TObject* sender, TCanvas& canvas, int& width, int& height) const {
+    auto* item = dynamic_cast<TMenuItem*>(sender);
+    if (item == nullptr) return;
+    try {
+      if (TopLine) Menus->MeasureMainMenuItem(*item, canvas, width, height);
+      else Menus->MeasureMenuItem(*item, canvas, width, height);
+    } catch (...) {
+      // A menu that cannot be measured by the skin keeps the framework's size.
+    }
+  }
+};
+
+struct TSkinnedDraw {
+  TsSkinableMenus* Menus;
+  bool TopLine;
+  void operator()(TObject* sender, TCanvas& canvas, RECT rect, TOwnerDrawState state) const {
+    auto* item = dynamic_cast<TMenuItem*>(sender);
+    if (item == nullptr) return;
+    try {
+      if (TopLine) Menus->DrawMainMenuItem(*item, canvas, rect, state);
+      else Menus->DrawMenuItem(*item, canvas, rect, state);
+    } catch (...) {
+      // Nothing thrown while painting may leave the menu's window procedure.
+    }
+  }
+};
+
+bool OwnMeasure(const TMenuItem& item) { return item.OnMeasureItem.target<TSkinnedMeasure>() != nullptr; }
+bool OwnDraw(const TMenuItem& item) { return item.OnAdvancedDrawItem.target<TSkinnedDraw>() != nullptr; }
+
+bool IsTopMainMenuItem(const TMenuItem& item) {
+  const TMenuItem* parent = item.Parent();
+  return parent != nullptr && parent->Parent() == nullptr &&
+         dynamic_cast<TMainMenu*>(item.GetParentMenu()) != nullptr;
+}
+
+bool InFirstColumn(const TMenuItem& item) {
+  const TMenuItem* parent = item.Parent();
+  if (parent == nullptr) return !item.Break();
+  for (int i = 0; i < parent->Count(); ++i) {
+    if (parent->Items(i)->Break()) return false;
+    if (parent->Items(i) == &item) return true;
+  }
+  return true;
+}
+
+std::wstring WideCaption(const TMenuItem& item) { return Utf8ToWide(item.Caption()); }
+
+// A device context's selected font for the life of the object.
+class TSelectFont {
+public:
+  TSelectFont(HDC dc, HFONT font) : dc_(dc), font_(font), old_(SelectObject(dc, font)) {}
+  ~TSelectFont() {
+    SelectObject(dc_, old_);
+    DeleteObject(font_);
+  }
+  TSelectFont(const TSelectFont&) = delete;
+  TSelectFont& operator=(const TSelectFont&) = delete;
+
+private:
+  HDC dc_;
+  HFONT font_;
+  HGDIOBJ old_;
+};
+
+int TextHeightW(HDC dc) { return DCTextExtent(dc, L"W").cy; }
+
+// A 32-bit bitmap with a device context over a copy of its pixels.
+class TItemSurface {
+public:
+  explicit TItemSurface(Bitmap32& bitmap) : bitmap_(bitmap) {
+    dc_ = CreateCompatibleDC(nullptr);
+    dib_ = CreateTopDownDib(std::max(bitmap.Width(), 1), std::max(bitmap.Height(), 1), &bits_);
+    old_ = SelectObject(dc_, dib_);
+    if (bits_ != nullptr && !bitmap.Empty())
+      std::copy(bitmap.Data(), bitmap.Data() + bitmap.PixelCount(), static_cast<std::uint32_t*>(bits_));
+  }
+  ~TItemSurface() {
+    SelectObject(dc_, old_);
+    DeleteObject(dib_);
+    DeleteDC(dc_);
+  }
+  TItemSurface(const TItemSurface&) = delete;
+  TItemSurface& operator=(const TItemSurface&) = delete;
+  HDC DC() const { return dc_; }
+  // The pixels drawn through the context, back into the bitmap.
+  void Commit() {
+    GdiFlush();
+    if (bits_ == nullptr || bitmap_.Empty()) return;
+    const auto* pixels = static_cast<const std::uint32_t*>(bits_);
+    std::copy(pixels, pixels + bitmap_.PixelCount(), bitmap_.Data());
+  }
+
+private:
+  Bitmap32& bitmap_;
+  HDC dc_ = nullptr;
+  HBITMAP dib_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  void* bits_ = nullptr;
+};
+
+RECT ToRect(const PixelRect& r) { return RECT{r.Left, r.Top, r.Right, r.Bottom}; }
+
+}  // namespace
+
+bool HasSkinnedMenuEvents(const TMenuItem& item) { return OwnMeasure(item) || OwnDraw(item); }
+
+TsMenuItemType MenuItemTypeOfItem(const TMenuItem& item) { return MenuItemTypeOf(WideCaption(item)); }
+
+TsSkinableMenus::TsSkinableMenus(TsSkinManager& manager) : manager_(manager) {}
+
+TsSkinableMenus::~TsSkinableMenus() {
+  if (DefaultMenuPainter() == this) ClearMenuInfoList();
+}
+
+// ---- Hooking
+
+void TsSkinableMenus::UpdateActive() { SetActive(manager_.LoadedSkin().SkinActive && manager_.Active()); }
+
+void TsSkinableMenus::SetActive(bool value) {
+  if (value != active_) ApplyToAllMenus(value);
+}
+
+void TsSkinableMenus::ApplyToAllMenus(bool value) {
+  active_ = value;
+  if (Application == nullptr) return;
+  const std::function<void(TComponent&)> apply = [&](TComponent& component) {
+    if (auto* main = dynamic_cast<TMainMenu*>(&component)) {
+      HookMainMenu(*main, value);
+      for (int i = 0; i < main->Items().Count(); ++i) HookItem(*main->Items().Items(i), value && manager_.SkinnedPopups());
+    } else if (auto* popup = dynamic_cast<TPopupMenu*>(&component)) {
+      HookMenu(*popup, value && manager_.SkinnedPopups());
+    } else if (auto* item = dynamic_cast<TMenuItem*>(&component)) {
+      if (dynamic_cast<TMainMenu*>(item->GetParentMenu()) == nullptr) HookItem(*item, value && manager_.SkinnedPopups());
+    }
+    for (int i = 0; i < component.ComponentCount(); ++i) apply(*component.Components(i));
+  };
+  for (int i = 0; i < Application->ComponentCount(); ++i) apply(*Application->Components(i));
+}
+
+void TsSkinableMenus::HookOne(TMenuItem& item, bool on) {
+  if (on) {
+    if (!item.OnAdvancedDrawItem) item.OnAdvancedDrawItem = TSkinnedDraw{this, false};
+    if (!item.OnMeasureItem) item.OnMeasureItem = TSkinnedMeasure{this, false};
+  } else {
+    if (OwnDraw(item)) item.OnAdvancedDrawItem = nullptr;
+    if (OwnMeasure(item)) item.OnMeasureItem = nullptr;
+  }
+}
+
+void TsSkinableMenus::HookMenu(TPopupMenu& menu, bool on) {
+  menu.SetOwnerDraw(on && manager_.SkinnedPopups());
+  const std::function<void(TMenuItem&)> walk = [&](TMenuItem& parent) {
+    for (int i = 0; i < parent.Count(); ++i) {
+      HookOne(*parent.Items(i), on);
+      walk(*parent.Items(i));
+    }
+  };
+  walk(menu.Items());
+}
+
+void TsSkinableMenus::HookItem(TMenuItem& item, bool on) {
+  for (int i = 0; i < item.Count(); ++i) {
+    TMenuItem& child = *item.Items(i);
+    if (!IsTopMainMenuItem(child)) HookOne(child, on);
+    HookItem(child, on);
+  }
+}
+
+void TsSkinableMenus::HookMainMenu(TMainMenu& menu, bool on) {
+  const bool loaded = manager_.LoadedSkin().SkinActive;
+  for (int i = 0; i < menu.Items().Count(); ++i) {
+    TMenuItem& item = *menu.Items().Items(i);
+    if (on && loaded) {
+      if (!manager_.SkinnedPopups()) return;
+      item.OnAdvancedDrawItem = TSkinnedDraw{this, true};
+      item.OnMeasureItem = TSkinnedMeasure{this, true};
+    } else if (!on) {
+      if (OwnDraw(item)) item.OnAdvancedDrawItem = nullptr;
+      if (OwnMeasure(item)) item.OnMeasureItem = nullptr;
+    }
+  }
+  if ((menu.ComponentState() & csDestroying) == 0) menu.SetOwnerDraw(on);
+}
+
+void TsSkinableMenus::HookSingleItem(TMenuItem& item, bool on) {
+  if (TMenu* menu = item.GetParentMenu()) menu->SetOwnerDraw(on);
+  if (!on) {
+    HookOne(item, false);
+  } else if (IsTopMainMenuItem(item)) {
+    item.OnAdvancedDrawItem = TSkinnedDraw{this, true};
+    item.OnMeasureItem = TSkinnedMeasure{this, true};
+  } else if (manager_.SkinnedPopups()) {
+    HookOne(item, true);
+  }
+}
+
+// ---- Sizes
+
+HFONT TsSkinableMenus::MakeMenuFont(bool bold) const {
+  LOGFONTW log{};
+  if (Screen != nullptr) {
+    TFont& font = Screen->MenuFont();
+    GetObjectW(font.Handle(), sizeof(log), &log);
+  } else {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    log = metrics.lfMenuFont;
+  }
+  log.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  return CreateFontIndirectW(&log);
+}
+
+SIZE TsSkinableMenus::GetMenuGlyphSize(const TMenuItem& item) const {
+  const TMenu* menu = item.GetParentMenu();
+  if (menu != nullptr && menu->Images() != nullptr) return SIZE{menu->Images()->Width(), menu->Images()->Height()};
+  return SIZE{kDefaultMenuGlyphSize, kDefaultMenuGlyphSize};
+}
+
+int TsSkinableMenus::ExtraLineWidthOf(bool haveExtraLine) const {
+  return manager_.MenuSupport().UseExtraLine && haveExtraLine ? manager_.MenuSupport().ExtraLineWidth : 0;
+}
+
+int TsSkinableMenus::SkinBorderWidth() {
+  if (skinBorderWidth_ < 0) {
+    const int mask = manager_.FindMaskIndexByName("MAINMENU", "BORDERSMASK");
+    const bool has = manager_.IsValidMaskIndex(mask);
+    skinBorderWidth_ =
+        SkinMenuBorderWidth(has, has ? manager_.MaskTable()[static_cast<size_t>(mask)].BorderWidth : 0);
+  }
+  return skinBorderWidth_;
+}
+
+bool TsSkinableMenus::IsCaptionItem(const TMenuItem& item) const {
+  return MenuItemTypeOfItem(item) == TsMenuItemType::smCaption;
+}
+
+int TsSkinableMenus::ItemHeight(HDC dc, TMenuItem& item) {
+  TSelectFont font(dc, MakeMenuFont(false));
+  return MenuItemHeight(Metrics(), MenuItemTypeOfItem(item), TextHeightW(dc), GetMenuGlyphSize(item).cy);
+}
+
+void TsSkinableMenus::MeasureMenuItem(TMenuItem& item, TCanvas& canvas, int& width, int& height) {
+  if ((item.ComponentState() & csDestroying) != 0) return;
+  MenuMeasured = true;
+  TacMenuInfo info;
+  GetMenuInfo(*this, &item, 0, 0, nullptr, info);
+  const TsMenuItemType type = MenuItemTypeOfItem(item);
+  bool extraLine = false;
+  if (info.FirstItem != nullptr) {
+    extraLine = info.HaveExtraLine;
+  } else if (item.Parent() != nullptr && item.Parent()->Count() > 0) {
+    static bool queryActive = false;
+    if (!queryActive) {
+      queryActive = true;
+      try {
+        extraLine = QueryExtraLine(manager_, *item.Parent()->Items(0));
+      } catch (...) {
+        queryActive = false;
+        throw;
+      }
+      queryActive = false;
+    }
+  }
+  HDC dc = canvas.Handle();
+  int textWidth = 0;
+  {
+    TSelectFont font(dc, MakeMenuFont(item.Default()));
+    const std::wstring text = MeasuredMenuText(WideCaption(item), Utf8ToWide(ShortCutToText(item.ShortCut())));
+    RECT r{0, 0, 1, 0};
+    if (!text.empty())
+      DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+                DT_CALCRECT | DT_NOCLIP | DT_EXPANDTABS | DT_SINGLELINE);
+    textWidth = text.empty() ? 0 : r.right - r.left;
+  }
+  (void)type;
+  width = MenuItemWidth(Metrics(), GetMenuGlyphSize(item).cx, textWidth, ExtraLineWidthOf(extraLine),
+                        InFirstColumn(item));
+  height = ItemHeight(dc, item);
+}
+
+namespace {
+
+std::vector<TMenuColumnItem> ColumnItems(TsSkinableMenus& menus, HDC dc, TMenuItem& item) {
+  std::vector<TMenuColumnItem> items;
+  TMenuItem* parent = item.Parent();
+  if (parent == nullptr) return items;
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  for (int i = 0; i < parent->Count(); ++i) {
+    TMenuItem& child = *parent->Items(i);
+    if (!child.Visible()) continue;
+    int width = 0, height = 0;
+    menus.MeasureMenuItem(child, canvas, width, height);
+    items.push_back({width, menus.ItemHeight(dc, child), child.Break()});
+  }
+  canvas.SetHandle(nullptr);
+  return items;
+}
+
+}  // namespace
+
+int TsSkinableMenus::CalcMenuWidth(HDC dc, TMenuItem& item) { return lv::CalcMenuWidth(ColumnItems(*this, dc, item)); }
+
+int TsSkinableMenus::CalcMenuHeight(HDC dc, TMenuItem& item) {
+  return lv::CalcMenuHeight(ColumnItems(*this, dc, item));
+}
+
+// ---- Popup items
+
+void TsSkinableMenus::PaintFrameStrips(TMenuItem& item, HWND window, const RECT& rect, const Bitmap32& border,
+                                       int extraLine, bool firstColumn) {
+  TMenuItem* parent = item.Parent();
+  int firstVisible = -1, lastVisible = -1;
+  if (parent != nullptr)
+    for (int i = 0; i < parent->Count(); ++i)
+      if (parent->Items(i)->Visible()) {
+        if (firstVisible < 0) firstVisible = i;
+        lastVisible = i;
+      }
+  const int index = parent != nullptr ? parent->IndexOf(&item) : 0;
+  HDC dc = GetWindowDC(window);
+  if (dc == nullptr) return;
+  for (const PixelRect& strip :
+       MenuFrameStrips(Metrics(), border.Width(), border.Height(), SkinBorderWidth(), extraLine, firstColumn,
+                       index == firstVisible, index == lastVisible, rect.top, rect.bottom - rect.top))
+    DrawBitmapPart(dc, strip.Left, strip.Top, border, strip);
+  ReleaseDC(window, dc);
+}
+
+void TsSkinableMenus::RequestRegion(TMenuItem& item) {
+  if (Application == nullptr || Application->Handle() == nullptr) return;
+  MSG waiting{};
+  if (PeekMessageW(&waiting, Application->Handle(), kShapeMenuFromItem, kShapeMenuWindow, PM_NOREMOVE)) return;
+  // The item's command number, looked up when the message arrives.
+  PostMessageW(Application->Handle(), kShapeMenuFromItem, 0, static_cast<LPARAM>(item.Command()));
+}
+
+void TsSkinableMenus::DrawMenuItem(TMenuItem& item, TCanvas& canvas, RECT rect, TOwnerDrawState state) {
+  if (!manager_.Active()) return;
+  HDC dc = canvas.Handle();
+  const bool firstColumn = InFirstColumn(item);
+  const int fc = firstColumn ? 1 : 0;
+  HWND window = WindowFromDC(dc);
+  int popupWidth = 0, popupHeight = 0;
+  if (window != nullptr) {
+    RECT bounds{};
+    GetWindowRect(window, &bounds);
+    popupWidth = bounds.right - bounds.left;
+    popupHeight = bounds.bottom - bounds.top;
+  } else {
+    popupWidth = CalcMenuWidth(dc, item) + 2 * BorderWidth;
+    popupHeight = CalcMenuHeight(dc, item) + 2 * BorderWidth;
+  }
+  TacMenuInfo info;
+  GetMenuInfo(*this, &item, popupWidth, popupHeight, window, info);
+  const int extraLine = ExtraLineWidthOf(info.HaveExtraLine);
+  if (window != nullptr) {
+    if (info.Bitmap && !info.Bitmap->Empty())
+      PaintFrameStrips(item, window, rect, *info.Bitmap, extraLine * fc, firstColumn);
+  } else {
+    RequestRegion(item);
+  }
+  const std::wstring caption = WideCaption(item);
+  const TsMenuItemType type = MenuItemTypeOf(caption);
+  if (type == TsMenuItemType::smDivider) {
+    DrawSeparator(item, dc, rect, info.Bitmap.get(), extraLine);
+    return;
+  }
+  if (type == TsMenuItemType::smCaption) {
+    DrawCaptionItem(item, dc, rect, info.Bitmap.get(), extraLine);
+    return;
+  }
+  if (!info.Bitmap || info.Bitmap->Empty()) return;
+  const Bitmap32& border = *info.Bitmap;
+  const int clientBottom = border.Height() - 2 * kMenuFrameWidth;
+  const int rw = rect.right - rect.left, rh = rect.bottom - rect.top;
+
+  // The background around the item where the columns leave room.
+  TMenuItem* parent = item.Parent();
+  const int index = parent != nullptr ? parent->IndexOf(&item) : 0;
+  const bool nextBreaks = parent != nullptr && index + 1 < parent->Count() && parent->Items(index + 1)->Break();
+  const bool last = parent != nullptr && index == parent->Count() - 1;
+  if ((nextBreaks || (last && rect.bottom < clientBottom)) && clientBottom > rect.bottom)
+    DrawBitmapPart(dc, rect.left, rect.bottom, border,
+                   {rect.left + kMenuFrameWidth, rect.bottom + kMenuFrameWidth, rect.right + kMenuFrameWidth,
+                    border.Height() - kMenuFrameWidth});
+  if (item.Break())
+    DrawBitmapPart(dc, rect.left - 4, rect.top, border,
+                   {rect.left - 4 + kMenuFrameWidth, rect.top + kMenuFrameWidth, rect.left + kMenuFrameWidth,
+                    rect.top + kMenuFrameWidth + clientBottom});
+
+  const int left = rect.left + extraLine * fc;
+  Bitmap32 b = NewBitmap32(std::max(0, rw - extraLine * fc), std::max(rh, 0));
+  if (b.Empty()) return;
+  const bool enabled = item.Enabled();
+  const bool hot = enabled && (state & odSelected) != 0;
+  const int itemState = hot ? 1 : 0;
+  const TParentCacheRef parentCache{&border, kMenuFrameWidth, kMenuFrameWidth, KeyColor, true};
+  BlitRect(b, 0, 0, border, {left + kMenuFrameWidth, rect.top + kMenuFrameWidth, left + kMenuFrameWidth + b.Width(),
+                             rect.top + kMenuFrameWidth + b.Height()});
+  const int itemSection = manager_.FindSectionIndex("MENUITEM");
+  if (manager_.IsValidSectionIndex(itemSection))
+    PaintSectionItem(itemSection, "MENUITEM", parentCache, -1, -1, &manager_, b, {left, rect.top}, b.Bounds(),
+                     itemState);
+
+  // The check mark of an item without a picture.
+  const SIZE glyph = GetMenuGlyphSize(item);
+  const TMenu* menu = item.GetParentMenu();
+  const bool hasImage = menu != nullptr && menu->Images() != nullptr && item.ImageIndex() >= 0;
+  int checkMask = -1;
+  if ((state & odChecked) != 0 && !hasImage) {
+    checkMask = manager_.FindMaskIndexByName("GLOBALINFO", item.RadioItem() ? "RADIOCHECKED" : "CHECK");
+    if (!manager_.IsValidMaskIndex(checkMask)) checkMask = manager_.FindMaskIndexByName("GLOBALINFO", "BOXCHECKED");
+  }
+  int checkWidth = 0, checkHeight = 0;
+  if (manager_.IsValidMaskIndex(checkMask)) {
+    const TsMaskData& mask = manager_.MaskTable()[static_cast<size_t>(checkMask)];
+    checkWidth = MaskImageWidth(mask);
+    checkHeight = MaskImageHeight(mask);
+  }
+  const TMenuItemLayout layout =
+      LayoutMenuItem(Metrics(), b.Width(), b.Height(), glyph.cx, glyph.cy, checkWidth, checkHeight, false);
+  if (manager_.IsValidMaskIndex(checkMask))
+    PaintMaskStateFrame(b, layout.Check.Left, layout.Check.Top, itemState, TParentCacheRef{},
+                        manager_.MaskTable()[static_cast<size_t>(checkMask)], 1);
+
+  // The picture (a checked one stands on a pressed frame).
+  if (hasImage && (state & odChecked) != 0) {
+    const int pressed = manager_.FindSectionIndex("SPEEDBUTTON_SMALL");
+    if (manager_.IsValidSectionIndex(pressed)) {
+      PixelRect frame{layout.Glyph.Left - 1, layout.Glyph.Top - 1, layout.Glyph.Right + 1, layout.Glyph.Bottom + 1};
+      frame = frame.Intersect(b.Bounds());
+      if (!frame.IsEmpty())
+        PaintSectionItem(pressed, "SPEEDBUTTON_SMALL", TParentCacheRef{&b, 0, 0, KeyColor, true}, -1, -1, &manager_,
+                         b, {frame.Left, frame.Top}, frame, 2);
+    }
+  }
+
+  TItemSurface surface(b);
+  HDC bdc = surface.DC();
+  if (hasImage) {
+    TCanvas imageCanvas;
+    imageCanvas.SetHandle(bdc);
+    menu->Images()->Draw(imageCanvas, layout.Glyph.Left, layout.Glyph.Top, item.ImageIndex(), true);
+    imageCanvas.SetHandle(nullptr);
+  }
+
+  // Caption and shortcut, wide text all the way.
+  {
+    TSelectFont font(bdc, MakeMenuFont((state & odDefault) != 0));
+    const TMenuCaptionText text = MenuCaptionText(caption);
+    UINT flags = DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP;
+    if (text.RightAligned || Alignment == TAlignment::taRightJustify) flags |= DT_RIGHT;
+    else if (Alignment == TAlignment::taCenter) flags |= DT_CENTER;
+    if ((state & odNoAccel) != 0) flags |= DT_HIDEPREFIX;
+    WriteSectionText(bdc, text.Text, enabled, &manager_, itemState, itemSection, flags, ToRect(layout.Caption));
+    const std::wstring shortCut = Utf8ToWide(ShortCutToText(item.ShortCut()));
+    if (!shortCut.empty()) {
+      const int shortCutWidth = DCTextExtent(bdc, shortCut).cx;
+      WriteSectionText(bdc, shortCut, enabled, &manager_, itemState, itemSection, DT_SINGLELINE | DT_VCENTER,
+                       ToRect(MenuShortCutRect(b.Width(), b.Height(), shortCutWidth, false)));
+    }
+  }
+  if (OnDrawItem) {
+    TCanvas itemCanvas;
+    itemCanvas.SetHandle(bdc);
+    OnDrawItem(&item, itemCanvas, RECT{0, 0, b.Width(), b.Height()}, state, TsMenuItemType::smNormal);
+    itemCanvas.SetHandle(nullptr);
+  }
+  surface.Commit();
+
+  // A disabled item shows at 40 % over the menu's background.
+  if (!enabled) {
+    const int bx = rect.left + extraLine * fc + BorderWidth, by = rect.top + BorderWidth;
+    BlendRectExceptKey(b, 0, 0, KeyPixel, 0.4, {bx, by, bx + b.Width(), by + b.Height()}, border);
+  }
+  DrawToDC(dc, left, rect.top, b);
+  if (parent != nullptr && index == 0 && extraLine > 0)
+    DrawBitmapPart(dc, 0, 0, border,
+                   {kMenuFrameWidth, kMenuFrameWidth, kMenuFrameWidth + extraLine, border.Height()});
+}
+
+void TsSkinableMenus::DrawSeparator(TMenuItem&, HDC dc, const RECT& rect, const Bitmap32* border, int extraLine) {
+  const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (w <= 0 || h <= 0) return;
+  const PixelRect line = MenuSeparatorRect(Metrics(), w, h, extraLine, IconLineWidth);
+  const PixelRect source{rect.left + kMenuFrameWidth, rect.top + kMenuFrameWidth, rect.right + kMenuFrameWidth,
+                         rect.bottom + kMenuFrameWidth};
+  const int section = manager_.FindSectionIndex("DIVIDERV");
+  const int mask = manager_.IsValidSectionIndex(section) ? manager_.FindMaskIndex(section, "DIVIDERV", "BORDERSMASK")
+                                                         : -1;
+  Bitmap32 t = NewBitmap32(w, h);
+  if (border != nullptr) BlitRect(t, 0, 0, *border, source);
+  if (manager_.IsValidMaskIndex(mask)) {
+    if (!line.IsEmpty())
+      PaintMaskNineSlice(t, line, false, 0, manager_.MaskTable()[static_cast<size_t>(mask)], TParentCacheRef{});
+  } else {
+    TColor color = manager_.LoadedSkin().BorderColor;
+    if (color == KeyColor) color = clBtnShadow;
+    const std::uint32_t pixel = ColorToPixel(SkinColorToRGB(color));
+    for (int x = std::max(line.Left, 0); x < std::min(line.Right, w); ++x) t.SetPixel(x, 0, pixel);
+  }
+  DrawToDC(dc, rect.left, rect.top, t);
+}
+
+void TsSkinableMenus::DrawCaptionItem(TMenuItem& item, HDC dc, const RECT& rect, const Bitmap32* border,
+                                      int extraLine) {
+  const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (w <= 0 || h <= 0) return;
+  Bitmap32 t = NewBitmap32(w, h);
+  if (border != nullptr)
+    BlitRect(t, 0, 0, *border,
+             {rect.left + kMenuFrameWidth, rect.top + kMenuFrameWidth, rect.right + kMenuFrameWidth,
+              rect.bottom + kMenuFrameWidth});
+  const PixelRect inner{extraLine + 1, 1, w - 1, h - 1};
+  const int toolbar = manager_.FindSectionIndex("TOOLBAR");
+  if (manager_.IsValidSectionIndex(toolbar) && !inner.IsEmpty())
+    PaintSectionItem(toolbar, "TOOLBAR",
+                     border != nullptr ? TParentCacheRef{border, kMenuFrameWidth, kMenuFrameWidth, KeyColor, true}
+                                       : TParentCacheRef{},
+                     -1, -1, &manager_, t, {rect.left + inner.Left, rect.top + inner.Top}, inner, 0);
+  TItemSurface surface(t);
+  {
+    LOGFONTW log{};
+    GetObjectW(CaptionFont.Handle(), sizeof(log), &log);
+    TSelectFont font(surface.DC(), CreateFontIndirectW(&log));
+    // The heading keeps its wide text: a Chinese title shows as it is.
+    const std::wstring title = CaptionItemTitle(WideCaption(item));
+    WriteSectionText(surface.DC(), title, true, TsSkinManager::Default(), 0, toolbar,
+                     DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_HIDEPREFIX, RECT{extraLine, 0, w, h});
+  }
+  surface.Commit();
+  DrawToDC(dc, rect.left, rect.top, t);
+}
+
+// ---- Top-level items of a main menu
+
+void TsSkinableMenus::MeasureMainMenuItem(TMenuItem& item, TCanvas& canvas, int& width, int& height) {
+  HDC dc = canvas.Handle();
+  TSelectFont font(dc, MakeMenuFont(false));
+  height = MainMenuItemHeight(GetSystemMetrics(SM_CYMENU));
+  const std::wstring text = WithoutAmpersands(WideCaption(item));
+  const TMenu* menu = item.GetParentMenu();
+  const int glyph = menu != nullptr && menu->Images() != nullptr && item.ImageIndex() > -1 ? menu->Images()->Width()
+                                                                                          : 0;
+  width = MainMenuItemWidth(text.empty() ? 0 : DCTextExtent(dc, text).cx, glyph);
+}
+
+void TsSkinableMenus::DrawMainMenuItem(TMenuItem& item, TCanvas& canvas, RECT rect, TOwnerDrawState state) {
+  // Until the form's menu line paints the bar from its own cache, the item
+  // is painted over the skin's menu-line section.
+  const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (w <= 0 || h <= 0 || !manager_.LoadedSkin().SkinActive) return;
+  Bitmap32 background = NewBitmap32(w, h);
+  const int lineSection = manager_.FindSectionIndex("MENULINE");
+  if (manager_.IsValidSectionIndex(lineSection))
+    PaintSectionBackground(lineSection, "MENULINE", TParentCacheRef{}, KeyColor, -1, -1, &manager_, background,
+                           {0, 0}, background.Bounds(), 0);
+  else
+    background.Fill(ColorToPixel(SkinColorToRGB(manager_.GetGlobalColor())));
+  Bitmap32 b = background;
+  const bool enabled = item.Enabled();
+  const int itemState = enabled && (state & odSelected) != 0 ? 1 : 0;
+  const int itemSection = manager_.FindSectionIndex("MENUITEM");
+  if (manager_.IsValidSectionIndex(itemSection))
+    PaintSectionItem(itemSection, "MENUITEM", TParentCacheRef{&background, 0, 0, KeyColor, true}, -1, -1, &manager_,
+                     b, {0, 0}, b.Bounds(), itemState);
+  TItemSurface surface(b);
+  int glyph = 0;
+  const TMenu* menu = item.GetParentMenu();
+  if (menu != nullptr && menu->Images() != nullptr && item.ImageIndex() >= 0) {
+    TCanvas imageCanvas;
+    imageCanvas.SetHandle(surface.DC());
+    menu->Images()->Draw(imageCanvas, 3, (h - menu->Images()->Height()) / 2, item.ImageIndex(), true);
+    imageCanvas.SetHandle(nullptr);
+    glyph = menu->Images()->Width() + 3;
+  }
+  {
+    TSelectFont font(surface.DC(), MakeMenuFont((state & odDefault) != 0));
+    UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP;
+    if ((state & odNoAccel) != 0) flags |= DT_HIDEPREFIX;
+    WriteSectionText(surface.DC(), WideCaption(item), enabled, &manager_, itemState,
+                     manager_.IsValidSectionIndex(lineSection) ? lineSection : itemSection, flags,
+                     RECT{2 + glyph, 0, w - 2 * Margin + 2, h});
+  }
+  if (OnDrawItem) {
+    TCanvas itemCanvas;
+    itemCanvas.SetHandle(surface.DC());
+    OnDrawItem(&item, itemCanvas, RECT{0, 0, w, h}, state, TsMenuItemType::smTopLine);
+    itemCanvas.SetHandle(nullptr);
+  }
+  surface.Commit();
+  if (!enabled) BlendBitmapAt(b, background, 102, 0, 0, background.Bounds());
+  DrawToDC(canvas.Handle(), rect.left, rect.top, b);
+}
+
+// ---- Registration
+
+TsSkinableMenus* DefaultMenuPainter() {
+  TsSkinManager* manager = TsSkinManager::Default();
+  return manager != nullptr ? dynamic_cast<TsSkinableMenus*>(manager->MenuPainter()) : nullptr;
+}
+
+void RegisterSkinnedMenus() {
+  SkinMenuPainterMaker() = [](TsSkinManager& manager) -> std::unique_ptr<ISkinMenuPainter> {
+    return std::make_unique<TsSkinableMenus>(manager);
+  };
+  SkinWindowServices().ShapeMenuWindow = [](UINT message, LPARAM lParam) {
+    if (TsSkinableMenus* menus = DefaultMenuPainter()) ShapeMenuWindow(*menus, message, lParam);
+  };
+  HandlerServices().HookPopupMenu = [](TsSkinManager& manager, TControl& control) {
+    auto* menus = dynamic_cast<TsSkinableMenus*>(manager.MenuPainter());
+    if (menus == nullptr) return;
+    if (TPopupMenu* popup = control.PopupMenu()) menus->HookMenu(*popup, menus->Active());
+  };
+}
+
+}  // namespace lv
