@@ -9,6 +9,7 @@
 #include "BitmapDCScope.h"
 #include "BitmapUtils.h"
 #include "ControlTree.h"
+#include "HandlerFactories.h"
 #include "NativeToolBarGeometry.h"
 #include "SkinCommonData.h"
 #include "SkinGdi.h"
@@ -295,6 +296,11 @@ void TacToolBarWnd::HandleMessage(TMessage& message) {
       break;
   }
   TacMainWnd::HandleMessage(message);
+}
+
+TacMainWnd* MakeToolBarWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
+  if (window == nullptr || !IsWindow(window)) return nullptr;
+  return TacMainWnd::Create<TacToolBarWnd>(window, skinData, manager, section.empty() ? "BAR" : section, true);
 }
 
 }  // namespace lv
