@@ -1,4 +1,5 @@
 #include "ScrollWnd.h"
+#include "HandlerFactories.h"
 
 #include "ControlTree.h"
 #include "SkinCommonData.h"
@@ -174,6 +175,19 @@ void PrepareHandlerCache(TsCommonData*, HWND, bool) {}
 void FillMaskCornersFromParent(TsCommonData*, int, TacMainWnd&) {}
 LRESULT AskFormToSkinChildren(HWND window) {
   return SendSkinCommandToWnd(GetTopParentWnd(window), SkinCmdSkinChildren, 0);
+}
+
+}  // namespace lv
+
+namespace lv {
+
+// Not built yet: a window with scroll bars keeps the system's look.
+TacMainWnd* MakeScrollWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
+  (void)window;
+  (void)skinData;
+  (void)manager;
+  (void)section;
+  return nullptr;
 }
 
 }  // namespace lv
