@@ -32,6 +32,7 @@ LAYERS = {
     "Skins/Engine/Core": (3, False),
     "Skins/Engine": (4, False),
     "Skins/Engine/Forms": (4, False),
+    "Skins/Engine/Controls": (4.5, False),
     "Common": (5, True),
     "CommonGUI": (5, True),
     "Wizard": (5, True),
