@@ -6,7 +6,10 @@ folder and of the layers below it.
   Lib/SQLite, Framework, Converter            (independent of one another)
   Skins/Data
   Skins/Engine/Core
-  Skins/Engine and its other folders          (independent of one another)
+  Skins/Engine/Forms
+  Skins/Engine/Menus
+  Skins/Engine/Controls
+  Skins/Engine (its top folder)
   Common, CommonGUI, Wizard, Components       (the application's modules)
   Program
 
@@ -30,14 +33,15 @@ LAYERS = {
     "Converter": (1, False),
     "Skins/Data": (2, False),
     "Skins/Engine/Core": (3, False),
-    "Skins/Engine": (4, False),
     "Skins/Engine/Forms": (4, False),
-    "Skins/Engine/Controls": (4.5, False),
-    "Common": (5, True),
-    "CommonGUI": (5, True),
-    "Wizard": (5, True),
-    "Components": (5, True),
-    "Program": (6, False),
+    "Skins/Engine/Menus": (5, False),
+    "Skins/Engine/Controls": (6, False),
+    "Skins/Engine": (7, False),
+    "Common": (8, True),
+    "CommonGUI": (8, True),
+    "Wizard": (8, True),
+    "Components": (8, True),
+    "Program": (9, False),
 }
 FREE = ("tests/", "bench/")
 SOURCE = re.compile(r"\.(h|hpp|c|cpp|inl)$")

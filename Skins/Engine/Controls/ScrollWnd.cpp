@@ -1,5 +1,7 @@
 #include "ScrollWnd.h"
 
+#include "HandlerFactories.h"
+
 #include "ControlTree.h"
 #include "SkinCommonData.h"
 #include "SkinManager.h"
@@ -174,6 +176,15 @@ void PrepareHandlerCache(TsCommonData*, HWND, bool) {}
 void FillMaskCornersFromParent(TsCommonData*, int, TacMainWnd&) {}
 LRESULT AskFormToSkinChildren(HWND window) {
   return SendSkinCommandToWnd(GetTopParentWnd(window), SkinCmdSkinChildren, 0);
+}
+
+// Not built yet: a window with scroll bars keep the system's look.
+TacMainWnd* MakeScrollWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
+  (void)window;
+  (void)skinData;
+  (void)manager;
+  (void)section;
+  return nullptr;
 }
 
 }  // namespace lv

@@ -1,0 +1,40 @@
+// The control adapter as the form provider sees it: the provider (Forms) owns
+// one per skinned form and drives it from its messages, while the adapter
+// itself, which knows every handler family, lives above the provider
+// (Controls) and registers its maker here (RegisterControlAdapter). While no
+// maker is registered a form gets no adapter and its children keep the
+// system's look.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "Classes.h"
+#include "Messages.h"
+
+namespace lv {
+
+class TControl;
+class TWinControl;
+
+class TacCustomCtrlAdapter : public TObject {
+public:
+  ~TacCustomCtrlAdapter() override = default;
+  LV_CLASS(TacCustomCtrlAdapter, TObject)
+
+  // Gives every listed child of parent (nullptr: the form) and of its
+  // children a handler, recolours the labels.
+  virtual void AddAllItems(TWinControl* parent) = 0;
+  // Gives one control a handler (the section its handler chooses).
+  virtual void AddItem(TComponent* control) = 0;
+  // Whether the control would get a handler now.
+  virtual bool IsChildSkinnable(TControl* control) = 0;
+  // Sends the message to the window of every item whose handler still runs.
+  virtual void SendToItems(TMessage& message) = 0;
+};
+
+// Makes the adapter of a form's skin provider (provider: the TsSkinProvider).
+using TControlAdapterFactory = std::function<std::unique_ptr<TacCustomCtrlAdapter>(TComponent& provider)>;
+TControlAdapterFactory& ControlAdapterFactory();
+
+}  // namespace lv
