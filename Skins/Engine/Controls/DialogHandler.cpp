@@ -548,13 +548,19 @@ void TacDialogWnd::PaintClient(HDC given) {
   if (dc == nullptr) return;
   const int saved = SaveDC(dc);
   Updating = false;
-  for (HWND child = GetTopWindow(Wnd); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    const LONG style = GetWindowLongW(child, GWL_STYLE);
+  // A see-through child (a flat tool bar) asks the dialog to erase into its
+  // own device context, moved to the dialog's coordinates: it gets all of
+  // the background. Into the dialog's own context the children are left out,
+  // but for those that paint only their frame or text over what lies below
+  // (group boxes, tab-stop statics).
+  const bool ownDC = given == nullptr || WindowFromDC(dc) == Wnd;
+  for (HWND child = GetTopWindow(Wnd); ownDC && child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    const auto style = std::uint32_t(GetWindowLongW(child, GWL_STYLE));
     if ((style & WS_VISIBLE) == 0) continue;
-    // A tab-stop static's text lies over the background it asks for.
     std::string name = GetWndClassName(child);
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     if (name == "static" && (style & WS_TABSTOP) != 0 && (style & 7) != 7) continue;
+    if (name == "button" && ButtonType(style) == 7) continue;
     RECT r{};
     GetWindowRect(child, &r);
     MapWindowPoints(nullptr, Wnd, reinterpret_cast<POINT*>(&r), 2);

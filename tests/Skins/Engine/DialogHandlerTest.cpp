@@ -154,6 +154,16 @@ TEST_F(DialogHandlerTest, ParentlessDialogIsSkinnedWithEachSkin) {
     const int bx = offsetX + client.right - 4, by = offsetY + 4;
     EXPECT_EQ(At(shot, bx, by), CacheRgb(cache, bx, by));
 
+    // Where a see-through child (the group box's inside, the flat tool bar
+    // right of its buttons) lets the dialog show, the dialog's background
+    // shows, not a hole.
+    for (int id : {int(engine_test::tdGroup), int(engine_test::tdToolBar)}) {
+      RECT r{};
+      GetWindowRect(GetDlgItem(dialog, id), &r);
+      const int x = r.right - 6 - window.left, y = (r.top + r.bottom) / 2 - window.top;
+      EXPECT_EQ(At(shot, x, y), CacheRgb(cache, x, y)) << "child " << id;
+    }
+
     // The key colour is never on screen.
     int keyPixels = 0;
     for (int y = 0; y < shot.height; ++y)
