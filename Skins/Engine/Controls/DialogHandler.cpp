@@ -273,6 +273,9 @@ TacDialogWnd::~TacDialogWnd() {
     if ((Style & WS_SYSMENU) != 0)
       SetWindowLongW(Wnd, GWL_STYLE, LONG(GetWindowLongW(Wnd, GWL_STYLE) | WS_SYSMENU));
     SetWindowRgn(Wnd, nullptr, FALSE);
+    // Painted by the system once this handler has let go.
+    if (IsWindowVisible(Wnd))
+      RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   }
   SystemMenu.reset();
   if (brush_ != nullptr) DeleteObject(brush_);
