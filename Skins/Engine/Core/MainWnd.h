@@ -70,7 +70,7 @@ public:
     auto handler = std::unique_ptr<T>(new T(window, skinData, manager, section, repaint, std::forward<Args>(args)...));
     handler->KeepOriginalColors();
     handler->ColorsApplied = false;
-    handler->Bind(repaint);
+    static_cast<TacMainWnd&>(*handler).Bind(repaint);  // through the base: an override may be protected
     handler->MarkControlOpaque();
     return handler.release();
   }

@@ -1,0 +1,378 @@
+#include "SkinEngineTestSupport.h"
+#include "EditHandlers.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Forms.h"
+#include "HandlerFactories.h"
+#include "PngWriter.h"
+#include "SkinCommonData.h"
+#include "SkinManager.h"
+#include "SkinSectionPaint.h"
+#include "StdCtrls.h"
+#include "WindowHooks.h"
+
+namespace {
+
+using namespace lv;
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
+
+// What a painter drew into a device context of the given size, as a picture
+// (also written to /tmp for a look).
+template <class Paint>
+RgbaImage PaintToPicture(int width, int height, const std::string& name, Paint&& paint) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all{0, 0, width, height};
+  HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+  FillRect(dc, &all, magenta);
+  DeleteObject(magenta);
+  paint(dc);
+  GdiFlush();
+  RgbaImage picture;
+  picture.width = width;
+  picture.height = height;
+  picture.pixels.resize(size_t(width) * size_t(height) * 4);
+  const auto* source = static_cast<const std::uint8_t*>(bits);
+  for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+    picture.pixels[i * 4 + 0] = source[i * 4 + 2];
+    picture.pixels[i * 4 + 1] = source[i * 4 + 1];
+    picture.pixels[i * 4 + 2] = source[i * 4 + 0];
+    picture.pixels[i * 4 + 3] = 255;
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  WritePng(picture, "/tmp/i25-edits-" + name + ".png");
+  return picture;
+}
+
+COLORREF PixelAt(const RgbaImage& picture, int x, int y) {
+  const size_t i = (size_t(y) * size_t(picture.width) + size_t(x)) * 4;
+  return RGB(picture.pixels[i], picture.pixels[i + 1], picture.pixels[i + 2]);
+}
+
+// How many pixels of the rectangle have exactly that colour.
+int CountColor(const RgbaImage& picture, const RECT& rect, COLORREF color) {
+  int count = 0;
+  for (int y = rect.top; y < rect.bottom; ++y)
+    for (int x = rect.left; x < rect.right; ++x) count += PixelAt(picture, x, y) == color ? 1 : 0;
+  return count;
+}
+
+LRESULT CALLBACK HostProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+// A bare top-level window holding the common control under test.
+class BareControlTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    INITCOMMONCONTROLSEX init{sizeof(init), ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES};
+    InitCommonControlsEx(&init);
+    static const ATOM atom = [] {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = HostProc;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = L"LvEditHandlersHost";
+      return RegisterClassW(&wc);
+    }();
+    ASSERT_NE(atom, 0);
+    engine_test::PrepareManager(manager_);
+    host_ = CreateWindowExW(0, L"LvEditHandlersHost", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 420, 320, nullptr,
+                            nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(host_, nullptr);
+  }
+  void TearDown() override {
+    if (handler_ != nullptr) {
+      TacScrollWnd* doomed = handler_;
+      DetachScrollHook(control_, true, false, doomed);
+    }
+    if (host_ != nullptr) DestroyWindow(host_);
+  }
+
+  HWND MakeControl(const wchar_t* className, DWORD style, int width = 300, int height = 200) {
+    control_ = CreateWindowExW(WS_EX_CLIENTEDGE, className, L"", WS_CHILD | WS_VISIBLE | style, 10, 10, width, height,
+                               host_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    EXPECT_NE(control_, nullptr);
+    return control_;
+  }
+
+  TsSkinManager manager_;
+  HWND host_ = nullptr;
+  HWND control_ = nullptr;
+  TacScrollWnd* handler_ = nullptr;
+};
+
+class ListViewHandlerTest : public BareControlTest {
+protected:
+  void SetUp() override {
+    BareControlTest::SetUp();
+    MakeControl(WC_LISTVIEWW, LVS_REPORT | WS_VSCROLL | WS_HSCROLL);
+    const wchar_t* captions[] = {L"名称", L"大小", L"这是一个很长很长的状态标题"};
+    const int widths[] = {110, 70, 60};
+    for (int i = 0; i < 3; ++i) {
+      LVCOLUMNW column{};
+      column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+      column.fmt = i == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT;
+      column.cx = widths[i];
+      column.pszText = const_cast<wchar_t*>(captions[i]);
+      SendMessageW(control_, LVM_INSERTCOLUMNW, WPARAM(i), reinterpret_cast<LPARAM>(&column));
+    }
+    handler_ = static_cast<TacListViewWnd*>(MakeListViewWnd(control_, nullptr, &manager_, ""));
+    ASSERT_NE(handler_, nullptr);
+  }
+  TacListViewWnd& List() { return *static_cast<TacListViewWnd*>(handler_); }
+
+  void InsertRows(int count) {
+    for (int i = 0; i < count; ++i) {
+      std::wstring text = L"任务 " + std::to_wstring(i);
+      LVITEMW item{};
+      item.mask = LVIF_TEXT;
+      item.iItem = i;
+      item.pszText = text.data();
+      SendMessageW(control_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+  }
+  SCROLLINFO WindowBar(int kind) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    GetScrollInfo(control_, kind, &info);
+    return info;
+  }
+};
+
+TEST_F(ListViewHandlerTest, SkinnedBarsFollowWideInsertsAndDeletes) {
+  ASSERT_NE(List().HeaderWnd(), nullptr);
+  InsertRows(60);
+  const SCROLLINFO filled = WindowBar(SB_VERT);
+  ASSERT_GT(filled.nMax, 0) << "the list did not grow a range";
+  EXPECT_EQ(List().VBar->Info.nMax, filled.nMax);
+  EXPECT_EQ(List().VBar->Info.nPage, filled.nPage);
+
+  SendMessageW(control_, LVM_DELETEALLITEMS, 0, 0);
+  const SCROLLINFO emptied = WindowBar(SB_VERT);
+  EXPECT_EQ(List().VBar->Info.nMax, emptied.nMax);
+  EXPECT_EQ(List().VBar->Info.nPage, emptied.nPage);
+}
+
+TEST_F(ListViewHandlerTest, DraggedThumbScrollsByWholeRows) {
+  InsertRows(60);
+  struct Step {
+    int position, top;
+  };
+  for (const Step step : {Step{5, 5}, Step{9, 9}, Step{2, 2}, Step{2, 2}}) {
+    SendMessageW(control_, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), step.position);
+    EXPECT_EQ(SendMessageW(control_, LVM_GETTOPINDEX, 0, 0), step.top) << "thumb at " << step.position;
+  }
+  // A drag ends; the next one starts from where the list stands.
+  SendMessageW(control_, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+  List().UpdateScrollInfo(false);
+  SendMessageW(control_, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 4);
+  EXPECT_EQ(SendMessageW(control_, LVM_GETTOPINDEX, 0, 0), 4);
+}
+
+TEST_F(ListViewHandlerTest, HeaderIsPaintedFromTheSkinWithHotAndPressedItems) {
+  HWND header = List().HeaderWnd();
+  ASSERT_NE(header, nullptr);
+  RECT client{};
+  GetClientRect(header, &client);
+  const int width = client.right, height = client.bottom;
+  ASSERT_GT(height, 4);
+
+  auto paint = [&](const std::string& name) {
+    return PaintToPicture(width, height, name, [&](HDC dc) { List().PaintHeader(dc); });
+  };
+  const RgbaImage normal = paint("header-normal");
+
+  // What the section paints for one item in each state, the same size as the
+  // empty rest right of the last column (240 .. width).
+  const TsGeneralData* section = nullptr;
+  int index = manager_.FindSectionIndex("COLHEADER");
+  if (!manager_.IsValidSectionIndex(index)) index = manager_.FindSectionIndex("BUTTON");
+  ASSERT_TRUE(manager_.IsValidSectionIndex(index));
+  section = &manager_.SectionTable()[size_t(index)];
+  ASSERT_GT(width, 250);
+
+  // Nothing of the key colour is left: every pixel was painted.
+  EXPECT_EQ(CountColor(normal, client, RGB(255, 0, 255)), 0);
+  // The empty rest is the section's normal face (the middle of its first
+  // column of pixels past the last item matches the painted section).
+  Bitmap32 rest(width - 240, height);
+  PaintSectionByName(rest, "COLHEADER", "BUTTON", nullptr, clWindow, PixelRect{0, 0, width - 240, height}, &manager_, 0);
+  const std::uint32_t restPixel = rest.Pixel((width - 240) / 2, height / 2);
+  EXPECT_EQ(PixelAt(normal, 240 + (width - 240) / 2, height / 2),
+            RGB((restPixel >> 16) & 0xFF, (restPixel >> 8) & 0xFF, restPixel & 0xFF));
+
+  // Captions are written in the section's font colour inside their item
+  // and stop short of its right edge (the long one is cut with an ellipsis).
+  const COLORREF font = ColorToRGB(section->FontColor[0]);
+  EXPECT_GT(CountColor(normal, RECT{4, 0, 106, height}, font), 5) << "first caption";
+  EXPECT_GT(CountColor(normal, RECT{180, 0, 236, height}, font), 5) << "long caption";
+  EXPECT_EQ(CountColor(normal, RECT{237, 0, 240, height}, font), 0) << "long caption runs over its item";
+
+  // The hot item (the mouse over the second column) is painted in the hot
+  // state, the others stay as they were.
+  RECT second{};
+  Header_GetItemRect(header, 1, &second);
+  POINT over{(second.left + second.right) / 2, height / 2};
+  ClientToScreen(header, &over);
+  SendMessageW(header, WM_NCHITTEST, 0, MAKELPARAM(over.x, over.y));
+  EXPECT_EQ(List().HotColumn, 1);
+  List().PressedColumn = -1;
+  const RgbaImage hot = paint("header-hot");
+  int changedInSecond = 0, changedElsewhere = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool differs = PixelAt(hot, x, y) != PixelAt(normal, x, y);
+      (x >= second.left && x < second.right ? changedInSecond : changedElsewhere) += differs ? 1 : 0;
+    }
+  if (section->States > 1) {
+    EXPECT_GT(changedInSecond, 0);
+  }
+  EXPECT_EQ(changedElsewhere, 0);
+
+  // Pressing it moves its caption by one pixel down and right.
+  List().PressedColumn = 1;
+  const RgbaImage pressed = paint("header-pressed");
+  int pressedFont = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = second.left; x < second.right; ++x) pressedFont += PixelAt(pressed, x, y) != PixelAt(hot, x, y);
+  EXPECT_GT(pressedFont, 0);
+
+  // A mouse moving over the list itself leaves no header item hot.
+  SendMessageW(control_, WM_NCHITTEST, 0, 0);
+  EXPECT_EQ(List().HotColumn, -1);
+  EXPECT_EQ(List().PressedColumn, -1);
+}
+
+TEST_F(BareControlTest, TreeViewErasesInTheSectionColourOrTheWindowColourInDialogs) {
+  for (const bool dialog : {false, true}) {
+    SCOPED_TRACE(dialog ? "in a dialog" : "on its own");
+    MakeControl(WC_TREEVIEWW, WS_VSCROLL, 120, 90);
+    InitializingDialogControls = dialog;
+    handler_ = static_cast<TacScrollWnd*>(MakeTreeViewWnd(control_, nullptr, &manager_, ""));
+    InitializingDialogControls = false;
+    ASSERT_NE(handler_, nullptr);
+    const int index = manager_.FindSectionIndex("EDIT");
+    ASSERT_TRUE(manager_.IsValidSectionIndex(index));
+    const COLORREF expected =
+        dialog ? ColorToRGB(clWindow) : ColorToRGB(manager_.SectionTable()[size_t(index)].Color);
+    RECT client{};
+    GetClientRect(control_, &client);
+    const RgbaImage erased = PaintToPicture(client.right, client.bottom, dialog ? "tree-dialog" : "tree", [&](HDC dc) {
+      SendMessageW(control_, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    });
+    EXPECT_EQ(CountColor(erased, client, expected), client.right * client.bottom);
+    TacScrollWnd* doomed = handler_;
+    handler_ = nullptr;
+    DetachScrollHook(control_, true, false, doomed);
+    DestroyWindow(control_);
+  }
+}
+
+// An edit of the framework on a form.
+class EditHandlerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    engine_test::PrepareManager(manager_);
+    form_ = std::make_unique<TForm>(nullptr);
+    form_->SetBounds(0, 0, 300, 200);
+    edit_ = new TEdit(form_.get());
+    edit_->SetParent(form_.get());
+    edit_->SetBounds(10, 10, 160, 24);
+    edit_->SetColor(clWindow);
+    edit_->Font().SetColor(clWindowText);
+    form_->Show();
+    data_ = std::make_unique<TsCommonData>(edit_, true);
+    data_->SetSkinManager(&manager_);
+  }
+  void TearDown() override {
+    if (handler_ != nullptr) DetachScrollHook(edit_->Handle(), true, false, handler_);
+    form_.reset();
+  }
+  TacEditWnd& Make() {
+    handler_ = static_cast<TacScrollWnd*>(MakeEditWnd(edit_->Handle(), data_.get(), &manager_, ""));
+    EXPECT_NE(handler_, nullptr);
+    return *static_cast<TacEditWnd*>(handler_);
+  }
+  const TsGeneralData& Edit() {
+    const int index = manager_.FindSectionIndex("EDIT");
+    EXPECT_TRUE(manager_.IsValidSectionIndex(index));
+    return manager_.SectionTable()[size_t(index)];
+  }
+
+  TsSkinManager manager_;
+  std::unique_ptr<TForm> form_;
+  TEdit* edit_ = nullptr;
+  std::unique_ptr<TsCommonData> data_;
+  TacScrollWnd* handler_ = nullptr;
+};
+
+TEST_F(EditHandlerTest, TakesTheSectionColoursAndGivesThemBack) {
+  TacEditWnd& handler = Make();
+  EXPECT_EQ(data_->SkinSection(), "EDIT");
+  handler.ApplySkinColors();
+  EXPECT_EQ(edit_->Color(), data_->GetBackgroundColor(0, edit_->Handle()));
+  EXPECT_EQ(edit_->Font().Color(), Edit().FontColor[0]);
+  EXPECT_FALSE(data_->PaintLocked);
+  EXPECT_FALSE(handler.PreventStyleChange);
+
+  handler.RestoreOriginalColors();
+  EXPECT_EQ(edit_->Color(), clWindow);
+  EXPECT_EQ(edit_->Font().Color(), clWindowText);
+}
+
+// A hook that unbinds the edit's handler as soon as the edit's font changes,
+// as a control whose font change recreates or unskins it does.
+class TUnhookOnFontChange : public TWindowHook {
+public:
+  explicit TUnhookOnFontChange(TacScrollWnd*& handler) : handler_(handler) {}
+
+protected:
+  void HookProc(TMessage& message) override {
+    if (message.Msg == CM_FONTCHANGED && handler_ != nullptr && !handler_->Unhooked) {
+      TacScrollWnd* keep = handler_;
+      DetachScrollHook(keep->Wnd, false, false, keep);
+    }
+    CallPrevious(message);
+  }
+
+private:
+  TacScrollWnd*& handler_;
+};
+
+TEST_F(EditHandlerTest, HandlerUnhookedWhileColouringLeavesTheControlPainting) {
+  TacEditWnd& handler = Make();
+  edit_->Font().SetColor(clWindowText);  // the skin's colour is yet to come
+  TUnhookOnFontChange unhook(handler_);
+  unhook.Attach(edit_);
+  handler.ApplySkinColors();
+  EXPECT_TRUE(handler.Unhooked);
+  // The control's skin state is not left updating (it would never paint
+  // again) and the handler is not left refusing its next colouring.
+  EXPECT_FALSE(data_->PaintLocked);
+  EXPECT_FALSE(handler.PreventStyleChange);
+  unhook.Detach();
+}
+
+}  // namespace
