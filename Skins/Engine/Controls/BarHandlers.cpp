@@ -1,40 +1,451 @@
+#include "BarHandlers.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "BarGeometry.h"
+#include "BitmapUtils.h"
+#include "ComCtrls.h"
+#include "ControlTree.h"
 #include "HandlerFactories.h"
-
-#include "MainWnd.h"
-
-// Status bars, speed buttons, statics with a sunken edge and track bars
-// painted from the skin.
+#include "SkinCommonData.h"
+#include "SkinGdi.h"
+#include "SkinManager.h"
+#include "SkinMaskPaint.h"
+#include "SkinMasks.h"
+#include "SkinPaintGdi.h"
+#include "SkinSectionPaint.h"
+#include "SkinUtils.h"
+#include "SmallPaint.h"
+#include "TextWin32.h"
 
 namespace lv {
 
-// Not built yet: status bars keep the system's look.
-TacMainWnd* MakeStatusBarWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
-  (void)window;
-  (void)skinData;
-  (void)manager;
-  (void)section;
-  return nullptr;
+namespace {
+
+std::uint32_t StyleOf(HWND window) { return static_cast<std::uint32_t>(GetWindowLongW(window, GWL_STYLE)); }
+
+bool Painting(const TacMainWnd& handler) {
+  return handler.SkinData != nullptr && handler.SkinManager != nullptr && handler.SkinManager->Active() &&
+         handler.SkinData->Skinned();
 }
 
-// Not built yet: icon and bitmap statics with a sunken edge keep the system's look.
+const TsMaskData* MaskAt(const TsSkinManager* manager, int index) {
+  if (manager == nullptr || !manager->IsValidMaskIndex(index)) return nullptr;
+  return &manager->MaskTable()[std::size_t(index)];
+}
+
+SmallSize ImageSize(const TsMaskData& mask) { return {MaskImageWidth(mask), MaskImageHeight(mask)}; }
+
+PixelRect ToPixel(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+RECT ToRect(const PixelRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
+
+// Paints into the given DC, else into the window's (released afterwards).
+class TTargetDC {
+public:
+  TTargetDC(HWND window, HDC given, bool client) : window_(window), dc_(given) {
+    if (dc_ == nullptr) {
+      dc_ = client ? GetDC(window) : GetWindowDC(window);
+      own_ = true;
+    }
+  }
+  ~TTargetDC() {
+    if (own_ && dc_ != nullptr) ReleaseDC(window_, dc_);
+  }
+  TTargetDC(const TTargetDC&) = delete;
+  TTargetDC& operator=(const TTargetDC&) = delete;
+  HDC DC() const { return dc_; }
+
+private:
+  HWND window_;
+  HDC dc_;
+  bool own_ = false;
+};
+
+class TPaintScope {
+public:
+  explicit TPaintScope(HWND window) : window_(window) { BeginPaint(window, &ps_); }
+  ~TPaintScope() { EndPaint(window_, &ps_); }
+  TPaintScope(const TPaintScope&) = delete;
+  TPaintScope& operator=(const TPaintScope&) = delete;
+
+private:
+  HWND window_;
+  PAINTSTRUCT ps_{};
+};
+
+Bitmap32& SizedCache(TacMainWnd& handler) {
+  if (!handler.SkinData->CacheBitmap) handler.SkinData->CacheBitmap = std::make_unique<Bitmap32>();
+  Bitmap32& cache = *handler.SkinData->CacheBitmap;
+  if (cache.Width() != handler.WindowSize.cx || cache.Height() != handler.WindowSize.cy)
+    cache.SetSize(handler.WindowSize.cx, handler.WindowSize.cy);
+  return cache;
+}
+
+// Mirrors a bitmap left to right (vertical track bars) or top to bottom.
+void Mirror(Bitmap32& bitmap, bool leftToRight) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  if (leftToRight) {
+    for (int y = 0; y < h; ++y) std::reverse(bitmap.Row(y), bitmap.Row(y) + w);
+  } else {
+    for (int y = 0; y < h / 2; ++y) std::swap_ranges(bitmap.Row(y), bitmap.Row(y) + w, bitmap.Row(h - 1 - y));
+  }
+}
+
+}  // namespace
+
+// ---- Status bars
+
+TacStatusBarWnd::TacStatusBarWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager,
+                                 const std::string& section, bool repaint)
+    : TacMainWnd(window, skinData, manager, section.empty() ? "STATUSBAR" : section, repaint) {
+  StatusBarControl = dynamic_cast<TStatusBar*>(SkinData->HostControl);
+}
+
+bool TacStatusBarWnd::IsSimple() const { return SendMessageW(Wnd, SB_ISSIMPLE, 0, 0) != 0; }
+
+int TacStatusBarWnd::PartCount() const { return static_cast<int>(SendMessageW(Wnd, SB_GETPARTS, 0, 0)); }
+
+RECT TacStatusBarWnd::GetPartRect(int index) const {
+  RECT r{};
+  SendMessageW(Wnd, SB_GETRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+  return r;
+}
+
+std::wstring TacStatusBarWnd::GetPanelText(int index) const {
+  if (PartCount() <= 0) return {};
+  if (IsSimple()) return WindowTextW(Wnd);
+  if (StatusBarControl == nullptr) return {};
+  TStatusPanels& panels = StatusBarControl->Panels();
+  if (panels.Count() == 0) return Utf8ToWide(StatusBarControl->SimpleText());
+  if (!IsPanelIndex(index, panels.Count())) return {};
+  return Utf8ToWide(panels[index]->Text());
+}
+
+void TacStatusBarWnd::HandleMessage(TMessage& message) {
+  if (!Painting(*this)) {
+    TacMainWnd::HandleMessage(message);
+    return;
+  }
+  switch (message.Msg) {
+    case WM_PAINT: {
+      InvalidateRect(Wnd, nullptr, TRUE);
+      TPaintScope paint(Wnd);
+      message.Result = 0;
+      return;
+    }
+    case WM_ERASEBKGND:
+    case WM_PRINT:
+      PaintToDC(reinterpret_cast<HDC>(message.WParam));
+      message.Result = 1;
+      return;
+    case WM_NCPAINT:
+      // The framework's status bar has no border of its own to paint.
+      message.Result = 0;
+      return;
+    default: break;
+  }
+  TacMainWnd::HandleMessage(message);
+  if (message.Msg == WM_SIZE && Painting(*this)) RedrawWindow(Wnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE);
+}
+
+void TacStatusBarWnd::PaintToDC(HDC given) {
+  ReadHandlerGeometry(*this);
+  if (WindowSize.cx <= 0 || WindowSize.cy <= 0) return;
+  TTargetDC dc(Wnd, given, false);
+  if (dc.DC() == nullptr) return;
+  PaintStatusBarCache();
+  DrawToDC(dc.DC(), 0, 0, *SkinData->CacheBitmap);
+}
+
+void TacStatusBarWnd::PaintStatusBarCache() {
+  Bitmap32& cache = SizedCache(*this);
+  const TParentCacheRef parent =
+      SkinData->HostControl != nullptr ? SkinData->GetParentCacheInfo() : GetWindowParentCacheInfo(Wnd);
+  PaintControlItem(*SkinData, parent, 0, cache, PosInParent.x, PosInParent.y, cache.Bounds(), false);
+  PaintPanels(cache);
+  SkinData->BackgroundChanged = false;
+}
+
+void TacStatusBarWnd::PaintPanels(Bitmap32& cache) {
+  if (IsSimple()) {
+    PaintPanel(cache, -1, {0, 1, WindowSize.cx - 1, WindowSize.cy - 1});
+    return;
+  }
+  const int count = PartCount();
+  for (int i = 0; i < count; ++i) PaintPanel(cache, i, PanelInset(ToPixel(GetPartRect(i))));
+}
+
+void TacStatusBarWnd::PaintPanel(Bitmap32& cache, int index, const PixelRect& rect) {
+  TsSkinManager* manager = SkinData->GetSkinManager();
+  if (manager == nullptr) return;
+  const bool simple = IsSimple();
+  const bool sectionValid = manager->IsValidSectionIndex(SkinData->SectionIndex);
+  const TsMaskData* panelMask =
+      MaskAt(manager, manager->FindMaskIndex(SkinData->SectionIndex, SkinData->SkinSection(), "STATUSPANELMASK"));
+  if (sectionValid && panelMask != nullptr) {
+    PaintMaskNineSlice(cache, simple ? cache.Bounds() : rect, false, 0, *panelMask, TParentCacheRef{});
+  } else if (sectionValid && PanelGetsDivider(index, PartCount(), simple)) {
+    const int divider = manager->FindSectionIndex("DIVIDER");
+    const TsMaskData* borders = MaskAt(manager, manager->FindMaskIndex(divider, "DIVIDER", "BORDERSMASK"));
+    if (manager->IsValidSectionIndex(divider) && borders != nullptr) {
+      const int width = MaskImageWidth(*borders) - 1, height = WindowSize.cy - 2;
+      if (width > 0 && height > 0) {
+        Bitmap32 piece;
+        piece.SetSize(width, height);
+        BlitRect(piece, 0, 0, cache, RectOfSize(rect.Right - width, rect.Top, width, height));
+        PaintSectionItem(divider, "DIVIDER", MakeCacheInfo(&cache, rect.Right - width, 1), -1, -1, manager, piece,
+                         {0, 0}, piece.Bounds(), 0);
+        BlitRect(cache, rect.Right - width, 1, piece, piece.Bounds());
+      }
+    }
+  }
+
+  TStatusBar* bar = StatusBarControl;
+  const bool isPanel = bar != nullptr && IsPanelIndex(index, bar->Panels().Count());
+  if (isPanel && bar->Panels()[index]->Style() == TStatusPanelStyle::psOwnerDraw && bar->OnDrawPanel) {
+    TCacheDC dc(cache);
+    if (!dc.Ok()) return;
+    {
+      TCanvasDCScope scope(bar->Canvas(), dc.DC());
+      bar->OnDrawPanel(bar, bar->Panels()[index], ToRect(rect));
+    }
+    dc.Commit(cache);
+    return;
+  }
+  if (bar == nullptr) return;
+  const PixelRect t = PanelTextRect(rect);
+  std::wstring text = GetPanelText(index);
+  if (text.empty() || t.IsEmpty()) return;
+  TCacheDC dc(cache);
+  if (!dc.Ok()) return;
+  HGDIOBJ old = SelectObject(dc.DC(), bar->Font().Handle());
+  text = CutTextWithEllipsis(dc.DC(), text, t.Width());
+  const TAlignment alignment =
+      bar->SimplePanel() || !isPanel ? TAlignment::taLeftJustify : bar->Panels()[index]->Alignment();
+  const UINT flags = AlignmentToDrawTextFlags(static_cast<int>(alignment)) | DT_VCENTER | DT_SINGLELINE;
+  SetBkMode(dc.DC(), TRANSPARENT);
+  WriteControlText(dc.DC(), text, bar->Enabled(), false, HandlerTextInfo(*SkinData, &cache), flags, ToRect(t));
+  SelectObject(dc.DC(), old);
+  dc.Commit(cache);
+}
+
+// ---- Picture statics with a sunken edge
+
+void TacEdgeWnd::HandleMessage(TMessage& message) {
+  if (!Painting(*this)) {
+    TacMainWnd::HandleMessage(message);
+    return;
+  }
+  switch (message.Msg) {
+    case WM_PAINT: {
+      message.Result = CallOldProc(message);
+      TMessage paint{};
+      paint.Msg = WM_PAINT;
+      paint.WParam = message.WParam;
+      PaintToDC(paint);
+      return;
+    }
+    case WM_ERASEBKGND: message.Result = 1; return;
+    case WM_NCPAINT: message.Result = 0; return;
+    default: break;
+  }
+  TacStaticWnd::HandleMessage(message);
+}
+
+void TacEdgeWnd::PaintToDC(TMessage& message) {
+  ReadHandlerGeometry(*this);
+  if (WindowSize.cx <= 0 || WindowSize.cy <= 0) return;
+  TTargetDC dc(Wnd, reinterpret_cast<HDC>(message.WParam), false);
+  if (dc.DC() == nullptr) return;
+  const int saved = SaveDC(dc.DC());
+  SkinData->BackgroundChanged = true;
+  Bitmap32& cache = PaintHandlerBackground(*this, 0, true);
+  TacStaticWnd::PaintText();
+  TCacheDC source(cache);
+  if (source.Ok())
+    CopyBorderStrips(dc.DC(), 0, 0, WindowSize.cx, WindowSize.cy, source.DC(), 0, 0, 2);
+  RestoreDC(dc.DC(), saved);
+}
+
+// ---- Track bars
+
+TacTrackWnd::TacTrackWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section,
+                         bool repaint)
+    : TacMainWnd(window, skinData, manager, section, repaint) {}
+
+bool TacTrackWnd::IsVertical() const { return TrackIsVertical(StyleOf(Wnd)); }
+
+void TacTrackWnd::HandleMessage(TMessage& message) {
+  if (!Painting(*this)) {
+    TacMainWnd::HandleMessage(message);
+    return;
+  }
+  switch (message.Msg) {
+    case WM_PAINT: Paint(message); message.Result = 0; return;
+    case WM_ERASEBKGND: message.Result = 1; return;
+    case WM_NCPAINT: message.Result = 0; return;
+    case WM_LBUTTONDOWN: ThumbPressed = true; break;
+    case WM_LBUTTONUP: ThumbPressed = false; break;
+    default: break;
+  }
+  TacMainWnd::HandleMessage(message);
+}
+
+RECT TacTrackWnd::GetChannelRect() const {
+  RECT r{0, 0, 1, 1};
+  SendMessageW(Wnd, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&r));
+  return ToRect(TrackChannel(ToPixel(r), IsVertical()));
+}
+
+RECT TacTrackWnd::GetThumbRect() const {
+  RECT r{0, 0, 1, 1};
+  SendMessageW(Wnd, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&r));
+  return r;
+}
+
+int TacTrackWnd::TrackMask(const std::string& name) const {
+  const TsSkinManager* manager = SkinData->GetSkinManager();
+  if (manager == nullptr || TrackSectionIndex < 0) return -1;
+  return manager->FindMaskIndex(TrackSectionIndex, "TRACKBAR", name);
+}
+
+void TacTrackWnd::Paint(TMessage& message) {
+  ReadHandlerGeometry(*this);
+  TPaintScope paint(Wnd);
+  updatePending_ = SkinData->IsUpdating();
+  if (updatePending_) return;
+  auto given = reinterpret_cast<HDC>(message.WParam);
+  if (!IsWindowVisible(Wnd) && given == nullptr) return;
+  if (WindowSize.cx <= 0 || WindowSize.cy <= 0) return;
+  TTargetDC dc(Wnd, given, true);
+  if (dc.DC() == nullptr) return;
+  Bitmap32& cache = SizedCache(*this);
+  PaintTrackBar(cache);
+  DrawToDC(dc.DC(), 0, 0, cache);
+}
+
+void TacTrackWnd::PaintTrackBar(Bitmap32& cache) {
+  const TParentCacheRef parent = GetWindowParentCacheInfo(Wnd);
+  PaintControlItem(*SkinData, parent, ThumbPressed ? 1 : 0, cache, PosInParent.x, PosInParent.y, cache.Bounds(),
+                   true);
+  const TsSkinManager* manager = SkinData->GetSkinManager();
+  TrackSectionIndex = manager != nullptr ? manager->FindSectionIndex("TRACKBAR") : -1;
+  if (TrackSectionIndex >= 0) {
+    PaintChannel(cache);
+    PaintThumb(cache);
+  }
+  if (!IsWindowEnabled(Wnd)) FadeDisabled(cache, parent, PosInParent);
+  SkinData->BackgroundChanged = false;
+}
+
+void TacTrackWnd::PaintChannel(Bitmap32& cache) {
+  const bool vertical = IsVertical();
+  RECT channel = GetChannelRect();
+  if (const TsMaskData* mask = MaskAt(SkinData->GetSkinManager(), TrackMask("SLIDERCHANNEL")); mask != nullptr) {
+    const PixelRect narrowed = NarrowTrackChannel(ToPixel(channel), ImageSize(*mask), vertical);
+    channel = ToRect(narrowed);
+    const bool active = SkinData->IsActiveState() || GetFocus() == Wnd;
+    const Bitmap32 behind = cache;
+    PaintMaskNineSlice(cache, narrowed, true, active ? 1 : 0, *mask, MakeCacheInfo(&behind, 0, 0));
+  }
+  PaintTicks(cache, channel);
+}
+
+void TacTrackWnd::PaintTicks(Bitmap32& cache, const RECT& channelRect) {
+  const std::uint32_t style = StyleOf(Wnd);
+  if (!TrackHasTicks(style)) return;
+  const bool vertical = IsVertical();
+  const PixelRect channel = ToPixel(channelRect);
+  const PixelRect thumb = ToPixel(GetThumbRect());
+  const int count = static_cast<int>(SendMessageW(Wnd, TBM_GETNUMTICS, 0, 0));
+  const TrackTicks ticks =
+      vertical ? TrackTickPositions(count, channel.Top, channel.Height(), thumb.Height())
+               : TrackTickPositions(count, channel.Left, channel.Width(), thumb.Width());
+  TickStep = ticks.Step;
+  const int side = TrackTickSide(style);
+  std::vector<SmallPoint> marks;
+  for (int position : ticks.Positions)
+    for (const SmallPoint& p : TrackTickMarks(position, channel, thumb, side, TickLength, vertical)) marks.push_back(p);
+  if (marks.empty()) return;
+
+  const TsMaskData* mask = MaskAt(SkinData->GetSkinManager(), TrackMask(vertical ? "TICKVERT" : "TICKHORZ"));
+  if (mask != nullptr) {
+    for (const SmallPoint& p : marks) PaintTick(cache, p.X, p.Y, !vertical);
+    return;
+  }
+  // Without the skin's tick images each tick is a small raised frame.
+  TCacheDC dc(cache);
+  if (!dc.Ok()) return;
+  for (const SmallPoint& p : marks) {
+    const RECT r = vertical ? RECT{p.X, p.Y, p.X + TickLength, p.Y + 2} : RECT{p.X, p.Y, p.X + 2, p.Y + TickLength};
+    DrawNestedFrames(dc.DC(), r, ResolveColor(clBtnShadow), 1, ResolveColor(clWhite));
+  }
+  dc.Commit(cache);
+}
+
+void TacTrackWnd::PaintTick(Bitmap32& cache, int x, int y, bool horizontal) {
+  const TsMaskData* mask = MaskAt(SkinData->GetSkinManager(), TrackMask(horizontal ? "TICKHORZ" : "TICKVERT"));
+  if (mask == nullptr) return;
+  if (horizontal)
+    x -= MaskImageWidth(*mask);
+  else
+    y -= MaskImageHeight(*mask);
+  const Bitmap32 behind = cache;
+  PaintMaskStateFrame(cache, x, y, ThumbPressed ? 1 : 0, MakeCacheInfo(&behind, 0, 0), *mask, 1);
+}
+
+void TacTrackWnd::PaintThumb(Bitmap32& cache) {
+  const bool vertical = IsVertical();
+  const TsSkinManager* manager = SkinData->GetSkinManager();
+  const TsMaskData* mask = vertical ? MaskAt(manager, TrackMask("SLIDERVMASK")) : nullptr;
+  if (mask == nullptr) mask = MaskAt(manager, TrackMask("SLIDERMASK"));
+  if (mask == nullptr) return;
+  const SmallSize image = ImageSize(*mask);
+  const PixelRect thumb = ToPixel(GetThumbRect());
+  if (thumb.IsEmpty() || image.Width <= 0 || image.Height <= 0) return;
+  const bool resize = TrackThumbNeedsResize(thumb, image, vertical);
+  const int side = TrackTickSide(StyleOf(Wnd));
+  const int state = ThumbPressed ? 1 : 0;
+  if (!resize && side != 1) {
+    const SmallPoint at = CentreIn(thumb, image);
+    const Bitmap32 behind = cache;
+    PaintMaskStateFrame(cache, at.X, at.Y, state, MakeCacheInfo(&behind, 0, 0), *mask, 1);
+    return;
+  }
+  // Drawn at the image's own size over what lies under the thumb, turned
+  // toward the ticks on the top or left side, then brought to the thumb's size.
+  Bitmap32 under;
+  under.SetSize(thumb.Width(), thumb.Height());
+  BlitRect(under, 0, 0, cache, thumb);
+  Bitmap32 work = FitPicture(under, image.Width, image.Height, rfMitchell);
+  if (work.Width() != image.Width || work.Height() != image.Height) return;
+  if (side == 1) Mirror(work, vertical);
+  const Bitmap32 behind = work;
+  PaintMaskStateFrame(work, 0, 0, state, MakeCacheInfo(&behind, 0, 0), *mask, 1);
+  if (side == 1) Mirror(work, vertical);
+  const Bitmap32 fitted = FitPicture(work, thumb.Width(), thumb.Height(), rfMitchell);
+  BlitRect(cache, thumb.Left, thumb.Top, fitted, fitted.Bounds());
+}
+
+// ---- Makers
+
+TacMainWnd* MakeStatusBarWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager,
+                             const std::string& section) {
+  return TacMainWnd::Create<TacStatusBarWnd>(window, skinData, manager, section, true);
+}
+
 TacMainWnd* MakeEdgeWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
-  (void)window;
-  (void)skinData;
-  (void)manager;
-  (void)section;
-  return nullptr;
+  return TacMainWnd::Create<TacEdgeWnd>(window, skinData, manager, section, true);
 }
 
-// Not built yet: track bars keep the system's look.
 TacMainWnd* MakeTrackWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
-  (void)window;
-  (void)skinData;
-  (void)manager;
-  (void)section;
-  return nullptr;
+  return TacMainWnd::Create<TacTrackWnd>(window, skinData, manager, section, true);
 }
 
-// Not built yet: speed buttons keep their look.
+// Speed buttons keep their own look until their handler is built.
 TObject* MakeSpeedButtonHandler(TControl& control, TsCommonData* skinData, TsSkinManager* manager,
                                 const std::string& section) {
   (void)control;
@@ -44,7 +455,6 @@ TObject* MakeSpeedButtonHandler(TControl& control, TsCommonData* skinData, TsSki
   return nullptr;
 }
 
-// Not built yet: no speed-button handler is ever made.
 bool SpeedButtonHandlerDetached(const TObject& handler) {
   (void)handler;
   return true;

@@ -1,0 +1,140 @@
+#include "SmallPaint.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "BitmapUtils.h"
+#include "SkinCommonData.h"
+#include "SkinGdi.h"
+#include "SkinMaskPaint.h"
+#include "SkinManager.h"
+
+namespace lv {
+
+void ReadHandlerGeometry(TacMainWnd& handler) {
+  HWND window = handler.Wnd;
+  RECT r{};
+  if (window == nullptr || !GetWindowRect(window, &r)) return;
+  handler.WindowRect = r;
+  handler.WindowSize = {std::max<LONG>(r.right - r.left, 0), std::max<LONG>(r.bottom - r.top, 0)};
+  handler.ParentWnd = GetParent(window);
+  POINT p{r.left, r.top};
+  if (handler.ParentWnd != nullptr) {
+    GetWindowRect(handler.ParentWnd, &handler.ParentRect);
+    ScreenToClient(handler.ParentWnd, &p);
+  } else {
+    handler.ParentRect = {};
+  }
+  handler.PosInParent = p;
+}
+
+Bitmap32& PaintHandlerBackground(TacMainWnd& handler, int state, bool force) {
+  TsCommonData& data = *handler.SkinData;
+  if (!data.CacheBitmap) data.CacheBitmap = std::make_unique<Bitmap32>();
+  Bitmap32& cache = *data.CacheBitmap;
+  const int w = handler.WindowSize.cx, h = handler.WindowSize.cy;
+  if (cache.Width() != w || cache.Height() != h) {
+    cache.SetSize(w, h);
+    force = true;
+  }
+  if (force || data.BackgroundChanged) {
+    PaintControlItem(data, GetWindowParentCacheInfo(handler.Wnd), state, cache, handler.PosInParent.x,
+                     handler.PosInParent.y, RectOfSize(0, 0, w, h), true);
+    data.BackgroundChanged = false;
+  }
+  return cache;
+}
+
+void FillFromParent(Bitmap32& bitmap, const TParentCacheRef& parent, const PixelRect& rect, POINT place) {
+  if (rect.IsEmpty()) return;
+  if (parent.Ready && parent.Bitmap != nullptr) {
+    BlitRect(bitmap, rect.Left, rect.Top, *parent.Bitmap,
+             RectOfSize(parent.X + place.x, parent.Y + place.y, rect.Width(), rect.Height()));
+  } else if (parent.FillColor != KeyColor) {
+    bitmap.FillRect(rect, ColorToPixel(ResolveColor(parent.FillColor)) | 0xFF000000u);
+  }
+}
+
+void FadeDisabled(Bitmap32& bitmap, const TParentCacheRef& parent, POINT place) {
+  if (parent.Ready && parent.Bitmap != nullptr)
+    BlendRectExceptKey(bitmap, 0, 0, ColorToPixel(KeyColor), 0.4,
+                       RectOfSize(parent.X + place.x, parent.Y + place.y, bitmap.Width(), bitmap.Height()),
+                       *parent.Bitmap);
+  else if (parent.FillColor != KeyColor)
+    MixColorExceptKey(bitmap, ResolveColor(parent.FillColor), 0.4);
+}
+
+void DrawBitmapPart(HDC dc, int x, int y, const Bitmap32& bitmap, const PixelRect& part) {
+  const PixelRect clipped = part.Intersect(bitmap.Bounds());
+  if (clipped.IsEmpty()) return;
+  Bitmap32 piece;
+  piece.SetSize(clipped.Width(), clipped.Height());
+  BlitRect(piece, 0, 0, bitmap, clipped);
+  DrawToDC(dc, x + clipped.Left - part.Left, y + clipped.Top - part.Top, piece);
+}
+
+std::wstring WindowTextW(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  if (length <= 0) return {};
+  std::vector<wchar_t> buffer(std::size_t(length) + 1);
+  const int read = GetWindowTextW(window, buffer.data(), length + 1);
+  return std::wstring(buffer.data(), std::size_t(std::max(read, 0)));
+}
+
+TControlTextInfo HandlerTextInfo(const TsCommonData& data, Bitmap32* cache) {
+  TControlTextInfo info;
+  info.Manager = data.GetSkinManager();
+  info.SkinIndex = data.SectionIndex;
+  info.SkinSection = data.SkinSection();
+  info.Skinned = data.Skinned();
+  info.CustomFont = data.CustomFont();
+  info.HueOffset = data.ControlHueOffset;
+  info.Saturation = data.ControlSaturation;
+  info.CacheBitmap = cache;
+  return info;
+}
+
+HFONT WindowFont(HWND window) {
+  auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+  return font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+TCacheDC::TCacheDC(const Bitmap32& source, const PixelRect& rect) : rect_(rect) {
+  dc_ = CreateCompatibleDC(nullptr);
+  if (dc_ == nullptr || rect.IsEmpty()) return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = rect.Width();
+  info.bmiHeader.biHeight = -rect.Height();
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  dib_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (dib_ == nullptr || bits == nullptr) return;
+  bits_ = static_cast<std::uint32_t*>(bits);
+  old_ = SelectObject(dc_, dib_);
+  for (int y = 0; y < rect.Height(); ++y)
+    for (int x = 0; x < rect.Width(); ++x)
+      bits_[std::size_t(y) * std::size_t(rect.Width()) + std::size_t(x)] = source.Pixel(rect.Left + x, rect.Top + y);
+}
+
+TCacheDC::~TCacheDC() {
+  if (old_ != nullptr) SelectObject(dc_, old_);
+  if (dib_ != nullptr) DeleteObject(dib_);
+  if (dc_ != nullptr) DeleteDC(dc_);
+}
+
+void TCacheDC::Commit(Bitmap32& target) const {
+  if (!Ok()) return;
+  GdiFlush();
+  // GDI leaves the alpha byte of what it draws at 0: the cache keeps its own.
+  for (int y = 0; y < rect_.Height(); ++y)
+    for (int x = 0; x < rect_.Width(); ++x) {
+      const std::uint32_t drawn = bits_[std::size_t(y) * std::size_t(rect_.Width()) + std::size_t(x)];
+      const std::uint32_t alpha = target.Pixel(rect_.Left + x, rect_.Top + y) & 0xFF000000u;
+      target.SetPixel(rect_.Left + x, rect_.Top + y, (drawn & 0x00FFFFFFu) | alpha);
+    }
+}
+
+}  // namespace lv

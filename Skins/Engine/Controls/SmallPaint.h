@@ -1,0 +1,68 @@
+// What the small controls' and the bar handlers' painting shares: the
+// handler's geometry read afresh, its skinned background painted into its
+// cache, a GDI device context over a part of the cache (for text, icons and
+// frames), the text colours of its skin state and its window text kept wide.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "AlphaGraph.h"
+#include "Bitmap32.h"
+#include "MainWnd.h"
+#include "SkinTextGdi.h"
+
+namespace lv {
+
+class TsCommonData;
+
+// Reads the window's rectangle, size (negative sides as 0), parent, the
+// parent's rectangle and the window's place in the parent's client area into
+// the handler.
+void ReadHandlerGeometry(TacMainWnd& handler);
+// The handler's cache sized to its window; when its background changed (or
+// always with force) the skinned background is painted into it over the
+// parent's background in the state. Answers the cache.
+Bitmap32& PaintHandlerBackground(TacMainWnd& handler, int state, bool force);
+// The parent's background (as GetWindowParentCacheInfo answers it) copied
+// into rect of the bitmap; place: where rect's top-left lies in the parent's
+// client area.
+void FillFromParent(Bitmap32& bitmap, const TParentCacheRef& parent, const PixelRect& rect, POINT place);
+// A disabled control's look: every pixel keeps 40 % of its colour and takes
+// 60 % from the parent's background (the background's key pixels leave it
+// alone). place: the bitmap's top-left in the parent's client area.
+void FadeDisabled(Bitmap32& bitmap, const TParentCacheRef& parent, POINT place);
+// Copies part of the bitmap to (x, y) of the device context.
+void DrawBitmapPart(HDC dc, int x, int y, const Bitmap32& bitmap, const PixelRect& part);
+// The window's text as the window holds it (wide).
+std::wstring WindowTextW(HWND window);
+// The colours of a control's text as its skin state gives them.
+TControlTextInfo HandlerTextInfo(const TsCommonData& data, Bitmap32* cache);
+// The window's font (WM_GETFONT), or the system's default GUI font.
+HFONT WindowFont(HWND window);
+
+// A memory device context over a copy of a bitmap (or a part of it); the
+// copy is written back by Commit. A failed context (Ok false) commits
+// nothing.
+class TCacheDC {
+public:
+  explicit TCacheDC(const Bitmap32& source) : TCacheDC(source, source.Bounds()) {}
+  TCacheDC(const Bitmap32& source, const PixelRect& rect);
+  ~TCacheDC();
+  TCacheDC(const TCacheDC&) = delete;
+  TCacheDC& operator=(const TCacheDC&) = delete;
+
+  bool Ok() const { return bits_ != nullptr && old_ != nullptr; }
+  HDC DC() const { return dc_; }
+  void Commit(Bitmap32& target) const;
+
+private:
+  PixelRect rect_;
+  HDC dc_ = nullptr;
+  HBITMAP dib_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  std::uint32_t* bits_ = nullptr;
+};
+
+}  // namespace lv

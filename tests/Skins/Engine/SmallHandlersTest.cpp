@@ -1,0 +1,271 @@
+#include "SkinEngineTestSupport.h"
+
+#include "BarHandlers.h"
+#include "ComCtrls.h"
+#include "HandlerFactories.h"
+#include "MainWnd.h"
+#include "SkinCommonData.h"
+#include "SkinGdi.h"
+#include "SkinManager.h"
+#include "SmallHandlers.h"
+#include "WindowCapture.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace lv;
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
+
+constexpr std::uint32_t kMarker = 0x00123456;  // what the picture holds where nothing was painted
+
+// The window painted through WM_PRINT into a picture of its size that first
+// holds the marker colour.
+Bitmap32 PrintedPicture(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  HBRUSH marker = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
+  RECT all{0, 0, w, h};
+  FillRect(dc, &all, marker);
+  DeleteObject(marker);
+  SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
+  Bitmap32 picture = CopyFromDC(dc, 0, 0, w, h);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return picture;
+}
+
+std::uint32_t Rgb(std::uint32_t pixel) { return pixel & 0xFFFFFFu; }
+
+// Distinct colours inside a rectangle of the picture.
+std::set<std::uint32_t> ColoursIn(const Bitmap32& picture, const PixelRect& rect) {
+  std::set<std::uint32_t> colours;
+  for (int y = rect.Top; y < rect.Bottom; ++y)
+    for (int x = rect.Left; x < rect.Right; ++x) colours.insert(Rgb(picture.Pixel(x, y)));
+  return colours;
+}
+
+bool Holds(const Bitmap32& picture, std::uint32_t rgb) { return ColoursIn(picture, picture.Bounds()).count(rgb) > 0; }
+
+LRESULT CALLBACK HostProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+// A bare top-level window holding the controls under test, and a skin
+// manager with the internal skin as the default one.
+class SmallHandlersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine_test::PrepareManager(manager_);
+    manager_.SetIsDefault(true);
+    static const ATOM atom = [] {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = HostProc;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+      wc.lpszClassName = L"LvSmallHandlersHost";
+      return RegisterClassW(&wc);
+    }();
+    ASSERT_NE(atom, 0);
+    host_ = CreateWindowExW(0, L"LvSmallHandlersHost", L"host", WS_POPUP | WS_VISIBLE, 10, 10, 420, 300, nullptr,
+                            nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(host_, nullptr);
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+  }
+  void TearDown() override {
+    for (TacMainWnd*& handler : handlers_) {
+      if (handler != nullptr) DetachMessageHook(handler->Wnd, true, false, handler);
+    }
+    if (IsWindow(host_)) DestroyWindow(host_);
+    manager_.SetIsDefault(false);
+  }
+
+  HWND Child(const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, DWORD exStyle = 0) {
+    HWND window = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, host_, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    return window;
+  }
+  TacMainWnd* Keep(TacMainWnd* handler) {
+    EXPECT_NE(handler, nullptr);
+    handlers_.push_back(handler);
+    return handler;
+  }
+
+  TsSkinManager manager_;
+  HWND host_ = nullptr;
+  std::vector<TacMainWnd*> handlers_;
+};
+
+TEST_F(SmallHandlersTest, CheckBoxPaintsTheGlyphOfItsStateAndItsCaption) {
+  HWND box = Child(L"BUTTON", L"Check me", BS_AUTO3STATE, 10, 10, 140, 24);
+  Keep(MakeCheckBoxWnd(box, nullptr, &manager_, ""));
+  const Bitmap32 unchecked = PrintedPicture(box);
+  SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
+  const Bitmap32 checked = PrintedPicture(box);
+  SendMessageW(box, BM_SETCHECK, BST_INDETERMINATE, 0);
+  const Bitmap32 greyed = PrintedPicture(box);
+
+  for (const Bitmap32* picture : {&unchecked, &checked, &greyed}) {
+    EXPECT_FALSE(Holds(*picture, kMarker)) << "every pixel is painted by the skin";
+    EXPECT_FALSE(Holds(*picture, KeyColor)) << "the key colour never shows";
+  }
+  // The glyph at the left edge changes with the check state; the caption
+  // beside it does not.
+  const PixelRect glyph{0, 0, 18, 24}, caption{22, 0, 140, 24};
+  EXPECT_NE(ColoursIn(unchecked, glyph), ColoursIn(checked, glyph));
+  EXPECT_NE(ColoursIn(checked, glyph), ColoursIn(greyed, glyph));
+  EXPECT_EQ(ColoursIn(unchecked, caption), ColoursIn(checked, caption));
+  EXPECT_GE(ColoursIn(unchecked, caption).size(), 2u) << "the caption is written";
+}
+
+TEST_F(SmallHandlersTest, LeftTextPutsTheGlyphAtTheRightEdge) {
+  HWND box = Child(L"BUTTON", L"", BS_AUTOCHECKBOX | BS_LEFTTEXT, 10, 10, 140, 24);
+  Keep(MakeCheckBoxWnd(box, nullptr, &manager_, ""));
+  const Bitmap32 unchecked = PrintedPicture(box);
+  SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
+  const Bitmap32 checked = PrintedPicture(box);
+  EXPECT_EQ(ColoursIn(unchecked, {0, 0, 100, 24}), ColoursIn(checked, {0, 0, 100, 24}));
+  EXPECT_NE(ColoursIn(unchecked, {118, 0, 140, 24}), ColoursIn(checked, {118, 0, 140, 24}));
+}
+
+TEST_F(SmallHandlersTest, GroupBoxFramesBelowItsCaptionAndReportsTheCaptionHeight) {
+  HWND box = Child(L"BUTTON", L"Options", BS_GROUPBOX, 10, 40, 200, 120);
+  Keep(MakeGroupBoxWnd(box, nullptr, &manager_, ""));
+  const LRESULT captionHeight = SendSkinCommand(box, SkinCmdGetSkinManager);
+  EXPECT_GE(captionHeight, 6);
+  EXPECT_LT(captionHeight, 40);
+  const Bitmap32 picture = PrintedPicture(box);
+  EXPECT_FALSE(Holds(picture, KeyColor));
+  EXPECT_FALSE(Holds(picture, kMarker));
+  // The caption's letters and the frame's bottom edge differ from the middle.
+  EXPECT_GE(ColoursIn(picture, {6, 0, 60, int(captionHeight)}).size(), 2u);
+  const std::uint32_t middle = Rgb(picture.Pixel(100, 60));
+  EXPECT_NE(Rgb(picture.Pixel(100, 119)), middle);
+}
+
+TEST_F(SmallHandlersTest, StaticWritesItsTextOverTheSkinnedBackground) {
+  HWND label = Child(L"STATIC", L"\x8F6C\x6362\x5B8C\x6210", SS_LEFT, 10, 170, 120, 20);
+  HWND blank = Child(L"STATIC", L"", SS_LEFT, 140, 170, 120, 20);
+  Keep(MakeStaticWnd(label, nullptr, &manager_, "CHECKBOX"));
+  Keep(MakeStaticWnd(blank, nullptr, &manager_, "CHECKBOX"));
+  const Bitmap32 written = PrintedPicture(label);
+  const Bitmap32 empty = PrintedPicture(blank);
+  EXPECT_FALSE(Holds(written, kMarker));
+  EXPECT_FALSE(Holds(empty, kMarker));
+  EXPECT_GT(ColoursIn(written, written.Bounds()).size(), ColoursIn(empty, empty.Bounds()).size());
+}
+
+TEST_F(SmallHandlersTest, SpinPaintsTwoButtonsWithArrows) {
+  HWND spin = Child(UPDOWN_CLASSW, L"", 0, 300, 10, 17, 31);
+  Keep(MakeSpinWnd(spin, nullptr, &manager_, ""));
+  const Bitmap32 picture = PrintedPicture(spin);
+  EXPECT_FALSE(Holds(picture, kMarker));
+  EXPECT_FALSE(Holds(picture, KeyColor));
+  // Each half holds its arrow: more than the button's plain face.
+  EXPECT_GE(ColoursIn(picture, {0, 0, 17, 15}).size(), 2u);
+  EXPECT_GE(ColoursIn(picture, {0, 16, 17, 31}).size(), 2u);
+}
+
+TEST_F(SmallHandlersTest, SizeGripAnswersBottomRightEverywhere) {
+  HWND grip = Child(L"SCROLLBAR", L"", SBS_SIZEGRIP, 380, 260, 20, 20);
+  Keep(MakeSizerWnd(grip, nullptr, &manager_, "CHECKBOX"));
+  for (POINT p : {POINT{381, 261}, POINT{399, 279}, POINT{390, 270}}) {
+    POINT screen = p;
+    ClientToScreen(host_, &screen);
+    EXPECT_EQ(SendMessageW(grip, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)), HTBOTTOMRIGHT);
+  }
+}
+
+TEST_F(SmallHandlersTest, TrackBarsPaintWithAnyRange) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    int low, high;
+  };
+  const Case cases[] = {
+      {"horizontal with ticks", TBS_AUTOTICKS | TBS_BOTTOM, 0, 10},
+      {"empty range", TBS_AUTOTICKS, 0, 0},
+      {"vertical, ticks on both sides", TBS_AUTOTICKS | TBS_VERT | TBS_BOTH, 0, 5},
+      {"ticks on top", TBS_AUTOTICKS | TBS_TOP, 0, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool vertical = (c.style & TBS_VERT) != 0;
+    HWND track = Child(TRACKBAR_CLASSW, L"", c.style, 10, 190, vertical ? 40 : 200, vertical ? 100 : 40);
+    SendMessageW(track, TBM_SETRANGE, TRUE, MAKELPARAM(c.low, c.high));
+    Keep(MakeTrackWnd(track, nullptr, &manager_, "TRACKBAR"));
+    const Bitmap32 picture = PrintedPicture(track);
+    EXPECT_FALSE(Holds(picture, kMarker));
+    EXPECT_FALSE(Holds(picture, KeyColor));
+    // The thumb stands out from the bar.
+    RECT thumb{};
+    SendMessageW(track, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    EXPECT_GE(ColoursIn(picture, {thumb.left, thumb.top, thumb.right, thumb.bottom}).size(), 2u);
+    DestroyWindow(track);
+  }
+}
+
+TEST_F(SmallHandlersTest, StatusBarLetsEveryOwnerDrawnPanelDrawItself) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 400, 200);
+  auto* bar = new TStatusBar(&form);
+  bar->SetParent(&form);
+  for (int i = 0; i < 3; ++i) {
+    TStatusPanel* panel = bar->Panels().Add();
+    panel->SetWidth(100);
+    panel->SetStyle(TStatusPanelStyle::psOwnerDraw);
+  }
+  std::vector<int> drawn;
+  bar->OnDrawPanel = [&drawn](TStatusBar*, TStatusPanel* panel, const RECT&) { drawn.push_back(panel->Index()); };
+  form.HandleNeeded();
+  TsCommonData data(bar, true);
+  data.SetSkinManager(&manager_);
+  Keep(MakeStatusBarWnd(bar->Handle(), &data, &manager_, ""));
+  drawn.clear();
+  const Bitmap32 picture = PrintedPicture(bar->Handle());
+  EXPECT_EQ(drawn, (std::vector<int>{0, 1, 2}));
+  EXPECT_FALSE(Holds(picture, kMarker));
+  for (TacMainWnd*& handler : handlers_) {
+    if (handler != nullptr && handler->Wnd == bar->Handle()) DetachMessageHook(handler->Wnd, true, false, handler);
+  }
+}
+
+TEST_F(SmallHandlersTest, ControlsLookedAt) {
+  HWND check = Child(L"BUTTON", L"\x590D\x9009\x6846", BS_AUTOCHECKBOX, 10, 10, 140, 24);
+  HWND radio = Child(L"BUTTON", L"\x5355\x9009\x6309\x94AE", BS_AUTORADIOBUTTON, 160, 10, 140, 24);
+  HWND group = Child(L"BUTTON", L"\x9009\x9879", BS_GROUPBOX, 10, 40, 200, 120);
+  HWND label = Child(L"STATIC", L"\x6807\x7B7E", SS_LEFT, 220, 50, 100, 20);
+  HWND spin = Child(UPDOWN_CLASSW, L"", 0, 330, 50, 17, 31);
+  HWND track = Child(TRACKBAR_CLASSW, L"", TBS_AUTOTICKS, 10, 190, 300, 40);
+  SendMessageW(track, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
+  SendMessageW(check, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageW(radio, BM_SETCHECK, BST_CHECKED, 0);
+  Keep(MakeCheckBoxWnd(check, nullptr, &manager_, ""));
+  Keep(MakeCheckBoxWnd(radio, nullptr, &manager_, ""));
+  Keep(MakeGroupBoxWnd(group, nullptr, &manager_, ""));
+  Keep(MakeStaticWnd(label, nullptr, &manager_, "CHECKBOX"));
+  Keep(MakeSpinWnd(spin, nullptr, &manager_, ""));
+  Keep(MakeTrackWnd(track, nullptr, &manager_, "TRACKBAR"));
+  RedrawWindow(host_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  const std::string shots = "SmallHandlers.png";
+  EXPECT_TRUE(CaptureWindowToPng(host_, shots));
+}
+
+}  // namespace
