@@ -1,0 +1,321 @@
+#include "SkinEngineTestSupport.h"
+#include "PanelHandlers.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "Bitmap32.h"
+#include "ComCtrls.h"
+#include "ControlTree.h"
+#include "Forms.h"
+#include "HandlerFactories.h"
+#include "PngWriter.h"
+#include "SkinCommonData.h"
+#include "SkinManager.h"
+#include "SkinSectionPaint.h"
+#include "StdCtrls.h"
+
+namespace {
+
+using namespace lv;
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
+
+// What a window paints for WM_PRINT, read back as pixels.
+Bitmap32 PrintWindowPixels(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  Bitmap32 result(w, h);
+  if (w <= 0 || h <= 0) {
+    SendMessageW(window, WM_PRINT, 0, PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
+    return result;
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HDC dc = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, dib);
+  SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
+  GdiFlush();
+  std::memcpy(result.Data(), bits, result.PixelCount() * sizeof(std::uint32_t));
+  SelectObject(dc, old);
+  DeleteObject(dib);
+  DeleteDC(dc);
+  return result;
+}
+
+void SavePng(const Bitmap32& bitmap, const std::string& name) {
+  RgbaImage image;
+  image.width = bitmap.Width();
+  image.height = bitmap.Height();
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      const std::uint32_t p = bitmap.Pixel(x, y);
+      image.pixels.insert(image.pixels.end(), {std::uint8_t(PixelR(p)), std::uint8_t(PixelG(p)),
+                                               std::uint8_t(PixelB(p)), 255});
+    }
+  }
+  CreateDirectoryW(L"shots", nullptr);
+  WritePng(image, "shots/" + name + ".png");
+}
+
+constexpr std::uint32_t Rgb(std::uint32_t p) { return p & 0xFFFFFFu; }
+
+int KeyColourPixels(const Bitmap32& b) {
+  int n = 0;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) n += Rgb(b.Pixel(x, y)) == 0xFF00FFu ? 1 : 0;
+  return n;
+}
+
+// Pixels of rect in a that differ from b at the same place of b's origin.
+int DifferingPixels(const Bitmap32& a, const PixelRect& rect, const Bitmap32& b) {
+  int n = 0;
+  for (int y = rect.Top; y < rect.Bottom; ++y)
+    for (int x = rect.Left; x < rect.Right; ++x) n += Rgb(a.Pixel(x, y)) != Rgb(b.Pixel(x - rect.Left, y - rect.Top));
+  return n;
+}
+
+// The section painted alone over the background of the tab control's parent:
+// what the skin says a part of that size looks like.
+Bitmap32 SectionAlone(const TsSkinManager& manager, const std::string& section, const PixelRect& rect, int state,
+                      HWND control) {
+  Bitmap32 b(rect.Width(), rect.Height());
+  const int index = manager.FindSectionIndex(section);
+  const TParentCacheRef parent = GetWindowParentCacheInfo(control);
+  PaintSectionItem(index, section, parent, -1, -1, &manager, b, TPaintPoint{}, b.Bounds(), state);
+  return b;
+}
+
+class PanelHandlersTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    engine_test::PrepareManager(manager_);
+    ASSERT_TRUE(manager_.Active());
+    INITCOMMONCONTROLSEX init{sizeof(init), ICC_TAB_CLASSES};
+    InitCommonControlsEx(&init);
+    host_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 480, 320, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(host_, nullptr);
+  }
+  void TearDown() override {
+    if (handler_ != nullptr) DetachMessageHook(handler_->Wnd, true, false, handler_);
+    if (host_ != nullptr) DestroyWindow(host_);
+  }
+
+  HWND MakeTabControl(DWORD style, int tabs, int width, int height) {
+    HWND tab = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 10, 10, width,
+                               height, host_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(tab, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    for (int i = 0; i < tabs; ++i) {
+      std::wstring text = L"页面 " + std::to_wstring(i + 1);
+      TCITEMW item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = text.data();
+      SendMessageW(tab, TCM_INSERTITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+    }
+    return tab;
+  }
+
+  RECT ItemRect(HWND tab, int index) {
+    RECT r{};
+    SendMessageW(tab, TCM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r));
+    return r;
+  }
+
+  TsSkinManager manager_;
+  HWND host_ = nullptr;
+  TacMainWnd* handler_ = nullptr;
+};
+
+TEST_F(PanelHandlersTest, TabControlWithRowsPaintsFrameAndEveryTabFromTheSkin) {
+  HWND tab = MakeTabControl(TCS_MULTILINE, 12, 300, 220);
+  SendMessageW(tab, TCM_SETCURSEL, 4, 0);
+  handler_ = MakeTabControlWnd(tab, nullptr, &manager_, "PAGECONTROL");
+  ASSERT_NE(handler_, nullptr);
+  auto* tabs = dynamic_cast<TacTabControlWnd*>(handler_);
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(SendSkinCommandToWnd(tab, SkinCmdIsSkinned), 1);
+  const int rows = static_cast<int>(SendMessageW(tab, TCM_GETROWCOUNT, 0, 0));
+  ASSERT_GE(rows, 2);
+
+  const Bitmap32 shot = PrintWindowPixels(tab);
+  SavePng(shot, "tab-control-rows");
+  EXPECT_EQ(KeyColourPixels(shot), 0);
+
+  // The page frame: the control's section, as the skin paints it.
+  const PixelRect frame = tabs->GetFrameRect();
+  const Bitmap32 frameAlone = SectionAlone(manager_, "PAGECONTROL", frame, 0, tab);
+  const PixelRect inside{frame.Left + frame.Width() / 4, frame.Top + frame.Height() / 4,
+                         frame.Right - frame.Width() / 4, frame.Bottom - frame.Height() / 4};
+  EXPECT_EQ(Rgb(shot.Pixel(inside.Left, inside.Top)), Rgb(frameAlone.Pixel(inside.Left - frame.Left,
+                                                                           inside.Top - frame.Top)));
+
+  // Every tab: its top edge from the tab section (each row's tops stay in
+  // sight: nearer rows are painted later, over the lower edges of farther
+  // ones), its caption drawn inside it.
+  const int selected = 4;
+  for (int i = 0; i < 12; ++i) {
+    const bool isSelected = i == selected;
+    const PixelRect r = tabs->GetTabRect(i, isSelected);
+    ASSERT_FALSE(r.IsEmpty()) << "tab " << i;
+    const Bitmap32 alone = SectionAlone(manager_, "TABTOP", r, isSelected ? 2 : 0, tab);
+    const int x = r.Width() / 2;
+    EXPECT_EQ(Rgb(shot.Pixel(r.Left + x, r.Top + 1)), Rgb(alone.Pixel(x, 1))) << "tab " << i;
+    // The caption: pixels that the bare section does not have, in the
+    // middle of the native rectangle and none at its sides.
+    const RECT item = ItemRect(tab, i);
+    const PixelRect middle{item.left + 4, item.top + 3, item.right - 4, item.bottom - 3};
+    const Bitmap32 aloneMiddle = SectionAlone(manager_, "TABTOP", middle, isSelected ? 2 : 0, tab);
+    EXPECT_GT(DifferingPixels(shot, middle, aloneMiddle), 10) << "tab " << i << " shows no caption";
+  }
+}
+
+TEST_F(PanelHandlersTest, TabsAtTheBottomAndSidesTakeTheirOwnSections) {
+  struct Case {
+    DWORD style;
+    const char* frameSection;
+    const char* tabSection;
+  };
+  const Case cases[] = {
+      {TCS_BOTTOM, "PAGECONTROLBOTTOM", "TABBOTTOM"},
+      {TCS_VERTICAL | TCS_MULTILINE, "PAGECONTROLLEFT", "TABLEFT"},
+      {TCS_VERTICAL | TCS_RIGHT | TCS_MULTILINE, "PAGECONTROLRIGHT", "TABRIGHT"},
+  };
+  for (const auto& c : cases) {
+    HWND tab = MakeTabControl(c.style, 3, 260, 180);
+    TacMainWnd* handler = MakeTabControlWnd(tab, nullptr, &manager_, "PAGECONTROL");
+    auto* tabs = dynamic_cast<TacTabControlWnd*>(handler);
+    ASSERT_NE(tabs, nullptr);
+    const Bitmap32 shot = PrintWindowPixels(tab);
+    SavePng(shot, std::string("tab-control-") + c.frameSection);
+    EXPECT_EQ(KeyColourPixels(shot), 0) << c.frameSection;
+    const int frameIndex = manager_.FindSectionIndex(c.frameSection);
+    const int expected = frameIndex >= 0 ? frameIndex : -1;
+    EXPECT_EQ(handler->SkinData->SectionIndex, expected) << c.frameSection;
+    // An unselected tab's outer edge comes from its position's section.
+    const PixelRect r = tabs->GetTabRect(1, false);
+    const Bitmap32 alone = SectionAlone(manager_, c.tabSection, r, 0, tab);
+    const bool bottom = (c.style & TCS_VERTICAL) == 0;
+    const bool right = (c.style & TCS_RIGHT) != 0 && !bottom;
+    const int x = bottom ? r.Width() / 2 : right ? r.Width() - 2 : 1;
+    const int y = bottom ? r.Height() - 2 : r.Height() / 2;
+    if (manager_.FindSectionIndex(c.tabSection) >= 0) {
+      EXPECT_EQ(Rgb(shot.Pixel(r.Left + x, r.Top + y)), Rgb(alone.Pixel(x, y))) << c.tabSection;
+    }
+    DetachMessageHook(tab, true, false, handler);
+    DestroyWindow(tab);
+  }
+}
+
+TEST_F(PanelHandlersTest, EmptyAndZeroSizedTabControlsStayWhole) {
+  // No tabs: the whole window in the "CHECKBOX" section.
+  HWND empty = MakeTabControl(0, 0, 200, 120);
+  handler_ = MakeTabControlWnd(empty, nullptr, &manager_, "PAGECONTROL");
+  ASSERT_NE(handler_, nullptr);
+  const Bitmap32 shot = PrintWindowPixels(empty);
+  const Bitmap32 alone = SectionAlone(manager_, "CHECKBOX", PixelRect{0, 0, 200, 120}, 0, empty);
+  EXPECT_EQ(Rgb(shot.Pixel(100, 60)), Rgb(alone.Pixel(100, 60)));
+  EXPECT_EQ(handler_->SkinData->SectionIndex, manager_.FindSectionIndex("CHECKBOX"));
+
+  // Tabs in a control of no size, or of one pixel, with tabs of no size:
+  // painting goes on and the handler keeps answering.
+  HWND tiny = MakeTabControl(TCS_MULTILINE | TCS_FIXEDWIDTH, 6, 0, 0);
+  SendMessageW(tiny, TCM_SETITEMSIZE, 0, MAKELPARAM(0, 0));
+  TacMainWnd* tinyHandler = MakeTabControlWnd(tiny, nullptr, &manager_, "PAGECONTROL");
+  ASSERT_NE(tinyHandler, nullptr);
+  for (SIZE size : {SIZE{0, 0}, SIZE{1, 1}, SIZE{40, 0}}) {
+    SetWindowPos(tiny, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    PrintWindowPixels(tiny);
+    RedrawWindow(tiny, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(SendSkinCommandToWnd(tiny, SkinCmdIsSkinned), 1) << size.cx << "x" << size.cy;
+  }
+  DetachMessageHook(tiny, true, false, tinyHandler);
+}
+
+TEST_F(PanelHandlersTest, PagesShowTheirPageControlsFrameBehindThem) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 420, 300);
+  auto* pages = new TPageControl(&form);
+  pages->SetParent(&form);
+  pages->SetBounds(10, 10, 380, 240);
+  for (int i = 0; i < 3; ++i) {
+    auto* sheet = new TTabSheet(&form);
+    sheet->SetPageControl(pages);
+    sheet->SetCaption("第 " + std::to_string(i + 1) + " 页");
+  }
+  pages->SetActivePageIndex(1);
+  form.HandleNeeded();
+  form.Show();
+  TsCommonData data(pages, true);
+  handler_ = MakePageControlWnd(pages->Handle(), &data, &manager_, "");
+  ASSERT_NE(handler_, nullptr);
+  EXPECT_EQ(data.SkinSection(), "PAGECONTROL");
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(SendSkinCommandToWnd(pages->Pages(i)->Handle(), SkinCmdIsSkinned), 1) << "page " << i;
+  const size_t made = PageHandlers().size();
+  // A page skinned already gets no second handler.
+  dynamic_cast<TacPageControlWnd*>(handler_)->AttachPageHandlers();
+  EXPECT_EQ(PageHandlers().size(), made);
+
+  const Bitmap32 control = PrintWindowPixels(pages->Handle());
+  SavePng(control, "page-control");
+  EXPECT_EQ(KeyColourPixels(control), 0);
+  HWND active = pages->Pages(1)->Handle();
+  const Bitmap32 page = PrintWindowPixels(active);
+  ASSERT_FALSE(page.Empty());
+  RECT pageRect{};
+  GetWindowRect(active, &pageRect);
+  MapWindowPoints(nullptr, pages->Handle(), reinterpret_cast<POINT*>(&pageRect), 2);
+  // The page is the frame behind it, pixel for pixel.
+  for (const POINT p : {POINT{page.Width() / 2, page.Height() / 2}, POINT{2, 2}, POINT{page.Width() - 3, 5}}) {
+    EXPECT_EQ(Rgb(page.Pixel(p.x, p.y)), Rgb(control.Pixel(pageRect.left + p.x, pageRect.top + p.y)))
+        << p.x << "," << p.y;
+  }
+  DetachMessageHook(handler_->Wnd, true, false, handler_);
+  ClearPageHandlers();
+}
+
+TEST_F(PanelHandlersTest, PanelTakesItsSectionByBevelsAndWritesItsCaption) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  panel->SetBounds(10, 10, 200, 80);
+  panel->SetCaption("面板 Panel");
+  form.HandleNeeded();
+  form.Show();
+  TsCommonData data(panel, true);
+  handler_ = MakePanelWnd(panel->Handle(), &data, &manager_, "");
+  ASSERT_NE(handler_, nullptr);
+  // Raised outside, nothing inside.
+  EXPECT_EQ(data.SkinSection(), "PANEL");
+
+  const Bitmap32 shot = PrintWindowPixels(panel->Handle());
+  SavePng(shot, "panel");
+  EXPECT_EQ(KeyColourPixels(shot), 0);
+  const Bitmap32 alone = SectionAlone(manager_, "PANEL", PixelRect{0, 0, 200, 80}, 0, panel->Handle());
+  EXPECT_EQ(Rgb(shot.Pixel(10, 10)), Rgb(alone.Pixel(10, 10)));
+  // The caption lies in the middle, not cut at the panel's sides.
+  EXPECT_GT(DifferingPixels(shot, PixelRect{40, 30, 160, 50}, SectionAlone(manager_, "PANEL", {40, 30, 160, 50}, 0,
+                                                                          panel->Handle())),
+            20);
+  EXPECT_EQ(DifferingPixels(shot, PixelRect{0, 30, 8, 50}, SectionAlone(manager_, "PANEL", {0, 30, 8, 50}, 0,
+                                                                       panel->Handle())),
+            0);
+}
+
+}  // namespace
