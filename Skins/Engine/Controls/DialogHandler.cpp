@@ -1,19 +1,1044 @@
+#include "DialogHandler.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "BitmapUtils.h"
+#include "ControlTree.h"
+#include "CreationHook.h"
 #include "HandlerFactories.h"
-
-#include "MainWnd.h"
-
-// Parentless standard dialogs skinned whole: frame, title, title
-// buttons, background, and a handler for every child by its class.
+#include "SkinCommonData.h"
+#include "SkinGdi.h"
+#include "SkinManager.h"
+#include "SkinMaskPaint.h"
+#include "SkinMasks.h"
+#include "SkinProps.h"
+#include "SkinSectionPaint.h"
+#include "SkinTextGdi.h"
+#include "SkinUtils.h"
+#include "SkinWindows.h"
+#include "TextWin32.h"
 
 namespace lv {
 
-// Not built yet: a parentless standard dialog keep the system's look.
-TacMainWnd* MakeDialogWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
-  (void)window;
-  (void)skinData;
-  (void)manager;
-  (void)section;
+namespace {
+
+// Shared by all skinned dialogs: a title button is held down, and the region
+// is being set (SetWindowRgn sends WM_NCPAINT again from inside).
+bool DialogButtonPressed = false;
+bool DialogRegionUpdating = false;
+
+constexpr UINT kCaptionFlags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+constexpr int kRegionProbe = 0xBC4D, kRegionProbeAnswer = 0x41A2;
+constexpr UINT kSetDefId = 0x401, kDialogRefresh = 0x52E;
+constexpr WPARAM kDragMove = 0xF012;
+
+const TsMaskData* MaskAt(const TsSkinManager& manager, int index) {
+  return manager.IsValidMaskIndex(index) ? &manager.MaskTable()[size_t(index)] : nullptr;
+}
+const TsGeneralData* SectionAt(const TsSkinManager& manager, int index) {
+  return manager.IsValidSectionIndex(index) ? &manager.SectionTable()[size_t(index)] : nullptr;
+}
+int CappedState(const TsGeneralData* section, int state) {
+  return section == nullptr ? 0 : std::max(0, std::min(state, section->States - 1));
+}
+
+HFONT CaptionFont() {
+  static HFONT font = static_cast<HFONT>(CreateCaptionFont());
+  return font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+int TextHeight(HFONT font) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  const SIZE size = DCTextExtent(dc, L"Wg");
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return size.cy;
+}
+
+// A part of a bitmap put into a device context at (x, y).
+void CopyBitmapToDC(HDC dc, const Bitmap32& bitmap, const PixelRect& part, int x, int y) {
+  const PixelRect source = part.Intersect(bitmap.Bounds());
+  if (source.IsEmpty()) return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = bitmap.Width();
+  info.bmiHeader.biHeight = -source.Height();
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(dc, x + (source.Left - part.Left), y + (source.Top - part.Top), DWORD(source.Width()),
+                    DWORD(source.Height()), source.Left, 0, 0, UINT(source.Height()), bitmap.Row(source.Top), &info,
+                    DIB_RGB_COLORS);
+}
+
+// An icon drawn into a part of a bitmap through a DIB section.
+void DrawIconInto(Bitmap32& bitmap, HICON icon, const PixelRect& rect) {
+  const PixelRect r = rect.Intersect(bitmap.Bounds());
+  if (r.IsEmpty() || icon == nullptr) return;
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = rect.Width();
+  info.bmiHeader.biHeight = -rect.Height();
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::uint32_t* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+  if (dc != nullptr && dib != nullptr && bits != nullptr) {
+    HGDIOBJ old = SelectObject(dc, dib);
+    for (int y = 0; y < rect.Height(); ++y)
+      for (int x = 0; x < rect.Width(); ++x)
+        bits[y * rect.Width() + x] = bitmap.Bounds().Contains(rect.Left + x, rect.Top + y)
+                                         ? bitmap.Pixel(rect.Left + x, rect.Top + y)
+                                         : 0;
+    DrawIconEx(dc, 0, 0, icon, rect.Width(), rect.Height(), 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x)
+        bitmap.SetPixel(x, y, bits[(y - rect.Top) * rect.Width() + (x - rect.Left)] | 0xFF000000u);
+    SelectObject(dc, old);
+  }
+  if (dib != nullptr) DeleteObject(dib);
+  if (dc != nullptr) DeleteDC(dc);
+}
+
+int WindowWidth(const RECT& r) { return r.right - r.left; }
+int WindowHeight(const RECT& r) { return r.bottom - r.top; }
+
+std::wstring WindowText(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  if (length <= 0) return {};
+  std::wstring text(size_t(length) + 1, L'\0');
+  const int copied = GetWindowTextW(window, text.data(), length + 1);
+  text.resize(copied > 0 ? size_t(copied) : 0);
+  return text;
+}
+
+TacDialogWnd* DialogHandlerOf(HWND dialog) {
+  TacProvider* provider = FindDialogProvider(dialog);
+  return provider != nullptr ? dynamic_cast<TacDialogWnd*>(provider->DialogHandler) : nullptr;
+}
+
+// The dialog whose skinning a child belongs to: the outermost dialog above it.
+HWND OwningDialog(HWND child) {
+  HWND found = nullptr;
+  for (HWND w = GetParent(child); w != nullptr; w = GetParent(w))
+    if ((GetWindowLongW(w, GWL_STYLE) & WS_CHILD) == 0) {
+      found = w;
+      break;
+    }
+  return found;
+}
+
+using TMaker = TacMainWnd* (*)(HWND, TsCommonData*, TsSkinManager*, const std::string&);
+
+TMaker MakerOf(TDialogChildHandler handler) {
+  switch (handler) {
+    case TDialogChildHandler::None: return nullptr;
+    case TDialogChildHandler::Edge: return MakeEdgeWnd;
+    case TDialogChildHandler::Icon: return MakeIconWnd;
+    case TDialogChildHandler::Static: return MakeStaticWnd;
+    case TDialogChildHandler::TransPanel: return MakeTransPanelWnd;
+    case TDialogChildHandler::Panel:
+    case TDialogChildHandler::SilentPanel: return MakePanelWnd;
+    case TDialogChildHandler::Edit: return MakeEditWnd;
+    case TDialogChildHandler::GroupBox: return MakeGroupBoxWnd;
+    case TDialogChildHandler::CheckBox: return MakeCheckBoxWnd;
+    case TDialogChildHandler::Button: return MakeBtnWnd;
+    case TDialogChildHandler::ComboBox: return MakeComboBoxWnd;
+    case TDialogChildHandler::Sizer: return MakeSizerWnd;
+    case TDialogChildHandler::TabControl: return MakeTabControlWnd;
+    case TDialogChildHandler::ListView: return MakeListViewWnd;
+    case TDialogChildHandler::Spin: return MakeSpinWnd;
+    case TDialogChildHandler::Track: return MakeTrackWnd;
+    case TDialogChildHandler::Link: return MakeLinkWnd;
+    case TDialogChildHandler::ToolBar: return MakeToolBarWnd;
+    case TDialogChildHandler::TreeView: return MakeTreeViewWnd;
+  }
   return nullptr;
+}
+
+// Sets InitializingDialogControls for the life of the scope.
+class TInitializingScope {
+public:
+  TInitializingScope() : saved_(InitializingDialogControls) { InitializingDialogControls = true; }
+  ~TInitializingScope() { InitializingDialogControls = saved_; }
+  TInitializingScope(const TInitializingScope&) = delete;
+  TInitializingScope& operator=(const TInitializingScope&) = delete;
+
+private:
+  bool saved_;
+};
+
+// A framework panel inside a dialog: its labels take the skin's font colour,
+// its windowed children are attached like the dialog's, and it takes the
+// skin's colour.
+void PrepareFrameworkPanel(HWND window, TacMainWnd& handler, std::vector<TacMainWnd*>& handlers, bool silent) {
+  TWinControl* panel = TWinControl::FindControl(window);
+  if (panel == nullptr || handler.SkinData == nullptr) return;
+  handler.SkinData->HostControl = panel;
+  if (silent) {
+    panel->SetText("");
+    handler.SkinData->BackgroundChanged = true;
+    return;
+  }
+  const TsSkinManager* manager = handler.SkinManager != nullptr ? handler.SkinManager : TsSkinManager::Default();
+  for (int i = 0; i < panel->ControlCount(); ++i) {
+    TControl* child = panel->Controls(i);
+    if (auto* windowed = dynamic_cast<TWinControl*>(child)) {
+      if (windowed->HandleAllocated()) InitDialogControls(windowed->Handle(), handlers);
+    } else if (child != nullptr && HasProperty(*child, "Transparent")) {
+      if (manager != nullptr) SetOrdProperty(*child, "FontColor", std::int64_t(manager->GetGlobalFontColor()));
+      SetOrdProperty(*child, "Transparent", 1);
+    }
+  }
+  if (manager != nullptr) SetOrdProperty(*panel, "Color", std::int64_t(manager->GetGlobalColor()));
+}
+
+}  // namespace
+
+// ---- The system menu
+
+namespace {
+
+struct TMenuItemDef {
+  TDialogMenuItem Item;
+  UINT Command;
+  const wchar_t* Caption;
+};
+const TMenuItemDef kMenuItems[] = {
+    {dmiRestore, SC_RESTORE, L"还原(&R)"},   {dmiMove, SC_MOVE, L"移动(&M)"},
+    {dmiSize, SC_SIZE, L"大小(&S)"},         {dmiMinimize, SC_MINIMIZE, L"最小化(&N)"},
+    {dmiMaximize, SC_MAXIMIZE, L"最大化(&X)"}, {dmiClose, SC_CLOSE, L"关闭(&C)\tAlt+F4"},
+};
+
+}  // namespace
+
+TacSystemMenu::TacSystemMenu(TacDialogWnd& owner) : Owner(owner) { UpdateItems(); }
+
+TacSystemMenu::~TacSystemMenu() {
+  if (Menu != nullptr) DestroyMenu(Menu);
+}
+
+bool TacSystemMenu::VisibleClose() const { return (Owner.Style & WS_SYSMENU) != 0; }
+
+void TacSystemMenu::UpdateItems() {
+  if (Menu != nullptr) DestroyMenu(Menu);
+  Menu = CreatePopupMenu();
+  if (Menu == nullptr) return;
+  const TDialogMenuItems items = DialogSystemMenuItems(Owner.WindowState());
+  for (const TMenuItemDef& def : kMenuItems) {
+    if (!items.Visible[def.Item]) continue;
+    if (def.Item == dmiClose && GetMenuItemCount(Menu) > 0) AppendMenuW(Menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(Menu, MF_STRING | (items.Enabled[def.Item] ? MF_ENABLED : MF_GRAYED), def.Command, def.Caption);
+  }
+}
+
+void TacSystemMenu::Popup(int x, int y) {
+  UpdateItems();
+  if (Menu == nullptr || Owner.Wnd == nullptr) return;
+  // The skinned menus take the popup window over when they are on; until
+  // they draw this menu's items it shows the system's items.
+  const UINT command = UINT(TrackPopupMenu(Menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, x,
+                                           y, 0, Owner.Wnd, nullptr));
+  if (command == 0 || !IsWindow(Owner.Wnd)) return;
+  SendMessageW(Owner.Wnd, WM_SYSCOMMAND, command, 0);
+  if (command == SC_RESTORE || command == SC_MAXIMIZE) UpdateItems();
+}
+
+// ---- TacDialogWnd
+
+TacDialogWnd::TacDialogWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section,
+                           bool repaint)
+    : TacScrollWnd(window, skinData, manager, section, repaint) {
+  // Windows 6 and later paint a dialog's client area themselves; until a
+  // child that needs it (an edit, a list) shows up ours paints nothing.
+  SuppressClientPaint = true;
+  Buttons[dbMin].HitCode = HTMINBUTTON;
+  Buttons[dbMax].HitCode = HTMAXBUTTON;
+  Buttons[dbClose].HitCode = HTCLOSE;
+  SystemMenu = std::make_unique<TacSystemMenu>(*this);
+}
+
+TacDialogWnd::~TacDialogWnd() {
+  // A dialog that lives on takes back what the skin took: its system menu
+  // and buttons, and the whole of its window.
+  if (Wnd != nullptr && IsWindow(Wnd) && !Unhooked) {
+    if ((Style & WS_SYSMENU) != 0)
+      SetWindowLongW(Wnd, GWL_STYLE, LONG(GetWindowLongW(Wnd, GWL_STYLE) | WS_SYSMENU));
+    SetWindowRgn(Wnd, nullptr, FALSE);
+    // Painted by the system once this handler has let go.
+    if (IsWindowVisible(Wnd))
+      RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
+  SystemMenu.reset();
+  if (brush_ != nullptr) DeleteObject(brush_);
+}
+
+TDialogWindowState TacDialogWnd::WindowState() const {
+  TDialogWindowState s;
+  s.FrameKind = FrameKind;
+  s.SysMenu = (Style & WS_SYSMENU) != 0;
+  s.MinBox = (Style & WS_MINIMIZEBOX) != 0;
+  s.MaxBox = (Style & WS_MAXIMIZEBOX) != 0;
+  s.Zoomed = Wnd != nullptr && IsZoomed(Wnd);
+  s.Iconic = Wnd != nullptr && IsIconic(Wnd);
+  return s;
+}
+
+void TacDialogWnd::InitDialogFrame() {
+  Style = std::uint32_t(GetWindowLongW(Wnd, GWL_STYLE));
+  ExStyle = std::uint32_t(GetWindowLongW(Wnd, GWL_EXSTYLE));
+  FrameKind = DialogFrameKind(Style);
+  Icon = reinterpret_cast<HICON>(SendMessageW(Wnd, WM_GETICON, ICON_SMALL, 0));
+  if (Icon == nullptr) Icon = reinterpret_cast<HICON>(SendMessageW(Wnd, WM_GETICON, ICON_BIG, 0));
+  FindTitleButtonMasks();
+  if ((Style & WS_SYSMENU) != 0) SetWindowLongW(Wnd, GWL_STYLE, LONG(Style & ~DWORD(WS_SYSMENU)));
+  SystemMenu->UpdateItems();
+}
+
+void TacDialogWnd::FindTitleButtonMasks() {
+  const TsSkinManager* manager = SkinManager;
+  if (manager == nullptr || manager->GlobalInfoIndex() < 0) return;
+  const int global = manager->GlobalInfoIndex();
+  const TDialogButtonMasks masks = ChooseDialogButtonMasks(
+      FrameKind, (Style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) != 0,
+      [&](const std::string& name) { return manager->FindMaskIndex(global, "GLOBALINFO", name); });
+  Buttons[dbClose].MaskIndex = masks.Close;
+  Buttons[dbMax].MaskIndex = masks.Max;
+  Buttons[dbMin].MaskIndex = masks.Min;
+  Buttons[dbHelp].MaskIndex = masks.Help;
+  Buttons[dbClose].Big = masks.CloseBig;
+  Buttons[dbMax].Big = masks.MaxBig;
+  Buttons[dbMin].Big = masks.MinBig;
+  Buttons[dbHelp].Big = masks.HelpBig;
+}
+
+TDialogFrameInput TacDialogWnd::FrameInput() const {
+  TDialogFrameInput in;
+  RECT window{}, client{};
+  GetWindowRect(Wnd, &window);
+  GetClientRect(Wnd, &client);
+  in.Width = WindowWidth(window);
+  in.Height = WindowHeight(window);
+  in.ClientWidth = client.right;
+  in.ClientHeight = client.bottom;
+  in.Iconic = IsIconic(Wnd) != FALSE;
+  in.Zoomed = IsZoomed(Wnd) != FALSE;
+  // The extended border of dialogs (its shadow window) comes with the
+  // dialog animations; meanwhile a dialog's frame is its window's.
+  in.ExtBorder = false;
+  in.BorderWidth = in.SysBorderWidth = std::max(0, (in.Width - in.ClientWidth) / 2);
+  in.TopBorder = in.TopBorderExt = in.BorderWidth;
+  in.CaptionHeight = DialogCaptionHeight((Style & WS_CAPTION) == WS_CAPTION, in.Iconic, 0,
+                                         GetSystemMetrics(SM_CYCAPTION));
+  // A caption taller than the system's frame leaves no room: keep within it.
+  in.CaptionHeight = std::min(in.CaptionHeight, std::max(0, in.Height - in.ClientHeight - in.BorderWidth - in.TopBorder));
+  if (const TsSkinManager* manager = SkinManager) in.BiLeft = manager->LoadedSkin().TitleButtonLeftMargin;
+  in.SmallIconWidth = GetSystemMetrics(SM_CXSMICON);
+  in.SmallIconHeight = GetSystemMetrics(SM_CYSMICON);
+  return in;
+}
+
+int TacDialogWnd::ClientOffsetX() const { return DialogClientOffsetX(FrameInput()); }
+int TacDialogWnd::ClientOffsetY() const { return DialogClientOffsetY(FrameInput()); }
+
+void TacDialogWnd::PaintNonClient() {
+  if (SkinData == nullptr || SkinManager == nullptr) return;
+  const TDialogFrameInput in = FrameInput();
+  const int width = DialogCacheWidth(in), height = DialogCacheHeight(in);
+  if (width <= 0 || height <= 0) return;
+  if (!SkinData->CacheBitmap) SkinData->CacheBitmap = std::make_unique<Bitmap32>();
+  Bitmap32& cache = *SkinData->CacheBitmap;
+  if (cache.Width() != width || cache.Height() != height) {
+    cache.SetSize(width, height);
+    SkinData->BackgroundChanged = true;
+  }
+  if (!SkinData->BackgroundChanged || !SkinManager->IsValidSectionIndex(SkinData->SectionIndex)) return;
+  FrameDirty = true;
+  const PixelRect frame = DialogFrameRect(in).Intersect(cache.Bounds());
+  const int state = CappedState(SectionAt(*SkinManager, SkinData->SectionIndex), Active ? 1 : 0);
+  PaintControlItem(*SkinData, TParentCacheRef{}, state, cache, 0, 0, frame, false);
+  PaintTitle(cache, in);
+  if (in.CaptionHeight != 0) {
+    const int band = std::min(DialogTitleBottom(in), cache.Height());
+    ButtonAreaBackup.SetSize(width, std::max(band, 1));
+    BlitRect(ButtonAreaBackup, 0, 0, cache, {0, 0, width, band});
+    PaintTitleButtons(cache, in);
+  }
+  SkinData->BackgroundChanged = false;
+}
+
+void TacDialogWnd::PaintTitle(Bitmap32& cache, const TDialogFrameInput& in) {
+  if (in.CaptionHeight == 0) return;
+  const TsSkinManager& manager = *SkinManager;
+  const PixelRect frame = DialogFrameRect(in);
+  const int titleIndex = manager.FindSectionIndex("FORMTITLE");
+  if (const TsGeneralData* title = SectionAt(manager, titleIndex)) {
+    const PixelRect rect =
+        in.Iconic ? frame : PixelRect{frame.Left, frame.Top, frame.Right, DialogTitleBottom(in)};
+    PaintSectionItem(titleIndex, "FORMTITLE", MakeCacheInfo(&cache, 0, 0), -1, -1, &manager, cache, {},
+                     rect.Intersect(cache.Bounds()), CappedState(title, Active ? 1 : 0));
+  }
+  if (Icon == nullptr) Icon = reinterpret_cast<HICON>(SendMessageW(Wnd, WM_GETICON, ICON_SMALL, 0));
+  if (Icon == nullptr) Icon = reinterpret_cast<HICON>(SendMessageW(Wnd, WM_GETICON, ICON_BIG, 0));
+  if (Icon != nullptr) {
+    const PixelRect iconRect = DialogIconRect(in);
+    HICON copy = static_cast<HICON>(
+        CopyImage(Icon, IMAGE_ICON, iconRect.Width(), iconRect.Height(), LR_COPYFROMRESOURCE));
+    DrawIconInto(cache, copy != nullptr ? copy : LoadIconW(nullptr, IDI_APPLICATION), iconRect);
+    if (copy != nullptr) DestroyIcon(copy);
+  }
+
+  const TDialogButtonsPresent present{(Style & WS_SYSMENU) != 0, (Style & WS_MAXIMIZEBOX) != 0,
+                                      (Style & WS_MINIMIZEBOX) != 0, (ExStyle & WS_EX_CONTEXTHELP) != 0, in.Iconic};
+  std::array<int, 4> widths{};
+  for (int b = dbClose; b <= dbHelp; ++b) {
+    const TsMaskData* mask = MaskAt(manager, Buttons[size_t(b)].MaskIndex);
+    widths[size_t(b)] = mask != nullptr ? MaskImageWidth(*mask) : kDialogDefaultButtonSize;
+  }
+  const std::wstring text = WindowText(Wnd);
+  HFONT font = CaptionFont();
+  PixelRect rect = CentreDialogCaption(DialogCaptionArea(in, Icon != nullptr, DialogButtonsWidth(present, widths)),
+                                       TextHeight(font));
+  if (rect.IsEmpty() || text.empty()) return;
+  UINT flags = kCaptionFlags;
+  if ((ExStyle & (WS_EX_RTLREADING | WS_EX_LAYOUTRTL)) != 0) flags |= DT_RTLREADING | DT_RIGHT;
+  int textSection = titleIndex;
+  if (const TsGeneralData* caption = SectionAt(manager, CaptionSection)) {
+    RECT measured{rect.Left, rect.Top, rect.Right, rect.Bottom};
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    DrawTextToDC(dc, text, measured, flags | DT_CALCRECT);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    const PixelRect plate =
+        PixelRect{measured.left - 4, measured.top - 2, std::min<int>(measured.right, rect.Right) + 4,
+                  measured.bottom + 2}
+            .Intersect(cache.Bounds());
+    Bitmap32 under(cache.Width(), std::max(1, std::min(DialogTitleBottom(in), cache.Height())));
+    BlitRect(under, 0, 0, cache, under.Bounds());
+    PaintSectionItem(CaptionSection, "CAPTION", MakeCacheInfo(&under, 0, 0), -1, -1, &manager, cache,
+                     {plate.Left, plate.Top}, plate, CappedState(caption, Active ? 1 : 0));
+    textSection = CaptionSection;
+  }
+  DrawTextWithSectionEffects(cache, text, true, &manager, Active, textSection, flags, rect, font, 0);
+}
+
+void TacDialogWnd::PaintTitleButtons(Bitmap32& cache, const TDialogFrameInput& in) {
+  const TsSkinManager& manager = *SkinManager;
+  const TsSkinData& skin = manager.LoadedSkin();
+  const int global = manager.GlobalInfoIndex();
+  const bool zoomed = in.Zoomed, iconic = in.Iconic;
+  const int restore = manager.FindMaskIndex(global, "GLOBALINFO", "BICONNORM");
+  const int bigClose = manager.FindMaskIndex(global, "GLOBALINFO", "BICONCLOSE");
+  // The mask each button shows now (restore instead of maximize or minimize).
+  std::array<int, 4> shown{Buttons[dbClose].MaskIndex, Buttons[dbMax].MaskIndex, Buttons[dbMin].MaskIndex,
+                           Buttons[dbHelp].MaskIndex};
+  if (zoomed && restore >= 0) shown[dbMax] = restore;
+  if (iconic && restore >= 0) shown[dbMin] = restore;
+
+  TDialogButtonRowInput row;
+  row.CacheWidth = cache.Width();
+  row.BiRight = skin.TitleButtonRightMargin;
+  row.MarginRight = in.Margins.Right;
+  row.BorderWidth = in.BorderWidth;
+  row.Gap = DialogButtonGap(FrameKind, Buttons[dbClose].MaskIndex == bigClose && bigClose >= 0,
+                            skin.TitleButtonSpacing);
+  row.Present = {(Style & WS_SYSMENU) != 0, (Style & WS_MAXIMIZEBOX) != 0, (Style & WS_MINIMIZEBOX) != 0,
+                 (ExStyle & WS_EX_CONTEXTHELP) != 0, iconic};
+  row.CloseHasMask = MaskAt(manager, shown[dbClose]) != nullptr;
+  row.HelpHasMask = MaskAt(manager, shown[dbHelp]) != nullptr;
+  for (int b = dbClose; b <= dbHelp; ++b) {
+    const TsMaskData* mask = MaskAt(manager, shown[size_t(b)]);
+    row.Widths[size_t(b)] = mask != nullptr ? MaskImageWidth(*mask) : kDialogDefaultButtonSize;
+  }
+  const auto spans = LayOutDialogButtons(row);
+  const TDialogWindowState state = WindowState();
+  const std::array<bool, 4> enabled{(GetClassLongPtrW(Wnd, GCL_STYLE) & CS_NOCLOSE) == 0,
+                                    zoomed ? CanRestoreDialog(state) : CanMaximizeDialog(state),
+                                    iconic ? CanRestoreDialog(state) : CanMinimizeDialog(state), true};
+  for (int b = dbClose; b <= dbHelp; ++b) {
+    TDialogTitleButton& button = Buttons[size_t(b)];
+    const TDialogButtonSpan& span = spans[size_t(b)];
+    if (!span.Placed) {
+      button.Rect = {};
+      continue;
+    }
+    const TsMaskData* mask = MaskAt(manager, shown[size_t(b)]);
+    TDialogButtonTopInput top;
+    top.Big = button.Big;
+    top.Help = b == dbHelp;
+    top.VAlign = skin.TitleButtonVAlign;
+    top.Zoomed = zoomed;
+    top.MarginTop = in.Margins.Top;
+    top.BiTop = skin.TitleButtonTopMargin;
+    top.CaptionHeight = in.CaptionHeight;
+    top.ButtonHeight = mask != nullptr ? MaskImageHeight(*mask) : kDialogDefaultButtonSize;
+    top.TopBorderExt = in.TopBorderExt;
+    top.SysBorderWidth = in.SysBorderWidth;
+    const int y = DialogButtonTop(top);
+    button.Rect = {span.Left, y, span.Right, y + top.ButtonHeight};
+    if (mask != nullptr)
+      PaintMaskStateFrame(cache, span.Left, y, button.State, MakeCacheInfo(&cache, 0, 0), *mask,
+                          Active && enabled[size_t(b)] ? 1 : 2);
+  }
+}
+
+void TacDialogWnd::CopyFrame(HDC dc) {
+  if (SkinData == nullptr) return;
+  if (SkinData->BackgroundChanged) PaintNonClient();
+  if (!SkinData->CacheBitmap || SkinData->CacheBitmap->Empty()) return;
+  const TDialogFrameInput in = FrameInput();
+  for (const TDialogStrip& s : DialogFrameStrips(in))
+    CopyBitmapToDC(dc, *SkinData->CacheBitmap, RectOfSize(s.SourceX, s.SourceY, s.Width, s.Height), s.X, s.Y);
+}
+
+void TacDialogWnd::UpdateRegion(bool redraw) {
+  const TDialogFrameInput in = FrameInput();
+  if (!in.Iconic && FrameKind == dfkPopup) return;
+  if (SendMessageW(Wnd, kRegionProbe, kRegionProbeAnswer, 0) == kRegionProbeAnswer) return;
+  DialogRegionUpdating = true;
+  HRGN region = CreateRectRgn(0, 0, in.Width, in.Height);
+  for (const PixelRect& cut : Cutouts) {
+    HRGN part = CreateRectRgn(cut.Left, cut.Top, cut.Right, cut.Bottom);
+    CombineRgn(region, region, part, RGN_DIFF);
+    DeleteObject(part);
+  }
+  // The window owns the region from here on.
+  if (SetWindowRgn(Wnd, region, redraw ? TRUE : FALSE) == 0) DeleteObject(region);
+  DialogRegionUpdating = false;
+}
+
+void TacDialogWnd::PaintFrame() {
+  AttachChildren();
+  const bool sizing = (GetWindowLongW(Wnd, GWL_STYLE) & WS_THICKFRAME) != 0;
+  if (!DialogRegionUpdating && FrameDirty && (FrameKind != dfkPopup || sizing) && SkinManager != nullptr) {
+    Cutouts.clear();
+    const TDialogFrameInput in = FrameInput();
+    if (const TsMaskData* border = MaskAt(*SkinManager, SkinData->BorderMaskIndex)) {
+      CollectMaskCornerRects(Cutouts, in.Width, *border, false, 0);
+      CollectMaskCornerRects(Cutouts, in.Width, *border, true, in.Height - border->MarginBottom);
+    }
+    const int title = SkinManager->FindSectionIndex("FORMTITLE");
+    if (const TsGeneralData* section = SectionAt(*SkinManager, title))
+      if (const TsMaskData* titleBorder = MaskAt(*SkinManager, section->BordersMaskIndex))
+        CollectMaskCornerRects(Cutouts, in.Width, *titleBorder, false, 0);
+    FrameDirty = false;
+    if (!DialogRegionUpdating) UpdateRegion(true);
+  }
+  HDC dc = GetWindowDC(Wnd);
+  if (dc != nullptr) {
+    CopyFrame(dc);
+    ReleaseDC(Wnd, dc);
+  }
+  Updating = false;
+  DialogRegionUpdating = false;
+}
+
+void TacDialogWnd::PaintClient(HDC given) {
+  if (!ChildrenAttached) {
+    ChildrenAttached = true;
+    AttachChildren();
+  }
+  HDC dc = given != nullptr ? given : GetDC(Wnd);
+  if (dc == nullptr) return;
+  const int saved = SaveDC(dc);
+  Updating = false;
+  // A see-through child (a flat tool bar) asks the dialog to erase into its
+  // own device context, moved to the dialog's coordinates: it gets all of
+  // the background. Into the dialog's own context the children are left out,
+  // but for those that paint only their frame or text over what lies below
+  // (group boxes, tab-stop statics).
+  const bool ownDC = given == nullptr || WindowFromDC(dc) == Wnd;
+  for (HWND child = GetTopWindow(Wnd); ownDC && child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    const auto style = std::uint32_t(GetWindowLongW(child, GWL_STYLE));
+    if ((style & WS_VISIBLE) == 0) continue;
+    std::string name = GetWndClassName(child);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (name == "static" && (style & WS_TABSTOP) != 0 && (style & 7) != 7) continue;
+    if (name == "button" && ButtonType(style) == 7) continue;
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, Wnd, reinterpret_cast<POINT*>(&r), 2);
+    ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+  }
+  if (SkinData != nullptr && SkinData->BackgroundChanged) PaintNonClient();
+  if (SkinData != nullptr && SkinData->CacheBitmap && !SkinData->CacheBitmap->Empty()) {
+    const TDialogFrameInput in = FrameInput();
+    CopyBitmapToDC(dc, *SkinData->CacheBitmap,
+                   RectOfSize(DialogClientOffsetX(in), DialogClientOffsetY(in), in.ClientWidth, in.ClientHeight), 0,
+                   0);
+  }
+  RepaintChildWindowsAfterUpdate(Wnd);
+  RestoreDC(dc, saved);
+  if (given == nullptr) ReleaseDC(Wnd, dc);
+}
+
+HBRUSH TacDialogWnd::DialogBrush() {
+  const TsSkinManager* manager = TsSkinManager::Default();
+  const TColor color = manager != nullptr ? manager->GetGlobalColor() : TColor(GetSysColor(COLOR_BTNFACE));
+  if (brush_ == nullptr || color != brushColor_) {
+    if (brush_ != nullptr) DeleteObject(brush_);
+    brush_ = CreateSolidBrush(COLORREF(ResolveColor(color) & 0xFFFFFF));
+    brushColor_ = color;
+  }
+  return brush_;
+}
+
+void TacDialogWnd::AttachChildren() {
+  if (Provider != nullptr) Provider->AttachChildren(Wnd);
+}
+
+void TacDialogWnd::Repaint() {
+  if (SkinData != nullptr) SkinData->BackgroundChanged = true;
+  FrameDirty = true;
+  RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+}
+
+// ---- Title buttons and hit testing
+
+TDialogHit TacDialogWnd::HitTest(POINT screen) const {
+  RECT window{};
+  GetWindowRect(Wnd, &window);
+  const TDialogFrameInput in = FrameInput();
+  TDialogHitInput hit;
+  hit.X = screen.x - window.left;
+  hit.Y = screen.y - window.top;
+  hit.Width = in.Width;
+  hit.Height = in.Height;
+  hit.CaptionHeight = in.CaptionHeight;
+  hit.TopBorderExt = in.TopBorderExt;
+  hit.BorderWidth = in.BorderWidth;
+  hit.SmallIconWidth = in.SmallIconWidth;
+  const PixelRect& close = Buttons[dbClose].Rect;
+  hit.CloseHeight = close.IsEmpty() ? kDialogDefaultButtonSize : close.Height();
+  hit.Present = {(Style & WS_SYSMENU) != 0, (Style & WS_MAXIMIZEBOX) != 0, (Style & WS_MINIMIZEBOX) != 0,
+                 (ExStyle & WS_EX_CONTEXTHELP) != 0, in.Iconic};
+  hit.Zoomed = in.Zoomed;
+  const TDialogWindowState state = WindowState();
+  hit.CanMaximize = CanMaximizeDialog(state);
+  hit.CanRestore = CanRestoreDialog(state);
+  hit.CanMinimize = CanMinimizeDialog(state);
+  for (int b = dbClose; b <= dbHelp; ++b) {
+    const PixelRect& r = Buttons[size_t(b)].Rect;
+    hit.Buttons[size_t(b)] = {!r.IsEmpty(), r.Left - in.Margins.Left, r.Right - in.Margins.Left};
+  }
+  return DialogHitTest(hit);
+}
+
+TDialogTitleButton* TacDialogWnd::ButtonByCode(int code) {
+  switch (code) {
+    case HTCLOSE: return &Buttons[dbClose];
+    case HTMAXBUTTON: return &Buttons[dbMax];
+    case HTMINBUTTON: return &Buttons[dbMin];
+    case HTHELP: return &Buttons[dbHelp];
+    default: return nullptr;
+  }
+}
+
+// Repaints one title button in its state: its place restored from the
+// backup of the title band, its mask drawn, the rectangle put on the window.
+void TacDialogWnd::RepaintButton(int code) {
+  TDialogTitleButton* button = ButtonByCode(code);
+  if (button == nullptr || button->Rect.IsEmpty() || SkinManager == nullptr || SkinData == nullptr ||
+      !SkinData->CacheBitmap)
+    return;
+  Bitmap32& cache = *SkinData->CacheBitmap;
+  const TsSkinManager& manager = *SkinManager;
+  const int global = manager.GlobalInfoIndex();
+  int maskIndex = button->MaskIndex;
+  const bool zoomed = IsZoomed(Wnd) != FALSE, iconic = IsIconic(Wnd) != FALSE;
+  if ((code == HTMAXBUTTON && zoomed) || (code == HTMINBUTTON && iconic)) {
+    const int restore = manager.FindMaskIndex(global, "GLOBALINFO", "BICONNORM");
+    if (restore >= 0) maskIndex = restore;
+  }
+  const TsMaskData* mask = MaskAt(manager, maskIndex);
+  if (mask == nullptr) return;
+  const PixelRect r = button->Rect.Intersect(cache.Bounds());
+  if (r.IsEmpty()) return;
+  if (!ButtonAreaBackup.Empty()) BlitRect(cache, r.Left, r.Top, ButtonAreaBackup, r.Intersect(ButtonAreaBackup.Bounds()));
+  const bool faded = (code == HTMAXBUTTON && iconic && !CanMaximizeDialog(WindowState())) ||
+                     (button->State == 0 && !Active);
+  PaintMaskStateFrame(cache, button->Rect.Left, button->Rect.Top, button->State, MakeCacheInfo(&cache, 0, 0), *mask,
+                      faded ? 2 : 1);
+  HDC dc = GetWindowDC(Wnd);
+  if (dc == nullptr) return;
+  CopyBitmapToDC(dc, cache, r, r.Left, r.Top);
+  ReleaseDC(Wnd, dc);
+}
+
+void TacDialogWnd::SetHotItem(int code) {
+  if (code == HotItem) return;
+  if (TDialogTitleButton* old = ButtonByCode(HotItem)) {
+    old->State = 0;
+    RepaintButton(HotItem);
+  }
+  HotItem = code;
+  DialogButtonPressed = false;
+  if (TDialogTitleButton* lit = ButtonByCode(code)) {
+    lit->State = 1;
+    RepaintButton(code);
+    if (!trackingLeave_) {
+      TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE | TME_NONCLIENT, Wnd, 0};
+      trackingLeave_ = TrackMouseEvent(&track) != FALSE;
+    }
+  }
+}
+
+void TacDialogWnd::SetPressedItem(int code) {
+  const TDialogWindowState state = WindowState();
+  if (code == HTMAXBUTTON && !CanMaximizeDialog(state) && !(state.Zoomed && CanRestoreDialog(state))) return;
+  if (code != HotItem) {
+    if (TDialogTitleButton* old = ButtonByCode(HotItem)) {
+      old->State = 0;
+      RepaintButton(HotItem);
+    }
+  }
+  HotItem = code;
+  if (TDialogTitleButton* pressed = ButtonByCode(code)) {
+    pressed->State = 2;
+    RepaintButton(code);
+  }
+  DialogButtonPressed = true;
+}
+
+void TacDialogWnd::ShowSystemMenu(int x, int y) {
+  SetHotItem(0);
+  SystemMenu->Popup(x, y);
+}
+
+bool TacDialogWnd::NcButtonDown(TMessage& message) {
+  POINT point{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+  int code = int(message.WParam);
+  if (code != HTBOTTOMRIGHT) code = HitTest(point).Code;
+  switch (code) {
+    case HTSYSMENU: {
+      RECT window{};
+      GetWindowRect(Wnd, &window);
+      const TDialogFrameInput in = FrameInput();
+      ShowSystemMenu(window.left + in.BorderWidth, window.top + in.TopBorderExt + in.SmallIconHeight);
+      return true;
+    }
+    case HTMINBUTTON:
+    case HTMAXBUTTON:
+    case HTCLOSE:
+    case HTHELP: SetPressedItem(code); return true;
+    default: break;
+  }
+  if (IsIconic(Wnd)) {
+    SendMessageW(Wnd, WM_SYSCOMMAND, kDragMove, 0);
+    return true;
+  }
+  SetHotItem(0);
+  if (IsZoomed(Wnd)) {
+    RECT window{};
+    GetWindowRect(Wnd, &window);
+    const TDialogFrameInput in = FrameInput();
+    if (point.y - window.top < in.TopBorderExt + in.CaptionHeight) {
+      if (GetActiveWindow() != Wnd) SetFocus(Wnd);
+      return true;
+    }
+  }
+  // A blended drag comes with the dialog animations; meanwhile the system
+  // moves the dialog as it is.
+  return false;
+}
+
+void TacDialogWnd::NcButtonUp(TMessage& message) {
+  const int code = int(message.WParam);
+  if (!DialogButtonPressed) {
+    if (code != HTCLOSE) SetHotItem(0);
+    if (ButtonByCode(code) == nullptr) CallOldProcInto(message);
+    return;
+  }
+  DialogButtonPressed = false;
+  const TDialogWindowState state = WindowState();
+  switch (code) {
+    case HTMINBUTTON: {
+      POINT point{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+      if (HitTest(point).Code == HTMINBUTTON || (state.Iconic && HitTest(point).Code != 0)) {
+        SetHotItem(0);
+        SendMessageW(Wnd, WM_SYSCOMMAND, state.Iconic ? SC_RESTORE : SC_MINIMIZE, 0);
+      } else {
+        CallOldProcInto(message);
+      }
+      break;
+    }
+    case HTMAXBUTTON:
+      if (state.Iconic && !CanMaximizeDialog(state)) break;
+      SetHotItem(0);
+      SendMessageW(Wnd, WM_SYSCOMMAND, state.Zoomed ? SC_RESTORE : SC_MAXIMIZE, 0);
+      SystemMenu->UpdateItems();
+      break;
+    case HTCLOSE:
+      Buttons[dbClose].State = 0;
+      SetHotItem(0);
+      SendMessageW(Wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+    case HTHELP:
+      SendMessageW(Wnd, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+      SetHotItem(0);
+      SystemMenu->UpdateItems();
+      SendMessageW(Wnd, WM_NCPAINT, 1, 0);
+      break;
+    default: CallOldProcInto(message); break;
+  }
+}
+
+// ---- Skin commands
+
+bool TacDialogWnd::HandleSkinCommand(TMessage& message) {
+  const bool own = reinterpret_cast<const TsSkinManager*>(message.LParam) == SkinManager;
+  switch (HIWORD(message.WParam)) {
+    case SkinCmdRefresh:
+      if (own) {
+        SkinData->UpdateSkinIndexes();
+        SkinData->BackgroundChanged = true;
+        FrameDirty = true;
+        CaptionSection = SkinManager->FindSectionIndex("CAPTION");
+        FindTitleButtonMasks();
+        SendToChildWindows(Wnd, message.Msg, message.WParam, message.LParam);
+      }
+      return true;
+    case SkinCmdSetNewSkin:
+      if (own) {
+        SkinData->UpdateSkinIndexes();
+        CaptionSection = SkinManager->FindSectionIndex("CAPTION");
+        FindTitleButtonMasks();
+        SkinData->BackgroundChanged = true;
+        FrameDirty = true;
+        SendToChildWindows(Wnd, message.Msg, message.WParam, message.LParam);
+        if (IsWindowVisible(Wnd)) Repaint();
+      }
+      return true;
+    case SkinCmdSetUpdating:
+      Updating = LOWORD(message.WParam) == 1;
+      if (Updating) SkinData->BackgroundChanged = true;
+      return false;
+    case SkinCmdGetUpdating: message.Result = Updating ? 1 : 0; return true;
+    case SkinCmdGetComplexBackground: {
+      const TsGeneralData* s = SectionAt(*SkinManager, SkinData->SectionIndex);
+      message.Result = s != nullptr && s->GradientPercent + s->ImagePercent > 0 ? 1 : 0;
+      return true;
+    }
+    case SkinCmdGetColor: message.Result = LRESULT(std::uint32_t(SkinData->GetBackgroundColor(0, Wnd))); return true;
+    case SkinCmdAttachChildren: AttachChildren(); return false;
+    case SkinCmdGetBackground: {
+      TBackgroundQuery* query = LiveBackgroundQuery(message.LParam);
+      if (query == nullptr) return true;
+      const int x = ClientOffsetX(), y = ClientOffsetY();
+      if (query->PleaseDraw != 0) {
+        query->X += x;
+        query->Y += y;
+      }
+      if (SkinData->BackgroundChanged) PaintNonClient();
+      SkinData->FillBackgroundInfo(*query, 0, Wnd);
+      if (query->Kind == 2 && query->PleaseDraw == 0) {
+        if (query->Bitmap == nullptr) query->Bitmap = SkinData->CacheBitmap.get();
+        query->X = x;
+        query->Y = y;
+      }
+      return true;
+    }
+    case SkinCmdGetClientOffset: message.Result = MAKELONG(ClientOffsetX(), ClientOffsetY()); return true;
+    default: return false;
+  }
+}
+
+void TacDialogWnd::HandleSize(TMessage& message) {
+  if (SkinData != nullptr) SkinData->BackgroundChanged = true;
+  FrameDirty = true;
+  CallOldProcInto(message);
+  RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
+  GetClientRect(Wnd, &LastClientRect);
+}
+
+// ---- Messages
+
+void TacDialogWnd::HandleMessage(TMessage& message) {
+  if (SkinData == nullptr || SkinManager == nullptr || !SkinManager->Active()) {
+    TacScrollWnd::HandleMessage(message);
+    return;
+  }
+  if (message.Msg == SkinMessage() && SkinMessage() != 0) {
+    if (!HandleSkinCommand(message)) TacScrollWnd::HandleMessage(message);
+    return;
+  }
+  const bool visible = IsWindowVisible(Wnd) != FALSE;
+  switch (message.Msg) {
+    case WM_NCPAINT:
+      if (!visible) break;
+      Caption = GetWndText(Wnd);
+      PaintFrame();
+      message.Result = 1;
+      return;
+    case WM_ERASEBKGND:
+      PaintClient(reinterpret_cast<HDC>(message.WParam));
+      message.Result = 1;
+      return;
+    case WM_PAINT:
+      if (!SuppressClientPaint) break;
+      {
+        PAINTSTRUCT paint{};
+        BeginPaint(Wnd, &paint);
+        EndPaint(Wnd, &paint);
+      }
+      message.Result = 0;
+      return;
+    case WM_CTLCOLORDLG: message.Result = reinterpret_cast<LRESULT>(DialogBrush()); return;
+    case WM_NCACTIVATE:
+      if (!visible) break;
+      SendMessageW(Wnd, WM_SETREDRAW, FALSE, 0);
+      CallOldProcInto(message);
+      Active = LOWORD(message.WParam) != 0;
+      SendMessageW(Wnd, WM_SETREDRAW, TRUE, 0);
+      Repaint();
+      return;
+    case WM_SETTEXT:
+    case WM_ENABLE:
+      if (!visible) break;
+      TacScrollWnd::HandleMessage(message);
+      if (SkinData != nullptr) SkinData->BackgroundChanged = true;
+      SendMessageW(Wnd, WM_NCPAINT, 1, 0);
+      return;
+    case WM_SIZE: HandleSize(message); return;
+    case WM_SETFOCUS:
+      CallOldProcInto(message);
+      if (HWND active = GetActiveWindow())
+        RedrawWindow(active, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+      return;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
+      if (item != nullptr && item->CtlType == ODT_STATIC) SetBkMode(item->hDC, TRANSPARENT);
+      break;
+    }
+    case WM_WINDOWPOSCHANGED: {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+      if (pos != nullptr && (pos->flags & SWP_HIDEWINDOW) != 0) FrameDirty = true;
+      break;
+    }
+    case WM_NCHITTEST: {
+      const TDialogHit hit = HitTest(POINT{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)});
+      if (hit.Code == 0 || hit.Code == HTCAPTION) {
+        SetHotItem(0);
+        break;
+      }
+      if (hit.SetsHot && !DialogButtonPressed) SetHotItem(hit.Hot);
+      message.Result = hit.Code;
+      return;
+    }
+    case WM_NCLBUTTONDOWN:
+      if (NcButtonDown(message)) return;
+      break;
+    case WM_NCLBUTTONUP: NcButtonUp(message); return;
+    case WM_LBUTTONUP:
+      if (!DialogButtonPressed) break;
+      NcButtonUp(message);
+      return;
+    case WM_NCLBUTTONDBLCLK: {
+      const TDialogWindowState state = WindowState();
+      if (message.WParam == HTCAPTION && (CanMaximizeDialog(state) || CanRestoreDialog(state))) {
+        SendMessageW(Wnd, WM_SYSCOMMAND, state.Zoomed || state.Iconic ? SC_RESTORE : SC_MAXIMIZE, 0);
+        SystemMenu->UpdateItems();
+      } else if (message.WParam == HTSYSMENU) {
+        SendMessageW(Wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
+      return;
+    }
+    case WM_NCRBUTTONUP:
+      if (message.WParam == HTCAPTION || message.WParam == HTSYSMENU) {
+        ShowSystemMenu(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+        return;
+      }
+      break;
+    case WM_NCRBUTTONDOWN:
+      if (message.WParam == HTCAPTION || message.WParam == HTSYSMENU) return;
+      break;
+    case WM_CONTEXTMENU:
+      // The system would show its own menu for the title bar: ours is shown
+      // on the button's release instead.
+      if (SendMessageW(Wnd, WM_NCHITTEST, 0, message.LParam) == HTCAPTION) return;
+      break;
+    case WM_MOUSELEAVE:
+    case WM_NCMOUSELEAVE:
+      trackingLeave_ = false;
+      if (!DialogButtonPressed) SetHotItem(0);
+      break;
+    case WM_MOUSEMOVE:
+      if (IsWindowEnabled(Wnd) && HandlerServices().SetHoveredControl)
+        HandlerServices().SetHoveredControl(*SkinManager, nullptr);
+      CallOldProcInto(message);
+      return;
+    case WM_GETDLGCODE: message.Result = 0; return;
+    case kSetDefId:
+      TacScrollWnd::HandleMessage(message);
+      AttachChildren();
+      return;
+    case kDialogRefresh:
+      CallOldProcInto(message);
+      AttachChildren();
+      RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+      return;
+    default: break;
+  }
+  TacScrollWnd::HandleMessage(message);
+}
+
+// ---- Attachment
+
+bool InitDialogControls(HWND child, std::vector<TacMainWnd*>& handlers) {
+  if (child == nullptr) return false;
+  if (QueryWndSkinCommand(child, SkinCmdIsSkinned)) return true;
+  TInitializingScope scope;
+  std::string name = GetWndClassName(child);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  const auto style = std::uint32_t(GetWindowLongW(child, GWL_STYLE));
+  const auto exStyle = std::uint32_t(GetWindowLongW(child, GWL_EXSTYLE));
+  const TDialogChildChoice choice = ChooseDialogChildHandler(name, style, exStyle, (style & WS_VISIBLE) != 0);
+  TacDialogWnd* dialog = DialogHandlerOf(OwningDialog(child));
+  if (choice.ClearsSuppressPaint && dialog != nullptr) dialog->SuppressClientPaint = false;
+  const TMaker make = MakerOf(choice.Handler);
+  if (make == nullptr) return true;
+  TsSkinManager* manager = dialog != nullptr && dialog->SkinData != nullptr ? dialog->SkinData->GetSkinManager()
+                                                                            : TsSkinManager::Default();
+  TacMainWnd* handler = make(child, nullptr, manager, choice.Section);
+  // A family that is not built yet leaves the child as the system draws it.
+  if (handler == nullptr) return true;
+  handlers.push_back(handler);
+  if (choice.Handler == TDialogChildHandler::Panel || choice.Handler == TDialogChildHandler::SilentPanel)
+    PrepareFrameworkPanel(child, *handler, handlers, choice.Handler == TDialogChildHandler::SilentPanel);
+  GetWindowGeometry(child, handler->ParentWnd, handler->WindowRect, handler->PosInParent, handler->WindowSize,
+                    handler->ParentRect);
+  return true;
+}
+
+TacMainWnd* MakeDialogWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
+  if (window == nullptr || !IsWindow(window)) return nullptr;
+  auto* handler = TacMainWnd::Create<TacDialogWnd>(window, skinData, manager, section.empty() ? "DIALOG" : section,
+                                                   false);
+  handler->InitDialogFrame();
+  return handler;
+}
+
+void RegisterDialogSkinning() {
+  TSkinAttachFactories& factories = SkinAttachFactories();
+  factories.DialogHandler = [](HWND dialog, TacProvider& provider) -> TacMainWnd* {
+    TacMainWnd* made = MakeDialogWnd(dialog, nullptr, TsSkinManager::Default(), "DIALOG");
+    if (auto* handler = dynamic_cast<TacDialogWnd*>(made)) handler->Provider = &provider;
+    return made;
+  };
+  factories.DialogDestroyed = [](TacMainWnd& handler) { return handler.Unhooked || !IsWindow(handler.Wnd); };
+  factories.InitDialogControls = [](HWND child, std::vector<TacMainWnd*>& handlers) {
+    return InitDialogControls(child, handlers);
+  };
 }
 
 }  // namespace lv
