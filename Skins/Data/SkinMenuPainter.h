@@ -17,6 +17,7 @@ namespace lv {
 
 class TsSkinManager;
 class TMenuItem;
+class TPopupMenu;
 
 // A font as the options keep it (the painter makes the real font).
 struct TacMenuFont {
@@ -50,6 +51,9 @@ public:
   virtual void UpdateActive() = 0;
   // A skin was applied or taken off: the popup border width is computed again.
   virtual void SkinChanged() = 0;
+  // Lets the painter draw (on) or stop drawing (off) a popup menu that was
+  // made after the menus were hooked, such as a form's system menu.
+  virtual void HookPopupMenu(TPopupMenu&, bool) {}
 };
 
 using TSkinMenuPainterMaker = std::function<std::unique_ptr<ISkinMenuPainter>(TsSkinManager&)>;

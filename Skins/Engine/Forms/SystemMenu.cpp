@@ -1,8 +1,14 @@
-// The six queries of the form's system menu. The skinned menu itself comes
-// later: until then the system's own menu is shown.
 #include "SystemMenu.h"
 
+#include <string>
+#include <vector>
+
+#include "Menus.h"
+#include "SkinManager.h"
 #include "SkinProvider.h"
+#include "SkinUtils.h"
+#include "SystemMenuGeometry.h"
+#include "TextWin32.h"
 
 namespace lv {
 
@@ -23,7 +29,26 @@ bool NormalBorder(const TCustomForm& form) {
 
 bool MdiChild(const TCustomForm& form) { return form.FormStyle() == TFormStyle::fsMDIChild; }
 
+constexpr char kSkinSelectName[] = "SkinSelectItem";
+
+// The text of a command of the window's system menu, or empty.
+std::wstring CommandText(HMENU menu, UINT command) {
+  wchar_t text[256] = {};
+  const int length = GetMenuStringW(menu, command, text, 255, MF_BYCOMMAND);
+  return length > 0 ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
+}
+
 }  // namespace
+
+TsSystemMenu::TsSystemMenu(TsSkinProvider* owner) : Owner(owner), menu_(std::make_unique<TPopupMenu>(nullptr)) {
+  menu_->SetName("SysMenu");
+  BuildItems();
+}
+
+TsSystemMenu::~TsSystemMenu() {
+  ClearItems();
+  menu_.reset();
+}
 
 bool TsSystemMenu::VisibleClose() const { return Owner != nullptr && Owner->RemovedSysMenuStyle != 0; }
 
@@ -65,32 +90,208 @@ bool TsSystemMenu::EnabledRestore() const {
   return state.iconic || ((Owner->HostForm->BorderIcons() & biMaximize) != 0 && state.zoomed);
 }
 
+bool TsSystemMenu::CanMove() const { return Owner != nullptr && !StateOf(*Owner).zoomed; }
+
+bool TsSystemMenu::CanSize() const {
+  return Owner != nullptr && Owner->HostForm->BorderStyle() != TFormBorderStyle::bsSingle && !StateOf(*Owner).iconic;
+}
+
+bool TsSystemMenu::RestoreVisible() const {
+  return VisibleClose() && (MdiChild(*Owner->HostForm) || NormalBorder(*Owner->HostForm));
+}
+
+bool TsSystemMenu::SizeVisible() const {
+  if (Owner == nullptr) return false;
+  const TCustomForm& form = *Owner->HostForm;
+  return MdiChild(form) || NormalBorder(form) || form.BorderStyle() == TFormBorderStyle::bsSizeToolWin;
+}
+
+void TsSystemMenu::ClearItems() {
+  TMenuItem& root = menu_->Items();
+  while (root.Count() > 0) delete root.Items(root.Count() - 1);
+  RestoreItem = MoveItem = SizeItem = MinimizeItem = MaximizeItem = CloseItem = nullptr;
+  CopiedItemCount = 0;
+}
+
+void TsSystemMenu::BuildItems() {
+  ClearItems();
+  HWND window = Owner != nullptr ? Owner->FormWindow() : nullptr;
+  HMENU system = window != nullptr ? GetSystemMenu(window, FALSE) : nullptr;
+  if (system == nullptr) return;
+  TMenuItem& root = menu_->Items();
+  const auto make = [&](UINT command, TSkinCaptionId fallback, const char* name, bool thenUpdate) {
+    const SysMenuEntryText text = SplitSysMenuText(CommandText(system, command));
+    auto* item = new TMenuItem(menu_.get());
+    item->SetCaption(text.Caption.empty() ? std::string(SkinCaption(fallback)) : WideToUtf8(text.Caption));
+    item->SetName(name);
+    item->SetTag(command);
+    item->OnClick = [this, command, thenUpdate](TObject*) { SendCommand(command, thenUpdate); };
+    return std::make_pair(item, text.ShortCut);
+  };
+  RestoreItem = make(SC_RESTORE, TSkinCaptionId::Restore, "acIR", true).first;
+  MoveItem = make(SC_MOVE, TSkinCaptionId::Move, "acIM", false).first;
+  SizeItem = make(SC_SIZE, TSkinCaptionId::Size, "acIS", false).first;
+  MinimizeItem = make(SC_MINIMIZE, TSkinCaptionId::Minimize, "acIN", true).first;
+  MaximizeItem = make(SC_MAXIMIZE, TSkinCaptionId::Maximize, "acIX", true).first;
+  for (TMenuItem* item : {RestoreItem, MoveItem, SizeItem, MinimizeItem, MaximizeItem}) root.Add(item);
+  const auto separator = [&] {
+    auto* line = new TMenuItem(menu_.get());
+    line->SetCaption("-");
+    root.Add(line);
+  };
+  separator();
+
+  const int count = GetMenuItemCount(system);
+  for (int position = 0; position < count; ++position) {
+    const int id = static_cast<int>(GetMenuItemID(system, position));
+    if (id < 0 || id >= static_cast<int>(SC_SIZE)) continue;
+    wchar_t buffer[256] = {};
+    const int length = GetMenuStringW(system, static_cast<UINT>(position), buffer, 255, MF_BYPOSITION);
+    if (length <= 0) continue;
+    const SysMenuEntryText text = SplitSysMenuText(std::wstring(buffer, static_cast<size_t>(length)));
+    auto* item = new TMenuItem(menu_.get());
+    item->SetCaption(WideToUtf8(text.Caption));
+    item->SetTag(id);
+    item->SetShortCut(text.ShortCut);
+    item->OnClick = [this](TObject* sender) { ExtItemClick(sender); };
+    root.Add(item);
+    ++CopiedItemCount;
+  }
+  if (CopiedItemCount > 0) separator();
+
+  auto [close, closeShortCut] = make(SC_CLOSE, TSkinCaptionId::Close, "acIC", false);
+  close->SetShortCut(closeShortCut);
+  CloseItem = close;
+  root.Add(CloseItem);
+}
+
+void TsSystemMenu::UpdateItems(bool rebuild) {
+  if (rebuild || CloseItem == nullptr) BuildItems();
+  const auto set = [](TMenuItem* item, bool visible, bool enabled) {
+    if (item == nullptr) return;
+    item->SetVisible(visible);
+    item->SetEnabled(enabled);
+  };
+  set(RestoreItem, RestoreVisible(), EnabledRestore());
+  set(MoveItem, true, CanMove());
+  set(SizeItem, SizeVisible(), CanSize());
+  set(MinimizeItem, VisibleMin(), EnabledMin());
+  set(MaximizeItem, VisibleMax(), EnabledMax());
+  set(CloseItem, VisibleClose(), true);
+}
+
+void TsSystemMenu::SendCommand(UINT command, bool thenUpdate) {
+  HWND window = Owner != nullptr ? Owner->FormWindow() : nullptr;
+  if (window == nullptr) return;
+  if (command == SC_MINIMIZE) {
+    // No minimize animation for a command chosen from the menu.
+    const std::uint8_t saved = Owner->SuppressAnimation;
+    Owner->SuppressAnimation = 1;
+    SendMessageW(window, WM_SYSCOMMAND, command, 0);
+    Owner->SuppressAnimation = saved;
+  } else {
+    SendMessageW(window, WM_SYSCOMMAND, command, 0);
+  }
+  if (thenUpdate) UpdateItems(false);
+}
+
+void TsSystemMenu::ExtItemClick(TObject* sender) {
+  auto* item = dynamic_cast<TMenuItem*>(sender);
+  HWND window = Owner != nullptr ? Owner->FormWindow() : nullptr;
+  if (item != nullptr && window != nullptr)
+    PostMessageW(window, WM_SYSCOMMAND, static_cast<WPARAM>(item->Tag()), 0);
+}
+
+TMenuItem* TsSystemMenu::SkinSelectItem() const {
+  TMenuItem& root = menu_->Items();
+  return root.Count() > 0 && root.Items(0)->Name() == kSkinSelectName ? root.Items(0) : nullptr;
+}
+
+void TsSystemMenu::RemoveSkinItems() {
+  TMenuItem* select = SkinSelectItem();
+  if (select == nullptr) return;
+  delete select;
+  TMenuItem& root = menu_->Items();
+  if (root.Count() > 0 && root.Items(0)->IsLine()) delete root.Items(0);
+}
+
+void TsSystemMenu::AddSkinItems() {
+  TsSkinManager* manager = Owner != nullptr ? Owner->Manager() : nullptr;
+  if (manager == nullptr) return;
+  RemoveSkinItems();
+  std::string first;
+  const std::vector<std::string> names = manager->ListAvailableSkins(TSkinListKind::Both, first);
+  if (names.empty()) return;
+  TMenuItem& root = menu_->Items();
+  auto* select = new TMenuItem(menu_.get());
+  select->SetCaption(std::string(SkinCaption(TSkinCaptionId::AvailableSkins)));
+  select->SetName(kSkinSelectName);
+  root.Insert(0, select);
+  auto* line = new TMenuItem(menu_.get());
+  line->SetCaption("-");
+  root.Insert(1, line);
+  for (size_t i = 0; i < names.size(); ++i) {
+    auto* item = new TMenuItem(menu_.get());
+    item->SetCaption(names[i]);
+    item->SetName(kSkinSelectName + std::to_string(i));
+    item->SetRadioItem(true);
+    item->SetBreak(SkinListStartsColumn(static_cast<int>(i)));
+    select->Add(item);
+    item->SetChecked(names[i] == manager->SkinName());
+    item->OnClick = [this](TObject* sender) { SkinItemClick(sender); };
+  }
+}
+
+void TsSystemMenu::SkinItemClick(TObject* sender) {
+  auto* item = dynamic_cast<TMenuItem*>(sender);
+  TsSkinManager* manager = Owner != nullptr ? Owner->Manager() : nullptr;
+  if (item == nullptr || manager == nullptr) return;
+  // The skin change may rebuild this menu and free the item: take its text first.
+  const std::string name = WideToUtf8(SkinNameFromListCaption(Utf8ToWide(item->Caption())));
+  manager->SetSkinName(name);
+}
+
 void TsSystemMenu::PrepareNativeMenu(HMENU menu) const {
   if (menu == nullptr || Owner == nullptr) return;
   HWND window = Owner->FormWindow();
   const bool iconic = window != nullptr && IsIconic(window), zoomed = window != nullptr && IsZoomed(window);
-  const bool sizeable = window != nullptr && (GetWindowLongW(window, GWL_STYLE) & WS_THICKFRAME) != 0;
   const auto enable = [menu](UINT command, bool on) {
-    EnableMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_ENABLED : (MF_GRAYED | MF_DISABLED)));
   };
-  enable(SC_RESTORE, EnabledRestore());
-  enable(SC_MOVE, !zoomed && !iconic);
-  enable(SC_SIZE, sizeable && !zoomed && !iconic);
+  enable(SC_RESTORE, RestoreVisible() && EnabledRestore());
+  enable(SC_MOVE, CanMove() && !iconic);
+  enable(SC_SIZE, SizeVisible() && CanSize() && !iconic && !zoomed);
   enable(SC_MINIMIZE, VisibleMin() && EnabledMin());
   enable(SC_MAXIMIZE, VisibleMax() && EnabledMax());
   enable(SC_CLOSE, VisibleClose());
 }
 
-// The system's menu at the point, its items as the title buttons are; a
-// chosen command goes to the form.
+// Shows the form's system menu at a screen point: the skinned one when the
+// manager skins popups, else the window's own. A chosen command goes to the
+// form's window procedure.
 void TsSkinProvider::ShowSystemMenu(int x, int y) {
   HWND window = FormWindow();
   if (window == nullptr) return;
+  if (!SysMenu) SysMenu = std::make_unique<TsSystemMenu>(this);
+  TsSkinManager* manager = Manager();
+  if (manager != nullptr && manager->SkinnedPopups()) {
+    TsSystemMenu& menu = *SysMenu;
+    menu.UpdateItems(menu.CopiedItemCount > 0);
+    if (MakeSkinMenu && menu.Menu().Items().Count() > 0) menu.AddSkinItems();
+    if (ISkinMenuPainter* painter = manager->MenuPainter()) painter->HookPopupMenu(menu.Menu(), true);
+    menu.Menu().Popup(x, y);
+    return;
+  }
   HMENU menu = GetSystemMenu(window, FALSE);
   if (menu == nullptr) return;
-  if (SysMenu) SysMenu->PrepareNativeMenu(menu);
+  // The window stays on screen; without WS_VISIBLE the system does not draw
+  // its frame over the skinned one while the items change.
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  SetWindowLongW(window, GWL_STYLE, style & ~static_cast<LONG>(WS_VISIBLE));
+  SysMenu->PrepareNativeMenu(menu);
+  SetWindowLongW(window, GWL_STYLE, style);
   const UINT command =
-      static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTBUTTON, x, y, 0, window, nullptr));
+      static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, window, nullptr));
   if (command != 0) PostMessageW(window, WM_SYSCOMMAND, command, MAKELPARAM(x, y));
 }
 

@@ -42,6 +42,7 @@ public:
   // ISkinMenuPainter.
   void UpdateActive() override;
   void SkinChanged() override { skinBorderWidth_ = -1; UpdateActive(); }
+  void HookPopupMenu(TPopupMenu& menu, bool on) override { HookMenu(menu, on); }
 
   bool Active() const { return active_; }
   void SetActive(bool value);

@@ -1,0 +1,202 @@
+#include "SystemMenu.h"
+
+#include "CreationHook.h"
+#include "Forms.h"
+#include "MenuWindowHandler.h"
+#include "Menus.h"
+#include "SkinEngineTestSupport.h"
+#include "SkinManager.h"
+#include "SkinProvider.h"
+#include "SkinWindows.h"
+#include "SkinableMenus.h"
+#include "TextWin32.h"
+#include "WindowCapture.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace lv;
+
+const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new engine_test::Environment);
+
+void Pump() {
+  for (int i = 0; i < 10; ++i) {
+    if (Application != nullptr) Application->ProcessMessages();
+    Sleep(10);
+  }
+}
+
+// What the open popup menu shows: its items' texts (wide, from the menu
+// itself) and the menu handle, read while the menu loop runs.
+struct OpenMenu {
+  HMENU Menu = nullptr;
+  std::vector<std::wstring> Texts;
+  std::vector<std::wstring> SubTexts;  // of the first item's sub-menu
+  std::vector<bool> SubChecked;
+};
+OpenMenu gSeen;
+int gOpened = 0;
+
+std::vector<std::wstring> TextsOf(HMENU menu, std::vector<bool>* checked = nullptr) {
+  std::vector<std::wstring> texts;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t buffer[256] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), buffer, 255, MF_BYPOSITION);
+    texts.emplace_back(buffer);
+    if (checked != nullptr) checked->push_back((GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0);
+  }
+  return texts;
+}
+
+void CALLBACK WhileOpen(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND popup = FindWindowW(L"#32768", nullptr);
+  if (popup == nullptr || !IsWindowVisible(popup)) return;
+  KillTimer(nullptr, id);
+  ++gOpened;
+  gSeen.Menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+  gSeen.Texts = TextsOf(gSeen.Menu);
+  if (HMENU sub = GetSubMenu(gSeen.Menu, 0)) gSeen.SubTexts = TextsOf(sub, &gSeen.SubChecked);
+  EndMenu();
+}
+
+// Runs open (which opens the system menu) with a timer that reads the menu
+// and closes it.
+void OpenAndRead(const std::function<void()>& open) {
+  gSeen = OpenMenu{};
+  gOpened = 0;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, WhileOpen);
+  open();
+  KillTimer(nullptr, timer);
+  Pump();
+}
+
+std::uint32_t PixelAt(HWND window, int x, int y) {
+  const RgbaImage image = CaptureWindow(window);
+  if (x >= image.width || y >= image.height) return 0;
+  const std::uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+  return p[0] | (p[1] << 8) | (p[2] << 16);
+}
+
+class SystemMenuTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_EQ(TsSkinManager::Default(), nullptr);
+    savedFactories_ = SkinAttachFactories();
+    RegisterSkinnedMenus();
+    RegisterMenuWindowHandler();
+    RegisterCreationHook();
+    manager_ = std::make_unique<TsSkinManager>();
+    engine_test::PrepareManager(*manager_);
+    manager_->SetIsDefault(true);
+    ASSERT_TRUE(manager_->SkinnedPopups());
+    for (int i = 0; i < 2; ++i) {
+      auto form = std::make_unique<TForm>(nullptr);
+      form->SetCaption(WideToUtf8(i == 0 ? L"\u4E3B\u7A97\u53E3" : L"\u5411\u5BFC"));  // main window, wizard
+      form->SetBounds(60 + 440 * i, 60, 420, 260);
+      form->HandleNeeded();
+      auto* provider = new TsSkinProvider(form.get());
+      provider->MakeSkinMenu = true;
+      form->Show();
+      providers_.push_back(provider);
+      forms_.push_back(std::move(form));
+    }
+    Pump();
+  }
+  void TearDown() override {
+    forms_.clear();
+    manager_.reset();
+    Pump();
+    SkinAttachFactories() = savedFactories_;
+  }
+  HWND Window(int i) { return forms_[static_cast<size_t>(i)]->Handle(); }
+  TsSystemMenu& Menu(int i) { return *providers_[static_cast<size_t>(i)]->SysMenu; }
+
+  TSkinAttachFactories savedFactories_;
+  std::unique_ptr<TsSkinManager> manager_;
+  std::vector<std::unique_ptr<TForm>> forms_;
+  std::vector<TsSkinProvider*> providers_;
+};
+
+// Alt+Space and a click on the title icon both open the skinned menu: the
+// skin list on top, the standard commands, an item the application added
+// with its short cut, Close last; captions stay whole Chinese text.
+TEST_F(SystemMenuTest, KeyAndIconOpenTheSkinnedMenuWithTheSkinList) {
+  HMENU system = GetSystemMenu(Window(0), FALSE);
+  ASSERT_NE(system, nullptr);
+  const std::wstring added = L"\u5173\u4E8E(&A)\tCtrl+F1";  // About
+  InsertMenuW(system, 0, MF_BYPOSITION | MF_STRING, 0x120, added.c_str());
+  Menu(0).UpdateItems(true);
+
+  const std::vector<std::function<void()>> openers = {
+      [&] { SendMessageW(Window(0), WM_SYSCOMMAND, SC_KEYMENU, ' '); },
+      [&] {
+        RECT r{};
+        GetWindowRect(Window(0), &r);
+        const POINT icon{r.left + 12, r.top + 12};
+        ASSERT_EQ(SendMessageW(Window(0), WM_NCHITTEST, 0, MAKELPARAM(icon.x, icon.y)), HTSYSMENU);
+        SendMessageW(Window(0), WM_NCLBUTTONDOWN, HTSYSMENU, MAKELPARAM(icon.x, icon.y));
+      },
+  };
+  for (const auto& open : openers) {
+    OpenAndRead(open);
+    ASSERT_EQ(gOpened, 1);
+    EXPECT_EQ(gSeen.Menu, Menu(0).Menu().Handle()) << "the skinned menu, not the system's";
+
+    ASSERT_GE(gSeen.Texts.size(), 6u);
+    EXPECT_EQ(gSeen.Texts[0], L"Available skins");
+    EXPECT_EQ(gSeen.Texts.end()[-3], L"\u5173\u4E8E(&A)\tCtrl+F1");
+    EXPECT_EQ(gSeen.Texts.back().substr(gSeen.Texts.back().find(L'\t')), L"\tAlt+F4");
+    const std::vector<std::wstring> skins = {L"Lumivarta Dark", L"Lumivarta Light (internal)", L"Lumivarta Teal"};
+    EXPECT_EQ(gSeen.SubTexts, skins);
+    EXPECT_EQ(gSeen.SubChecked, (std::vector<bool>{false, true, false}));
+    // Showing it again leaves one skin list and one separator after it.
+    EXPECT_EQ(std::count(gSeen.Texts.begin(), gSeen.Texts.end(), L"Available skins"), 1);
+    EXPECT_NE(gSeen.Texts[2], L"");
+  }
+
+  // The added item posts its own command.
+  TMenuItem* about = nullptr;
+  for (int i = 0; i < Menu(0).Menu().Items().Count(); ++i)
+    if (Menu(0).Menu().Items().Items(i)->Tag() == 0x120) about = Menu(0).Menu().Items().Items(i);
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(about->ShortCut(), ShortCut(VK_F1, scCtrl));
+  about->Click();
+  MSG posted{};
+  EXPECT_TRUE(PeekMessageW(&posted, Window(0), WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE));
+  EXPECT_EQ(posted.wParam, 0x120u);
+}
+
+// Picking the teal skin in the list re-skins every open window; picking the
+// internal one brings the first look back.
+TEST_F(SystemMenuTest, SkinPickedFromTheListReskinsEveryWindow) {
+  const int x = 200, y = 10;  // on the title bar, clear of icon and buttons
+  const std::uint32_t before[2] = {PixelAt(Window(0), x, y), PixelAt(Window(1), x, y)};
+  const auto pick = [&](const std::wstring& name) {
+    OpenAndRead([&] { SendMessageW(Window(1), WM_SYSCOMMAND, SC_KEYMENU, ' '); });
+    TMenuItem* list = Menu(1).SkinSelectItem();
+    ASSERT_NE(list, nullptr);
+    TMenuItem* chosen = nullptr;
+    for (int i = 0; i < list->Count(); ++i)
+      if (Utf8ToWide(list->Items(i)->Caption()) == name) chosen = list->Items(i);
+    ASSERT_NE(chosen, nullptr);
+    chosen->Click();
+    Pump();
+  };
+  pick(L"Lumivarta Teal");
+  EXPECT_EQ(manager_->SkinName(), "Lumivarta Teal");
+  CaptureWindowToPng(Window(0), "/tmp/i26-sysmenu-teal.png");
+  for (int i = 0; i < 2; ++i) EXPECT_NE(PixelAt(Window(i), x, y), before[i]) << "window " << i;
+  pick(L"Lumivarta Light (internal)");
+  EXPECT_EQ(manager_->SkinName(), kInternalSkinName);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(PixelAt(Window(i), x, y), before[i]) << "window " << i;
+}
+
+}  // namespace
