@@ -274,11 +274,14 @@ void TsSkinProvider::ShowSystemMenu(int x, int y) {
   if (window == nullptr) return;
   if (!SysMenu) SysMenu = std::make_unique<TsSystemMenu>(this);
   TsSkinManager* manager = Manager();
-  if (manager != nullptr && manager->SkinnedPopups()) {
+  // Without a menu painter the skinned menu could not be drawn: the system's
+  // own menu shows instead.
+  ISkinMenuPainter* painter = manager != nullptr && manager->SkinnedPopups() ? manager->MenuPainter() : nullptr;
+  if (painter != nullptr) {
     TsSystemMenu& menu = *SysMenu;
     menu.UpdateItems(menu.CopiedItemCount > 0);
     if (MakeSkinMenu && menu.Menu().Items().Count() > 0) menu.AddSkinItems();
-    if (ISkinMenuPainter* painter = manager->MenuPainter()) painter->HookPopupMenu(menu.Menu(), true);
+    painter->HookPopupMenu(menu.Menu(), true);
     menu.Menu().Popup(x, y);
     return;
   }
