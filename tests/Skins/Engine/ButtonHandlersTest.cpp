@@ -248,4 +248,22 @@ TEST_F(ButtonHandlersTest, ABitmapButtonShowsItsGlyphLeftOfTheCaption) {
   EXPECT_TRUE(Same(picture.Pixel(glyph.left + 8, glyph.top + 8), 0xFF0000u));
 }
 
+TEST_F(ButtonHandlersTest, APictureThatCannotBeMadeStaysInsideTheButton) {
+  // Too many pixels for any cache bitmap.
+  TButton* huge = Add("huge", 0, 0, 32000, 2200);
+  Show();
+  ASSERT_EQ(Handler(*huge).ClassName(), "TacButtonWnd");
+  int reported = 0;
+  TExceptionEvent saved = Application->OnException;
+  Application->OnException = [&](TObject*, const std::string&) { ++reported; };
+  InvalidateRect(huge->Handle(), nullptr, FALSE);
+  UpdateWindow(huge->Handle());
+  SendMessageW(huge->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"still huge"));
+  Application->OnException = saved;
+  EXPECT_EQ(reported, 0);
+  RECT update{};
+  EXPECT_FALSE(GetUpdateRect(huge->Handle(), &update, FALSE)) << "the failed paint is not asked for again";
+  EXPECT_EQ(GetMessageHook(huge->Handle()), &Handler(*huge));
+}
+
 }  // namespace
