@@ -369,6 +369,12 @@ void TacBtnWnd::HandleButtonMessage(TMessage& message) {
     GetCursorPos(&cursor);
     GetWindowRect(Wnd, &r);
     const bool inside = PtInRect(&r, cursor) != FALSE;
+    // A bare window (a dialog's button) has no framework control asking for
+    // WM_MOUSELEAVE: without asking, it would stay hot after the mouse left.
+    if (inside && SkinData->HostControl == nullptr) {
+      TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Wnd, 0};
+      TrackMouseEvent(&track);
+    }
     if (inside && hoverManager->HoveredWnd() != Wnd)
       hoverManager->SetHoveredControl(Wnd);
     else if (!inside && hoverManager->HoveredWnd() == Wnd)
