@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <memory>
 #include <string>
@@ -221,6 +222,15 @@ TEST_F(ControlAdapterTest, ChildrenMadeAfterTheAdapterAreSkinnedThroughTheForm) 
                                                                                      static_cast<TControl*>(panel)));
   EXPECT_EQ(HandlerClass(*inner), "TacButtonWnd");
   EXPECT_EQ(adapter.ItemCount(), 3);
+  // A tab control's page change shows children the form has not seen skinned.
+  manager_.SetSkinningRules(srStdForms | srStdDialogs);
+  auto* onPage = Add<TButton>("on a page", 140);
+  onPage->HandleNeeded();
+  manager_.SetSkinningRules(srStdForms | srStdDialogs | srThirdParty);
+  EXPECT_EQ(HandlerClass(*onPage), "none");
+  NMHDR change{panel->Handle(), 0, TCN_SELCHANGE};
+  SendMessageW(form_->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&change));
+  EXPECT_EQ(HandlerClass(*onPage), "TacButtonWnd");
 }
 
 }  // namespace
