@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "PngWriter.h"
+#include "SkinCommonData.h"
+#include "StdCtrls.h"
 #include "SkinEngineTestSupport.h"
 #include "WindowCapture.h"
 
@@ -487,6 +489,94 @@ TEST(ScrollWndPaintTest, ArrowsAreHitWhereTheyArePainted) {
   DestroyWindow(window);
   manager.SetActive(false);
   fs::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<HWND, UINT>> g_commands;
+
+LRESULT CALLBACK CommandLoggingProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == SkinMessage()) {
+    g_commands.push_back({window, HIWORD(wParam)});
+    return 7;
+  }
+  return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+HWND MakeCommandWindow(HWND parent, int x, int y, int width, int height) {
+  static const ATOM atom = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = CommandLoggingProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"LvScrollServicesWindow";
+    return RegisterClassW(&wc);
+  }();
+  EXPECT_NE(atom, 0);
+  return CreateWindowExW(0, L"LvScrollServicesWindow", L"", parent != nullptr ? WS_CHILD | WS_VISIBLE : WS_POPUP, x,
+                         y, width, height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+// The small services every handler uses, on a window tree of three levels.
+TEST(ScrollWndServicesTest, WindowTreeServices) {
+  HWND top = MakeCommandWindow(nullptr, 100, 100, 300, 200);
+  HWND middle = MakeCommandWindow(top, 10, 20, 200, 150);
+  HWND leaf = MakeCommandWindow(middle, 5, 7, 40, 30);
+  HWND sibling = MakeCommandWindow(middle, 60, 7, 40, 30);
+
+  HWND parent = nullptr;
+  RECT windowRect{}, parentRect{};
+  POINT position{};
+  SIZE size{};
+  GetWindowGeometry(leaf, parent, windowRect, position, size, parentRect);
+  EXPECT_EQ(parent, middle);
+  EXPECT_EQ(position.x, 5);
+  EXPECT_EQ(position.y, 7);
+  EXPECT_EQ(size.cx, 40);
+  EXPECT_EQ(size.cy, 30);
+  RECT middleRect{};
+  GetWindowRect(middle, &middleRect);
+  EXPECT_TRUE(EqualRect(&parentRect, &middleRect));
+
+  // The top-level ancestor is asked, and its answer comes back.
+  g_commands.clear();
+  EXPECT_EQ(AskFormToSkinChildren(leaf), 7);
+  ASSERT_EQ(g_commands.size(), 1u);
+  EXPECT_EQ(g_commands[0], (std::pair<HWND, UINT>{top, SkinCmdSkinChildren}));
+
+  // Without an owner control a message goes to the direct children only.
+  g_commands.clear();
+  const TMessage refresh{SkinMessage(), MAKEWPARAM(0, SkinCmdRefresh), 0, 0};
+  PassToChildren(nullptr, middle, refresh);
+  ASSERT_EQ(g_commands.size(), 2u);
+  EXPECT_EQ(g_commands[0].second, UINT(SkinCmdRefresh));
+  EXPECT_NE(g_commands[0].first, g_commands[1].first);
+  for (const auto& [window, command] : g_commands) EXPECT_TRUE(window == leaf || window == sibling);
+
+  DestroyWindow(top);
+}
+
+TEST(ScrollWndServicesTest, ColourPropertiesAndStateImages) {
+  TPanel panel(nullptr);
+  SetColorProperty(&panel, "Color", TColor(0x123456));
+  EXPECT_EQ(GetColorProperty(&panel, "Color"), TColor(0x123456));
+  // A property the control lacks is left alone and reads as 0.
+  SetColorProperty(&panel, "NoSuchColour", TColor(0xFF));
+  EXPECT_EQ(GetColorProperty(&panel, "NoSuchColour"), TColor(0));
+  EXPECT_EQ(GetColorProperty(nullptr, "Color"), TColor(0));
+
+  EXPECT_FALSE(HasStateImages(nullptr));
+  TsSkinManager manager;
+  engine_test::PrepareManager(manager);
+  TsCommonData data(&panel, true);
+  data.SetSkinManager(&manager);
+  EXPECT_FALSE(HasStateImages(&data)) << "no section resolved yet";
+  data.SetSkinSection("BUTTON");
+  data.UpdateSkinIndexes();
+  ASSERT_GE(data.SectionIndex, 0);
+  ASSERT_GE(data.BorderMaskIndex, 0);
+  EXPECT_TRUE(HasStateImages(&data));
 }
 
 }  // namespace
