@@ -580,3 +580,50 @@ TEST(ScrollWndServicesTest, ColourPropertiesAndStateImages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels of a rectangle (window coordinates) of the window's picture.
+std::vector<std::uint8_t> PartPixels(HWND window, const RECT& part) {
+  const RgbaImage shot = CaptureWindow(window);
+  std::vector<std::uint8_t> pixels;
+  for (int y = part.top; y < part.bottom && y < shot.height; ++y)
+    for (int x = part.left; x < part.right && x < shot.width; ++x) {
+      const std::uint8_t* p = &shot.pixels[(size_t(y) * shot.width + x) * 4];
+      pixels.insert(pixels.end(), p, p + 3);
+    }
+  return pixels;
+}
+
+// An arrow shows hot while the mouse is over it, pressed while it is held
+// down on it, and normal again once the mouse has left the bar.
+TEST_F(ScrollWndTest, ArrowsShowHotAndPressedStates) {
+  const TBarPoints p = SkinnedPoints(*skinned_, SB_VERT);
+  RECT bar{}, windowRect{};
+  GetVScrollBarRect(*skinned_, skinnedWnd_, bar);
+  GetWindowRect(skinnedWnd_, &windowRect);
+  const int arrow = GetBarMetric(*GetScrollBarOfWindow(skinnedWnd_, SB_VERT), 0, false);
+  RECT part{bar.left, bar.bottom - arrow, bar.right, bar.bottom};
+  OffsetRect(&part, -windowRect.left, -windowRect.top);
+
+  SetCursorPos(10, 10);
+  PumpFor(60);
+  const auto normal = PartPixels(skinnedWnd_, part);
+  SetCursorPos(p.SecondArrow.x, p.SecondArrow.y);
+  SendMessageW(skinnedWnd_, WM_NCMOUSEMOVE, HTVSCROLL, MAKELPARAM(p.SecondArrow.x, p.SecondArrow.y));
+  PumpFor(100);
+  const auto hot = PartPixels(skinnedWnd_, part);
+  SendMessageW(skinnedWnd_, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(p.SecondArrow.x, p.SecondArrow.y));
+  const auto pressed = PartPixels(skinnedWnd_, part);
+  SendMessageW(skinnedWnd_, WM_LBUTTONUP, 0, ClientPoint(skinnedWnd_, p.SecondArrow));
+  SetCursorPos(10, 10);
+  PumpFor(100);
+  const auto left = PartPixels(skinnedWnd_, part);
+
+  ASSERT_FALSE(normal.empty());
+  EXPECT_NE(hot, normal);
+  EXPECT_NE(pressed, hot);
+  EXPECT_EQ(left, normal);
+}
+
+}  // namespace
