@@ -399,38 +399,50 @@ TEST(ScrollWndPaintTest, BarsArePaintedFromEachSkin) {
     TacScrollWnd* handler = TacMainWnd::Create<TacScrollWnd>(window, nullptr, &manager, "EDIT", true);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ERASE);
     PumpFor(100);
-    const RgbaImage shot = CaptureWindow(window);
-    const RgbaImage plainShot = CaptureWindow(plain);
-    WritePng(shot, std::string("scroll-bars-") + skin + ".png");
-    ASSERT_GT(shot.width, 0) << skin;
-    ASSERT_EQ(shot.width, plainShot.width) << skin;
-
-    RECT window_{};
-    GetWindowRect(window, &window_);
-    RECT bar{};
-    GetVScrollBarRect(*handler, window, bar);
-    OffsetRect(&bar, -window_.left, -window_.top);
-    int thumbLength = 0, thumbStart = 0;
-    RECT screenBar{};
-    GetVScrollBarRect(*handler, window, screenBar);
-    GetThumbGeometry(*GetScrollBarOfWindow(window, SB_VERT), screenBar, thumbLength, thumbStart);
-    thumbStart -= window_.top;
-
-    int keyPixels = 0, differing = 0, total = 0;
-    for (int y = bar.top; y < bar.bottom; ++y) {
-      for (int x = bar.left; x < bar.right; ++x) {
-        const TRgb p = PixelAt(shot, x, y);
-        keyPixels += p.R == 255 && p.G == 0 && p.B == 255 ? 1 : 0;
-        differing += SameColor(p, PixelAt(plainShot, x, y)) ? 0 : 1;
-        ++total;
+    // First as shown, then after the window scrolled itself and had the
+    // system set its position (with the system's redraw).
+    for (const char* when : {"shown", "scrolled by the window"}) {
+      if (when[0] == 's' && when[1] == 'c') {
+        SendMessageW(window, WM_VSCROLL, SB_PAGEDOWN, 0);
+        SendMessageW(plain, WM_VSCROLL, SB_PAGEDOWN, 0);
+        PumpFor(100);
       }
+      SCOPED_TRACE(std::string(skin) + ", " + when);
+      const RgbaImage shot = CaptureWindow(window);
+      const RgbaImage plainShot = CaptureWindow(plain);
+      WritePng(shot, std::string("scroll-bars-") + skin + (when[1] == 'c' ? "-scrolled" : "") + ".png");
+      ASSERT_GT(shot.width, 0);
+      ASSERT_EQ(shot.width, plainShot.width);
+
+      RECT window_{};
+      GetWindowRect(window, &window_);
+      RECT bar{};
+      GetVScrollBarRect(*handler, window, bar);
+      OffsetRect(&bar, -window_.left, -window_.top);
+      int thumbLength = 0, thumbStart = 0;
+      RECT screenBar{};
+      GetVScrollBarRect(*handler, window, screenBar);
+      TacScrollBar* vertical = GetScrollBarOfWindow(window, SB_VERT);
+      vertical->ReadInfo();
+      GetThumbGeometry(*vertical, screenBar, thumbLength, thumbStart);
+      thumbStart -= window_.top;
+
+      int keyPixels = 0, differing = 0, total = 0;
+      for (int y = bar.top; y < bar.bottom; ++y) {
+        for (int x = bar.left; x < bar.right; ++x) {
+          const TRgb p = PixelAt(shot, x, y);
+          keyPixels += p.R == 255 && p.G == 0 && p.B == 255 ? 1 : 0;
+          differing += SameColor(p, PixelAt(plainShot, x, y)) ? 0 : 1;
+          ++total;
+        }
+      }
+      EXPECT_EQ(keyPixels, 0);
+      EXPECT_GT(differing, total / 4) << "the bar looks like the system's";
+      const int middle = (bar.left + bar.right) / 2;
+      const TRgb thumb = PixelAt(shot, middle, thumbStart + thumbLength / 2);
+      const TRgb track = PixelAt(shot, middle, (thumbStart + thumbLength + bar.bottom) / 2);
+      EXPECT_FALSE(SameColor(thumb, track)) << "no thumb on the track";
     }
-    EXPECT_EQ(keyPixels, 0) << skin;
-    EXPECT_GT(differing, total / 4) << skin << ": the bar looks like the system's";
-    const int middle = (bar.left + bar.right) / 2;
-    const TRgb thumb = PixelAt(shot, middle, thumbStart + thumbLength / 2);
-    const TRgb track = PixelAt(shot, middle, (thumbStart + thumbLength + bar.bottom) / 2);
-    EXPECT_FALSE(SameColor(thumb, track)) << skin << ": no thumb on the track";
 
     DetachScrollHook(window, true, false, handler);
     DestroyWindow(window);
