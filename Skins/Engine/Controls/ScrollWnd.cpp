@@ -326,6 +326,7 @@ bool TacScrollWnd::EndPress(bool notify) {
   m.ScrollMessage = 0;
   m.PressWnd = nullptr;
   ThumbTracking = false;
+  if (GetCapture() == Wnd) ReleaseCapture();
   if (notify && message != 0) {
     if (tracking) SendWithScrollingFlag(*this, message, SB_THUMBPOSITION, last);
     SendWithScrollingFlag(*this, message, SB_ENDSCROLL, 0);

@@ -639,3 +639,24 @@ TEST_F(ScrollWndTest, ArrowsShowHotAndPressedStates) {
 }
 
 }  // namespace
+
+namespace {
+
+// Taking the handler off a window in the middle of a press (a skin removed,
+// the control freed) stops its repeat and lets the mouse go: nothing calls
+// into the freed handler and the window does not keep the capture.
+TEST_F(ScrollWndTest, AHandlerFreedDuringAPressLeavesNothingRunning) {
+  const TBarPoints p = SkinnedPoints(*skinned_, SB_VERT);
+  RunGesture(skinnedWnd_, SB_VERT, {p.SecondArrow, {{TStep::Wait, {}, 50}}, std::nullopt});
+  ASSERT_EQ(GetCapture(), skinnedWnd_);
+  TacScrollWnd* handler = skinned_;
+  DetachScrollHook(skinnedWnd_, true, false, handler);
+  skinned_ = TacMainWnd::Create<TacScrollWnd>(skinnedWnd_, nullptr, &manager_, "EDIT", true);  // for TearDown
+  EXPECT_EQ(handler, nullptr);
+  EXPECT_NE(GetCapture(), skinnedWnd_);
+  const size_t count = skinnedLog_.size();
+  PumpFor(500);
+  EXPECT_EQ(skinnedLog_.size(), count) << Describe(skinnedLog_);
+}
+
+}  // namespace
