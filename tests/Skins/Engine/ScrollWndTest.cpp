@@ -660,3 +660,41 @@ TEST_F(ScrollWndTest, AHandlerFreedDuringAPressLeavesNothingRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control that owns its skin state gets a scrolling handler while it is
+// skinned and loses it when it is not.
+TEST(ScrollWndServicesTest, RefreshScrollHandlerFollowsTheSkin) {
+  TsSkinManager manager;
+  engine_test::PrepareManager(manager);
+  TForm form(nullptr);
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  panel->SetBounds(0, 0, 120, 90);
+  form.HandleNeeded();
+  TsCommonData data(panel, true);
+  data.SetSkinManager(&manager);
+  data.SetSkinSection("PANEL");
+  data.UpdateSkinIndexes();
+  ASSERT_TRUE(data.Skinned());
+
+  TacScrollWnd* handler = nullptr;
+  RefreshScrollHandler(data, handler);
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(GetMessageHook(panel->Handle()), handler);
+  TacScrollWnd* same = handler;
+  RefreshScrollHandler(data, handler);
+  EXPECT_EQ(handler, same) << "a bound handler is kept";
+
+  data.SetSkinSection("NO SUCH SECTION");
+  data.UpdateSkinIndexes();
+  ASSERT_FALSE(data.Skinned());
+  RefreshScrollHandler(data, handler);
+  EXPECT_EQ(handler, nullptr);
+  EXPECT_EQ(GetMessageHook(panel->Handle()), nullptr);
+  // The control still answers its messages once the handler is gone.
+  EXPECT_EQ(SendMessageW(panel->Handle(), WM_NCHITTEST, 0, 0), LRESULT(HTNOWHERE));
+}
+
+}  // namespace
