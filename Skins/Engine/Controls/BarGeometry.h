@@ -74,13 +74,14 @@ inline PixelRect PanelTextRect(const PixelRect& panel) {
 
 // ---- Speed buttons.
 
-enum class TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+// Where the glyph stands against the caption (the button's Layout).
+enum class TSpeedButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 
 struct SpeedButtonLayoutInput {
   int Width = 0, Height = 0;
   SmallSize Glyph;  // one image of the glyph; 0 x 0 without one
   SmallSize Text;   // the measured caption; 0 x 0 without one
-  TButtonLayout Layout = TButtonLayout::blGlyphLeft;
+  TSpeedButtonLayout Layout = TSpeedButtonLayout::blGlyphLeft;
   int Margin = -1;  // -1: the group of glyph, spacing and caption is centred
   int Spacing = 4;
   bool Pressed = false;  // glyph and caption move one pixel right and down

@@ -7,7 +7,9 @@
 #include "SkinCommonData.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
+#include "SkinMaskPaint.h"
 #include "SmallHandlers.h"
+#include "StdCtrls.h"
 #include "WindowCapture.h"
 
 #include <commctrl.h>
@@ -245,6 +247,48 @@ TEST_F(SmallHandlersTest, StatusBarLetsEveryOwnerDrawnPanelDrawItself) {
   for (TacMainWnd*& handler : handlers_) {
     if (handler != nullptr && handler->Wnd == bar->Handle()) DetachMessageHook(handler->Wnd, true, false, handler);
   }
+}
+
+TEST_F(SmallHandlersTest, SpeedButtonPaintsItsStatesAndLetsGoWhenTheSkinGoes) {
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(0, 0, 200, 100);
+  auto* button = new TSpeedButton(form.get());
+  button->SetParent(form.get());
+  button->SetBounds(10, 10, 80, 26);
+  button->SetCaption("\xE5\xBC\x80\xE5\xA7\x8B");  // a Chinese caption
+  form->HandleNeeded();
+  auto data = std::make_unique<TsCommonData>(button, true);
+  data->SetSkinManager(&manager_);
+  std::unique_ptr<TObject> handler(MakeSpeedButtonHandler(*button, data.get(), &manager_, ""));
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(data->SkinSection(), "SPEEDBUTTON");
+  EXPECT_EQ(button->Perform(SkinMessage(), MAKEWPARAM(0, SkinCmdIsSkinned), 0), 1);
+
+  const auto paint = [&] {
+    Bitmap32 picture = PrintedPicture(form->Handle());
+    Bitmap32 part;
+    part.SetSize(80, 26);
+    BlitRect(part, 0, 0, picture, RectOfSize(10, 10, 80, 26));
+    return part;
+  };
+  const Bitmap32 up = paint();
+  button->SetGroupIndex(1);
+  button->SetAllowAllUp(true);
+  button->SetDown(true);
+  ASSERT_TRUE(button->Down());
+  const Bitmap32 down = paint();
+  EXPECT_FALSE(Holds(up, kMarker));
+  EXPECT_FALSE(Holds(up, KeyColor));
+  EXPECT_GE(ColoursIn(up, up.Bounds()).size(), 2u) << "face and caption";
+  EXPECT_NE(ColoursIn(up, up.Bounds()), ColoursIn(down, down.Bounds())) << "pressed paints the pressed state";
+
+  EXPECT_FALSE(SpeedButtonHandlerDetached(*handler));
+  button->Perform(SkinMessage(), MAKEWPARAM(0, SkinCmdRemoveSkin), reinterpret_cast<LPARAM>(&manager_));
+  EXPECT_TRUE(SpeedButtonHandlerDetached(*handler));
+  EXPECT_EQ(button->Perform(SkinMessage(), MAKEWPARAM(0, SkinCmdIsSkinned), 0), 0);
+  handler.reset();
+  data.reset();
+  form.reset();
 }
 
 TEST_F(SmallHandlersTest, ControlsLookedAt) {
