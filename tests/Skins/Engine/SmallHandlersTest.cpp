@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -135,6 +136,55 @@ TEST_F(SmallHandlersTest, CheckBoxPaintsTheGlyphOfItsStateAndItsCaption) {
   EXPECT_NE(ColoursIn(checked, glyph), ColoursIn(greyed, glyph));
   EXPECT_EQ(ColoursIn(unchecked, caption), ColoursIn(checked, caption));
   EXPECT_GE(ColoursIn(unchecked, caption).size(), 2u) << "the caption is written";
+}
+
+TEST_F(SmallHandlersTest, CheckBoxStatesPaintApart) {
+  HWND box = Child(L"BUTTON", L"\x590D\x9009\x6846", BS_AUTOCHECKBOX, 10, 10, 140, 24);
+  HWND other = Child(L"BUTTON", L"", BS_AUTOCHECKBOX, 10, 40, 140, 24);
+  Keep(MakeCheckBoxWnd(box, nullptr, &manager_, ""));
+  const Bitmap32 normal = PrintedPicture(box);
+  struct Case {
+    const char* name;
+    std::function<void()> enter, leave;
+  };
+  const Case cases[] = {
+      {"hot", [&] { manager_.SetHoveredControl(box); }, [&] { manager_.SetHoveredControl(nullptr); }},
+      {"focused", [&] { SetFocus(box); }, [&] { SetFocus(other); }},
+      {"pressed", [&] { SendMessageW(box, BM_SETSTATE, TRUE, 0); }, [&] { SendMessageW(box, BM_SETSTATE, FALSE, 0); }},
+      {"disabled", [&] { EnableWindow(box, FALSE); }, [&] { EnableWindow(box, TRUE); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.enter();
+    const Bitmap32 picture = PrintedPicture(box);
+    c.leave();
+    EXPECT_FALSE(Holds(picture, kMarker));
+    EXPECT_FALSE(Holds(picture, KeyColor));
+    EXPECT_NE(ColoursIn(picture, picture.Bounds()), ColoursIn(normal, normal.Bounds()));
+    const Bitmap32 back = PrintedPicture(box);
+    EXPECT_EQ(ColoursIn(back, back.Bounds()), ColoursIn(normal, normal.Bounds())) << "back to normal";
+  }
+}
+
+TEST_F(SmallHandlersTest, PictureStaticsShowTheirIconInsideTheSkin) {
+  HICON icon = LoadIconW(nullptr, IDI_APPLICATION);
+  HWND plain = Child(L"STATIC", L"", SS_ICON, 10, 10, 40, 40);
+  HWND edged = Child(L"STATIC", L"", SS_ICON | SS_CENTERIMAGE, 60, 10, 48, 48, WS_EX_STATICEDGE);
+  HWND empty = Child(L"STATIC", L"", SS_ICON, 120, 10, 40, 40);
+  SendMessageW(plain, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+  SendMessageW(edged, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+  Keep(MakeIconWnd(plain, nullptr, &manager_, "CHECKBOX"));
+  Keep(MakeIconWnd(empty, nullptr, &manager_, "CHECKBOX"));
+  Keep(MakeEdgeWnd(edged, nullptr, &manager_, "EDIT"));
+  const Bitmap32 withIcon = PrintedPicture(plain);
+  EXPECT_FALSE(Holds(withIcon, kMarker));
+  EXPECT_GE(ColoursIn(withIcon, {0, 0, 32, 32}).size(), 3u) << "the icon is drawn";
+  // Without an icon the handler leaves the window alone.
+  EXPECT_TRUE(Holds(PrintedPicture(empty), kMarker));
+  // The edge: the skin's frame around the system's picture.
+  const Bitmap32 framed = PrintedPicture(edged);
+  EXPECT_FALSE(Holds(framed, KeyColor));
+  EXPECT_GE(ColoursIn(framed, {8, 8, 40, 40}).size(), 3u) << "the picture inside stays";
 }
 
 TEST_F(SmallHandlersTest, LeftTextPutsTheGlyphAtTheRightEdge) {
