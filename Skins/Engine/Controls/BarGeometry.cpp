@@ -10,7 +10,7 @@ int TrackTickSide(std::uint32_t style) {
 }
 
 PixelRect TrackChannel(PixelRect reported, bool vertical) {
-  if (!vertical) return reported;
+  if (!vertical || reported.Height() >= reported.Width()) return reported;
   return {reported.Top, reported.Left, reported.Bottom, reported.Right};
 }
 

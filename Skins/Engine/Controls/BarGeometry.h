@@ -26,8 +26,9 @@ inline bool TrackHasTicks(std::uint32_t style) { return (style & kTrackNoTicks) 
 // 2 both sides, 1 top or left, 0 bottom or right.
 int TrackTickSide(std::uint32_t style);
 
-// The channel as the control reports it; a vertical control reports it as if
-// it were horizontal, so its sides are exchanged.
+// The channel as the control reports it. The system's vertical control
+// reports it as if it were horizontal: such a channel (wider than high) has
+// its sides exchanged; one reported upright is taken as it is.
 PixelRect TrackChannel(PixelRect reported, bool vertical);
 // The channel narrowed to the "SLIDERCHANNEL" image (one image less 1 pixel
 // across the track) and centred in the reported one.

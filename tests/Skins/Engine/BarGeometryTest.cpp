@@ -78,6 +78,7 @@ TEST(BarGeometryTest, TickMarksKeepOffTheThumbOnTheStylesSides) {
 TEST(BarGeometryTest, ChannelTurnedAndNarrowedToTheImage) {
   EXPECT_EQ(lv::TrackChannel({8, 20, 108, 24}, false), (PixelRect{8, 20, 108, 24}));
   EXPECT_EQ(lv::TrackChannel({8, 20, 108, 24}, true), (PixelRect{20, 8, 24, 108}));
+  EXPECT_EQ(lv::TrackChannel({18, 8, 22, 142}, true), (PixelRect{18, 8, 22, 142})) << "already upright";
   EXPECT_EQ(lv::NarrowTrackChannel({8, 20, 108, 30}, {9, 5}, false), (PixelRect{8, 23, 108, 27}));
   EXPECT_EQ(lv::NarrowTrackChannel({20, 8, 30, 108}, {5, 9}, true), (PixelRect{23, 8, 27, 108}));
 }

@@ -341,14 +341,18 @@ TEST_F(SmallHandlersTest, SpeedButtonPaintsItsStatesAndLetsGoWhenTheSkinGoes) {
   form.reset();
 }
 
-TEST_F(SmallHandlersTest, ControlsLookedAt) {
+// Every control of this family with each shipped skin, written to a picture
+// to be looked at; the key colour never shows.
+TEST_F(SmallHandlersTest, ControlsLookedAtWithEachSkin) {
   HWND check = Child(L"BUTTON", L"\x590D\x9009\x6846", BS_AUTOCHECKBOX, 10, 10, 140, 24);
   HWND radio = Child(L"BUTTON", L"\x5355\x9009\x6309\x94AE", BS_AUTORADIOBUTTON, 160, 10, 140, 24);
   HWND group = Child(L"BUTTON", L"\x9009\x9879", BS_GROUPBOX, 10, 40, 200, 120);
   HWND label = Child(L"STATIC", L"\x6807\x7B7E", SS_LEFT, 220, 50, 100, 20);
   HWND spin = Child(UPDOWN_CLASSW, L"", 0, 330, 50, 17, 31);
   HWND track = Child(TRACKBAR_CLASSW, L"", TBS_AUTOTICKS, 10, 190, 300, 40);
+  HWND vtrack = Child(TRACKBAR_CLASSW, L"", TBS_AUTOTICKS | TBS_VERT | TBS_BOTH, 340, 100, 50, 150);
   SendMessageW(track, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
+  SendMessageW(vtrack, TBM_SETRANGE, TRUE, MAKELPARAM(0, 5));
   SendMessageW(check, BM_SETCHECK, BST_CHECKED, 0);
   SendMessageW(radio, BM_SETCHECK, BST_CHECKED, 0);
   Keep(MakeCheckBoxWnd(check, nullptr, &manager_, ""));
@@ -357,9 +361,24 @@ TEST_F(SmallHandlersTest, ControlsLookedAt) {
   Keep(MakeStaticWnd(label, nullptr, &manager_, "CHECKBOX"));
   Keep(MakeSpinWnd(spin, nullptr, &manager_, ""));
   Keep(MakeTrackWnd(track, nullptr, &manager_, "TRACKBAR"));
-  RedrawWindow(host_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  const std::string shots = "SmallHandlers.png";
-  EXPECT_TRUE(CaptureWindowToPng(host_, shots));
+  Keep(MakeTrackWnd(vtrack, nullptr, &manager_, "TRACKBAR"));
+  for (const std::string& skin : {std::string(kInternalSkinName), std::string("Lumivarta Dark"),
+                                  std::string("Lumivarta Teal")}) {
+    SCOPED_TRACE(skin);
+    manager_.SetSkinName(skin);
+    ASSERT_EQ(manager_.SkinName(), skin);
+    for (HWND w : {check, radio, group, label, spin, track, vtrack}) {
+      SendSkinCommand(w, SkinCmdRefresh, reinterpret_cast<LPARAM>(&manager_));
+      const Bitmap32 picture = PrintedPicture(w);
+      EXPECT_FALSE(Holds(picture, KeyColor));
+      EXPECT_FALSE(Holds(picture, kMarker));
+    }
+    RedrawWindow(host_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    std::string name = skin.substr(0, skin.find(' ', 10));
+    for (char& ch : name)
+      if (ch == ' ' || ch == '(' || ch == ')' || ch == '.') ch = '-';
+    EXPECT_TRUE(CaptureWindowToPng(host_, "SmallHandlers-" + name + ".png"));
+  }
 }
 
 }  // namespace
