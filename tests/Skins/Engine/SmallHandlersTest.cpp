@@ -212,6 +212,23 @@ TEST_F(SmallHandlersTest, GroupBoxFramesBelowItsCaptionAndReportsTheCaptionHeigh
   EXPECT_NE(Rgb(picture.Pixel(100, 119)), middle);
 }
 
+TEST_F(SmallHandlersTest, GroupBoxInADialogPaintsOnlyFrameAndCaption) {
+  HWND box = Child(L"BUTTON", L"\x9009\x9879", BS_GROUPBOX, 10, 40, 200, 120);
+  InitializingDialogControls = true;
+  TacMainWnd* handler = Keep(MakeGroupBoxWnd(box, nullptr, &manager_, ""));
+  InitializingDialogControls = false;
+  ASSERT_NE(handler, nullptr);
+  EXPECT_TRUE(handler->InDialog);
+  // Painted as the dialog repaints it: the inside is the dialog's.
+  RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+  const Bitmap32 picture = PrintedPicture(box);
+  EXPECT_EQ(Rgb(picture.Pixel(100, 60)), kMarker) << "the inside is left to the dialog";
+  EXPECT_NE(Rgb(picture.Pixel(100, 119)), kMarker) << "the frame is the skin's";
+  EXPECT_NE(Rgb(picture.Pixel(0, 60)), kMarker);
+  EXPECT_GE(ColoursIn(picture, {6, 0, 60, 14}).size(), 2u) << "the caption is written";
+  EXPECT_FALSE(Holds(picture, KeyColor));
+}
+
 TEST_F(SmallHandlersTest, StaticWritesItsTextOverTheSkinnedBackground) {
   HWND label = Child(L"STATIC", L"\x8F6C\x6362\x5B8C\x6210", SS_LEFT, 10, 170, 120, 20);
   HWND blank = Child(L"STATIC", L"", SS_LEFT, 140, 170, 120, 20);
