@@ -166,6 +166,22 @@ TEST_F(SmallHandlersTest, CheckBoxStatesPaintApart) {
   }
 }
 
+TEST_F(SmallHandlersTest, SpeedButtonFreedBeforeItsHandler) {
+  auto form = std::make_unique<TForm>(nullptr);
+  auto* button = new TSpeedButton(form.get());
+  button->SetParent(form.get());
+  button->SetBounds(10, 10, 80, 26);
+  form->HandleNeeded();
+  auto data = std::make_unique<TsCommonData>(button, true);
+  std::unique_ptr<TObject> handler(MakeSpeedButtonHandler(*button, data.get(), &manager_, ""));
+  ASSERT_NE(handler, nullptr);
+  form.reset();
+  // The handler knows its button is gone and lets its owner free it.
+  EXPECT_TRUE(SpeedButtonHandlerDetached(*handler));
+  handler.reset();
+  data.reset();
+}
+
 TEST_F(SmallHandlersTest, PictureStaticsShowTheirIconInsideTheSkin) {
   HICON icon = LoadIconW(nullptr, IDI_APPLICATION);
   HWND plain = Child(L"STATIC", L"", SS_ICON, 10, 10, 40, 40);
