@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cwctype>
 
 #include "ControlTree.h"
 #include "CreationHook.h"
@@ -135,28 +134,6 @@ void WriteText(Bitmap32& cache, const TsCommonData& data, HFONT font, const std:
   dc.Commit(cache);
 }
 
-// The caption of a link without its anchor tags ("<a href=...>", "</a>").
-std::wstring StripAnchors(const std::wstring& text) {
-  std::wstring out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == L'<') {
-      std::size_t j = i + 1;
-      if (j < text.size() && text[j] == L'/') ++j;
-      if (j < text.size() && std::towlower(text[j]) == L'a' && j + 1 < text.size() &&
-          (text[j + 1] == L'>' || std::iswspace(text[j + 1]))) {
-        const std::size_t close = text.find(L'>', j);
-        if (close != std::wstring::npos) {
-          i = close;
-          continue;
-        }
-      }
-    }
-    out += text[i];
-  }
-  return out;
-}
-
 }  // namespace
 
 HFONT CreateMessageFont() {
@@ -275,7 +252,7 @@ void TacLinkWnd::HandleMessage(TMessage& message) {
 }
 
 bool TacLinkWnd::PaintText() {
-  const std::wstring text = StripAnchors(WindowTextW(Wnd));
+  const std::wstring text = StripLinkAnchors(WindowTextW(Wnd));
   if (text.empty()) return true;
   HFONT base = CreateMessageFont();
   LOGFONTW logFont{};
