@@ -696,7 +696,18 @@ void ClearPageHandlers() {
 
 namespace {
 
+// Handlers whose page window is gone serve nobody: they are freed before a
+// new one is added, so a page control made again and again (a dialog opened
+// many times) does not leave a handler behind for every page it ever had.
+void DropHandlersOfGonePages() {
+  auto& handlers = PageHandlers();
+  handlers.erase(std::remove_if(handlers.begin(), handlers.end(),
+                                [](const std::unique_ptr<TacPageWnd>& h) { return h->Unhooked && !IsWindow(h->Wnd); }),
+                 handlers.end());
+}
+
 void AddPageHandler(HWND page, TsSkinManager* manager, TTabSheet* sheet) {
+  DropHandlersOfGonePages();
   TacPageWnd* handler = TacMainWnd::Create<TacPageWnd>(page, nullptr, manager, "CHECKBOX", true);
   handler->Sheet = sheet;
   PageHandlers().emplace_back(handler);

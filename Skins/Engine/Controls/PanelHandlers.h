@@ -122,7 +122,8 @@ protected:
   TacPageWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section, bool repaint);
 };
 
-// Every page handler a page control made, owned here until ClearPageHandlers.
+// Every page handler a page control made, owned here until ClearPageHandlers
+// (or until a new one is added after its page window was destroyed).
 std::vector<std::unique_ptr<TacPageWnd>>& PageHandlers();
 // Frees every page handler (at the end of the program, or of a test).
 void ClearPageHandlers();

@@ -305,6 +305,34 @@ TEST_F(PanelHandlersTest, PagesShowTheirPageControlsFrameBehindThem) {
   ClearPageHandlers();
 }
 
+TEST_F(PanelHandlersTest, PageControlsMadeAgainLeaveNoHandlersOfGonePages) {
+  ClearPageHandlers();
+  for (int round = 0; round < 3; ++round) {
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 300, 200);
+    auto* pages = new TPageControl(form.get());
+    pages->SetParent(form.get());
+    pages->SetBounds(10, 10, 260, 160);
+    for (int i = 0; i < 3; ++i) {
+      auto* sheet = new TTabSheet(form.get());
+      sheet->SetPageControl(pages);
+      sheet->SetCaption("第 " + std::to_string(i + 1) + " 页");
+    }
+    form->HandleNeeded();
+    TsCommonData data(pages, true);
+    TacMainWnd* handler = MakePageControlWnd(pages->Handle(), &data, &manager_, "");
+    ASSERT_NE(handler, nullptr);
+    // Only the page windows that exist now have handlers.
+    size_t windows = 0;
+    for (int i = 0; i < pages->PageCount(); ++i) windows += pages->Pages(i)->HandleAllocated() ? 1 : 0;
+    ASSERT_GT(windows, 0u);
+    EXPECT_EQ(PageHandlers().size(), windows) << "round " << round;
+    DetachMessageHook(handler->Wnd, true, false, handler);
+    form.reset();
+  }
+  ClearPageHandlers();
+}
+
 TEST_F(PanelHandlersTest, PanelTakesItsSectionByBevelsAndWritesItsCaption) {
   TForm form(nullptr);
   form.SetBounds(0, 0, 300, 200);
