@@ -20,6 +20,7 @@
 #include "SkinManager.h"
 #include "SkinSectionPaint.h"
 #include "StdCtrls.h"
+#include "WindowCapture.h"
 
 namespace {
 
@@ -235,6 +236,26 @@ TEST_F(PanelHandlersTest, TabsAtTheBottomAndSidesTakeTheirOwnSections) {
     DetachMessageHook(tab, true, false, handler);
     DestroyWindow(tab);
   }
+}
+
+TEST_F(PanelHandlersTest, TheScreenShowsWhatTheTabControlPrints) {
+  HWND tab = MakeTabControl(TCS_MULTILINE, 7, 260, 160);
+  SendMessageW(tab, TCM_SETCURSEL, 2, 0);
+  handler_ = MakeTabControlWnd(tab, nullptr, &manager_, "PAGECONTROL");
+  ASSERT_NE(handler_, nullptr);
+  const Bitmap32 printed = PrintWindowPixels(tab);
+  const RgbaImage screen = CaptureWindow(host_);
+  ASSERT_GE(screen.width, 270);
+  ASSERT_GE(screen.height, 170);
+  int differing = 0;
+  for (int y = 0; y < printed.Height(); ++y) {
+    for (int x = 0; x < printed.Width(); ++x) {
+      const std::uint8_t* s = &screen.pixels[(size_t(y + 10) * size_t(screen.width) + size_t(x + 10)) * 4];
+      const std::uint32_t p = printed.Pixel(x, y);
+      differing += s[0] != PixelR(p) || s[1] != PixelG(p) || s[2] != PixelB(p) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(PanelHandlersTest, EmptyAndZeroSizedTabControlsStayWhole) {
