@@ -1,23 +1,511 @@
-#include "HandlerFactories.h"
+#include "ComboHandlers.h"
 
+#include <algorithm>
+#include <string>
+
+#include "BitmapDCScope.h"
+#include "BitmapUtils.h"
+#include "ComboGeometry.h"
+#include "ControlTree.h"
+#include "HandlerFactories.h"
 #include "MainWnd.h"
+#include "Messages.h"
+#include "SkinCommonData.h"
+#include "SkinGdi.h"
+#include "SkinManager.h"
+#include "SkinMaskPaint.h"
+#include "SkinPaintGdi.h"
+#include "SkinSectionPaint.h"
+#include "SkinTextGdi.h"
 
 // Combo boxes with their drop-down lists, the MDI client and the virtual
 // tree painted from the skin.
 
 namespace lv {
 
-// Not built yet: combo boxes keep the system's look.
+namespace {
+
+constexpr UINT kListStartTracking = 0x1AE;  // the combo box's start-tracking message to its list
+constexpr UINT kListEndTracking = 0x1AF;
+
+const TsSkinManager* ManagerOf(const TacMainWnd& handler) {
+  if (handler.SkinManager != nullptr) return handler.SkinManager;
+  return TsSkinManager::Default();
+}
+
+std::uint32_t StyleOf(HWND window) { return std::uint32_t(GetWindowLongPtrW(window, GWL_STYLE)); }
+std::uint32_t ExStyleOf(HWND window) { return std::uint32_t(GetWindowLongPtrW(window, GWL_EXSTYLE)); }
+
+// A skin state the handler made for itself follows the handler's manager.
+void UseOwnManager(TacMainWnd& handler) {
+  if (!handler.OwnsSkinData || handler.SkinManager == nullptr || handler.SkinData == nullptr) return;
+  handler.SkinData->SetSkinManager(handler.SkinManager);
+  handler.SkinData->UpdateSkinIndexes();
+}
+
+void ReadHandlerGeometry(TacMainWnd& handler) {
+  GetWindowGeometry(handler.Wnd, handler.ParentWnd, handler.WindowRect, handler.PosInParent, handler.WindowSize,
+                    handler.ParentRect);
+  handler.WindowSize.cx = std::max<LONG>(handler.WindowRect.right - handler.WindowRect.left, 0);
+  handler.WindowSize.cy = std::max<LONG>(handler.WindowRect.bottom - handler.WindowRect.top, 0);
+}
+
+// The window's section painted over its parent's background into the cache
+// (the whole window, frame included), in the state.
+void PaintSectionCache(TacMainWnd& handler, int state) {
+  TsCommonData& data = *handler.SkinData;
+  const int w = handler.WindowSize.cx, h = handler.WindowSize.cy;
+  if (!data.CacheBitmap) data.CacheBitmap = std::make_unique<Bitmap32>();
+  Bitmap32& cache = *data.CacheBitmap;
+  cache.SetSize(w, h);
+  if (w <= 0 || h <= 0) return;
+  const TParentCacheRef parent = GetWindowParentCacheInfo(handler.Wnd);
+  cache.Fill(ColorToPixel(ResolveColor(parent.FillColor == KeyColor ? clWindow : parent.FillColor)));
+  if (data.SectionIndex >= 0)
+    PaintControlItem(data, parent, state, cache, handler.PosInParent.x, handler.PosInParent.y, PixelRect{0, 0, w, h},
+                     true);
+  data.BackgroundChanged = false;
+}
+
+// The frame strips of width from the cache into dc (window coordinates).
+void CopyFrameFromCache(const Bitmap32& cache, HDC dc, int width) {
+  if (cache.Empty() || dc == nullptr) return;
+  TBitmapDCScope source(cache);
+  if (source.Ok()) CopyBorderStrips(dc, 0, 0, cache.Width(), cache.Height(), source.DC(), 0, 0, width);
+}
+
+bool SectionValid(const TsSkinManager* manager, int index) {
+  return manager != nullptr && index >= 0 && index < int(manager->SectionTable().size());
+}
+
+}  // namespace
+
+// ---- Combo box
+
+TacComboBoxWnd::TacComboBoxWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section,
+                               bool repaint)
+    : TacComboBaseWnd(window, skinData, manager, section, repaint) {
+  UseOwnManager(*this);
+}
+
+TacComboBoxWnd::~TacComboBoxWnd() {
+  DropList();
+  if (listBrush_ != nullptr) DeleteObject(listBrush_);
+}
+
+void TacComboBoxWnd::DropList() {
+  if (ListHandler != nullptr) {
+    TacScrollWnd* handler = ListHandler;
+    ListHandler = nullptr;
+    DetachScrollHook(ListWnd, true, false, handler);
+  }
+  ListWnd = nullptr;
+}
+
+void TacComboBoxWnd::ReadGeometry() { ReadHandlerGeometry(*this); }
+
+RECT TacComboBoxWnd::GetButtonRect() {
+  ReadGeometry();
+  const PixelRect r = ComboButtonRect(StyleOf(Wnd), ExStyleOf(Wnd), WindowSize.cx, WindowSize.cy,
+                                      GetSystemMetrics(SM_CXVSCROLL));
+  return RECT{r.Left, r.Top, r.Right, r.Bottom};
+}
+
+void TacComboBoxWnd::PaintComboCache() {
+  ReadGeometry();
+  Bitmap32* cache = SkinData->CacheBitmap.get();
+  if (!SkinData->BackgroundChanged && cache != nullptr && cache->Width() == WindowSize.cx &&
+      cache->Height() == WindowSize.cy)
+    return;
+  PaintSectionCache(*this, SkinData->IsActiveState() || GetFocus() == Wnd ? 1 : 0);
+}
+
+void TacComboBoxWnd::PaintComboButton(HDC dc) {
+  const TsSkinManager* manager = ManagerOf(*this);
+  const Bitmap32* cache = SkinData->CacheBitmap.get();
+  if (manager == nullptr || cache == nullptr || cache->Empty() || dc == nullptr) return;
+  const RECT button = GetButtonRect();
+  const PixelRect place{button.left, button.top, button.right, button.bottom};
+  if (place.IsEmpty()) return;
+  const bool listOpen = ListWnd != nullptr && IsWindowVisible(ListWnd) && !IsSimpleCombo(StyleOf(Wnd));
+  const bool hovered = SkinData->Hovered || manager->HoveredWnd() == Wnd;
+  const int state = ComboButtonState(listOpen, SkinData->IsActiveState() || GetFocus() == Wnd, hovered);
+  Bitmap32 image = *cache;
+  const TCommonMaskIndexes& common = manager->CommonMasks();
+  const TParentCacheRef under{cache, 0, 0, KeyColor, true};
+  if (SectionValid(manager, common.ComboButton.Section))
+    PaintSectionItem(common.ComboButton.Section, "COMBOBTN", under, common.ComboButton.HotPattern,
+                     common.ComboButton.Pattern, manager, image, {place.Left, place.Top}, place, state);
+  if (manager->IsValidMaskIndex(common.ComboGlyph)) {
+    const TsMaskData& glyph = manager->MaskTable()[size_t(common.ComboGlyph)];
+    const TGlyphPlace at = ComboGlyphPlace(place, MaskImageWidth(glyph), ComboGlyphHeight(&glyph), WindowSize.cy);
+    PaintMaskStateFrame(image, at.X, at.Y, state, under, glyph, 1);
+  }
+  Bitmap32 part(place.Width(), place.Height());
+  BlitRect(part, 0, 0, image, place);
+  DrawToDC(dc, place.Left, place.Top, part);
+}
+
+void TacComboBoxWnd::RepaintComboButton() {
+  if (!IsWindowVisible(Wnd)) return;
+  PaintComboCache();
+  HDC dc = GetWindowDC(Wnd);
+  if (dc == nullptr) return;
+  PaintComboButton(dc);
+  ReleaseDC(Wnd, dc);
+}
+
+void TacComboBoxWnd::PaintSimpleCombo() {
+  ReadGeometry();
+  const LRESULT itemHeight = SendMessageW(Wnd, CB_GETITEMHEIGHT, WPARAM(-1), 0);
+  const int h = std::min<int>(WindowSize.cy, int(std::max<LRESULT>(itemHeight, 0)) + 8);
+  const TsSkinManager* manager = ManagerOf(*this);
+  const TColor border = manager != nullptr ? manager->LoadedSkin().BorderColor : KeyColor;
+  if (InDialog && border != KeyColor) {
+    if (!SkinData->CacheBitmap) SkinData->CacheBitmap = std::make_unique<Bitmap32>();
+    Bitmap32& cache = *SkinData->CacheBitmap;
+    cache.SetSize(WindowSize.cx, h);
+    cache.Fill(ColorToPixel(ResolveColor(clWindow)));
+    FillFrameBands(cache, cache.Bounds(), 1, 1, 1, 1, ResolveColor(border));
+    SkinData->BackgroundChanged = false;
+    return;
+  }
+  const SIZE whole = WindowSize;
+  WindowSize.cy = h;
+  PaintSectionCache(*this, SkinData->IsActiveState() ? 1 : 0);
+  WindowSize = whole;
+}
+
+void TacComboBoxWnd::PaintComboText() {
+  Bitmap32* cache = SkinData->CacheBitmap.get();
+  if (cache == nullptr || cache->Empty()) return;
+  const std::uint32_t style = StyleOf(Wnd);
+  const PixelRect button = [this] {
+    const RECT r = GetButtonRect();
+    return PixelRect{r.left, r.top, r.right, r.bottom};
+  }();
+  const PixelRect textRect = ComboTextRect(ExStyleOf(Wnd), WindowSize.cx, WindowSize.cy, button);
+  if (textRect.IsEmpty()) return;
+  std::wstring text;
+  const LRESULT selected = SendMessageW(Wnd, CB_GETCURSEL, 0, 0);
+  if (selected != CB_ERR) {
+    const LRESULT length = SendMessageW(Wnd, CB_GETLBTEXTLEN, WPARAM(selected), 0);
+    if (length > 0) {
+      text.assign(size_t(length) + 1, L'\0');
+      const LRESULT got = SendMessageW(Wnd, CB_GETLBTEXT, WPARAM(selected), reinterpret_cast<LPARAM>(text.data()));
+      text.resize(got > 0 ? std::min(size_t(got), size_t(length)) : 0);
+    }
+  } else {
+    const LRESULT length = SendMessageW(Wnd, WM_GETTEXTLENGTH, 0, 0);
+    if (length > 0) {
+      text.assign(size_t(length) + 1, L'\0');
+      const LRESULT got = SendMessageW(Wnd, WM_GETTEXT, WPARAM(length + 1), reinterpret_cast<LPARAM>(text.data()));
+      text.resize(got > 0 ? std::min(size_t(got), size_t(length)) : 0);
+    }
+  }
+  const bool dropDownList = IsDropDownListCombo(style);
+  const bool focused = dropDownList && GetFocus() == Wnd;
+  TBitmapDCScope scope(*cache);
+  if (!scope.Ok()) return;
+  HDC dc = scope.DC();
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(Wnd, WM_GETFONT, 0, 0));
+  HGDIOBJ oldFont = SelectObject(dc, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
+  RECT r{textRect.Left, textRect.Top, textRect.Right, textRect.Bottom};
+  const TsSkinManager* manager = ManagerOf(*this);
+  TColor textColor = ResolveColor(clWindowText);
+  if (SectionValid(manager, SkinData->SectionIndex))
+    textColor = ResolveColor(manager->SectionTable()[size_t(SkinData->SectionIndex)].FontColor[0]);
+  if (focused) {
+    FillRectSolid(dc, r, clHighlight);
+    textColor = ResolveColor(clHighlightText);
+  }
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, textColor);
+  RECT textAt = r;
+  if (dropDownList) OffsetRect(&textAt, 1, 1);
+  DrawTextToDC(dc, text, textAt, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  if (focused) DrawFocusRect(dc, &r);
+  SelectObject(dc, oldFont);
+  scope.Commit(*cache);
+}
+
+void TacComboBoxWnd::PaintFrameAndButton(HDC dc) {
+  if (IsSimpleCombo(StyleOf(Wnd))) {
+    PaintSimpleCombo();
+    if (SkinData->CacheBitmap) CopyFrameFromCache(*SkinData->CacheBitmap, dc, 3);
+    return;
+  }
+  SkinData->BackgroundChanged = true;
+  PaintComboCache();
+  if (SkinData->CacheBitmap) CopyFrameFromCache(*SkinData->CacheBitmap, dc, 3);
+  PaintComboButton(dc);
+}
+
+void TacComboBoxWnd::AnswerListColors(TMessage& message) {
+  if (ListOpening) {
+    TacComboBaseWnd::HandleMessage(message);
+    return;
+  }
+  struct TGuard {
+    bool& flag;
+    explicit TGuard(bool& f) : flag(f) { flag = true; }
+    ~TGuard() { flag = false; }
+  } guard(ListOpening);
+  TacComboBaseWnd::HandleMessage(message);
+  if (ListWnd == nullptr) {
+    ListWnd = reinterpret_cast<HWND>(message.LParam);
+    if (ListHandler == nullptr && ListWnd != nullptr && IsWindow(ListWnd)) {
+      const bool saved = InitializingDialogControls;
+      if (SkinData->HostControl == nullptr) InitializingDialogControls = InDialog;
+      try {
+        ListHandler = TacComboListWnd::CreateList(ListWnd, IsSimpleCombo(StyleOf(Wnd)), nullptr, SkinManager, "EDIT",
+                                                  SendMessageW(Wnd, CB_GETCOUNT, 0, 0) > 0);
+      } catch (...) {
+        InitializingDialogControls = saved;
+        throw;
+      }
+      InitializingDialogControls = saved;
+    }
+  }
+  if (ListWnd == nullptr || InDialog) return;
+  TacSectionInfo info;
+  SendSkinCommand(ListWnd, SkinCmdGetSection, 0, &info);
+  const TsSkinManager* manager = ManagerOf(*this);
+  if (!SectionValid(manager, info.SectionIndex)) return;
+  const TsGeneralData& section = manager->SectionTable()[size_t(info.SectionIndex)];
+  HDC dc = reinterpret_cast<HDC>(message.WParam);
+  const TColor font = section.FontColor[0];
+  if ((std::uint32_t(font) & 0xFF000000u) == 0) SetTextColor(dc, COLORREF(ResolveColor(font)));
+  const TColor background = ResolveColor(section.Color);
+  SetBkColor(dc, COLORREF(background));
+  // One brush serves every answer while the colour holds; the list only
+  // paints with it, so it is freed with the handler or at the next colour.
+  if (listBrush_ == nullptr || listBrushColor_ != background) {
+    if (listBrush_ != nullptr) DeleteObject(listBrush_);
+    listBrush_ = CreateSolidBrush(COLORREF(background));
+    listBrushColor_ = background;
+  }
+  message.Result = reinterpret_cast<LRESULT>(listBrush_);
+}
+
+void TacComboBoxWnd::HandleMessage(TMessage& message) {
+  if (SkinData == nullptr || SkinManager == nullptr || !SkinManager->Active()) {
+    TacComboBaseWnd::HandleMessage(message);
+    return;
+  }
+  if (message.Msg == SkinMessage() && SkinMessage() != 0) {
+    const unsigned command = HIWORD(message.WParam);
+    const bool own = reinterpret_cast<const TsSkinManager*>(message.LParam) == SkinManager;  // compared, never read
+    if (command == SkinCmdRemoveSkin && own) {
+      TacComboBaseWnd::HandleMessage(message);
+      if (ListWnd != nullptr && IsWindow(ListWnd) && !IsSimpleCombo(StyleOf(Wnd))) {
+        const LONG_PTR style = GetWindowLongPtrW(ListWnd, GWL_STYLE);
+        SetWindowLongPtrW(ListWnd, GWL_STYLE, (style & ~LONG_PTR(WS_THICKFRAME)) | WS_BORDER);
+      }
+      DropList();
+      return;
+    }
+    if (command == SkinCmdMouseEnter || command == SkinCmdMouseLeave) {
+      TacComboBaseWnd::HandleMessage(message);
+      RepaintComboButton();
+      return;
+    }
+    TacComboBaseWnd::HandleMessage(message);
+    return;
+  }
+  switch (message.Msg) {
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_LBUTTONUP:
+      TacComboBaseWnd::HandleMessage(message);
+      SkinData->BackgroundChanged = true;
+      RepaintComboButton();
+      return;
+    case WM_PAINT: {
+      if (!ColorsApplied) ApplySkinColors();
+      ReadGeometry();
+      painting_ = true;
+      try {
+        TacComboBaseWnd::HandleMessage(message);
+      } catch (...) {
+        painting_ = false;
+        throw;
+      }
+      painting_ = false;
+      HDC given = reinterpret_cast<HDC>(message.WParam);
+      HDC dc = given != nullptr ? given : GetWindowDC(Wnd);
+      if (dc == nullptr) return;
+      PaintFrameAndButton(dc);
+      if (given == nullptr) ReleaseDC(Wnd, dc);
+      return;
+    }
+    case WM_ERASEBKGND: message.Result = 1; return;
+    case WM_DRAWITEM:
+      TacComboBaseWnd::HandleMessage(message);
+      // An item drawn over the face may have covered the skinned frame:
+      // the frame and the button are put back straight away. Nothing is
+      // invalidated: a repaint asked for from here would draw the items
+      // again, which would bring this message back.
+      if (!painting_ && IsWindowVisible(Wnd)) {
+        if (HDC dc = GetWindowDC(Wnd); dc != nullptr) {
+          PaintFrameAndButton(dc);
+          ReleaseDC(Wnd, dc);
+        }
+      }
+      return;
+    case WM_NCCALCSIZE:
+      TacComboBaseWnd::HandleMessage(message);
+      LeftEdge = 3;
+      return;
+    case WM_COMMAND:
+    case CN_COMMAND:
+      if (HIWORD(message.WParam) == CBN_CLOSEUP && (message.Msg == CN_COMMAND || !IsSimpleCombo(StyleOf(Wnd)))) {
+        SkinData->BackgroundChanged = true;
+        RepaintComboButton();
+      }
+      TacComboBaseWnd::HandleMessage(message);
+      return;
+    case WM_CTLCOLORLISTBOX: AnswerListColors(message); return;
+    case WM_PRINT: {
+      ReadGeometry();
+      SkinData->PaintLocked = true;
+      if (!ColorsApplied) ApplySkinColors();
+      SkinData->PaintLocked = false;
+      if (Unhooked) return;
+      SkinData->BackgroundChanged = true;
+      HDC dc = reinterpret_cast<HDC>(message.WParam);
+      if (IsSimpleCombo(StyleOf(Wnd)))
+        PaintSimpleCombo();
+      else
+        PaintComboCache();
+      PaintComboText();
+      if (dc != nullptr && SkinData->CacheBitmap) {
+        DrawToDC(dc, 0, 0, *SkinData->CacheBitmap);
+        PaintComboButton(dc);
+      }
+      message.Result = 0;
+      return;
+    }
+    default:
+      if (message.Msg == CM_MOUSEENTER || message.Msg == CM_MOUSELEAVE) {
+        SkinData->Hovered = message.Msg == CM_MOUSEENTER;
+        SkinData->BackgroundChanged = true;
+        TacComboBaseWnd::HandleMessage(message);
+        if (SkinData->HostControl != nullptr) RepaintComboButton();
+        return;
+      }
+      break;
+  }
+  TacComboBaseWnd::HandleMessage(message);
+}
+
+// ---- Drop-down list
+
+TacComboListWnd::TacComboListWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager,
+                                 const std::string& section, bool repaint, bool simpleBox)
+    : TacComboBaseWnd(window, skinData, manager, section, repaint), SimpleBox(simpleBox) {
+  UseOwnManager(*this);
+  GetWindowRect(window, &WindowRect);
+}
+
+TacComboListWnd::~TacComboListWnd() = default;
+
+TacComboListWnd* TacComboListWnd::CreateList(HWND window, bool simpleBox, TsCommonData* skinData,
+                                             TsSkinManager* manager, const std::string& section, bool repaint) {
+  auto* handler = TacMainWnd::Create<TacComboListWnd>(window, skinData, manager, section, repaint, simpleBox);
+  if (!simpleBox)
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOCOPYBITS | SWP_NOOWNERZORDER |
+                     SWP_NOSENDCHANGING | SWP_NOACTIVATE);
+  return handler;
+}
+
+void TacComboListWnd::PaintListFrame() {
+  ReadHandlerGeometry(*this);
+  if (SimpleBox) {
+    PaintSectionCache(*this, 0);
+    return;
+  }
+  SkinData->UpdateSkinIndexes();
+  if (!ColorsApplied) ApplySkinColors();
+  const TsSkinManager* manager = ManagerOf(*this);
+  TColor fill = clWindow;
+  if (!InDialog && SectionValid(manager, SkinData->SectionIndex))
+    fill = manager->SectionTable()[size_t(SkinData->SectionIndex)].Color;
+  if (!SkinData->CacheBitmap) SkinData->CacheBitmap = std::make_unique<Bitmap32>();
+  Bitmap32& cache = *SkinData->CacheBitmap;
+  cache.SetSize(WindowSize.cx, WindowSize.cy);
+  cache.Fill(ColorToPixel(ResolveColor(fill)));
+  FillFrameBands(cache, cache.Bounds(), 1, 1, 1, 1, 0);
+  SkinData->BackgroundChanged = false;
+}
+
+void TacComboListWnd::PaintNonClient(HDC dc) {
+  PaintListFrame();
+  const int saved = SaveDC(dc);
+  if (SkinData->CacheBitmap) CopyFrameFromCache(*SkinData->CacheBitmap, dc, 2);
+  PaintNonClientScrollBars(this, Wnd, dc, -1);
+  RestoreDC(dc, saved);
+}
+
+void TacComboListWnd::HandleMessage(TMessage& message) {
+  if (SkinData == nullptr || SkinManager == nullptr || !SkinManager->Active()) {
+    TacComboBaseWnd::HandleMessage(message);
+    return;
+  }
+  if (message.Msg == SkinMessage() && SkinMessage() != 0 && HIWORD(message.WParam) == SkinCmdGetSection) {
+    SkinData->HandleSkinCommand(message);
+    return;
+  }
+  switch (message.Msg) {
+    case WM_ERASEBKGND:
+    case WM_HSCROLL:
+    case WM_VSCROLL: message.Result = CallOldProc(message); return;
+    case WM_NCPAINT: {
+      if (TimerScrolling) break;
+      HDC dc = GetWindowDC(Wnd);
+      if (dc == nullptr) return;
+      PaintNonClient(dc);
+      ReleaseDC(Wnd, dc);
+      message.Result = 0;
+      return;
+    }
+    case kListStartTracking: Tracking = true; break;
+    case kListEndTracking:
+      Tracking = false;
+      SkinData->BackgroundChanged = true;
+      break;
+    case WM_PRINT:
+    case WM_PRINTCLIENT: {
+      HDC dc = reinterpret_cast<HDC>(message.WParam);
+      if (dc == nullptr || !IsWindowVisible(Wnd)) break;
+      PaintListFrame();
+      message.Result = CallOldProc(message);
+      if (message.Msg == WM_PRINT && SendMessageW(Wnd, LB_GETCOUNT, 0, 0) >= 1 && !Tracking &&
+          SkinData->CacheBitmap)
+        CopyFrameFromCache(*SkinData->CacheBitmap, dc, 2);
+      PaintNonClientScrollBars(this, Wnd, dc, -1);
+      return;
+    }
+    case WM_WINDOWPOSCHANGED:
+      TacComboBaseWnd::HandleMessage(message);
+      UpdateScrollInfo(true);
+      return;
+    default: break;
+  }
+  TacComboBaseWnd::HandleMessage(message);
+}
+
+// ---- Makers
+
 TacMainWnd* MakeComboBoxWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
-  (void)window;
-  (void)skinData;
-  (void)manager;
-  (void)section;
-  return nullptr;
+  if (window == nullptr || !IsWindow(window)) return nullptr;
+  return TacMainWnd::Create<TacComboBoxWnd>(window, skinData, manager, section.empty() ? "COMBOBOX" : section, true);
 }
 
 // Not built yet: virtual trees keep the system's look.
-TacMainWnd* MakeVirtualTreeViewWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
+TacMainWnd* MakeVirtualTreeViewWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager,
+                                   const std::string& section) {
   (void)window;
   (void)skinData;
   (void)manager;

@@ -1,0 +1,63 @@
+// A memory device context over a part of a 32-bit bitmap, for the GDI calls
+// (text, image lists) that the control handlers draw with: the part is copied
+// into a DIB section when the scope opens and written back by Commit.
+#pragma once
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "Bitmap32.h"
+
+namespace lv {
+
+class TBitmapDCScope {
+public:
+  TBitmapDCScope(const Bitmap32& source, const PixelRect& rect) : rect_(rect.Intersect(source.Bounds())) {
+    dc_ = CreateCompatibleDC(nullptr);
+    if (dc_ == nullptr || rect_.IsEmpty()) return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = rect_.Width();
+    info.bmiHeader.biHeight = -rect_.Height();
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    dib_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    if (dib_ == nullptr || bits_ == nullptr) return;
+    old_ = SelectObject(dc_, dib_);
+    for (int y = 0; y < rect_.Height(); ++y)
+      std::copy_n(source.Row(rect_.Top + y) + rect_.Left, rect_.Width(), bits_ + std::size_t(y) * rect_.Width());
+  }
+  explicit TBitmapDCScope(const Bitmap32& source) : TBitmapDCScope(source, source.Bounds()) {}
+  ~TBitmapDCScope() {
+    if (old_ != nullptr) SelectObject(dc_, old_);
+    if (dib_ != nullptr) DeleteObject(dib_);
+    if (dc_ != nullptr) DeleteDC(dc_);
+  }
+  TBitmapDCScope(const TBitmapDCScope&) = delete;
+  TBitmapDCScope& operator=(const TBitmapDCScope&) = delete;
+
+  bool Ok() const { return old_ != nullptr; }
+  HDC DC() const { return dc_; }
+  // Writes what was drawn back into the bitmap's part.
+  void Commit(Bitmap32& target) const {
+    if (!Ok()) return;
+    GdiFlush();
+    for (int y = 0; y < rect_.Height(); ++y) {
+      std::uint32_t* row = target.Row(rect_.Top + y);
+      if (row == nullptr || rect_.Right > target.Width()) continue;
+      std::copy_n(bits_ + std::size_t(y) * rect_.Width(), rect_.Width(), row + rect_.Left);
+    }
+  }
+
+private:
+  PixelRect rect_;
+  HDC dc_ = nullptr;
+  HBITMAP dib_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  std::uint32_t* bits_ = nullptr;
+};
+
+}  // namespace lv

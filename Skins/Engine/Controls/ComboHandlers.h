@@ -1,0 +1,88 @@
+// The combo-box handlers: TacComboBoxWnd skins a combo box's frame and its
+// drop-down button and hands the drop-down list (or a simple combo box's
+// always-visible list) a TacComboListWnd of its own when the combo box first
+// asks for the list's colours; TacWWComboBoxWnd's messages (the listed combo
+// box, built in PanelHandlers) also pass through here. The combo box keeps
+// drawing its own text field and items; the handler draws the frame, the
+// button and the list's frame and scroll bars from the skin and gives the
+// list the skin's colours. Where the button, its glyph and the text go is in
+// ComboGeometry.h.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "ScrollWnd.h"
+
+namespace lv {
+
+class TacComboListWnd;
+
+// The scrolling handler the combo handlers build on.
+using TacComboBaseWnd = TacScrollWnd;
+
+class TacComboBoxWnd : public TacComboBaseWnd {
+public:
+  TacComboBoxWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section,
+                 bool repaint);
+  ~TacComboBoxWnd() override;
+  LV_CLASS(TacComboBoxWnd, TacComboBaseWnd)
+  friend class TacMainWnd;  // TacMainWnd::Create binds it
+
+  void HandleMessage(TMessage& message) override;
+  // The drop-down button in window coordinates (empty for a simple box).
+  virtual RECT GetButtonRect();
+
+  // The skinned frame and background into the cache, when it changed.
+  void PaintComboCache();
+  void PaintComboButton(HDC dc);
+  void RepaintComboButton();
+  // The selected item's text (or the window text) into the cache, as a
+  // printed combo box shows it.
+  void PaintComboText();
+  void PaintSimpleCombo();
+
+  HWND ListWnd = nullptr;
+  TacComboListWnd* ListHandler = nullptr;
+  bool ListOpening = false;
+
+protected:
+  // The frame strips and the button, straight to the window.
+  void PaintFrameAndButton(HDC dc);
+  // The list's colours for WM_CTLCOLORLISTBOX.
+  void AnswerListColors(TMessage& message);
+  void DropList();
+  void ReadGeometry();
+
+private:
+  // The one brush the list is painted with, kept while its colour holds.
+  HBRUSH listBrush_ = nullptr;
+  TColor listBrushColor_ = 0;
+  bool painting_ = false;
+};
+
+class TacComboListWnd : public TacComboBaseWnd {
+public:
+  TacComboListWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section,
+                  bool repaint, bool simpleBox = false);
+  ~TacComboListWnd() override;
+  LV_CLASS(TacComboListWnd, TacComboBaseWnd)
+  friend class TacMainWnd;  // TacMainWnd::Create binds it
+
+  // Makes the handler of a combo box's list and, for a drop-down list,
+  // has the frame computed again.
+  static TacComboListWnd* CreateList(HWND window, bool simpleBox, TsCommonData* skinData, TsSkinManager* manager,
+                                     const std::string& section, bool repaint);
+
+  void HandleMessage(TMessage& message) override;
+  void PaintListFrame();
+
+  bool Tracking = false;
+  bool SimpleBox = false;
+
+private:
+  void PaintNonClient(HDC dc);
+};
+
+}  // namespace lv
