@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Bitmap32.h"
+#include "ChoiceCtrls.h"
 #include "ComCtrls.h"
 #include "ControlTree.h"
 #include "Forms.h"
@@ -352,6 +353,49 @@ TEST_F(PanelHandlersTest, PageControlsMadeAgainLeaveNoHandlersOfGonePages) {
     form.reset();
   }
   ClearPageHandlers();
+}
+
+TEST_F(PanelHandlersTest, ListedComboBoxPlacesItsButtonByStyleAndReading) {
+  struct Case {
+    TComboBoxStyle style;
+    bool rightToLeft;
+    bool shown;
+  };
+  const Case cases[] = {
+      {TComboBoxStyle::csDropDown, false, true},
+      {TComboBoxStyle::csDropDownList, true, true},
+      {TComboBoxStyle::csSimple, false, false},
+  };
+  const int arrow = GetSystemMetrics(SM_CXVSCROLL);
+  for (const auto& c : cases) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* combo = new TComboBox(&form);
+    combo->SetParent(&form);
+    combo->SetStyle(c.style);
+    combo->SetBounds(10, 10, 160, 24);
+    form.HandleNeeded();
+    HWND window = combo->Handle();
+    if (c.rightToLeft) SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_RTLREADING);
+    TsCommonData data(combo, true);
+    TacMainWnd* handler = MakeWWComboBoxWnd(*combo, &data, &manager_, "");
+    auto* listed = dynamic_cast<TacWWComboBoxWnd*>(handler);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->ButtonShown, c.shown);
+    EXPECT_EQ(listed->DropListBox, nullptr);
+    RECT w{};
+    GetWindowRect(window, &w);
+    const int width = w.right - w.left, height = w.bottom - w.top;
+    const RECT button = listed->GetButtonRect();
+    const int a = c.shown ? arrow : 0;
+    const int left = c.rightToLeft ? 2 : width - a - 2;
+    EXPECT_EQ(button.left, left);
+    EXPECT_EQ(button.right, left + a);
+    EXPECT_EQ(button.top, 2);
+    EXPECT_EQ(button.bottom, height - 2);
+    TacScrollWnd* scrolling = listed;
+    DetachScrollHook(window, true, false, scrolling);
+  }
 }
 
 TEST_F(PanelHandlersTest, PanelTakesItsSectionByBevelsAndWritesItsCaption) {
