@@ -327,6 +327,30 @@ TEST_F(PanelHandlersTest, PagesShowTheirPageControlsFrameBehindThem) {
   ClearPageHandlers();
 }
 
+TEST_F(PanelHandlersTest, BareTabControlsPagesAreSkinnedButNotItsScrollArrows) {
+  ClearPageHandlers();
+  HWND tab = MakeTabControl(0, 2, 260, 160);
+  HWND page1 = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 4, 30, 250, 120, tab, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  HWND page2 = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 4, 30, 250, 120, tab, nullptr, GetModuleHandleW(nullptr),
+                               nullptr);
+  HWND arrows = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE, 220, 2, 36, 20, tab, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  handler_ = MakePageControlWnd(tab, nullptr, &manager_, "PAGECONTROL");
+  ASSERT_NE(handler_, nullptr);
+  EXPECT_EQ(reinterpret_cast<TsSkinManager*>(SendSkinCommandToWnd(tab, SkinCmdGetSkinManager)), &manager_);
+  PrintWindowPixels(tab);
+  EXPECT_EQ(SendSkinCommandToWnd(page1, SkinCmdIsSkinned), 1);
+  EXPECT_EQ(SendSkinCommandToWnd(page2, SkinCmdIsSkinned), 1);
+  for (const auto& page : PageHandlers()) EXPECT_NE(page->Wnd, arrows);
+  // Asked again, no page gets a second handler.
+  const size_t made = PageHandlers().size();
+  PrintWindowPixels(tab);
+  EXPECT_EQ(PageHandlers().size(), made);
+  DetachMessageHook(handler_->Wnd, true, false, handler_);
+  ClearPageHandlers();
+}
+
 TEST_F(PanelHandlersTest, PageControlsMadeAgainLeaveNoHandlersOfGonePages) {
   ClearPageHandlers();
   for (int round = 0; round < 3; ++round) {
