@@ -151,6 +151,8 @@ protected:
 };
 
 TEST_P(TabControlSkinsTest, RowsPaintFrameAndEveryTabFromTheSkin) {
+  ASSERT_EQ(manager_.SkinName(), GetParam());
+  ASSERT_TRUE(manager_.LoadedSkin().SkinActive);
   HWND tab = MakeTabControl(TCS_MULTILINE, 12, 300, 220);
   SendMessageW(tab, TCM_SETCURSEL, 4, 0);
   handler_ = MakeTabControlWnd(tab, nullptr, &manager_, "PAGECONTROL");
@@ -200,7 +202,7 @@ TEST_P(TabControlSkinsTest, RowsPaintFrameAndEveryTabFromTheSkin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramSkins, TabControlSkinsTest,
-                         ::testing::Values(kInternalSkinName, "Lumivarta Dark", "Lumivarta Teal.asz"));
+                         ::testing::Values(kInternalSkinName, "Lumivarta Dark", "Lumivarta Teal"));
 
 TEST_F(PanelHandlersTest, TabsAtTheBottomAndSidesTakeTheirOwnSections) {
   struct Case {
