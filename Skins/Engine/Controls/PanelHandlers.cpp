@@ -7,6 +7,7 @@
 
 #include "AlphaGraph.h"
 #include "Bitmap32.h"
+#include "ChoiceCtrls.h"
 #include "ComCtrls.h"
 #include "ControlTree.h"
 #include "FormAnimations.h"
@@ -696,7 +697,18 @@ void ClearPageHandlers() {
 
 namespace {
 
+// Handlers whose page window is gone serve nobody: they are freed before a
+// new one is added, so a page control made again and again (a dialog opened
+// many times) does not leave a handler behind for every page it ever had.
+void DropHandlersOfGonePages() {
+  auto& handlers = PageHandlers();
+  handlers.erase(std::remove_if(handlers.begin(), handlers.end(),
+                                [](const std::unique_ptr<TacPageWnd>& h) { return h->Unhooked && !IsWindow(h->Wnd); }),
+                 handlers.end());
+}
+
 void AddPageHandler(HWND page, TsSkinManager* manager, TTabSheet* sheet) {
+  DropHandlersOfGonePages();
   TacPageWnd* handler = TacMainWnd::Create<TacPageWnd>(page, nullptr, manager, "CHECKBOX", true);
   handler->Sheet = sheet;
   PageHandlers().emplace_back(handler);
@@ -876,6 +888,32 @@ void TacPageWnd::HandleMessage(TMessage& message) {
     SendSkinCommand(GetTopParentWnd(Wnd), SkinCmdSkinChildren, 0);
 }
 
+// ---- Listed combo box
+
+TacWWComboBoxWnd::TacWWComboBoxWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager,
+                                   const std::string& section, bool repaint)
+    : TacComboBoxWnd(window, skinData, manager, section, repaint),
+      ButtonShown(ShowsButton(SkinData != nullptr ? SkinData->HostControl : nullptr)) {}
+
+TacWWComboBoxWnd::~TacWWComboBoxWnd() {
+  if (DropListHandler != nullptr) DetachScrollHook(DropListHandler->Wnd, true, false, DropListHandler);
+  DropListSkinData.reset();
+}
+
+bool TacWWComboBoxWnd::ShowsButton(const TControl* control) {
+  const auto* combo = dynamic_cast<const TCustomComboBox*>(control);
+  if (combo == nullptr) return true;
+  return combo->Style() == TComboBoxStyle::csDropDown || combo->Style() == TComboBoxStyle::csDropDownList;
+}
+
+RECT TacWWComboBoxWnd::GetButtonRect() {
+  RECT window{};
+  GetWindowRect(Wnd, &window);
+  const bool rightToLeft = (GetWindowLongPtrW(Wnd, GWL_EXSTYLE) & WS_EX_RTLREADING) != 0;
+  return ToRect(ListedComboButtonRect(window.right - window.left, window.bottom - window.top, ButtonShown,
+                                      GetSystemMetrics(SM_CXVSCROLL), rightToLeft));
+}
+
 // ---- Makers
 
 TacMainWnd* MakePanelWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
@@ -895,11 +933,14 @@ TacMainWnd* MakePageControlWnd(HWND window, TsCommonData* skinData, TsSkinManage
   return TacMainWnd::Create<TacPageControlWnd>(window, skinData, manager, section, true);
 }
 
-// The listed combo box derives from the combo box handler; until that is
-// built its control keeps the system's look.
-TacMainWnd* MakeWWComboBoxWnd(TControl& /*control*/, TsCommonData* /*skinData*/, TsSkinManager* /*manager*/,
-                              const std::string& /*section*/) {
-  return nullptr;
+TacMainWnd* MakeWWComboBoxWnd(TControl& control, TsCommonData* skinData, TsSkinManager* manager,
+                              const std::string& section) {
+  auto* windowed = dynamic_cast<TWinControl*>(&control);
+  if (windowed == nullptr) return nullptr;
+  HWND window = windowed->Handle();
+  if (window == nullptr || !IsWindow(window)) return nullptr;
+  return TacMainWnd::Create<TacWWComboBoxWnd>(window, skinData, manager, section.empty() ? "COMBOBOX" : section,
+                                              true);
 }
 
 }  // namespace lv

@@ -12,6 +12,10 @@
 //
 // Page handlers belong to PageHandlers, not to the page control's handler:
 // a page that answers SkinCmdIsSkinned already is never given a second one.
+// The listed combo box's handler (TacWWComboBoxWnd) is a combo box handler
+// whose button is placed by TabGeometry's ListedComboButtonRect; its
+// messages are handled with the combo box handler's.
+//
 // Main thread only.
 #pragma once
 
@@ -21,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "ComboHandlers.h"
 #include "MainWnd.h"
 #include "TabGeometry.h"
 
@@ -122,7 +127,31 @@ protected:
   TacPageWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section, bool repaint);
 };
 
-// Every page handler a page control made, owned here until ClearPageHandlers.
+// A combo box of a class the manager's list of listed combo boxes names.
+class TacWWComboBoxWnd : public TacComboBoxWnd {
+public:
+  TacWWComboBoxWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section,
+                   bool repaint);
+  ~TacWWComboBoxWnd() override;
+  LV_CLASS(TacWWComboBoxWnd, TacComboBoxWnd)
+  friend class TacMainWnd;
+  // The scroll bar's arrow width at the right edge, 2 pixels in (at the left
+  // for right-to-left reading); no width when the box shows no button.
+  RECT GetButtonRect() override;
+  // Whether the control shows a drop-down button: every control but a
+  // framework combo box whose style has no drop-down list.
+  static bool ShowsButton(const TControl* control);
+
+  // The drop-down list box, its skin state and its handler, set by the
+  // message handling when the list is made; owned here.
+  TControl* DropListBox = nullptr;
+  std::unique_ptr<TsCommonData> DropListSkinData;
+  TacScrollWnd* DropListHandler = nullptr;
+  bool ButtonShown = true;
+};
+
+// Every page handler a page control made, owned here until ClearPageHandlers
+// (or until a new one is added after its page window was destroyed).
 std::vector<std::unique_ptr<TacPageWnd>>& PageHandlers();
 // Frees every page handler (at the end of the program, or of a test).
 void ClearPageHandlers();
