@@ -18,6 +18,8 @@
 namespace lv {
 
 class TacComboListWnd;
+class TVirtualStringTree;
+struct THeaderPaintInfo;
 
 // The scrolling handler the combo handlers build on.
 using TacComboBaseWnd = TacScrollWnd;
@@ -83,6 +85,41 @@ public:
 
 private:
   void PaintNonClient(HDC dc);
+};
+
+// The handler of a virtual tree (the framework's TVirtualStringTree, named by
+// the manager's ThirdVirtualTrees list): its frame and scroll bars from the
+// skin, and its header drawn by the skin through the tree's owner-draw header
+// events, which the handler takes only while they are free and gives back
+// when the skin goes (an application's own header drawing stays).
+class TacVirtualTreeViewWnd : public TacComboBaseWnd {
+public:
+  TacVirtualTreeViewWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section,
+                        bool repaint);
+  ~TacVirtualTreeViewWnd() override;
+  LV_CLASS(TacVirtualTreeViewWnd, TacComboBaseWnd)
+  friend class TacMainWnd;  // TacMainWnd::Create binds it
+
+  void KeepOriginalColors() override;
+  void RestoreOriginalColors() override;
+  void ApplySkinColors() override;
+  void HandleMessage(TMessage& message) override;
+
+  // The header parts the skin draws: background, sort glyph and text.
+  static constexpr unsigned SkinnedHeaderElements = 1 | 8 | 16;
+  void AdvancedHeaderDraw(THeaderPaintInfo& paintInfo, unsigned elements);
+  void QueryHeaderElements(unsigned& elements) const { elements = SkinnedHeaderElements; }
+
+private:
+  TVirtualStringTree* Tree() const;
+  void ReleaseHeaderEvents();
+
+  bool savedOwnerDraw_ = false;
+  TColor savedHeaderColor_ = 0;
+  TColor savedHeaderFontColor_ = 0;
+  bool ownsHeaderDraw_ = false;
+  bool ownsHeaderQuery_ = false;
+  bool colorsKept_ = false;
 };
 
 }  // namespace lv
