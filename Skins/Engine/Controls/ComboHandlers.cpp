@@ -5,6 +5,7 @@
 
 #include "BitmapDCScope.h"
 #include "BitmapUtils.h"
+#include "ChoiceCtrls.h"
 #include "ComboGeometry.h"
 #include "ControlTree.h"
 #include "HandlerFactories.h"
@@ -496,6 +497,46 @@ void TacComboListWnd::HandleMessage(TMessage& message) {
     default: break;
   }
   TacComboBaseWnd::HandleMessage(message);
+}
+
+// ---- Listed combo box
+
+// The list box may be gone already: its handler then let go of it by itself,
+// and nothing of the list box is touched here.
+TacWWComboBoxWnd::~TacWWComboBoxWnd() { DetachScrollHook(nullptr, true, false, DropListHandler); }
+
+void TacWWComboBoxWnd::SkinDropList() {
+  auto* container = dynamic_cast<TWinControl*>(SkinData->HostControl);
+  if (container == nullptr) return;
+  for (int i = 0; i < container->ControlCount(); ++i) {
+    auto* list = dynamic_cast<TCustomListBox*>(container->Controls(i));
+    if (list == nullptr) continue;
+    // The handler of an earlier list (and its skin state) goes before the
+    // state it points at is made anew.
+    DetachScrollHook(nullptr, true, false, DropListHandler);
+    DropListBox = list;
+    DropListSkinData = std::make_unique<TsCommonData>(list, true);
+    if (SkinManager != nullptr) DropListSkinData->SetSkinManager(SkinManager);
+    DropListSkinData->SetSkinSection("EDIT");
+    RefreshEditHandler(*DropListSkinData, DropListHandler);
+    if (DropListHandler != nullptr && DropListHandler->Unhooked) {
+      TacScrollWnd* doomed = DropListHandler;
+      DropListHandler = nullptr;
+      delete doomed;
+      RefreshEditHandler(*DropListSkinData, DropListHandler);
+    }
+  }
+}
+
+void TacWWComboBoxWnd::HandleMessage(TMessage& message) {
+  if (message.Msg == WM_CTLCOLORSTATIC) {
+    message.Result = CallOldProc(message);
+    return;
+  }
+  TacComboBoxWnd::HandleMessage(message);
+  if (message.Msg == WM_PARENTNOTIFY && LOWORD(message.WParam) == WM_CREATE && !Unhooked && SkinData != nullptr &&
+      SkinData->HostControl != nullptr)
+    SkinDropList();
 }
 
 // ---- Virtual tree

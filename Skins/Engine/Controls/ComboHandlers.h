@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "ScrollWnd.h"
@@ -18,6 +19,7 @@
 namespace lv {
 
 class TacComboListWnd;
+class TCustomListBox;
 class TVirtualStringTree;
 struct THeaderPaintInfo;
 
@@ -85,6 +87,28 @@ public:
 
 private:
   void PaintNonClient(HDC dc);
+};
+
+// A combo box of a class the manager's ThirdWWEdits list names, whose drop-down
+// list is a list box control of its own made when the list first opens. Its
+// construction and drop-down button are the panel handlers' (PanelHandlers);
+// its messages are handled here: the list box gets the skin as soon as it is
+// made.
+class TacWWComboBoxWnd : public TacComboBoxWnd {
+public:
+  using TacComboBoxWnd::TacComboBoxWnd;
+  ~TacWWComboBoxWnd() override;
+  LV_CLASS(TacWWComboBoxWnd, TacComboBoxWnd)
+  friend class TacMainWnd;  // TacMainWnd::Create binds it
+
+  void HandleMessage(TMessage& message) override;
+
+  TCustomListBox* DropListBox = nullptr;
+  std::unique_ptr<TsCommonData> DropListSkinData;
+  TacScrollWnd* DropListHandler = nullptr;
+
+private:
+  void SkinDropList();
 };
 
 // The handler of a virtual tree (the framework's TVirtualStringTree, named by

@@ -3,6 +3,8 @@
 #include "ComboGeometry.h"
 #include "HandlerFactories.h"
 #include "PngWriter.h"
+#include "ChoiceCtrls.h"
+#include "Forms.h"
 #include "SkinCommonData.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
@@ -13,6 +15,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -242,6 +245,55 @@ TEST_F(ComboHandlersTest, SimpleComboHasNoButtonAndItsListIsSkinned) {
   auto* listHandler = dynamic_cast<TacComboListWnd*>(GetMessageHook(list));
   ASSERT_NE(listHandler, nullptr);
   EXPECT_TRUE(listHandler->SimpleBox);
+}
+
+}  // namespace
+
+namespace {
+
+class TWWTestForm : public TForm {
+public:
+  explicit TWWTestForm(TComponent* owner) : TForm(owner) {}
+  LV_CLASS(TWWTestForm, TForm)
+};
+
+TEST(WWComboBoxWnd, AListBoxMadeInsideTheComboBoxGetsTheSkinOnce) {
+  TsSkinManager manager;
+  engine_test::PrepareManager(manager, "Lumivarta Dark");
+  auto form = std::make_unique<TWWTestForm>(nullptr);
+  form->SetBounds(40, 40, 300, 200);
+  auto* combo = new TComboBox(form.get());
+  combo->SetParent(form.get());
+  combo->SetBounds(10, 10, 160, 24);
+  form->Show();
+  TsCommonData data(combo, true);
+  data.SetSkinManager(&manager);
+  data.SetSkinSection("COMBOBOX");
+  auto* handler = TacMainWnd::Create<TacWWComboBoxWnd>(combo->Handle(), &data, &manager, "COMBOBOX", false);
+  // The dialog colours of the combo box's statics stay the procedure's own.
+  HDC dc = CreateCompatibleDC(nullptr);
+  const LRESULT own = CallWindowProcW(reinterpret_cast<WNDPROC>(DefWindowProcW), combo->Handle(), WM_CTLCOLORSTATIC,
+                                      reinterpret_cast<WPARAM>(dc), 0);
+  EXPECT_EQ(SendMessageW(combo->Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), 0), own);
+  DeleteDC(dc);
+
+  auto* first = new TListBox(combo);
+  first->SetParent(combo);
+  first->HandleNeeded();
+  EXPECT_EQ(handler->DropListBox, first);
+  ASSERT_NE(handler->DropListSkinData, nullptr);
+  EXPECT_EQ(handler->DropListSkinData->HostControl, first);
+  EXPECT_EQ(handler->DropListSkinData->SkinSection(), "EDIT");
+  // A second list made: its own skin state, the first one's gone.
+  auto* second = new TListBox(combo);
+  second->SetParent(combo);
+  second->HandleNeeded();
+  EXPECT_EQ(handler->DropListBox, second);
+  EXPECT_EQ(handler->DropListSkinData->HostControl, second);
+
+  TacMainWnd* base = handler;
+  DetachMessageHook(combo->Handle(), true, false, base);
+  form.reset();
 }
 
 }  // namespace
