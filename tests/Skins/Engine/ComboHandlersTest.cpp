@@ -297,3 +297,32 @@ TEST(WWComboBoxWnd, AListBoxMadeInsideTheComboBoxGetsTheSkinOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+bool ShowsKeyColour(const RgbaImage& image) {
+  for (size_t i = 0; i + 3 < image.pixels.size(); i += 4)
+    if (image.pixels[i] == 255 && image.pixels[i + 1] == 0 && image.pixels[i + 2] == 255) return true;
+  return false;
+}
+
+TEST_F(ComboHandlersTest, EverySkinPaintsTheButtonWithoutItsKeyColour) {
+  MakeCombo(CBS_DROPDOWNLIST);
+  const RgbaImage plain = Shot();
+  for (const char* skin : {kInternalSkinName, "Lumivarta Dark", "Lumivarta Teal.asz"}) {
+    SCOPED_TRACE(skin);
+    TsSkinManager manager;
+    engine_test::PrepareManager(manager, skin);
+    ASSERT_TRUE(manager.Active());
+    TacMainWnd* handler = MakeComboBoxWnd(combo_, nullptr, &manager, "");
+    ASSERT_NE(handler, nullptr);
+    const RgbaImage shot = Shot();
+    WritePng(shot, std::string("combo-") + (skin == std::string(kInternalSkinName) ? "internal" : skin) + ".png");
+    ASSERT_EQ(shot.width, plain.width);
+    EXPECT_FALSE(ShowsKeyColour(shot));
+    EXPECT_FALSE(SamePixels(plain, shot, dynamic_cast<TacComboBoxWnd*>(handler)->GetButtonRect()));
+    DetachMessageHook(combo_, true, false, handler);
+  }
+}
+
+}  // namespace
