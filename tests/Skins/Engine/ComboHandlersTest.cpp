@@ -326,3 +326,44 @@ TEST_F(ComboHandlersTest, EverySkinPaintsTheButtonWithoutItsKeyColour) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ComboHandlersTest, PrintedComboBoxShowsItsTextAndTheSameButton) {
+  MakeCombo(CBS_DROPDOWNLIST);
+  Skin();
+  ASSERT_NE(handler_, nullptr);
+  const RgbaImage screen = Shot();
+  RECT window{};
+  GetWindowRect(combo_, &window);
+  const int w = window.right - window.left, h = window.bottom - window.top;
+  HDC screenDC = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screenDC);
+  HBITMAP bitmap = CreateCompatibleBitmap(screenDC, w, h);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SendMessageW(combo_, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT);
+  const Bitmap32 printed = CopyFromDC(dc, 0, 0, w, h);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screenDC);
+  const RECT button = handler_->GetButtonRect();
+  int differing = 0, light = 0;
+  for (int y = button.top; y < button.bottom; ++y)
+    for (int x = button.left; x < button.right; ++x) {
+      const std::uint32_t p = printed.Pixel(x, y);
+      const std::uint8_t* s = &screen.pixels[(size_t(y) * screen.width + x) * 4];
+      if (s[0] != PixelR(p) || s[1] != PixelG(p) || s[2] != PixelB(p)) ++differing;
+    }
+  EXPECT_EQ(differing, 0);
+  // The selected item's text in the edit section's light font colour, left of the button.
+  const PixelRect text = ComboTextRect(0, w, h, PixelRect{button.left, button.top, button.right, button.bottom});
+  for (int y = text.Top; y < text.Bottom; ++y)
+    for (int x = text.Left; x < text.Right; ++x) {
+      const std::uint32_t p = printed.Pixel(x, y);
+      if (PixelR(p) > 200 && PixelG(p) > 200 && PixelB(p) > 200) ++light;
+    }
+  EXPECT_GT(light, 20);
+}
+
+}  // namespace
