@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@
 #include "SkinManager.h"
 #include "SkinSectionPaint.h"
 #include "StdCtrls.h"
+#include "EditCtrls.h"
+#include "WindowCapture.h"
 #include "WindowHooks.h"
 
 namespace {
@@ -373,6 +376,111 @@ TEST_F(EditHandlerTest, HandlerUnhookedWhileColouringLeavesTheControlPainting) {
   EXPECT_FALSE(data_->PaintLocked);
   EXPECT_FALSE(handler.PreventStyleChange);
   unhook.Detach();
+}
+
+void PumpFor(DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  MSG msg;
+  do {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(5);
+  } while (GetTickCount() - start < milliseconds);
+}
+
+// Pixels of the captured control: how many are the key colour, how many
+// differ from its unskinned twin in the frame ring and in the vertical bar,
+// and how many dark text pixels its client shows.
+struct TShotCompare {
+  int Key = 0, FrameDiffers = 0, BarDiffers = 0, Text = 0;
+};
+
+TShotCompare CompareShots(const RgbaImage& skinned, const RgbaImage& plain, int frame, int bar) {
+  TShotCompare c;
+  const int w = std::min(skinned.width, plain.width), h = std::min(skinned.height, plain.height);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const COLORREF p = PixelAt(skinned, x, y);
+      c.Key += p == RGB(255, 0, 255) ? 1 : 0;
+      const bool differs = p != PixelAt(plain, x, y);
+      const bool ring = x < frame || y < frame || x >= w - frame || y >= h - frame;
+      if (ring) c.FrameDiffers += differs ? 1 : 0;
+      if (!ring && x >= w - frame - bar && y < h - frame - bar) c.BarDiffers += differs ? 1 : 0;
+      if (!ring && x < w - frame - bar && GetRValue(p) + GetGValue(p) + GetBValue(p) < 3 * 96) ++c.Text;
+    }
+  return c;
+}
+
+// A framework memo on a form and a bare list view, each beside an unskinned
+// twin: the skinned one shows the skin's frame and bar, never the key
+// colour, and its text as before.
+TEST(EditHandlersPaint, SkinnedControlsShowTheSkinsFrameAndBarsAndTheirText) {
+  TsSkinManager manager;
+  engine_test::PrepareManager(manager);
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 480, 300);
+  std::string lines;
+  for (int i = 0; i < 40; ++i) lines += "\xE7\xAC\xAC " + std::to_string(i) + " \xE8\xA1\x8C\r\n";  // "第 n 行"
+  TMemo* memos[2] = {new TMemo(&form), new TMemo(&form)};
+  for (int i = 0; i < 2; ++i) {
+    memos[i]->SetParent(&form);
+    memos[i]->SetBounds(10 + 230 * i, 10, 200, 120);
+    memos[i]->SetScrollBars(TScrollStyle::ssVertical);
+    memos[i]->SetText(lines);
+  }
+  form.Show();
+  HWND lists[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    lists[i] = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | WS_VSCROLL,
+                               10 + 230 * i, 140, 200, 120, form.Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = 150;
+    column.pszText = const_cast<wchar_t*>(L"任务");
+    SendMessageW(lists[i], LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    for (int row = 0; row < 30; ++row) {
+      std::wstring text = L"第 " + std::to_wstring(row) + L" 个文件";
+      LVITEMW item{};
+      item.mask = LVIF_TEXT;
+      item.iItem = row;
+      item.pszText = text.data();
+      SendMessageW(lists[i], LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+  }
+  TsCommonData memoData(memos[0], true);
+  memoData.SetSkinManager(&manager);
+  TacMainWnd* memoHandler = MakeEditWnd(memos[0]->Handle(), &memoData, &manager, "");
+  TacMainWnd* listHandler = MakeListViewWnd(lists[0], nullptr, &manager, "");
+  ASSERT_NE(memoHandler, nullptr);
+  ASSERT_NE(listHandler, nullptr);
+  RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  PumpFor(200);
+
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  struct Pair {
+    const char* name;
+    HWND skinned, plain;
+  };
+  for (const Pair pair : {Pair{"memo", memos[0]->Handle(), memos[1]->Handle()}, Pair{"list", lists[0], lists[1]}}) {
+    SCOPED_TRACE(pair.name);
+    const RgbaImage skinned = CaptureWindow(pair.skinned);
+    const RgbaImage plain = CaptureWindow(pair.plain);
+    ASSERT_GT(skinned.width, 0);
+    WritePng(skinned, std::string("/tmp/i25-edits-") + pair.name + "-skinned.png");
+    WritePng(plain, std::string("/tmp/i25-edits-") + pair.name + "-plain.png");
+    const TShotCompare c = CompareShots(skinned, plain, 2, bar);
+    const TShotCompare twin = CompareShots(plain, plain, 2, bar);
+    EXPECT_EQ(c.Key, 0);
+    EXPECT_GT(c.FrameDiffers, 0) << "the frame is the system's";
+    EXPECT_GT(c.BarDiffers, 0) << "the bar is the system's";
+    EXPECT_GT(c.Text, twin.Text / 2) << "the text is gone";
+  }
+  TacScrollWnd* doomed = static_cast<TacScrollWnd*>(memoHandler);
+  DetachScrollHook(memos[0]->Handle(), true, false, doomed);
+  doomed = static_cast<TacScrollWnd*>(listHandler);
+  DetachScrollHook(lists[0], true, false, doomed);
 }
 
 }  // namespace
