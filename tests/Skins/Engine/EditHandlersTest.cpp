@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Forms.h"
 #include "HandlerFactories.h"
@@ -286,6 +287,56 @@ TEST_F(BareControlTest, TreeViewErasesInTheSectionColourOrTheWindowColourInDialo
       SendMessageW(control_, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
     });
     EXPECT_EQ(CountColor(erased, client, expected), client.right * client.bottom);
+    TacScrollWnd* doomed = handler_;
+    handler_ = nullptr;
+    DetachScrollHook(control_, true, false, doomed);
+    DestroyWindow(control_);
+  }
+}
+
+// Text put into a bare list box or multi-line edit reaches the skinned bar at
+// once, as the control's own bar shows it.
+TEST_F(BareControlTest, ListBoxAndEditChangesReachTheSkinnedBar) {
+  std::wstring many;
+  for (int i = 0; i < 40; ++i) many += L"第 " + std::to_wstring(i) + L" 行\r\n";
+  struct Step {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    const wchar_t* text;  // lParam
+    int repeat;
+  };
+  struct Case {
+    const wchar_t* className;
+    DWORD style;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {L"LISTBOX", LBS_NOTIFY | WS_VSCROLL,
+       {{"added", LB_ADDSTRING, 0, L"任务", 40},
+        {"scrolled", LB_SETTOPINDEX, 25, nullptr, 1},
+        {"one deleted", LB_DELETESTRING, 0, nullptr, 1},
+        {"emptied", LB_RESETCONTENT, 0, nullptr, 1}}},
+      {L"EDIT", ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL,
+       {{"text set", WM_SETTEXT, 0, many.c_str(), 1},
+        {"text replaced", EM_REPLACESEL, FALSE, L"第一行\r\n第二行\r\n", 10},
+        {"text cleared", WM_SETTEXT, 0, L"", 1}}},
+  };
+  for (const Case& c : cases) {
+    MakeControl(c.className, c.style, 200, 120);
+    handler_ = static_cast<TacScrollWnd*>(MakeEditWnd(control_, nullptr, &manager_, ""));
+    ASSERT_NE(handler_, nullptr);
+    for (const Step& step : c.steps) {
+      for (int i = 0; i < step.repeat; ++i)
+        SendMessageW(control_, step.message, step.wParam, reinterpret_cast<LPARAM>(step.text));
+      SCROLLINFO info{};
+      info.cbSize = sizeof(info);
+      info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+      GetScrollInfo(control_, SB_VERT, &info);
+      EXPECT_EQ(handler_->VBar->Info.nMax, info.nMax) << step.name;
+      EXPECT_EQ(handler_->VBar->Info.nPage, info.nPage) << step.name;
+      EXPECT_EQ(handler_->VBar->Info.nPos, info.nPos) << step.name;
+    }
     TacScrollWnd* doomed = handler_;
     handler_ = nullptr;
     DetachScrollHook(control_, true, false, doomed);
