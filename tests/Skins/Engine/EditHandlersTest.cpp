@@ -269,6 +269,37 @@ TEST_F(ListViewHandlerTest, HeaderIsPaintedFromTheSkinWithHotAndPressedItems) {
   EXPECT_EQ(List().PressedColumn, -1);
 }
 
+// A list view printed whole (as the animations print windows) holds the
+// skin's frame and, inside it, the header as the skin draws it.
+TEST_F(ListViewHandlerTest, PrintedListViewHoldsTheSkinnedFrameAndHeader) {
+  InsertRows(60);
+  RECT window{};
+  GetWindowRect(control_, &window);
+  const int width = window.right - window.left, height = window.bottom - window.top;
+  const RgbaImage printed = PaintToPicture(width, height, "list-printed", [&](HDC dc) {
+    SendMessageW(control_, WM_PRINT, reinterpret_cast<WPARAM>(dc),
+                 PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN | PRF_OWNED);
+  });
+  RECT all{0, 0, width, height};
+  EXPECT_EQ(CountColor(printed, all, RGB(255, 0, 255)), 0) << "parts left unpainted";
+
+  RECT header{};
+  GetWindowRect(List().HeaderWnd(), &header);
+  const int headerHeight = header.bottom - header.top;
+  ASSERT_GT(headerHeight, 4);
+  const RgbaImage alone = PaintToPicture(header.right - header.left, headerHeight, "header-alone",
+                                         [&](HDC dc) { List().PaintHeader(dc); });
+  // The header's picture sits at its place inside the printed frame.
+  const int dx = header.left - window.left, dy = header.top - window.top;
+  int same = 0, compared = 0;
+  for (int y = 1; y < headerHeight - 1; ++y)
+    for (int x = 1; x < 200; ++x) {
+      ++compared;
+      same += PixelAt(printed, dx + x, dy + y) == PixelAt(alone, x, y) ? 1 : 0;
+    }
+  EXPECT_GT(same, compared * 9 / 10);
+}
+
 TEST_F(BareControlTest, TreeViewErasesInTheSectionColourOrTheWindowColourInDialogs) {
   for (const bool dialog : {false, true}) {
     SCOPED_TRACE(dialog ? "in a dialog" : "on its own");
