@@ -267,8 +267,7 @@ void TacEditWnd::WithClientOrigin(HDC dc, F&& paint) {
   const int saved = SaveDC(dc);
   POINT old{};
   OffsetWindowOrgEx(dc, -FrameWidth(), -FrameWidth(), &old);
-  IntersectClipRect(dc, FrameWidth() + clip.Left, FrameWidth() + clip.Top, FrameWidth() + clip.Right,
-                    FrameWidth() + clip.Bottom);
+  IntersectClipRect(dc, clip.Left, clip.Top, clip.Right, clip.Bottom);  // logical: the client's own
   paint();
   RestoreDC(dc, saved);
 }

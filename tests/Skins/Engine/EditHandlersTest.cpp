@@ -291,13 +291,10 @@ TEST_F(ListViewHandlerTest, PrintedListViewHoldsTheSkinnedFrameAndHeader) {
                                          [&](HDC dc) { List().PaintHeader(dc); });
   // The header's picture sits at its place inside the printed frame.
   const int dx = header.left - window.left, dy = header.top - window.top;
-  int same = 0, compared = 0;
-  for (int y = 1; y < headerHeight - 1; ++y)
-    for (int x = 1; x < 200; ++x) {
-      ++compared;
-      same += PixelAt(printed, dx + x, dy + y) == PixelAt(alone, x, y) ? 1 : 0;
-    }
-  EXPECT_GT(same, compared * 9 / 10);
+  int differ = 0;
+  for (int y = 0; y < headerHeight; ++y)
+    for (int x = 0; x < alone.width; ++x) differ += PixelAt(printed, dx + x, dy + y) != PixelAt(alone, x, y) ? 1 : 0;
+  EXPECT_EQ(differ, 0);
 }
 
 TEST_F(BareControlTest, TreeViewErasesInTheSectionColourOrTheWindowColourInDialogs) {
