@@ -424,6 +424,24 @@ TEST_F(EditHandlerTest, TakesTheSectionColoursAndGivesThemBack) {
   EXPECT_EQ(edit_->Font().Color(), clWindowText);
 }
 
+// Switching skins recolours the edit from the new skin's section; taking the
+// skin off gives the edit its own colours back.
+TEST_F(EditHandlerTest, ANewSkinRecoloursAndRemovingTheSkinGivesColoursBack) {
+  TacEditWnd& handler = Make();
+  handler.ApplySkinColors();
+  const TColor internalFont = edit_->Font().Color();
+  manager_.SetSkinName("Lumivarta Dark");
+  ASSERT_EQ(manager_.SkinName(), "Lumivarta Dark");
+  ASSERT_NE(Edit().FontColor[0], internalFont) << "the two skins' edits look alike";
+  SendSkinCommand(edit_->Handle(), SkinCmdSetNewSkin, reinterpret_cast<LPARAM>(&manager_));
+  EXPECT_EQ(edit_->Font().Color(), Edit().FontColor[0]);
+  EXPECT_EQ(edit_->Color(), data_->GetBackgroundColor(0, edit_->Handle()));
+
+  SendSkinCommand(edit_->Handle(), SkinCmdRemoveSkin, reinterpret_cast<LPARAM>(&manager_));
+  EXPECT_EQ(edit_->Color(), clWindow);
+  EXPECT_EQ(edit_->Font().Color(), clWindowText);
+}
+
 // A hook that unbinds the edit's handler as soon as the edit's font changes,
 // as a control whose font change recreates or unskins it does.
 class TUnhookOnFontChange : public TWindowHook {
