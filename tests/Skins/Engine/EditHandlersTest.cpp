@@ -18,7 +18,11 @@
 #include "SkinManager.h"
 #include "SkinSectionPaint.h"
 #include "StdCtrls.h"
+#include "ChoiceCtrls.h"
+#include "ControlAdapter.h"
 #include "EditCtrls.h"
+#include "SkinProvider.h"
+#include "SkinWindows.h"
 #include "WindowCapture.h"
 #include "WindowHooks.h"
 
@@ -578,6 +582,56 @@ TEST(EditHandlersPaint, SkinnedControlsShowTheSkinsFrameAndBarsAndTheirText) {
   DetachScrollHook(memos[0]->Handle(), true, false, doomed);
   doomed = static_cast<TacScrollWnd*>(listHandler);
   DetachScrollHook(lists[0], true, false, doomed);
+}
+
+// On a skinned form whose manager lists the framework's edits, memos and
+// list boxes, the control adapter gives each an edit handler, and each takes
+// its section's colours and shows the skin's frame.
+TEST(EditHandlersOnForms, ListedFrameworkControlsGetEditHandlers) {
+  const TControlAdapterFactory savedFactory = ControlAdapterFactory();
+  RegisterControlAdapter();
+  TWindowSkinNotices notices;
+  TsSkinManager manager(&notices);
+  engine_test::PrepareManager(manager);
+  manager.SetIsDefault(true);
+  manager.SetThirdParty(TThirdPartyKind::Edits, "TEdit\nTMemo\nTListBox");
+  {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 420, 260);
+    auto* edit = new TEdit(&form);
+    auto* memo = new TMemo(&form);
+    auto* list = new TListBox(&form);
+    TWinControl* controls[] = {edit, memo, list};
+    for (int i = 0; i < 3; ++i) {
+      controls[i]->SetParent(&form);
+      controls[i]->SetBounds(10 + 135 * i, 10, 125, i == 0 ? 24 : 150);
+    }
+    edit->SetText("\xE6\x96\x87\xE4\xBB\xB6");  // "文件"
+    memo->SetScrollBars(TScrollStyle::ssVertical);
+    for (int i = 0; i < 30; ++i) list->Items().Add("\xE4\xBB\xBB\xE5\x8A\xA1 " + std::to_string(i));  // "任务 n"
+    form.Show();
+    form.HandleNeeded();
+    auto* provider = new TsSkinProvider(&form);
+    provider->CreateAdapter();
+    PumpFor(200);
+    const int index = manager.FindSectionIndex("EDIT");
+    ASSERT_TRUE(manager.IsValidSectionIndex(index));
+    for (TWinControl* control : controls) {
+      SCOPED_TRACE(control->ClassName());
+      TacMainWnd* handler = GetMessageHook(control->Handle());
+      ASSERT_NE(handler, nullptr);
+      EXPECT_EQ(std::string(handler->ClassName()), "TacEditWnd");
+      EXPECT_EQ(control->Font().Color(), manager.SectionTable()[size_t(index)].FontColor[0]);
+    }
+    RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpFor(100);
+    const RgbaImage shot = CaptureWindow(form.Handle());
+    WritePng(shot, "/tmp/i25-edits-form.png");
+    RECT all{0, 0, shot.width, shot.height};
+    EXPECT_EQ(CountColor(shot, all, RGB(255, 0, 255)), 0);
+  }
+  manager.SetIsDefault(false);
+  ControlAdapterFactory() = savedFactory;
 }
 
 }  // namespace
