@@ -14,6 +14,7 @@
 #include "Forms.h"
 #include "HandlerFactories.h"
 #include "PngWriter.h"
+#include "Published.h"
 #include "SkinCommonData.h"
 #include "SkinManager.h"
 #include "SkinSectionPaint.h"
@@ -632,6 +633,65 @@ TEST(EditHandlersOnForms, ListedFrameworkControlsGetEditHandlers) {
   }
   manager.SetIsDefault(false);
   ControlAdapterFactory() = savedFactory;
+}
+
+// A grid of the kind the grid handler colours: it publishes the grid
+// colours by name (no ControlLook group) and a DataSource.
+class TTestGrid : public TCustomControl {
+public:
+  using TCustomControl::TCustomControl;
+  LV_CLASS_PUBLISHED(TTestGrid, TCustomControl)
+  TColor FixedColor() const { return fixed_; }
+  void SetFixedColor(TColor value) { fixed_ = value; }
+  TColor FooterColor() const { return footer_; }
+  void SetFooterColor(TColor value) { footer_ = value; }
+  TColor TitleColor() const { return title_; }
+  void SetTitleColor(TColor value) { title_ = value; }
+  TColor GridLineColor() const { return line_; }
+  void SetGridLineColor(TColor value) { line_ = value; }
+  TFont& TitleFont() { return titleFont_; }
+
+private:
+  TColor fixed_ = clBtnFace, footer_ = 0x123456, title_ = 0x654321, line_ = 0x0A0B0C;
+  TFont titleFont_;
+};
+
+std::vector<TPublishedProperty> TTestGrid::PublishedProperties() {
+  return {IntegerProperty("FixedColor", &TTestGrid::FixedColor, &TTestGrid::SetFixedColor),
+          IntegerProperty("FooterColor", &TTestGrid::FooterColor, &TTestGrid::SetFooterColor),
+          IntegerProperty("TitleColor", &TTestGrid::TitleColor, &TTestGrid::SetTitleColor),
+          IntegerProperty("GridLineColor", &TTestGrid::GridLineColor, &TTestGrid::SetGridLineColor),
+          ObjectProperty("TitleFont", &TTestGrid::TitleFont)};
+}
+
+TEST(EditHandlersOnForms, GridTakesTheSkinsColoursByNameAndGivesThemBack) {
+  TsSkinManager manager;
+  engine_test::PrepareManager(manager);
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  auto* grid = new TTestGrid(&form);
+  grid->SetParent(&form);
+  grid->SetBounds(10, 10, 200, 120);
+  grid->TitleFont().SetColor(0x00AA00);
+  form.Show();
+  TsCommonData data(grid, true);
+  data.SetSkinManager(&manager);
+  TacMainWnd* made = MakeGridWnd(grid->Handle(), &data, &manager, "");
+  ASSERT_NE(made, nullptr);
+  made->ApplySkinColors();
+  EXPECT_EQ(grid->FixedColor(), manager.GetGlobalColor());
+  EXPECT_EQ(grid->FooterColor(), manager.GetGlobalColor());
+  EXPECT_EQ(grid->TitleColor(), manager.GetGlobalColor());
+  EXPECT_EQ(grid->TitleFont().Color(), manager.GetGlobalFontColor());
+  EXPECT_EQ(grid->GridLineColor(), 0x0A0B0C) << "line colours belong to the ControlLook group";
+
+  made->RestoreOriginalColors();
+  EXPECT_EQ(grid->FixedColor(), clBtnFace);
+  EXPECT_EQ(grid->FooterColor(), 0x123456);
+  EXPECT_EQ(grid->TitleColor(), 0x654321);
+  EXPECT_EQ(grid->TitleFont().Color(), 0x00AA00);
+  TacScrollWnd* doomed = static_cast<TacScrollWnd*>(made);
+  DetachScrollHook(grid->Handle(), true, false, doomed);
 }
 
 }  // namespace
