@@ -386,7 +386,7 @@ void TacEditWnd::HandleMessage(TMessage& message) {
   if (!Unhooked && Wnd == window) AfterBase(message);
 }
 
-void TacEditWnd::AfterBase(const TMessage& message) {
+void TacEditWnd::AfterBase(TMessage& message) {
   if (Unhooked || SkinData == nullptr) return;
   switch (message.Msg) {
     case WM_SIZE:
@@ -404,6 +404,12 @@ void TacEditWnd::AfterBase(const TMessage& message) {
     }
     case WM_MOUSEMOVE:
       if (!Updating() && GetCapture() != nullptr) UpdateScrollInfo(true);  // a drag selection scrolls
+      return;
+    case LB_GETTOPINDEX:
+      // A framework list box without items has no top item.
+      if (auto* list = dynamic_cast<TCustomListBox*>(SkinData->HostControl);
+          message.Result == 0 && list != nullptr && list->Items().Count() == 0)
+        message.Result = -1;
       return;
     default: break;
   }

@@ -694,4 +694,23 @@ TEST(EditHandlersOnForms, GridTakesTheSkinsColoursByNameAndGivesThemBack) {
   DetachScrollHook(grid->Handle(), true, false, doomed);
 }
 
+TEST(EditHandlersOnForms, EmptyFrameworkListBoxHasNoTopItem) {
+  TsSkinManager manager;
+  engine_test::PrepareManager(manager);
+  TForm form(nullptr);
+  auto* list = new TListBox(&form);
+  list->SetParent(&form);
+  list->SetBounds(10, 10, 120, 100);
+  form.Show();
+  TsCommonData data(list, true);
+  data.SetSkinManager(&manager);
+  TacMainWnd* made = MakeEditWnd(list->Handle(), &data, &manager, "");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(SendMessageW(list->Handle(), LB_GETTOPINDEX, 0, 0), -1);
+  list->Items().Add("a");
+  EXPECT_EQ(SendMessageW(list->Handle(), LB_GETTOPINDEX, 0, 0), 0);
+  TacScrollWnd* doomed = static_cast<TacScrollWnd*>(made);
+  DetachScrollHook(list->Handle(), true, false, doomed);
+}
+
 }  // namespace
