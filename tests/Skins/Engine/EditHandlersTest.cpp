@@ -650,6 +650,15 @@ public:
   TColor GridLineColor() const { return line_; }
   void SetGridLineColor(TColor value) { line_ = value; }
   TFont& TitleFont() { return titleFont_; }
+  int DataSource() const { return 1; }
+  void SetDataSource(int) {}
+  std::vector<int> VerticalRequests;
+
+protected:
+  void WndProc(TMessage& message) override {
+    if (message.Msg == WM_VSCROLL) VerticalRequests.push_back(LOWORD(message.WParam));
+    TCustomControl::WndProc(message);
+  }
 
 private:
   TColor fixed_ = clBtnFace, footer_ = 0x123456, title_ = 0x654321, line_ = 0x0A0B0C;
@@ -661,10 +670,11 @@ std::vector<TPublishedProperty> TTestGrid::PublishedProperties() {
           IntegerProperty("FooterColor", &TTestGrid::FooterColor, &TTestGrid::SetFooterColor),
           IntegerProperty("TitleColor", &TTestGrid::TitleColor, &TTestGrid::SetTitleColor),
           IntegerProperty("GridLineColor", &TTestGrid::GridLineColor, &TTestGrid::SetGridLineColor),
-          ObjectProperty("TitleFont", &TTestGrid::TitleFont)};
+          ObjectProperty("TitleFont", &TTestGrid::TitleFont),
+          IntegerProperty("DataSource", &TTestGrid::DataSource, &TTestGrid::SetDataSource)};
 }
 
-TEST(EditHandlersOnForms, GridTakesTheSkinsColoursByNameAndGivesThemBack) {
+TEST(EditHandlersOnForms, GridTakesTheSkinsColoursByNameAndHearsWhereAScrollEnded) {
   TsSkinManager manager;
   engine_test::PrepareManager(manager);
   TForm form(nullptr);
@@ -684,6 +694,10 @@ TEST(EditHandlersOnForms, GridTakesTheSkinsColoursByNameAndGivesThemBack) {
   EXPECT_EQ(grid->TitleColor(), manager.GetGlobalColor());
   EXPECT_EQ(grid->TitleFont().Color(), manager.GetGlobalFontColor());
   EXPECT_EQ(grid->GridLineColor(), 0x0A0B0C) << "line colours belong to the ControlLook group";
+
+  // A data-aware grid hears where a vertical scroll ended.
+  SendMessageW(grid->Handle(), WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+  EXPECT_EQ(grid->VerticalRequests, (std::vector<int>{SB_THUMBPOSITION, SB_ENDSCROLL}));
 
   made->RestoreOriginalColors();
   EXPECT_EQ(grid->FixedColor(), clBtnFace);
