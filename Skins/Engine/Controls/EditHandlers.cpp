@@ -456,14 +456,19 @@ void TacListViewWnd::KeepOriginalColors() {
 void TacListViewWnd::ApplySkinColors() {
   TacEditWnd::ApplySkinColors();
   if (Unhooked) return;
+  // Set only when they differ: this runs before every paint, and a colour
+  // set anew may repaint the list.
+  auto set = [this](UINT get, UINT put, COLORREF color) {
+    if (COLORREF(SendMessageW(Wnd, get, 0, 0)) != color) SendMessageW(Wnd, put, 0, LPARAM(color));
+  };
   if (InDialog) {
-    SendMessageW(Wnd, LVM_SETBKCOLOR, 0, LPARAM(ColorToRGB(clWindow)));
-    SendMessageW(Wnd, LVM_SETTEXTBKCOLOR, 0, LPARAM(ColorToRGB(clWindow)));
-    SendMessageW(Wnd, LVM_SETTEXTCOLOR, 0, LPARAM(ColorToRGB(clWindowText)));
+    set(LVM_GETBKCOLOR, LVM_SETBKCOLOR, ColorToRGB(clWindow));
+    set(LVM_GETTEXTBKCOLOR, LVM_SETTEXTBKCOLOR, ColorToRGB(clWindow));
+    set(LVM_GETTEXTCOLOR, LVM_SETTEXTCOLOR, ColorToRGB(clWindowText));
   } else if (const TsGeneralData* section = SectionOf(SkinManager, SkinData->SectionIndex)) {
-    SendMessageW(Wnd, LVM_SETBKCOLOR, 0, LPARAM(ColorToRGB(section->Color)));
-    SendMessageW(Wnd, LVM_SETTEXTBKCOLOR, 0, LPARAM(ColorToRGB(section->Color)));
-    SendMessageW(Wnd, LVM_SETTEXTCOLOR, 0, LPARAM(ColorToRGB(section->FontColor[0])));
+    set(LVM_GETBKCOLOR, LVM_SETBKCOLOR, ColorToRGB(section->Color));
+    set(LVM_GETTEXTBKCOLOR, LVM_SETTEXTBKCOLOR, ColorToRGB(section->Color));
+    set(LVM_GETTEXTCOLOR, LVM_SETTEXTCOLOR, ColorToRGB(section->FontColor[0]));
   }
 }
 
