@@ -143,6 +143,12 @@ TsSkinableMenus::~TsSkinableMenus() {
 
 // ---- Hooking
 
+void TsSkinableMenus::SkinChanged() {
+  skinBorderWidth_ = -1;
+  ClearMenuInfoList();
+  UpdateActive();
+}
+
 void TsSkinableMenus::UpdateActive() { SetActive(manager_.LoadedSkin().SkinActive && manager_.Active()); }
 
 void TsSkinableMenus::SetActive(bool value) {
@@ -635,6 +641,8 @@ void RegisterSkinnedMenus() {
   SkinMenuPainterMaker() = [](TsSkinManager& manager) -> std::unique_ptr<ISkinMenuPainter> {
     return std::make_unique<TsSkinableMenus>(manager);
   };
+  // A manager made before this (the program's) gets its painter now.
+  if (TsSkinManager* manager = TsSkinManager::Default()) manager->MenuPainter();
   SkinWindowServices().ShapeMenuWindow = [](UINT message, LPARAM lParam) {
     if (TsSkinableMenus* menus = DefaultMenuPainter()) ShapeMenuWindow(*menus, message, lParam);
   };

@@ -41,7 +41,8 @@ public:
 
   // ISkinMenuPainter.
   void UpdateActive() override;
-  void SkinChanged() override { skinBorderWidth_ = -1; UpdateActive(); }
+  // The popups' border bitmaps of the old skin go; the menus follow the new one.
+  void SkinChanged() override;
 
   bool Active() const { return active_; }
   void SetActive(bool value);
