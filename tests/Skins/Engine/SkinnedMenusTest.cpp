@@ -188,7 +188,7 @@ TEST_F(SkinnedMenusTest, AnOpenPopupIsPaintedFromTheSkin) {
     ASSERT_EQ(manager_->SkinName(), skins[n]);
     const TsGeneralData& itemSection =
         manager_->SectionTable()[static_cast<size_t>(manager_->FindSectionIndex("MENUITEM"))];
-    bool skinned = false;
+    bool skinned = false, shaped = false, cornerCut = false, middleKept = false;
     size_t records = 0;
     RgbaImage shot;
     RECT bounds{};
@@ -196,6 +196,11 @@ TEST_F(SkinnedMenusTest, AnOpenPopupIsPaintedFromTheSkin) {
     OpenAndCheck(*popup_, 200, 200, [&](HWND popup) {
       skinned = QueryWndSkinCommand(popup, SkinCmdIsSkinned);
       RedrawWindow(popup, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+      HRGN region = CreateRectRgn(0, 0, 0, 0);
+      shaped = GetWindowRgn(popup, region) != ERROR;
+      cornerCut = shaped && !PtInRegion(region, 0, 0);
+      middleKept = shaped && PtInRegion(region, 20, 20);
+      DeleteObject(region);
       records = MenuInfoArray().size();
       GetWindowRect(popup, &bounds);
       RECT itemRect{};
@@ -205,7 +210,15 @@ TEST_F(SkinnedMenusTest, AnOpenPopupIsPaintedFromTheSkin) {
     ASSERT_NE(gOpenPopup, nullptr);
     EXPECT_TRUE(skinned);
     EXPECT_EQ(records, 1u);
+    // The window takes the border mask's shape: its top-left corner is cut.
+    EXPECT_TRUE(shaped);
+    EXPECT_TRUE(cornerCut);
+    EXPECT_TRUE(middleKept);
     ASSERT_GT(shot.width, 0);
+    int keyPixels = 0;
+    for (size_t i = 0; i + 3 < shot.pixels.size(); i += 4)
+      keyPixels += shot.pixels[i] == 255 && shot.pixels[i + 1] == 0 && shot.pixels[i + 2] == 255;
+    EXPECT_EQ(keyPixels, 0);
     WritePng(shot, "skinned-popup-menu-" + std::to_string(n) + ".png");
     ASSERT_EQ(shot.width, bounds.right - bounds.left);
     ASSERT_GT(firstItemHeight, 0);
