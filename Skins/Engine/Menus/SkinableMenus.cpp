@@ -74,13 +74,15 @@ bool InFirstColumn(const TMenuItem& item) {
 
 std::wstring WideCaption(const TMenuItem& item) { return Utf8ToWide(item.Caption()); }
 
-// A device context's selected font for the life of the object.
+// A device context's selected font for the life of the object; a font made
+// for it (owned) is deleted afterwards.
 class TSelectFont {
 public:
-  TSelectFont(HDC dc, HFONT font) : dc_(dc), font_(font), old_(SelectObject(dc, font)) {}
+  TSelectFont(HDC dc, HFONT font, bool owned = true)
+      : dc_(dc), font_(owned ? font : nullptr), old_(SelectObject(dc, font)) {}
   ~TSelectFont() {
     SelectObject(dc_, old_);
-    DeleteObject(font_);
+    if (font_ != nullptr) DeleteObject(font_);
   }
   TSelectFont(const TSelectFont&) = delete;
   TSelectFont& operator=(const TSelectFont&) = delete;
@@ -138,6 +140,7 @@ TsMenuItemType MenuItemTypeOfItem(const TMenuItem& item) { return MenuItemTypeOf
 TsSkinableMenus::TsSkinableMenus(TsSkinManager& manager) : manager_(manager) {}
 
 TsSkinableMenus::~TsSkinableMenus() {
+  ReleaseMenuFonts();
   if (DefaultMenuPainter() == this) ClearMenuInfoList();
 }
 
@@ -145,6 +148,7 @@ TsSkinableMenus::~TsSkinableMenus() {
 
 void TsSkinableMenus::SkinChanged() {
   skinBorderWidth_ = -1;
+  ReleaseMenuFonts();
   ClearMenuInfoList();
   UpdateActive();
 }
@@ -231,6 +235,19 @@ void TsSkinableMenus::HookSingleItem(TMenuItem& item, bool on) {
 
 // ---- Sizes
 
+HFONT TsSkinableMenus::MenuFont(bool bold) {
+  HFONT& font = menuFonts_[bold ? 1 : 0];
+  if (font == nullptr) font = MakeMenuFont(bold);
+  return font;
+}
+
+void TsSkinableMenus::ReleaseMenuFonts() {
+  for (HFONT& font : menuFonts_) {
+    if (font != nullptr) DeleteObject(font);
+    font = nullptr;
+  }
+}
+
 HFONT TsSkinableMenus::MakeMenuFont(bool bold) const {
   LOGFONTW log{};
   if (Screen != nullptr) {
@@ -271,7 +288,7 @@ bool TsSkinableMenus::IsCaptionItem(const TMenuItem& item) const {
 }
 
 int TsSkinableMenus::ItemHeight(HDC dc, TMenuItem& item) {
-  TSelectFont font(dc, MakeMenuFont(false));
+  TSelectFont font(dc, MenuFont(false), false);
   return MenuItemHeight(Metrics(), MenuItemTypeOfItem(item), TextHeightW(dc), GetMenuGlyphSize(item).cy);
 }
 
@@ -300,7 +317,7 @@ void TsSkinableMenus::MeasureMenuItem(TMenuItem& item, TCanvas& canvas, int& wid
   HDC dc = canvas.Handle();
   int textWidth = 0;
   {
-    TSelectFont font(dc, MakeMenuFont(item.Default()));
+    TSelectFont font(dc, MenuFont(item.Default()), false);
     const std::wstring text = MeasuredMenuText(WideCaption(item), Utf8ToWide(ShortCutToText(item.ShortCut())));
     RECT r{0, 0, 1, 0};
     if (!text.empty())
@@ -483,7 +500,7 @@ void TsSkinableMenus::DrawMenuItem(TMenuItem& item, TCanvas& canvas, RECT rect, 
 
   // Caption and shortcut, wide text all the way.
   {
-    TSelectFont font(bdc, MakeMenuFont((state & odDefault) != 0));
+    TSelectFont font(bdc, MenuFont((state & odDefault) != 0), false);
     const TMenuCaptionText text = MenuCaptionText(caption);
     UINT flags = DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP;
     if (text.RightAligned || Alignment == TAlignment::taRightJustify) flags |= DT_RIGHT;
@@ -573,7 +590,7 @@ void TsSkinableMenus::DrawCaptionItem(TMenuItem& item, HDC dc, const RECT& rect,
 
 void TsSkinableMenus::MeasureMainMenuItem(TMenuItem& item, TCanvas& canvas, int& width, int& height) {
   HDC dc = canvas.Handle();
-  TSelectFont font(dc, MakeMenuFont(false));
+  TSelectFont font(dc, MenuFont(false), false);
   height = MainMenuItemHeight(GetSystemMetrics(SM_CYMENU));
   const std::wstring text = WithoutAmpersands(WideCaption(item));
   const TMenu* menu = item.GetParentMenu();
@@ -612,7 +629,7 @@ void TsSkinableMenus::DrawMainMenuItem(TMenuItem& item, TCanvas& canvas, RECT re
     glyph = menu->Images()->Width() + 3;
   }
   {
-    TSelectFont font(surface.DC(), MakeMenuFont((state & odDefault) != 0));
+    TSelectFont font(surface.DC(), MenuFont((state & odDefault) != 0), false);
     UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP;
     if ((state & odNoAccel) != 0) flags |= DT_HIDEPREFIX;
     WriteSectionText(surface.DC(), WideCaption(item), enabled, &manager_, itemState,

@@ -93,10 +93,14 @@ private:
   void RequestRegion(TMenuItem& item);
   // The font of the items of menus (bold for a default item); owned by the caller.
   HFONT MakeMenuFont(bool bold) const;
+  // The same, made once and kept until the next skin change.
+  HFONT MenuFont(bool bold);
+  void ReleaseMenuFonts();
 
   TsSkinManager& manager_;
   bool active_ = false;
   int skinBorderWidth_ = 0;
+  HFONT menuFonts_[2] = {nullptr, nullptr};
 };
 
 // The popup's item events assigned to an item? (what unhooking compares)
