@@ -23,12 +23,15 @@ namespace lv {
 namespace {
 
 // The events this object gives items; unhooking recognises them by type.
+// Both hold the painter through a cell that the painter empties when it goes,
+// so an item that outlives it is left to the framework's own drawing.
 struct TSkinnedMeasure {
-  TsSkinableMenus* Menus;
+  std::shared_ptr<TsSkinableMenus*> Alive;
   bool TopLine;
   void operator()(TObject* sender, TCanvas& canvas, int& width, int& height) const {
     auto* item = dynamic_cast<TMenuItem*>(sender);
-    if (item == nullptr) return;
+    TsSkinableMenus* Menus = Alive ? *Alive : nullptr;
+    if (item == nullptr || Menus == nullptr) return;
     try {
       if (TopLine) Menus->MeasureMainMenuItem(*item, canvas, width, height);
       else Menus->MeasureMenuItem(*item, canvas, width, height);
@@ -39,11 +42,12 @@ struct TSkinnedMeasure {
 };
 
 struct TSkinnedDraw {
-  TsSkinableMenus* Menus;
+  std::shared_ptr<TsSkinableMenus*> Alive;
   bool TopLine;
   void operator()(TObject* sender, TCanvas& canvas, RECT rect, TOwnerDrawState state) const {
     auto* item = dynamic_cast<TMenuItem*>(sender);
-    if (item == nullptr) return;
+    TsSkinableMenus* Menus = Alive ? *Alive : nullptr;
+    if (item == nullptr || Menus == nullptr) return;
     try {
       if (TopLine) Menus->DrawMainMenuItem(*item, canvas, rect, state);
       else Menus->DrawMenuItem(*item, canvas, rect, state);
@@ -140,8 +144,16 @@ TsMenuItemType MenuItemTypeOfItem(const TMenuItem& item) { return MenuItemTypeOf
 TsSkinableMenus::TsSkinableMenus(TsSkinManager& manager) : manager_(manager) {}
 
 TsSkinableMenus::~TsSkinableMenus() {
+  // The menus it hooked go back to the framework's drawing; items hooked
+  // elsewhere find the painter gone.
+  try {
+    if (active_) ApplyToAllMenus(false);
+  } catch (...) {
+  }
+  *alive_ = nullptr;
   ReleaseMenuFonts();
-  if (DefaultMenuPainter() == this) ClearMenuInfoList();
+  // The records name items of the menus this painter drew.
+  ClearMenuInfoList();
 }
 
 // ---- Hooking
@@ -178,8 +190,8 @@ void TsSkinableMenus::ApplyToAllMenus(bool value) {
 
 void TsSkinableMenus::HookOne(TMenuItem& item, bool on) {
   if (on) {
-    if (!item.OnAdvancedDrawItem) item.OnAdvancedDrawItem = TSkinnedDraw{this, false};
-    if (!item.OnMeasureItem) item.OnMeasureItem = TSkinnedMeasure{this, false};
+    if (!item.OnAdvancedDrawItem) item.OnAdvancedDrawItem = TSkinnedDraw{alive_, false};
+    if (!item.OnMeasureItem) item.OnMeasureItem = TSkinnedMeasure{alive_, false};
   } else {
     if (OwnDraw(item)) item.OnAdvancedDrawItem = nullptr;
     if (OwnMeasure(item)) item.OnMeasureItem = nullptr;
@@ -211,8 +223,8 @@ void TsSkinableMenus::HookMainMenu(TMainMenu& menu, bool on) {
     TMenuItem& item = *menu.Items().Items(i);
     if (on && loaded) {
       if (!manager_.SkinnedPopups()) return;
-      item.OnAdvancedDrawItem = TSkinnedDraw{this, true};
-      item.OnMeasureItem = TSkinnedMeasure{this, true};
+      item.OnAdvancedDrawItem = TSkinnedDraw{alive_, true};
+      item.OnMeasureItem = TSkinnedMeasure{alive_, true};
     } else if (!on) {
       if (OwnDraw(item)) item.OnAdvancedDrawItem = nullptr;
       if (OwnMeasure(item)) item.OnMeasureItem = nullptr;
@@ -226,8 +238,8 @@ void TsSkinableMenus::HookSingleItem(TMenuItem& item, bool on) {
   if (!on) {
     HookOne(item, false);
   } else if (IsTopMainMenuItem(item)) {
-    item.OnAdvancedDrawItem = TSkinnedDraw{this, true};
-    item.OnMeasureItem = TSkinnedMeasure{this, true};
+    item.OnAdvancedDrawItem = TSkinnedDraw{alive_, true};
+    item.OnMeasureItem = TSkinnedMeasure{alive_, true};
   } else if (manager_.SkinnedPopups()) {
     HookOne(item, true);
   }

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,8 @@ private:
   bool active_ = false;
   int skinBorderWidth_ = 0;
   HFONT menuFonts_[2] = {nullptr, nullptr};
+  // This painter while it lives; the items' events hold it.
+  std::shared_ptr<TsSkinableMenus*> alive_ = std::make_shared<TsSkinableMenus*>(this);
 };
 
 // The popup's item events assigned to an item? (what unhooking compares)

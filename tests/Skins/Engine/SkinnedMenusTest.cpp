@@ -154,6 +154,19 @@ TEST_F(SkinnedMenusTest, ItemsAreMeasuredByTheirWideCaptions) {
   EXPECT_FALSE(popup_->OwnerDraw());
 }
 
+TEST_F(SkinnedMenusTest, ItemsThatOutliveThePainterAreLeftToTheFramework) {
+  const SIZE skinned = Measure(Item(0));
+  manager_.reset();  // the painter goes with its manager; the menu stays
+  HDC dc = GetDC(nullptr);
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  const SIZE text = canvas.TextExtent(Item(0).Caption() + "    " + ShortCutToText(Item(0).ShortCut()));
+  canvas.SetHandle(nullptr);
+  ReleaseDC(nullptr, dc);
+  EXPECT_EQ(Measure(Item(0)).cx, text.cx + 24);
+  EXPECT_NE(Measure(Item(0)).cx, skinned.cx);
+}
+
 TEST_F(SkinnedMenusTest, MainMenuTopItemsAreMeasuredForTheMenuLine) {
   auto* bar = new TMainMenu(owner_.get());
   auto* file = new TMenuItem(owner_.get());
