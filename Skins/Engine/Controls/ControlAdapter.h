@@ -102,6 +102,10 @@ public:
   TsSkinProvider* OwningProvider = nullptr;
   std::vector<std::unique_ptr<TacAdapterItem>> WindowedItems;
   std::vector<std::unique_ptr<TacGraphItem>> GraphicItems;
+
+private:
+  // The work of AddAllItems for one parent and, recursively, its children.
+  void AddChildrenOf(TWinControl& parent);
 };
 
 // Lets every form's skin provider make its control adapter.

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "MainWnd.h"
+#include "ScrollGeometry.h"
 
 namespace lv {
 
@@ -32,16 +33,6 @@ class TControl;
 class TsCommonData;
 class TsSkinManager;
 class TacScrollWnd;
-
-// Parts of a bar; they double as the request codes of WM_HSCROLL/WM_VSCROLL.
-enum TScrollPart : int {
-  spNone = -1,
-  spFirstArrow = 0,   // SB_LINELEFT / SB_LINEUP
-  spSecondArrow = 1,  // SB_LINERIGHT / SB_LINEDOWN
-  spPageBefore = 2,   // SB_PAGELEFT / SB_PAGEUP
-  spPageAfter = 3,    // SB_PAGERIGHT / SB_PAGEDOWN
-  spThumb = 5,        // SB_THUMBTRACK while dragging
-};
 
 // The state of one bar of one window.
 class TacScrollBar : public TObject {
@@ -99,9 +90,30 @@ public:
   // Set while the handler itself changes the window style in WM_NCCALCSIZE.
   bool PreventStyleChange = false;
 
-protected:
-  // Binds through AttachScrollHook.
+  // Ends this window's press: timers stopped, capture let go; with notify
+  // the window hears the end of the scroll (the thumb's last position first
+  // when one was dragged). False when the window held no press.
+  bool EndPress(bool notify);
+  // Ends this window's hover.
+  void EndHover();
+  // Whether the corner box shows the size grip.
+  bool ShowsSizeGrip() const;
+
+  // Binds through AttachScrollHook (called by TacMainWnd::Create).
   void Bind(bool repaint) override;
+
+private:
+  void NcCalcSize(TMessage& message);
+  LRESULT NcHitTest(TMessage& message);
+  void NcMouseMove(TMessage& message);
+  void EndHoverOfOtherWindow();
+  void HoverTick();
+  void Press(TMessage& message);
+  void DragThumb(int kind, POINT screenPoint);
+  void MouseMoveWithPress(TMessage& message);
+  void FollowPress(POINT screenPoint);
+  void Release(TMessage& message);
+  void Timer(TMessage& message);
 };
 
 // ---- Set-up and removal

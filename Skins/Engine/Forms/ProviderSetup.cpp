@@ -115,14 +115,20 @@ void ReleaseAdapter(TsSkinProvider& provider) {
   TMessage remove{SkinMessage(), static_cast<WPARAM>(SkinCmdRemoveSkin) << 16,
                   reinterpret_cast<LPARAM>(provider.Manager()), 0};
   SendToAdapter(provider, remove);
-  provider.ControlAdapter = nullptr;
+  // The items' windows may have freed the adapter meanwhile (their form going).
+  std::unique_ptr<TacCustomCtrlAdapter> adapter = std::move(provider.ControlAdapter);
 }
 
-// The control adapter hands the message to its items; the adapter comes with
-// later work, and without one nothing is sent.
-void SendToAdapter(TsSkinProvider& provider, TMessage& message) {
-  (void)message;
+void AddAllAdapterItems(TsSkinProvider& provider, TWinControl* parent) {
   if (provider.Designing() || provider.ControlAdapter == nullptr) return;
+  provider.ControlAdapter->AddAllItems(parent);
+}
+
+// The control adapter hands the message to its items; without one nothing is
+// sent.
+void SendToAdapter(TsSkinProvider& provider, TMessage& message) {
+  if (provider.Designing() || provider.ControlAdapter == nullptr) return;
+  provider.ControlAdapter->SendToItems(message);
 }
 
 void AdjustSysMenuStyle(TsSkinProvider& provider, bool on) {

@@ -266,8 +266,13 @@ void SkinnedCommand(TsSkinProvider& p, TMessage& m) {
       break;
     case SkinCmdGetColor: m.Result = LRESULT(p.SkinData->GetBackgroundColor(0, window)); break;
     case SkinCmdSkinChildren:
-      // The control adapter (later work) skins the children of the control in
-      // lParam, or of the form; until it exists the children keep their look.
+      // The control adapter skins the children of the control in lParam, or
+      // of the form.
+      if (!FormLoading(p)) {
+        TWinControl* parent = p.HostForm;
+        if (m.LParam != 0) parent = dynamic_cast<TWinControl*>(reinterpret_cast<TControl*>(m.LParam));
+        if (parent != nullptr) AddAllAdapterItems(p, parent);
+      }
       break;
     case SkinCmdLockRedraw:
       if (window != nullptr && p.SkinData->NeedsParentRefresh()) SendMessageW(window, WM_SETREDRAW, 0, 0);
@@ -372,9 +377,12 @@ bool RouteNotification(TsSkinProvider& p, TMessage& m) {
     case CM_CONTROLLISTCHANGE:
       p.CallSavedWindowProc(m);
       if (ProviderAlive(&p) && m.WParam != 0) {
-        // The control adapter (later work) takes new windowed children; each
-        // control works its container state out again.
+        // The control adapter takes new windowed children; each control works
+        // its container state out again.
         auto* control = reinterpret_cast<TControl*>(m.WParam);
+        if (auto* windowed = dynamic_cast<TWinControl*>(control); windowed != nullptr && p.ControlAdapter != nullptr)
+          p.ControlAdapter->AddItem(windowed);
+        if (!ProviderAlive(&p)) return true;
         if (auto* windowed = dynamic_cast<TWinControl*>(control))
           for (int i = 0; i < windowed->ControlCount(); ++i)
             PerformSkinCommand(*windowed->Controls(i), SkinCmdGetContainerState, 1);
@@ -409,9 +417,11 @@ bool RouteNotification(TsSkinProvider& p, TMessage& m) {
     }
     case WM_NOTIFY:
       p.CallSavedWindowProc(m);
-      // A tab's page change shows new children; the control adapter (later
-      // work) adds them then.
-      (void)kTabSelectionChanged;
+      // A tab's page change shows new children; the control adapter adds
+      // them then.
+      if (ProviderAlive(&p) && m.LParam != 0 &&
+          reinterpret_cast<const NMHDR*>(m.LParam)->code == static_cast<UINT>(kTabSelectionChanged))
+        AddAllAdapterItems(p, nullptr);
       return true;
     case kSkinEditorMessage:
       switch (m.WParam) {

@@ -139,6 +139,7 @@ TsSkinProvider::~TsSkinProvider() {
   if (globals.MaxMdiChildProvider == this) globals.MaxMdiChildProvider = nullptr;
   TitleIcon.reset();
   titleButtons_.reset();
+  ControlAdapter.reset();
   ScrollHandler = nullptr;
   SkinData.reset();
   AnimationTimer.reset();
@@ -187,15 +188,24 @@ void TsSkinProvider::Loaded() {
 
 void TsSkinProvider::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
-  // Child controls are offered to the control adapter as they come (the
-  // adapter is made by later work; until then children keep their look).
-  (void)component;
-  (void)operation;
+  // Child controls are offered to the control adapter as they come.
+  if (operation != TOperation::opInsert || ControlAdapter == nullptr || Designing()) return;
+  auto* control = dynamic_cast<TWinControl*>(component);
+  if (control != nullptr && ControlAdapter->IsChildSkinnable(control)) ControlAdapter->AddItem(control);
 }
 
+// Makes the control adapter (with one there, it looks at the children again)
+// and lets it give the children their handlers. Without a registered adapter
+// the children keep the system's look.
 void TsSkinProvider::CreateAdapter() {
-  // The control adapter binds handlers to the children; until it is built the
-  // children keep the system's look.
+  if (Designing() || !SkinData || !SkinData->Skinned()) return;
+  if (ControlAdapter == nullptr) {
+    const TControlAdapterFactory& factory = ControlAdapterFactory();
+    if (!factory) return;
+    ControlAdapter = factory(*this);
+    if (ControlAdapter == nullptr) return;
+  }
+  ControlAdapter->AddAllItems(nullptr);
 }
 
 HWND TsSkinProvider::FormWindow() const {

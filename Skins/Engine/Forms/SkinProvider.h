@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "AdapterFactory.h"
 #include "Classes.h"
 #include "Controls.h"
 #include "Forms.h"
@@ -49,7 +50,6 @@ class TacBorderForm;
 class TsSystemMenu;
 class TsTitleButtons;
 class TacSBAnimation;
-class TacCtrlAdapter;
 class TacScrollWnd;
 class TsMDIForm;
 
@@ -214,7 +214,7 @@ public:
 
   // Owned objects.
   std::unique_ptr<TsSystemMenu> SysMenu;
-  TacCtrlAdapter* ControlAdapter = nullptr;  // made by CreateAdapter (control adapter of later work)
+  std::unique_ptr<TacCustomCtrlAdapter> ControlAdapter;  // made by CreateAdapter
   TacScrollWnd* ScrollHandler = nullptr;
   std::unique_ptr<TacBorderForm> ExtBorder;
   std::unique_ptr<TComponent> AnimationTimer;
@@ -395,6 +395,9 @@ void InitSkinFrame(TsSkinProvider& provider);
 void InitSkinnedForm(TsSkinProvider& provider);
 void UpdateMdiClientSkinner(TsSkinProvider& provider, bool on);
 void ReleaseAdapter(TsSkinProvider& provider);
+// The control adapter gives the listed children of parent (nullptr: the
+// form) their handlers; nothing without an adapter.
+void AddAllAdapterItems(TsSkinProvider& provider, TWinControl* parent);
 void SendToAdapter(TsSkinProvider& provider, TMessage& message);
 void AdjustSysMenuStyle(TsSkinProvider& provider, bool on);
 void SetExtBorderEnabled(TsSkinProvider& provider, bool on);

@@ -1,0 +1,47 @@
+#include "ButtonGeometry.h"
+
+#include <algorithm>
+
+namespace lv {
+
+unsigned ButtonCaptionFormat(std::uint32_t style, std::uint32_t exStyle) {
+  unsigned format = btfCenter | btfExpandTabs;
+  if ((style & kButtonMultiLineStyle) != 0) format |= btfWordBreak;
+  if ((exStyle & kRtlReadingExStyle) != 0) format |= btfRtlReading;
+  return format;
+}
+
+int ButtonStateIndex(const TButtonStateInput& in) {
+  if (in.Pressed) return 2;
+  if (!in.Enabled) return 0;
+  if (in.Focused || in.IsDefault) return 1;
+  return 0;
+}
+
+PixelRect ButtonCaptionRect(int width, int height, int captionWidth, int captionHeight, bool pressed) {
+  const int left = (width - captionWidth) / 2;
+  const int top = (height - captionHeight) / 2;
+  PixelRect r{left - 1, top, width - left + 2, height - top};
+  if (pressed) r = r.Offset(1, 1);
+  return r;
+}
+
+int ButtonMaxCaptionWidth(int width, int glyphWidth, bool emptyCaption) {
+  if (emptyCaption) return 0;
+  if (glyphWidth == 0) return width - 2;
+  return std::max(0, width - glyphWidth);
+}
+
+PixelRect BareGlyphCaptionRect(const PixelRect& caption, int glyphWidth) {
+  if (glyphWidth == 0) return caption;
+  return caption.Offset(glyphWidth / 2 + 1, 0);
+}
+
+PixelRect BareGlyphRect(const PixelRect& caption, int height, int glyphWidth, int glyphHeight, bool pressed) {
+  if (glyphWidth == 0) return {};
+  const int right = caption.Left - 2;
+  const int top = (height - glyphHeight) / 2 + (pressed ? 1 : 0);
+  return {right - glyphWidth, top, right, top + glyphHeight};
+}
+
+}  // namespace lv

@@ -1,0 +1,91 @@
+// Push buttons painted from the skin (normally the section "BUTTON"): the
+// section in the button's state (2 pressed; 1 focused, hovered or default;
+// 0 normal), the caption in the section's font colours, a bitmap button's
+// glyph, a dotted focus frame where the section shows focus, a faded look
+// when disabled. The previous procedure never paints a skinned button.
+//   TacBtnWnd     any push-button window (a dialog's push buttons)
+//   TacButtonWnd  a framework TButton
+//   TacBitBtnWnd  a framework TBitBtn, or a button window holding a bitmap
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "Bitmap32.h"
+#include "MainWnd.h"
+
+namespace lv {
+
+class TacBtnWnd : public TacMainWnd {
+public:
+  LV_CLASS(TacBtnWnd, TacMainWnd)
+
+  void RestoreOriginalColors() override { TacMainWnd::RestoreOriginalColors(); }
+  void ApplySkinColors() override { TacMainWnd::ApplySkinColors(); }
+  void HandleMessage(TMessage& message) override;
+
+  // The caption and the glyph painted into the cache.
+  virtual void PaintCaption();
+  virtual void PaintGlyph() {}
+  virtual SIZE GetGlyphSize() { return {0, 0}; }
+  virtual void DrawCaptionText(const RECT& rect, unsigned format);
+  virtual RECT GetCaptionRect();
+  virtual int GetMaxCaptionWidth();
+  virtual SIZE GetCaptionSize();
+  // The whole button painted into the cache, sized to the window.
+  virtual void PaintButton();
+
+  // The WM_PAINT and WM_PRINT work (dc: 0 for the window's own).
+  void PaintWindow(HDC dc);
+  void Repaint();
+  // The state the section is drawn in: 2 pressed, 1 active, 0 normal.
+  int GetState();
+  bool IsPressed() const;
+  // The caption's text format for measuring and drawing.
+  unsigned CaptionFormat() const;
+  // The window's rectangle, size and place in its parent, read afresh.
+  void ReadGeometry();
+  // The caption as the window holds it (kept wide).
+  std::wstring CaptionText() const;
+
+protected:
+  friend class TacMainWnd;
+  TacBtnWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section, bool repaint);
+
+  // The messages, inside HandleMessage's guard.
+  void HandleButtonMessage(TMessage& message);
+  // The window's font (the system's GUI font when it has none).
+  HFONT CaptionFont() const;
+  int Width() const { return WindowSize.cx; }
+  int Height() const { return WindowSize.cy; }
+};
+
+class TacButtonWnd : public TacBtnWnd {
+public:
+  LV_CLASS(TacButtonWnd, TacBtnWnd)
+  // The framework button served (nullptr for a bare window).
+  TControl* Button = nullptr;
+
+protected:
+  friend class TacMainWnd;
+  TacButtonWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section, bool repaint);
+};
+
+class TacBitBtnWnd : public TacBtnWnd {
+public:
+  LV_CLASS(TacBitBtnWnd, TacBtnWnd)
+  void PaintGlyph() override;
+  SIZE GetGlyphSize() override;
+  RECT GetCaptionRect() override;
+  RECT GetGlyphRect();
+
+protected:
+  friend class TacMainWnd;
+  TacBitBtnWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section, bool repaint);
+
+private:
+  HBITMAP Glyph() const;
+};
+
+}  // namespace lv

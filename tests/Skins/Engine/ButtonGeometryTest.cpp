@@ -1,0 +1,62 @@
+#include "ButtonGeometry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace lv;
+
+TEST(ButtonGeometry, CaptionFormatBreaksOnlyMultiLineCaptions) {
+  struct Case {
+    std::uint32_t style, exStyle;
+    unsigned format;
+  };
+  const Case cases[] = {
+      {0x0, 0x0, btfCenter | btfExpandTabs},                                // a push button: one line
+      {0x1, 0x0, btfCenter | btfExpandTabs},                                // a default push button
+      {0x2000, 0x0, btfCenter | btfExpandTabs | btfWordBreak},              // BS_MULTILINE
+      {0x2001, 0x2000, btfCenter | btfExpandTabs | btfWordBreak | btfRtlReading},
+      {0x0, 0x2000, btfCenter | btfExpandTabs | btfRtlReading},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    EXPECT_EQ(ButtonCaptionFormat(c.style, c.exStyle), c.format);
+  }
+}
+
+TEST(ButtonGeometry, StateIndex) {
+  struct Case {
+    bool pressed, enabled, focused, isDefault;
+    int state;
+  };
+  const Case cases[] = {
+      {false, true, false, false, 0}, {false, true, true, false, 1},  {false, true, false, true, 1},
+      {true, true, false, false, 2},  {false, false, true, true, 0},  {true, false, false, false, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ButtonStateIndex({c.pressed, c.enabled, c.focused, c.isDefault}), c.state)
+        << c.pressed << c.enabled << c.focused << c.isDefault;
+  }
+}
+
+TEST(ButtonGeometry, CaptionCentredAndMovedWhenPressed) {
+  EXPECT_EQ(ButtonCaptionRect(75, 25, 31, 15, false), (PixelRect{21, 5, 55, 20}));
+  EXPECT_EQ(ButtonCaptionRect(75, 25, 31, 15, true), (PixelRect{22, 6, 56, 21}));
+  // A caption wider than the button keeps its width around the centre.
+  EXPECT_EQ(ButtonCaptionRect(20, 10, 30, 10, false), (PixelRect{-6, 0, 27, 10}));
+  EXPECT_EQ(ButtonMaxCaptionWidth(75, 0, false), 73);
+  EXPECT_EQ(ButtonMaxCaptionWidth(75, 16, false), 59);
+  EXPECT_EQ(ButtonMaxCaptionWidth(10, 16, false), 0);
+  EXPECT_EQ(ButtonMaxCaptionWidth(75, 16, true), 0);
+}
+
+TEST(ButtonGeometry, BareGlyphLeftOfTheCaption) {
+  const PixelRect caption{21, 5, 55, 20};
+  EXPECT_EQ(BareGlyphCaptionRect(caption, 16), caption.Offset(9, 0));
+  EXPECT_EQ(BareGlyphCaptionRect(caption, 0), caption);
+  EXPECT_EQ(BareGlyphRect(caption.Offset(9, 0), 25, 16, 16, false), (PixelRect{12, 4, 28, 20}));
+  EXPECT_EQ(BareGlyphRect(caption.Offset(9, 0), 25, 16, 16, true), (PixelRect{12, 5, 28, 21}));
+  EXPECT_TRUE(BareGlyphRect(caption, 25, 0, 0, false).IsEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "ButtonHandlers.h"
+#include "ControlAdapter.h"
+#include "HandlerFactories.h"
+#include "PngWriter.h"
+#include "SkinCommonData.h"
+#include "SkinEngineTestSupport.h"
+#include "SkinManager.h"
+#include "SkinProvider.h"
+#include "SkinWindows.h"
+#include "StdCtrls.h"
+#include "WindowCapture.h"
+
+namespace {
+
+using namespace lv;
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
+
+void SaveBitmap(const Bitmap32& bitmap, const std::string& path) {
+  RgbaImage image;
+  image.width = bitmap.Width();
+  image.height = bitmap.Height();
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      const std::uint32_t p = bitmap.Pixel(x, y);
+      image.pixels.insert(image.pixels.end(),
+                          {std::uint8_t(PixelR(p)), std::uint8_t(PixelG(p)), std::uint8_t(PixelB(p)), 255});
+    }
+  WritePng(image, path);
+}
+
+bool Same(std::uint32_t a, std::uint32_t b) { return (a & 0xFFFFFFu) == (b & 0xFFFFFFu); }
+
+// Where two pictures of one size differ (empty when nowhere).
+PixelRect DifferenceBounds(const Bitmap32& a, const Bitmap32& b) {
+  PixelRect r{a.Width(), a.Height(), -1, -1};
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (!Same(a.Pixel(x, y), b.Pixel(x, y))) {
+        r.Left = std::min(r.Left, x);
+        r.Top = std::min(r.Top, y);
+        r.Right = std::max(r.Right, x + 1);
+        r.Bottom = std::max(r.Bottom, y + 1);
+      }
+  return r.Right < 0 ? PixelRect{} : r;
+}
+
+// Buttons on a skinned, shown form with the program's class lists.
+class ButtonHandlersTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    savedFactory_ = ControlAdapterFactory();
+    RegisterControlAdapter();
+    engine_test::PrepareManager(manager_);
+    manager_.SetIsDefault(true);
+    ASSERT_TRUE(manager_.Active());
+    form_ = std::make_unique<TForm>(nullptr);
+    form_->SetBounds(100, 100, 420, 300);
+    form_->SetCaption("按钮");
+  }
+  void TearDown() override {
+    manager_.SetHoveredControl(nullptr);
+    form_.reset();
+    manager_.SetIsDefault(false);
+    ControlAdapterFactory() = savedFactory_;
+  }
+  TButton* Add(const std::string& caption, int left, int top, int width, int height) {
+    auto* button = new TButton(form_.get());
+    button->SetParent(form_.get());
+    button->SetBounds(left, top, width, height);
+    button->SetCaption(caption);
+    return button;
+  }
+  void Show() {
+    form_->HandleNeeded();
+    provider_ = new TsSkinProvider(form_.get());
+    form_->Show();
+    provider_->CreateAdapter();
+  }
+  static TacBtnWnd& Handler(TButton& button) {
+    auto* handler = dynamic_cast<TacBtnWnd*>(GetMessageHook(button.Handle()));
+    if (handler == nullptr) throw std::runtime_error("the button has no button handler");
+    return *handler;
+  }
+  // The button's picture as its handler paints it now.
+  static Bitmap32 Paint(TButton& button) {
+    TacBtnWnd& handler = Handler(button);
+    handler.SkinData->BackgroundChanged = true;
+    handler.PaintButton();
+    return *handler.SkinData->CacheBitmap;
+  }
+  // The same without its caption.
+  static Bitmap32 PaintWithoutCaption(TButton& button) {
+    const int length = GetWindowTextLengthW(button.Handle());
+    std::wstring text(size_t(length) + 1, L'\0');
+    GetWindowTextW(button.Handle(), text.data(), length + 1);
+    SetWindowTextW(button.Handle(), L"");
+    Bitmap32 bare = Paint(button);
+    SetWindowTextW(button.Handle(), text.c_str());
+    return bare;
+  }
+  // The section alone in a state, as the button's skin state paints it.
+  static Bitmap32 SectionInState(TButton& button, int state) {
+    TacBtnWnd& handler = Handler(button);
+    Bitmap32 reference(button.Width(), button.Height());
+    PaintControlItem(*handler.SkinData, GetWindowParentCacheInfo(button.Handle()), state, reference,
+                     handler.PosInParent.x, handler.PosInParent.y, reference.Bounds(), true);
+    return reference;
+  }
+
+  TWindowSkinNotices notices_;
+  TsSkinManager manager_{&notices_};
+  TControlAdapterFactory savedFactory_;
+  std::unique_ptr<TForm> form_;
+  TsSkinProvider* provider_ = nullptr;
+};
+
+TEST_F(ButtonHandlersTest, EachStateDrawsItsSectionStateWithTheCaptionCentred) {
+  TButton* button = Add("确定 &OK", 40, 40, 120, 30);
+  Add("other", 40, 100, 120, 30);
+  Show();
+  HWND window = button->Handle();
+  ASSERT_EQ(Handler(*button).ClassName(), "TacButtonWnd");
+  const int states = manager_.SectionTable()[size_t(Handler(*button).SkinData->SectionIndex)].States;
+  ASSERT_GE(states, 3) << "the internal skin's button has normal, hot and pressed looks";
+
+  struct Case {
+    const char* name;
+    std::function<void()> set, reset;
+    int state;
+  };
+  const Case cases[] = {
+      {"normal", [] {}, [] {}, 0},
+      {"hot", [&] { manager_.SetHoveredControl(window); }, [&] { manager_.SetHoveredControl(nullptr); }, 1},
+      {"pressed", [&] { SendMessageW(window, BM_SETSTATE, TRUE, 0); }, [&] { SendMessageW(window, BM_SETSTATE, FALSE, 0); },
+       2},
+      {"default", [&] { button->SetDefault(true); }, [&] { button->SetDefault(false); }, 1},
+      {"focused", [&] { SetFocus(window); }, [&] { SetFocus(nullptr); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.set();
+    const Bitmap32 picture = Paint(*button);
+    SaveBitmap(picture, std::string("ButtonState-") + c.name + ".png");
+    const Bitmap32 section = SectionInState(*button, c.state);
+    const Bitmap32 bare = PaintWithoutCaption(*button);
+    c.reset();
+    // Away from the caption the picture is the section in that state.
+    ASSERT_EQ(picture.Width(), 120);
+    ASSERT_EQ(picture.Height(), 30);
+    for (int y = 2; y < 28; y += 5) EXPECT_TRUE(Same(picture.Pixel(6, y), section.Pixel(6, y))) << "row " << y;
+    for (int x = 2; x < 118; x += 7) EXPECT_TRUE(Same(bare.Pixel(x, 15), section.Pixel(x, 15))) << "column " << x;
+    // The caption lies whole inside the button, centred.
+    const PixelRect text = DifferenceBounds(picture, bare);
+    ASSERT_FALSE(text.IsEmpty());
+    EXPECT_GE(text.Left, 2);
+    EXPECT_LE(text.Right, 118);
+    EXPECT_GE(text.Top, 2);
+    EXPECT_LE(text.Bottom, 28);
+    const int shift = c.state == 2 ? 1 : 0;
+    EXPECT_LE(std::abs((text.Left - shift) - (120 - text.Right + shift)), 3) << text.Left << ".." << text.Right;
+  }
+  // The states look different from one another.
+  const Bitmap32 normal = SectionInState(*button, 0), hot = SectionInState(*button, 1),
+                 pressed = SectionInState(*button, 2);
+  EXPECT_FALSE(DifferenceBounds(normal, hot).IsEmpty());
+  EXPECT_FALSE(DifferenceBounds(normal, pressed).IsEmpty());
+
+  // Disabled: the normal look faded toward the form behind it.
+  EnableWindow(window, FALSE);
+  const Bitmap32 disabled = Paint(*button);
+  SaveBitmap(disabled, "ButtonState-disabled.png");
+  EnableWindow(window, TRUE);
+  const std::uint32_t n = normal.Pixel(6, 15), d = disabled.Pixel(6, 15);
+  EXPECT_FALSE(Same(n, d));
+  CaptureWindowToPng(form_->Handle(), "ButtonStates-form.png");
+}
+
+TEST_F(ButtonHandlersTest, OnlyMultiLineCaptionsBreakAndPrefixesAreMeasuredAsDrawn) {
+  const std::string longCaption = "一个很长的按钮标题 with several words";
+  TButton* single = Add(longCaption, 20, 20, 110, 50);
+  TButton* multi = Add(longCaption, 20, 90, 110, 50);
+  TButton* prefixed = Add("&&OK &&OK &&OK &&OK", 20, 160, 110, 50);
+  for (TButton* b : {multi, prefixed}) {
+    b->HandleNeeded();
+    SetWindowLongW(b->Handle(), GWL_STYLE, GetWindowLongW(b->Handle(), GWL_STYLE) | BS_MULTILINE);
+  }
+  Show();
+
+  const PixelRect one = DifferenceBounds(Paint(*single), PaintWithoutCaption(*single));
+  const PixelRect two = DifferenceBounds(Paint(*multi), PaintWithoutCaption(*multi));
+  SaveBitmap(Paint(*multi), "ButtonCaption-multiline.png");
+  ASSERT_FALSE(one.IsEmpty());
+  ASSERT_FALSE(two.IsEmpty());
+  EXPECT_GT(two.Height(), one.Height() * 3 / 2) << "a multi-line caption breaks at words";
+  EXPECT_LE(two.Right, 110);
+  EXPECT_GE(two.Left, 0);
+
+  // "&&OK" shows as "&OK": the caption is placed by the size it is drawn
+  // in (one line here), so it sits in the middle of the height.
+  const Bitmap32 shown = Paint(*prefixed);
+  SaveBitmap(shown, "ButtonCaption-prefixed.png");
+  const PixelRect text = DifferenceBounds(shown, PaintWithoutCaption(*prefixed));
+  ASSERT_FALSE(text.IsEmpty());
+  EXPECT_LT(text.Height(), one.Height() * 3 / 2) << "drawn on one line";
+  EXPECT_LE(std::abs(text.Top - (50 - text.Bottom)), 3) << text.Top << ".." << text.Bottom;
+}
+
+TEST_F(ButtonHandlersTest, ABitmapButtonShowsItsGlyphLeftOfTheCaption) {
+  manager_.SetThirdParty(TThirdPartyKind::BitBtns, "TBitBtn");
+  auto* button = new TBitBtn(form_.get());
+  button->SetParent(form_.get());
+  button->SetBounds(40, 40, 140, 32);
+  button->SetCaption("打开");
+  // A red square on the key colour (the bottom-left pixel).
+  button->Glyph().SetSize(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      button->Glyph().ScanLine(y)[x] = x >= 2 && x < 14 && y >= 2 && y < 14 ? 0xFFFF0000u : 0xFFFF00FFu;
+  button->HandleNeeded();
+  button->GlyphChanged();
+  Show();
+  auto* handler = dynamic_cast<TacBitBtnWnd*>(GetMessageHook(button->Handle()));
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(handler->GetGlyphSize().cx, 16);
+  handler->SkinData->BackgroundChanged = true;
+  handler->PaintButton();
+  const Bitmap32 picture = *handler->SkinData->CacheBitmap;
+  SaveBitmap(picture, "ButtonBitmap.png");
+  const RECT glyph = handler->GetGlyphRect();
+  const RECT caption = handler->GetCaptionRect();
+  EXPECT_LE(glyph.right, caption.left);
+  int red = 0, magenta = 0;
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) {
+      red += Same(picture.Pixel(x, y), 0xFF0000u) ? 1 : 0;
+      magenta += Same(picture.Pixel(x, y), 0xFF00FFu) ? 1 : 0;
+    }
+  EXPECT_EQ(red, 12 * 12) << "the glyph is drawn whole";
+  EXPECT_EQ(magenta, 0) << "without its key colour";
+  EXPECT_TRUE(Same(picture.Pixel(glyph.left + 8, glyph.top + 8), 0xFF0000u));
+}
+
+TEST_F(ButtonHandlersTest, APictureThatCannotBeMadeStaysInsideTheButton) {
+  // Too many pixels for any cache bitmap.
+  TButton* huge = Add("huge", 0, 0, 32000, 2200);
+  Show();
+  ASSERT_EQ(Handler(*huge).ClassName(), "TacButtonWnd");
+  int reported = 0;
+  TExceptionEvent saved = Application->OnException;
+  Application->OnException = [&](TObject*, const std::string&) { ++reported; };
+  InvalidateRect(huge->Handle(), nullptr, FALSE);
+  UpdateWindow(huge->Handle());
+  SendMessageW(huge->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"still huge"));
+  Application->OnException = saved;
+  EXPECT_EQ(reported, 0);
+  RECT update{};
+  EXPECT_FALSE(GetUpdateRect(huge->Handle(), &update, FALSE)) << "the failed paint is not asked for again";
+  EXPECT_EQ(GetMessageHook(huge->Handle()), &Handler(*huge));
+}
+
+TEST_F(ButtonHandlersTest, ABareButtonIsHotOnlyWhileTheMouseIsOverIt) {
+  // A dialog's push button: a bare window with no framework control.
+  HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 300, 300, 200, 120, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(parent, nullptr);
+  HWND window = CreateWindowExW(0, L"BUTTON", L"取消", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 100, 30, parent,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  TacMainWnd* handler = MakeBtnWnd(window, nullptr, &manager_, "");
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(handler->SkinData->SkinSection(), "BUTTON");
+  auto pump = [] {
+    MSG msg;
+    for (int i = 0; i < 20; ++i) {
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      Sleep(10);
+    }
+  };
+  SetCursorPos(370, 335);
+  pump();
+  SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(50, 15));
+  pump();
+  EXPECT_EQ(manager_.HoveredWnd(), window);
+  EXPECT_TRUE(handler->SkinData->Hovered);
+  SetCursorPos(20, 20);
+  pump();
+  EXPECT_EQ(manager_.HoveredWnd(), nullptr) << "the mouse left the button";
+  EXPECT_FALSE(handler->SkinData->Hovered);
+  DestroyWindow(parent);
+  delete handler;
+}
+
+}  // namespace
