@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "EditHandlers.h"
 #include "ScrollWnd.h"
 
 namespace lv {
@@ -24,7 +25,7 @@ class TVirtualStringTree;
 struct THeaderPaintInfo;
 
 // The scrolling handler the combo handlers build on.
-using TacComboBaseWnd = TacScrollWnd;
+using TacComboBaseWnd = TacEditWnd;
 
 class TacComboBoxWnd : public TacComboBaseWnd {
 public:
@@ -96,16 +97,26 @@ private:
 // made.
 class TacWWComboBoxWnd : public TacComboBoxWnd {
 public:
-  using TacComboBoxWnd::TacComboBoxWnd;
+  TacWWComboBoxWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section,
+                   bool repaint);
   ~TacWWComboBoxWnd() override;
   LV_CLASS(TacWWComboBoxWnd, TacComboBoxWnd)
   friend class TacMainWnd;  // TacMainWnd::Create binds it
 
   void HandleMessage(TMessage& message) override;
+  // The scroll bar's arrow width at the right edge, 2 pixels in (at the left
+  // for right-to-left reading); no width when the box shows no button.
+  RECT GetButtonRect() override;
+  // Whether the control shows a drop-down button: every control but a
+  // framework combo box whose style has no drop-down list.
+  static bool ShowsButton(const TControl* control);
 
+  // The drop-down list box, its skin state and its handler, set when the
+  // list is made; owned here.
   TCustomListBox* DropListBox = nullptr;
   std::unique_ptr<TsCommonData> DropListSkinData;
   TacScrollWnd* DropListHandler = nullptr;
+  bool ButtonShown = true;
 
 private:
   void SkinDropList();

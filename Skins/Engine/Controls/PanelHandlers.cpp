@@ -895,11 +895,6 @@ TacWWComboBoxWnd::TacWWComboBoxWnd(HWND window, TsCommonData* skinData, TsSkinMa
     : TacComboBoxWnd(window, skinData, manager, section, repaint),
       ButtonShown(ShowsButton(SkinData != nullptr ? SkinData->HostControl : nullptr)) {}
 
-TacWWComboBoxWnd::~TacWWComboBoxWnd() {
-  if (DropListHandler != nullptr) DetachScrollHook(DropListHandler->Wnd, true, false, DropListHandler);
-  DropListSkinData.reset();
-}
-
 bool TacWWComboBoxWnd::ShowsButton(const TControl* control) {
   const auto* combo = dynamic_cast<const TCustomComboBox*>(control);
   if (combo == nullptr) return true;

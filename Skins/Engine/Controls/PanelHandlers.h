@@ -127,28 +127,8 @@ protected:
   TacPageWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section, bool repaint);
 };
 
-// A combo box of a class the manager's list of listed combo boxes names.
-class TacWWComboBoxWnd : public TacComboBoxWnd {
-public:
-  TacWWComboBoxWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section,
-                   bool repaint);
-  ~TacWWComboBoxWnd() override;
-  LV_CLASS(TacWWComboBoxWnd, TacComboBoxWnd)
-  friend class TacMainWnd;
-  // The scroll bar's arrow width at the right edge, 2 pixels in (at the left
-  // for right-to-left reading); no width when the box shows no button.
-  RECT GetButtonRect() override;
-  // Whether the control shows a drop-down button: every control but a
-  // framework combo box whose style has no drop-down list.
-  static bool ShowsButton(const TControl* control);
-
-  // The drop-down list box, its skin state and its handler, set by the
-  // message handling when the list is made; owned here.
-  TControl* DropListBox = nullptr;
-  std::unique_ptr<TsCommonData> DropListSkinData;
-  TacScrollWnd* DropListHandler = nullptr;
-  bool ButtonShown = true;
-};
+// TacWWComboBoxWnd (ComboHandlers.h): its construction and drop-down button are
+// made in PanelHandlers.cpp.
 
 // Every page handler a page control made, owned here until ClearPageHandlers
 // (or until a new one is added after its page window was destroyed).

@@ -64,15 +64,6 @@ void FadeDisabled(Bitmap32& bitmap, const TParentCacheRef& parent, POINT place) 
     MixColorExceptKey(bitmap, ResolveColor(parent.FillColor), 0.4);
 }
 
-void DrawBitmapPart(HDC dc, int x, int y, const Bitmap32& bitmap, const PixelRect& part) {
-  const PixelRect clipped = part.Intersect(bitmap.Bounds());
-  if (clipped.IsEmpty()) return;
-  Bitmap32 piece;
-  piece.SetSize(clipped.Width(), clipped.Height());
-  BlitRect(piece, 0, 0, bitmap, clipped);
-  DrawToDC(dc, x + clipped.Left - part.Left, y + clipped.Top - part.Top, piece);
-}
-
 std::wstring WindowTextW(HWND window) {
   const int length = GetWindowTextLengthW(window);
   if (length <= 0) return {};

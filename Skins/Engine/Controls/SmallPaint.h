@@ -33,8 +33,6 @@ void FillFromParent(Bitmap32& bitmap, const TParentCacheRef& parent, const Pixel
 // 60 % from the parent's background (the background's key pixels leave it
 // alone). place: the bitmap's top-left in the parent's client area.
 void FadeDisabled(Bitmap32& bitmap, const TParentCacheRef& parent, POINT place);
-// Copies part of the bitmap to (x, y) of the device context.
-void DrawBitmapPart(HDC dc, int x, int y, const Bitmap32& bitmap, const PixelRect& part);
 // The window's text as the window holds it (wide).
 std::wstring WindowTextW(HWND window);
 // The colours of a control's text as its skin state gives them.
