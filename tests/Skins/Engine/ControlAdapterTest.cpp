@@ -75,6 +75,13 @@ TEST_F(ControlAdapterTest, OnlyListedButtonsGetHandlersAndLabelsTakeTheSkinsFont
   label->SetControlStyle(label->ControlStyle() | csOpaque);
   label->Font().SetColor(0x123456);
   ASSERT_NE(label->ControlStyle() & csOpaque, 0u);
+  // A label on a panel that keeps the system's look keeps its colours.
+  auto* panel = Add<TPanel>("", 140);
+  auto* panelLabel = new TLabel(form_.get());
+  panelLabel->SetParent(panel);
+  panelLabel->SetCaption("面板上的标签");
+  panelLabel->SetControlStyle(panelLabel->ControlStyle() | csOpaque);
+  panelLabel->Font().SetColor(0x123456);
   form_->HandleNeeded();
   edit->HandleNeeded();
   button->HandleNeeded();
@@ -91,6 +98,8 @@ TEST_F(ControlAdapterTest, OnlyListedButtonsGetHandlersAndLabelsTakeTheSkinsFont
   EXPECT_EQ(HandlerClass(*edit), "none");
   EXPECT_EQ(label->ControlStyle() & csOpaque, 0u);
   EXPECT_EQ(label->Font().Color(), manager_.GetGlobalFontColor());
+  EXPECT_NE(panelLabel->ControlStyle() & csOpaque, 0u);
+  EXPECT_EQ(panelLabel->Font().Color(), TColor(0x123456));
   EXPECT_EQ(adapter.GetItem(-1), nullptr);
   EXPECT_EQ(adapter.GetItem(adapter.ItemCount()), nullptr);
 
