@@ -24,8 +24,11 @@ struct TacTimerThread::TState {
   bool inTick = false;    // main thread only
 };
 
-TacTimerThread::TacTimerThread(IMainThread& mainThread, std::function<void()> tick)
-    : mainThread_(mainThread), state_(std::make_shared<TState>(mainThread, std::move(tick))) {
+TacTimerThread::TacTimerThread(IMainThread& mainThread, std::function<void()> tick,
+                               std::function<void()> servePending)
+    : mainThread_(mainThread),
+      servePending_(std::move(servePending)),
+      state_(std::make_shared<TState>(mainThread, std::move(tick))) {
   worker_ = std::thread(Work, state_);
 }
 
@@ -53,7 +56,12 @@ void TacTimerThread::Stop() {
   std::unique_lock<std::mutex> hold(state_->lock);
   while (!state_->finished) {
     hold.unlock();
-    mainThread_.ProcessMessages();  // a tick waiting for the main thread returns at once
+    // A tick waiting for the main thread is served and returns at once.
+    if (servePending_) {
+      servePending_();
+    } else {
+      mainThread_.ProcessMessages();
+    }
     hold.lock();
     state_->changed.wait_for(hold, std::chrono::milliseconds(2), [&] { return state_->finished; });
   }

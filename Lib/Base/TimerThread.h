@@ -25,8 +25,11 @@ namespace lv {
 
 class TacTimerThread {
 public:
-  // tick runs on mainThread; the worker starts paused.
-  TacTimerThread(IMainThread& mainThread, std::function<void()> tick);
+  // tick runs on mainThread; the worker starts paused. servePending runs
+  // the calls waiting for the main thread while Stop waits for the worker
+  // (default: the main thread's ProcessMessages; a window program passes
+  // something narrower than its whole message loop).
+  TacTimerThread(IMainThread& mainThread, std::function<void()> tick, std::function<void()> servePending = {});
   ~TacTimerThread();
   TacTimerThread(const TacTimerThread&) = delete;
   TacTimerThread& operator=(const TacTimerThread&) = delete;
@@ -43,6 +46,7 @@ private:
   static void Work(std::shared_ptr<TState> state);
   static void Tick(const std::shared_ptr<TState>& state);
   IMainThread& mainThread_;
+  std::function<void()> servePending_;
   std::shared_ptr<TState> state_;
   std::thread worker_;
 };
