@@ -7,7 +7,8 @@
 namespace lv {
 namespace {
 
-bool ApplicationTerminating() { return Application != nullptr && Application->Terminated(); }
+// Also when there is no application (any more): no main thread serves ticks.
+bool ApplicationTerminating() { return Application == nullptr || Application->Terminated(); }
 
 }  // namespace
 

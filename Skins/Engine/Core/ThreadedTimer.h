@@ -18,7 +18,7 @@ namespace lv {
 class TacThreadedTimer : public TComponent {
 public:
   // Enabled, interval 1000 ms, ticking as soon as OnTimer is set. While the
-  // application is terminating no worker is made: the timer stays disabled
+  // application is terminating (or there is none) no worker is made: the timer stays disabled
   // with interval 0 and its setters only store their values.
   explicit TacThreadedTimer(TComponent* owner);
   // A timer bound to an object of its owner's (not owned), disabled; with
