@@ -294,7 +294,9 @@ TEST_F(ButtonHandlersTest, ABareButtonIsHotOnlyWhileTheMouseIsOverIt) {
   EXPECT_EQ(manager_.HoveredWnd(), window);
   EXPECT_TRUE(handler->SkinData->Hovered);
   SetCursorPos(20, 20);
-  pump();
+  // The system tells of the mouse leaving from its own timer: give it time
+  // on a busy machine.
+  for (int i = 0; i < 15 && manager_.HoveredWnd() != nullptr; ++i) pump();
   EXPECT_EQ(manager_.HoveredWnd(), nullptr) << "the mouse left the button";
   EXPECT_FALSE(handler->SkinData->Hovered);
   DestroyWindow(parent);
