@@ -6,6 +6,7 @@
 #include "AlphaGraph.h"
 #include "BitmapUtils.h"
 #include "Controls.h"
+#include "FormMenuLine.h"
 #include "Forms.h"
 #include "MainWnd.h"
 #include "MenuBorders.h"
@@ -186,6 +187,29 @@ void TsSkinableMenus::ApplyToAllMenus(bool value) {
     for (int i = 0; i < component.ComponentCount(); ++i) apply(*component.Components(i));
   };
   for (int i = 0; i < Application->ComponentCount(); ++i) apply(*Application->Components(i));
+}
+
+void TsSkinableMenus::PrepareFormMenus(TComponent& form, bool skinned, bool menuLine) {
+  const bool popups = skinned && manager_.SkinnedPopups();
+  const std::function<void(TComponent&)> visit = [&](TComponent& owner) {
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+      TComponent& component = *owner.Components(i);
+      if (auto* main = dynamic_cast<TMainMenu*>(&component)) {
+        HookMainMenu(*main, skinned && menuLine);
+        for (int j = 0; j < main->Items().Count(); ++j) HookItem(*main->Items().Items(j), popups);
+      } else if (auto* popup = dynamic_cast<TPopupMenu*>(&component)) {
+        HookMenu(*popup, popups);
+      } else if (auto* item = dynamic_cast<TMenuItem*>(&component)) {
+        if (dynamic_cast<TMainMenu*>(item->GetParentMenu()) != nullptr)
+          visit(*item);
+        else
+          HookItem(*item, popups);
+      } else if (dynamic_cast<TFrame*>(&component) != nullptr) {
+        visit(component);
+      }
+    }
+  };
+  visit(form);
 }
 
 void TsSkinableMenus::HookOne(TMenuItem& item, bool on) {
@@ -674,6 +698,9 @@ void RegisterSkinnedMenus() {
   if (TsSkinManager* manager = TsSkinManager::Default()) manager->MenuPainter();
   SkinWindowServices().ShapeMenuWindow = [](UINT message, LPARAM lParam) {
     if (TsSkinableMenus* menus = DefaultMenuPainter()) ShapeMenuWindow(*menus, message, lParam);
+  };
+  FormMenuServices().PrepareMenus = [](TComponent& form, bool skinned, bool menuLine) {
+    if (TsSkinableMenus* menus = DefaultMenuPainter()) menus->PrepareFormMenus(form, skinned, menuLine);
   };
   HandlerServices().HookPopupMenu = [](TsSkinManager& manager, TControl& control) {
     auto* menus = dynamic_cast<TsSkinableMenus*>(manager.MenuPainter());

@@ -52,6 +52,9 @@ public:
   void HookItem(TMenuItem& item, bool on);
   void HookMainMenu(TMainMenu& menu, bool on);
   void HookSingleItem(TMenuItem& item, bool on);
+  // Hooks (skinned) or unhooks the menus form owns, those of its frames too:
+  // a main menu's top items only when the form draws its menu line.
+  void PrepareFormMenus(TComponent& form, bool skinned, bool menuLine);
 
   // The item events.
   void MeasureMenuItem(TMenuItem& item, TCanvas& canvas, int& width, int& height);

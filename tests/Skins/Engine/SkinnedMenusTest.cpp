@@ -9,6 +9,7 @@
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
+#include "SkinProvider.h"
 #include "SkinTextGdi.h"
 #include "SkinWindows.h"
 #include "TextWin32.h"
@@ -152,6 +153,35 @@ TEST_F(SkinnedMenusTest, ItemsAreMeasuredByTheirWideCaptions) {
   EXPECT_FALSE(HasSkinnedMenuEvents(Item(0)));
   EXPECT_TRUE(static_cast<bool>(Item(4).OnMeasureItem));
   EXPECT_FALSE(popup_->OwnerDraw());
+}
+
+TEST_F(SkinnedMenusTest, MenusOfAFormMadeAfterTheSkinAreSkinnedWhenItShows) {
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(60, 60, 360, 240);
+  auto* main = new TMainMenu(form.get());
+  auto* file = new TMenuItem(form.get());
+  file->SetCaption("文件(&F)");
+  main->Items().Add(file);
+  auto* quit = new TMenuItem(form.get());
+  quit->SetCaption("退出");
+  file->Add(quit);
+  auto* context = new TPopupMenu(form.get());
+  auto* remove = new TMenuItem(form.get());
+  remove->SetCaption("删除任务");
+  context->Items().Add(remove);
+  form->SetMenu(main);
+  ASSERT_FALSE(HasSkinnedMenuEvents(*quit));
+  new TsSkinProvider(form.get());  // owned by the form
+  form->Show();
+  Pump();
+  // The drop-down's items and the context menu are drawn by the skin.
+  EXPECT_TRUE(HasSkinnedMenuEvents(*quit));
+  EXPECT_TRUE(HasSkinnedMenuEvents(*remove));
+  EXPECT_TRUE(context->OwnerDraw());
+  // Taking the skin off gives them back to the system.
+  SendSkinCommandToWnd(form->Handle(), SkinCmdRemoveSkin, reinterpret_cast<LPARAM>(manager_.get()));
+  EXPECT_FALSE(HasSkinnedMenuEvents(*quit));
+  EXPECT_FALSE(HasSkinnedMenuEvents(*remove));
 }
 
 TEST_F(SkinnedMenusTest, ItemsThatOutliveThePainterAreLeftToTheFramework) {
