@@ -274,6 +274,11 @@ TEST_F(SkinToolBarTest, ButtonsPaintTheSectionOfTheirState) {
   EXPECT_EQ(CountNear(picture, RECT{cx - 8, disabled.top + 4, cx + 8, disabled.top + 30}, 0x0000FF), 0);
   const std::uint32_t blended = Average(picture, RECT{cx - 8, disabled.top + 10, cx + 8, disabled.top + 26});
   EXPECT_GT(blended & 0xFF, (blended >> 16) & 0xFF) << "still bluish";
+  // Greyed as well as blended: no colour left in the image.
+  bar_->SetBtnDisabledKind(dkBlended | dkGrayed);
+  const Bitmap32 greyed = Print();
+  const std::uint32_t grey = Average(greyed, RECT{cx - 8, disabled.top + 10, cx + 8, disabled.top + 26});
+  EXPECT_TRUE(Alike(grey, (grey & 0xFF) * 0x010101u, 3)) << std::hex << grey;
   // Moving onto the disabled button leaves the hot one lit; leaving the bar
   // puts it out.
   const RECT off = bar_->ButtonRect(3);
@@ -281,6 +286,48 @@ TEST_F(SkinToolBarTest, ButtonsPaintTheSectionOfTheirState) {
   EXPECT_EQ(bar_->HotButtonIndex(), 1);
   bar_->Perform(CM_MOUSELEAVE, 0, 0);
   EXPECT_EQ(bar_->HotButtonIndex(), -1);
+}
+
+// With each shipped skin, and across a change of skin while the bar shows,
+// the bar lies in the skin's tool bar section with its buttons' images and
+// captions on it.
+TEST_F(SkinToolBarTest, FollowsEachSkinAndTheChangeOfSkin) {
+  const std::string skins[] = {"Lumivarta Teal.asz", "Lumivarta Dark", kInternalSkinName};
+  std::uint32_t previous = 0;
+  for (const std::string& skin : skins) {
+    manager_.SetSkinName(skin);
+    ASSERT_TRUE(manager_.Active()) << skin;
+    framework_test::Pump();
+    ASSERT_TRUE(bar_->SkinData()->Skinned()) << skin;
+    EXPECT_FALSE(bar_->RecreatePending()) << skin;
+    const Bitmap32 picture = Print();
+    std::string name = skin.substr(0, skin.find('.'));
+    for (char& c : name) c = c == ' ' ? '-' : c;
+    Save(picture, "skin-" + name);
+    // The free part of the bar shows the skin's tool bar section.
+    const Bitmap32 section = [&] {
+      Bitmap32 alone(bar_->Width(), bar_->Height());
+      PaintControlItem(*bar_->SkinData(), bar_->SkinData()->GetParentCacheInfo(), 0, alone, bar_->Left(),
+                       bar_->Top(), alone.Bounds(), true);
+      return alone;
+    }();
+    const POINT free{bar_->Width() - 20, bar_->Height() / 2};
+    EXPECT_EQ(picture.Pixel(free.x, free.y) & 0xFFFFFF, section.Pixel(free.x, free.y) & 0xFFFFFF) << skin;
+    EXPECT_NE(picture.Pixel(free.x, free.y) & 0xFFFFFF, previous) << skin << " looks like the skin before";
+    previous = picture.Pixel(free.x, free.y) & 0xFFFFFF;
+    // Images and captions on every button.
+    for (int i : {0, 1, 5}) {
+      const RECT r = InPicture(i);
+      const int cx = (r.left + r.right) / 2;
+      EXPECT_GT(CountNear(picture, RECT{cx - 8, r.top + 4, cx + 8, r.top + 30}, i == 1 ? 0x0000FF : 0xFF0000), 200)
+          << skin << " button " << i;
+      const std::uint32_t face = picture.Pixel(r.left + 3, r.bottom - 4) & 0xFFFFFF;
+      int text = 0;
+      for (int y = r.top + 36; y < r.bottom; ++y)
+        for (int x = r.left + 4; x < r.right - 4; ++x) text += (picture.Pixel(x, y) & 0xFFFFFF) != face ? 1 : 0;
+      EXPECT_GT(text, 20) << skin << " caption of button " << i;
+    }
+  }
 }
 
 // A hint window that keeps the texts it was asked to show.
