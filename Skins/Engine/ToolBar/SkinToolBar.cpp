@@ -474,6 +474,9 @@ void TsToolBar::OnNotifyBeforeInherited(TMessage& message) {
     // button of the bar.
     TToolButton* button = Buttons(index);
     if (button == nullptr || reinterpret_cast<TToolButton*>(native.dwData) != button) return;
+    // Only a menu that opens now closes again (CN_DROPDOWNCLOSED) and lets
+    // go of the button.
+    if (button->DropdownMenu() == nullptr) return;
     droppedButton_ = button;
     RepaintButton(index);
   }
@@ -593,6 +596,12 @@ void TsToolBar::WndProc(TMessage& message) {
     RunDeferred();
     message.Result = 0;
     return;
+  }
+  // A button leaving the bar is no longer the lit or the dropped one.
+  if (message.Msg == CM_CONTROLLISTCHANGE && message.LParam == 0) {
+    auto* leaving = reinterpret_cast<TControl*>(message.WParam);
+    if (leaving != nullptr && leaving == droppedButton_) droppedButton_ = nullptr;
+    hotButtonIndex_ = -1;
   }
   if (skinData_ == nullptr) {
     TToolBar::WndProc(message);

@@ -13,6 +13,7 @@
 #include "FrameworkTestSupport.h"
 #include "Graphics.h"
 #include "ImgList.h"
+#include "Menus.h"
 #include "PngWriter.h"
 #include "SkinCommonData.h"
 #include "SkinEngineTestSupport.h"
@@ -328,6 +329,64 @@ TEST_F(SkinToolBarTest, FollowsEachSkinAndTheChangeOfSkin) {
       EXPECT_GT(text, 20) << skin << " caption of button " << i;
     }
   }
+}
+
+// A drop-down button is the dropped one while its menu is open, its arrow
+// part then pressed; once the menu has closed it is let go and painted as
+// before. A drop-down button without a menu never becomes the dropped one.
+TEST_F(SkinToolBarTest, DropDownButtonIsDroppedOnlyWhileItsMenuIsOpen) {
+  manager_.SetSkinName("Lumivarta Dark");
+  framework_test::Pump();
+  auto* menu = new TPopupMenu(form_.get());
+  auto* item = new TMenuItem(form_.get());
+  item->SetCaption("项目");
+  menu->Items().Add(item);
+  TToolButton* drop = buttons_[5];
+  drop->SetStyle(TToolButtonStyle::tbsDropDown);
+  framework_test::Pump();
+  const int index = drop->Index();
+  const RECT r = bar_->ButtonRect(index);
+  ASSERT_GT(r.right - r.left, 67) << "the arrow part widens the button";
+  const Bitmap32 before = Print();
+
+  NMTOOLBARW notify{};
+  notify.hdr.hwndFrom = bar_->Handle();
+  notify.hdr.idFrom = 0;
+  notify.hdr.code = TBN_DROPDOWN;
+  TBBUTTON native{};
+  SendMessageW(bar_->Handle(), TB_GETBUTTON, WPARAM(index), reinterpret_cast<LPARAM>(&native));
+  notify.iItem = native.idCommand;
+  // Without a menu: not dropped.
+  bar_->Perform(CN_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+  EXPECT_EQ(bar_->DroppedButton(), nullptr);
+
+  drop->SetDropdownMenu(menu);
+  TToolButton* whileOpen = reinterpret_cast<TToolButton*>(1);
+  Bitmap32 open;
+  menu->OnPopup = [&](TObject*) {
+    whileOpen = bar_->DroppedButton();
+    open = Print();
+    // The menu closes as soon as its loop runs.
+    SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR id, DWORD) {
+      KillTimer(nullptr, id);
+      EndMenu();
+    });
+  };
+  bar_->Perform(CN_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+  EXPECT_EQ(whileOpen, drop);
+  EXPECT_EQ(bar_->DroppedButton(), nullptr);
+  Save(open, "dropped");
+  // The arrow part is pressed while the menu is open, and painted as before
+  // afterwards.
+  const RECT part = InPicture(index);
+  const RECT arrow{part.right - 10, part.top + 4, part.right - 2, part.top + 12};
+  EXPECT_NE(Average(open, arrow), Average(before, arrow));
+  const Bitmap32 after = Print();
+  EXPECT_EQ(Average(after, arrow), Average(before, arrow));
+  // A button that leaves the bar is dropped no more.
+  delete drop;
+  buttons_.pop_back();
+  EXPECT_EQ(bar_->DroppedButton(), nullptr);
 }
 
 // A hint window that keeps the texts it was asked to show.
