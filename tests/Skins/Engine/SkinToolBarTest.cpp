@@ -329,6 +329,31 @@ TEST_F(SkinToolBarTest, FollowsEachSkinAndTheChangeOfSkin) {
       EXPECT_GT(text, 20) << skin << " caption of button " << i;
     }
   }
+  // Without a skin the bar is the system's again; with it, the skin's.
+  const std::uint32_t skinned = Print().Pixel(bar_->Width() - 20, bar_->Height() / 2) & 0xFFFFFF;
+  manager_.SetActive(false);
+  framework_test::Pump();
+  EXPECT_FALSE(bar_->SkinData()->Skinned());
+  EXPECT_FALSE(bool(bar_->OnAdvancedCustomDrawButton));
+  // (the system's bar prints only its buttons: its face is read from the
+  // screen)
+  const RgbaImage screen = CaptureWindow(form_->Handle());
+  ASSERT_GT(screen.width, 0);
+  RECT formRect{}, barRect{};
+  GetWindowRect(form_->Handle(), &formRect);
+  GetWindowRect(bar_->Handle(), &barRect);
+  const int x = barRect.left - formRect.left + bar_->Width() - 20, y = barRect.top - formRect.top + bar_->Height() / 2;
+  const std::uint8_t* p = &screen.pixels[(size_t(y) * size_t(screen.width) + size_t(x)) * 4];
+  EXPECT_EQ(std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2], ResolveColor(clBtnFace) & 0xFFFFFF);
+  const Bitmap32 plain = Print();
+  Save(plain, "unskinned");
+  const RECT first = InPicture(0);
+  const int cx = (first.left + first.right) / 2;
+  EXPECT_GT(CountNear(plain, RECT{cx - 8, first.top + 4, cx + 8, first.top + 30}, 0xFF0000), 200);
+  manager_.SetActive(true);
+  framework_test::Pump();
+  EXPECT_TRUE(bar_->SkinData()->Skinned());
+  EXPECT_EQ(Print().Pixel(bar_->Width() - 20, bar_->Height() / 2) & 0xFFFFFF, skinned);
 }
 
 // A drop-down button is the dropped one while its menu is open, its arrow
