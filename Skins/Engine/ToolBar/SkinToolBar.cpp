@@ -192,7 +192,7 @@ void TsToolBar::PaintButton(TToolButton& button, TCustomDrawState state, HDC dc)
   // place of the button differs, the bar is laid out again after this
   // painting: changing the buttons now would change them under the system's
   // drawing.
-  if (RectWidth(r) != button.Width()) Defer(true, false);
+  if (RectWidth(r) > 0 && RectWidth(r) != button.Width()) Defer(true, false);
   const int w = RectWidth(r), h = RectHeight(r);
   const TsSkinManager* manager = skinData_->GetSkinManager();
   if (dc == nullptr || w <= 0 || h <= 0 || manager == nullptr) return;
