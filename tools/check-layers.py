@@ -8,7 +8,7 @@ folder and of the layers below it.
   Skins/Engine/Core
   Skins/Engine/Forms
   Skins/Engine/Menus, Skins/Engine/Hints      (independent of one another)
-  Skins/Engine/Controls
+  Skins/Engine/Controls, Skins/Engine/ToolBar (independent of one another)
   Skins/Engine (its top folder)
   Common, CommonGUI, Wizard, Components       (the application's modules)
   Program
@@ -37,6 +37,7 @@ LAYERS = {
     "Skins/Engine/Menus": (5, False),
     "Skins/Engine/Hints": (5, False),
     "Skins/Engine/Controls": (6, False),
+    "Skins/Engine/ToolBar": (6, False),
     "Skins/Engine": (7, False),
     "Common": (8, True),
     "CommonGUI": (8, True),
