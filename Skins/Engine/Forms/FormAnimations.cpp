@@ -1,19 +1,30 @@
-// The show and hide animations of a skinned form, on the path every show and
-// hide takes with the program's settings (Time 0: no steps).
+// The show and hide animations of a skinned form.
 //
 // Showing: the router has kept the form from painting (WM_SETREDRAW off, the
 // form's style without WS_VISIBLE, its alpha at 0 or its window layered and
 // transparent) and calls AnimateFormAppear, which shows the form's finished
-// image in a cover over it at the final alpha, turns redraw back on (which
-// makes the form visible again), repaints the form and puts the cover away.
-// Whatever stops it on the way, the form is made visible and repainted: a
-// form is never left hidden by its show animation.
+// image in a layered cover over it, steps the cover's alpha up to the final
+// one (every 12 ms, Time div 12 steps; the aero mode also grows the image from
+// three quarters of its size), turns redraw back on (which makes the form
+// visible again), repaints the form and puts the cover away. Whatever stops
+// it on the way, the form is made visible and repainted: a form is never left
+// hidden by its show animation. The show blocks the main thread while it runs.
 //
-// Hiding: without steps nothing is captured or shown; the form goes at once
-// and its extended border with it. The stepped fades (covers stepped every
-// 12 ms, the hide fade on a threaded timer) come with later work.
+// Hiding: the form goes at once; its image fades out in a cover of its own
+// that a hide timer (TacHideTimer, a threaded timer) steps on the main
+// thread. Each form's hide gets a timer of its own, so two forms closing one
+// after the other fade side by side; a later hide on the same timer ends the
+// fade running there. A timer whose fade has ended frees itself, its cover
+// and its pictures: no worker thread outlives its fade.
+//
+// Frames are paced by the animation clock (AnimationGeometry.h), on 12 ms
+// steps from the first frame.
 #include "FormAnimations.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "AnimationGeometry.h"
 #include "BorderForm.h"
 #include "FramePaint.h"
 #include "GlowWindows.h"
@@ -24,6 +35,7 @@
 namespace lv {
 
 bool AnimationInProgress = false;
+TacHideTimer* HideFadeTimer = nullptr;
 
 namespace {
 
@@ -83,6 +95,18 @@ void PresentLayered(HWND window, const Bitmap32& image, std::uint8_t alpha) {
   ReleaseDC(nullptr, screen);
 }
 
+// Steps a shown cover through the frames of a show: one every 12 ms.
+void RunShowStepping(HWND cover, const Bitmap32& snapshot, const std::vector<TAnimFrame>& frames) {
+  if (frames.empty()) return;
+  Bitmap32 work(snapshot.Width(), snapshot.Height());  // colour 0, alpha 0
+  const int steps = static_cast<int>(frames.size()) - 1;
+  TFramePacer pacer(AnimationClock(), steps);
+  for (int i = 0; i <= steps; i = pacer.WaitNext(i)) {
+    ComposeFrame(work, snapshot, frames[std::size_t(i)], false);
+    PresentLayered(cover, work, frames[std::size_t(i)].Alpha);
+  }
+}
+
 // The form's finished image: its frame from the frame cache and its client
 // area as the form paints it, every pixel opaque unless keepAlpha (the
 // extended border's shadow keeps its own alpha).
@@ -111,6 +135,25 @@ Bitmap32 FormSnapshot(TsSkinProvider& p, bool keepAlpha) {
   return snapshot;
 }
 
+// Every hide timer alive, fading or not.
+std::vector<TacHideTimer*>& HideTimers() {
+  static std::vector<TacHideTimer*> timers;
+  return timers;
+}
+
+bool ApplicationEnding() { return Application == nullptr || Application->Terminated(); }
+
+// A borderless layered window of the engine's own, never skinned, never
+// activated; it shows only what is presented in it.
+std::unique_ptr<TForm> MakeCover(TComponent* owner) {
+  auto cover = std::make_unique<TForm>(owner);
+  cover->SetTag(-98);
+  cover->SetBorderStyle(TFormBorderStyle::bsNone);
+  HWND window = cover->Handle();
+  SetWindowLongW(window, GWL_EXSTYLE, GetWindowLongW(window, GWL_EXSTYLE) | kCoverExStyle);
+  return cover;
+}
+
 HWND BorderWindow(const TsSkinProvider& p) {
   if (!p.ExtBorder || p.ExtBorder->BorderWindow == nullptr || !p.ExtBorder->BorderWindow->HandleAllocated())
     return nullptr;
@@ -135,7 +178,6 @@ void FinishShowing(TsSkinProvider& p, std::uint8_t alpha) {
 }  // namespace
 
 void AnimateFormAppear(TsSkinProvider& p, unsigned time, std::uint8_t alpha, TacAnimType mode) {
-  (void)mode;  // the aero growth belongs to the stepping
   if (!p.SkinData || p.FormWindow() == nullptr) {
     if (p.SkinData) FinishShowing(p, alpha);
     return;
@@ -151,11 +193,8 @@ void AnimateFormAppear(TsSkinProvider& p, unsigned time, std::uint8_t alpha, Tac
   } else {
     PaintFormNonClient(p);
     if (LayeredWindowsAvailable()) {
-      ownCover = std::make_unique<TForm>(Application);
-      ownCover->SetTag(-98);
-      ownCover->SetBorderStyle(TFormBorderStyle::bsNone);
+      ownCover = MakeCover(Application);
       cover = ownCover->Handle();
-      SetWindowLongW(cover, GWL_EXSTYLE, GetWindowLongW(cover, GWL_EXSTYLE) | kCoverExStyle);
     }
   }
   const Bitmap32* cache = p.SkinData->CacheBitmap.get();
@@ -168,7 +207,6 @@ void AnimateFormAppear(TsSkinProvider& p, unsigned time, std::uint8_t alpha, Tac
   }
   const Bitmap32 snapshot = FormSnapshot(p, border != nullptr);
   const int steps = AnimationSteps(time);
-  (void)steps;  // stepping comes with later work: the final image at once
 
   RECT bounds{};
   GetWindowRect(window, &bounds);
@@ -183,9 +221,14 @@ void AnimateFormAppear(TsSkinProvider& p, unsigned time, std::uint8_t alpha, Tac
   HWND after = topmost ? HWND_TOPMOST : GetWindow(window, GW_HWNDPREV);
   if (after == nullptr) after = HWND_TOP;
   SetWindowLongW(cover, GWL_EXSTYLE, GetWindowLongW(cover, GWL_EXSTYLE) | kLayeredExStyle);
-  PresentLayered(cover, snapshot, alpha);
+  PresentLayered(cover, snapshot, steps < 1 ? alpha : 0);
   ShowWindow(cover, SW_SHOWNOACTIVATE);
   SetWindowPos(cover, after, at.x, at.y, w, h, kPlaceFlags);
+  if (steps > 0) {
+    RunShowStepping(cover, snapshot, ShowFrames(steps, alpha, mode, w, h, false));
+    SetWindowPos(cover, nullptr, at.x, at.y, w, h, kPlaceFlags | SWP_NOZORDER);
+    PresentLayered(cover, snapshot, alpha);
+  }
 
   FinishShowing(p, alpha);
   if (DwmCompositionEnabled()) Sleep(AnimationTick);
@@ -203,20 +246,129 @@ void AnimateFormVanish(TsSkinProvider& p) {
   if (p.MdiChild()) return;
   TAnimationScope scope;
   const TsSkinManager* manager = p.Manager();
-  const bool steps = manager != nullptr && HideAnimates(manager->AnimEffects().FormHide);
-  if (!steps) {
+  const Bitmap32* cache = p.SkinData ? p.SkinData->CacheBitmap.get() : nullptr;
+  HWND window = p.FormWindow();
+  std::unique_ptr<TForm> cover(p.VanishCover);
+  p.VanishCover = nullptr;
+  if (manager == nullptr || !HideAnimates(manager->AnimEffects().FormHide) || cache == nullptr || cache->Empty() ||
+      window == nullptr || !LayeredWindowsAvailable()) {
     // No fade: no image is captured and no cover shown; a cover made when the
     // hide began goes at once, and so does the extended border.
-    delete p.VanishCover;
-    p.VanishCover = nullptr;
     p.ExtBorder.reset();
     return;
   }
-  // The stepped fade (a threaded timer fading the form's image out) comes
-  // with later work; until then the form goes at once as without steps.
-  delete p.VanishCover;
-  p.VanishCover = nullptr;
+  // This form's fade runs on a timer of its own, beside any earlier one.
+  HideFadeTimer = nullptr;
+  HWND border = BorderWindow(p);
+  RECT place{};
+  GetWindowRect(border != nullptr ? border : window, &place);
+  Bitmap32 snapshot;
+  if ((p.FrameStateBits & fsbHiddenByAnimation) != 0) {
+    snapshot = *cache;  // the form's image was captured when the hide began
+    if (border == nullptr)
+      for (std::size_t i = 0; i < snapshot.PixelCount(); ++i) snapshot.Data()[i] |= 0xFF000000u;
+  } else {
+    PaintFormNonClient(p);
+    snapshot = FormSnapshot(p, border != nullptr);
+  }
+  if (!cover) cover = MakeCover(nullptr);
+  cover->SetBounds(place.left, place.top, snapshot.Width(), snapshot.Height());
   p.ExtBorder.reset();
+  const TacFormHide& hide = manager->AnimEffects().FormHide;
+  AnimateHide(std::move(cover), std::move(snapshot), hide.Time, hide.Mode, 255);
 }
+
+// ---- The hide fade ---------------------------------------------------------------
+
+TacHideTimer::TacHideTimer() : TacThreadedTimer(Application) {
+  SetEnabled(false);
+  HideTimers().push_back(this);
+}
+
+TacHideTimer::~TacHideTimer() {
+  StopThread();  // no step runs from here on
+  EndFade();
+  auto& timers = HideTimers();
+  timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
+  if (HideFadeTimer == this) HideFadeTimer = nullptr;
+}
+
+void TacHideTimer::EndFade() {
+  SetEnabled(false);
+  FadeWindow.reset();
+  FadeSource.reset();
+  FadeFrame.reset();
+  frames_.clear();
+  pacer_.reset();
+}
+
+void TacHideTimer::StartFade(std::unique_ptr<TForm> window, Bitmap32 snapshot, int steps, TacAnimType mode,
+                             std::uint8_t startAlpha) {
+  EndFade();
+  if (!window || snapshot.Empty() || steps < 1) return;
+  const int w = snapshot.Width(), h = snapshot.Height();
+  FadeWindow = std::move(window);
+  FadeSource = std::make_unique<Bitmap32>(std::move(snapshot));
+  FadeFrame = std::make_unique<Bitmap32>(w, h);
+  FadeStepIndex = 0;
+  FadeStepCount = steps;
+  FadeStartAlpha = startAlpha;
+  FadeMode = mode;
+  frames_ = HideFrames(steps, startAlpha, mode, w, h);
+  HWND cover = FadeWindow->Handle();
+  RECT place{};
+  GetWindowRect(cover, &place);
+  SetWindowLongW(cover, GWL_EXSTYLE, GetWindowLongW(cover, GWL_EXSTYLE) | kLayeredExStyle);
+  PresentLayered(cover, *FadeSource, startAlpha);
+  ShowWindow(cover, SW_SHOWNOACTIVATE);
+  SetWindowPos(cover, HWND_TOPMOST, place.left, place.top, w, h,
+               SWP_NOOWNERZORDER | SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOREDRAW);
+  pacer_ = std::make_unique<TFramePacer>(AnimationClock(), steps);
+  if (ApplicationEnding()) {
+    // No tick reaches the main thread any more: the fade runs here.
+    while (Step()) AnimationClock().SleepUntil(AnimationClock().Now() + std::chrono::milliseconds(AnimationTick));
+    EndFade();
+    return;
+  }
+  Step();
+  SetInterval(AnimationTick);
+  SetOnTimer([this](TObject*) { Step(); });
+  SetEnabled(true);
+}
+
+bool TacHideTimer::Step() {
+  if (!FadeWindow || !FadeSource || !FadeFrame || FadeStepIndex < 0 || FadeStepIndex > FadeStepCount ||
+      std::size_t(FadeStepIndex) >= frames_.size())
+    return false;
+  const TAnimFrame& frame = frames_[std::size_t(FadeStepIndex)];
+  ComposeFrame(*FadeFrame, *FadeSource, frame, true);
+  PresentLayered(FadeWindow->Handle(), *FadeFrame, frame.Alpha);
+  FadeStepIndex = pacer_ ? pacer_->DueAfter(FadeStepIndex) : FadeStepIndex + 1;
+  return true;
+}
+
+void TacHideTimer::FireTimer() {
+  if (Step()) return;
+  // The fade is over: the timer goes with its cover and pictures. This runs
+  // inside the timer's own tick; nothing of the timer is touched after it.
+  delete this;
+}
+
+void AnimateHide(std::unique_ptr<TForm> window, Bitmap32 snapshot, unsigned time, TacAnimType mode,
+                 std::uint8_t startAlpha) {
+  TacHideTimer* timer = HideFadeTimer;
+  // A fade running on the timer this one takes ends at once.
+  if (timer != nullptr) timer->EndFade();
+  const int steps = AnimationSteps(time);
+  if (steps < 1 || !window || snapshot.Empty() || !LayeredWindowsAvailable()) {
+    delete timer;  // an idle timer keeps no thread waiting
+    return;
+  }
+  if (timer == nullptr) HideFadeTimer = timer = new TacHideTimer();
+  timer->StartFade(std::move(window), std::move(snapshot), steps, mode, startAlpha);
+  if (!timer->Fading()) delete timer;  // ran to its end at once (the application is ending)
+}
+
+std::size_t HideTimersAlive() { return HideTimers().size(); }
 
 }  // namespace lv

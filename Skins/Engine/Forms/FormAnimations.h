@@ -1,10 +1,15 @@
 // The show and hide animations of a skinned form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "AnimationGeometry.h"
 #include "SkinEffects.h"
 #include "SkinProvider.h"
+#include "ThreadedTimer.h"
 
 namespace lv {
 
@@ -13,7 +18,61 @@ extern bool AnimationInProgress;
 
 // Shows the form; alpha is its final constant alpha.
 void AnimateFormAppear(TsSkinProvider& provider, unsigned time, std::uint8_t alpha, TacAnimType mode);
-// Hides the form.
+// Hides the form: with hide steps its image fades out in a cover of its own,
+// on a hide timer of its own, while the form goes at once.
 void AnimateFormVanish(TsSkinProvider& provider);
+
+// The timer of one hide fade: steps the fading cover on the main thread every
+// 12 ms and, after the last frame, frees the cover, its pictures and itself.
+class TacHideTimer : public TacThreadedTimer {
+public:
+  // Owned by the application object (its end frees a timer still fading).
+  TacHideTimer();
+  ~TacHideTimer() override;
+  LV_CLASS(TacHideTimer, TacThreadedTimer)
+  TacHideTimer(const TacHideTimer&) = delete;
+  TacHideTimer& operator=(const TacHideTimer&) = delete;
+
+  // Shows the window's first frame and starts stepping; a fade running on
+  // this timer ends first. The window becomes the fade's.
+  void StartFade(std::unique_ptr<TForm> window, Bitmap32 snapshot, int steps, TacAnimType mode,
+                 std::uint8_t startAlpha);
+  // Ends the fade at once: its window and pictures go, no further frame.
+  void EndFade();
+  bool Fading() const { return FadeWindow != nullptr; }
+
+  std::unique_ptr<TForm> FadeWindow;
+  std::unique_ptr<Bitmap32> FadeSource;
+  std::unique_ptr<Bitmap32> FadeFrame;
+  int FadeStepIndex = 0;  // the next frame; past FadeStepCount: the fade is over
+  int FadeStepCount = 0;
+  std::uint8_t FadeStartAlpha = 255;
+  TacAnimType FadeMode = TacAnimType::atFading;
+
+protected:
+  // Runs the step itself rather than through OnTimer: the step that ends the
+  // fade frees the timer.
+  void FireTimer() override;
+
+private:
+  // Presents the next frame; false when the fade is over (nothing presented).
+  bool Step();
+  std::vector<TAnimFrame> frames_;
+  std::unique_ptr<TFramePacer> pacer_;
+};
+
+// The timer the next hide fade runs on (nullptr: a new one is made). A form's
+// hide resets it so that its fade runs on a timer of its own.
+extern TacHideTimer* HideFadeTimer;
+
+// Fades the window (showing snapshot, placed where the window is) out from
+// startAlpha over time div 12 steps; without steps (or layered windows) the
+// window and snapshot go at once.
+void AnimateHide(std::unique_ptr<TForm> window, Bitmap32 snapshot, unsigned time, TacAnimType mode,
+                 std::uint8_t startAlpha);
+
+// The hide timers alive, each with its worker thread: one for every fade that
+// runs (a timer goes when its fade ends).
+std::size_t HideTimersAlive();
 
 }  // namespace lv
