@@ -17,11 +17,17 @@
 // fade running there. A timer whose fade has ended frees itself, its cover
 // and its pictures: no worker thread outlives its fade.
 //
+// Changing the skin: the skin manager has frozen every form (its screen shows
+// the old look, an extended border shows the old image) and applied the new
+// skin; AnimateReappearAfterSkinChange fades the new look in over the old one
+// in a cover, then lets the form paint again. It blocks like a show.
+//
 // Frames are paced by the animation clock (AnimationGeometry.h), on 12 ms
 // steps from the first frame.
 #include "FormAnimations.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "AnimationGeometry.h"
@@ -95,8 +101,10 @@ void PresentLayered(HWND window, const Bitmap32& image, std::uint8_t alpha) {
   ReleaseDC(nullptr, screen);
 }
 
-// Steps a shown cover through the frames of a show: one every 12 ms.
-void RunShowStepping(HWND cover, const Bitmap32& snapshot, const std::vector<TAnimFrame>& frames) {
+// Steps a shown cover through the frames of a show: one every 12 ms, each
+// followed by afterFrame (when set) with its alpha.
+void RunShowStepping(HWND cover, const Bitmap32& snapshot, const std::vector<TAnimFrame>& frames,
+                     const std::function<void(std::uint8_t)>& afterFrame = {}) {
   if (frames.empty()) return;
   Bitmap32 work(snapshot.Width(), snapshot.Height());  // colour 0, alpha 0
   const int steps = static_cast<int>(frames.size()) - 1;
@@ -104,6 +112,7 @@ void RunShowStepping(HWND cover, const Bitmap32& snapshot, const std::vector<TAn
   for (int i = 0; i <= steps; i = pacer.WaitNext(i)) {
     ComposeFrame(work, snapshot, frames[std::size_t(i)], false);
     PresentLayered(cover, work, frames[std::size_t(i)].Alpha);
+    if (afterFrame) afterFrame(frames[std::size_t(i)].Alpha);
   }
 }
 
@@ -239,6 +248,56 @@ void AnimateFormAppear(TsSkinProvider& p, unsigned time, std::uint8_t alpha, Tac
     ownCover.reset();
   }
   if (p.OnAfterAnimation) p.OnAfterAnimation(TacAnimEvent::aeShowing);
+}
+
+void AnimateReappearAfterSkinChange(TsSkinProvider& p, unsigned time, std::uint8_t alpha, TacAnimType mode) {
+  HWND window = p.FormWindow();
+  const int steps = AnimationSteps(time);
+  const Bitmap32* cache = p.SkinData ? p.SkinData->CacheBitmap.get() : nullptr;
+  if (window == nullptr || steps < 1 || cache == nullptr || !LayeredWindowsAvailable()) {
+    p.CoverImage.reset();
+    p.Redraw(true);
+    return;
+  }
+  TAnimationScope scope;
+  HWND border = BorderWindow(p);
+  // The old look: the image kept when the change began, else the frame as it
+  // was before this repaint.
+  std::unique_ptr<Bitmap32> oldImage = std::move(p.CoverImage);
+  if (!oldImage && border != nullptr && !cache->Empty()) oldImage = std::make_unique<Bitmap32>(*cache);
+  PaintFormNonClient(p);
+  cache = p.SkinData->CacheBitmap.get();
+  const Bitmap32 snapshot = cache != nullptr && !cache->Empty() ? FormSnapshot(p, border != nullptr) : Bitmap32();
+  if (snapshot.Empty()) {
+    p.Redraw(true);
+    return;
+  }
+  RECT place{};
+  GetWindowRect(border != nullptr ? border : window, &place);
+  const int w = snapshot.Width(), h = snapshot.Height();
+  const bool topmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  HWND after = topmost ? HWND_TOPMOST : GetWindow(window, GW_HWNDPREV);
+  if (after == nullptr) after = HWND_TOP;
+  std::unique_ptr<TForm> cover = MakeCover(nullptr);
+  HWND coverWindow = cover->Handle();
+  SetWindowLongW(coverWindow, GWL_EXSTYLE, GetWindowLongW(coverWindow, GWL_EXSTYLE) | kLayeredExStyle);
+  SetWindowPos(coverWindow, after, place.left, place.top, w, h,
+               SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOCOPYBITS | SWP_NOOWNERZORDER);
+  PresentLayered(coverWindow, snapshot, 0);
+  ShowWindow(coverWindow, SW_SHOWNOACTIVATE);
+  // The old image in the border stays until the new look is nearly there.
+  const auto fadeOld = [&](std::uint8_t now) {
+    if (oldImage && p.ExtBorder) p.ExtBorder->ShowImage(*oldImage, OldImageAlpha(alpha, now));
+  };
+  RunShowStepping(coverWindow, snapshot, ShowFrames(steps, alpha, mode, w, h, false), fadeOld);
+  PresentLayered(coverWindow, snapshot, alpha);
+
+  if (p.HostForm->AlphaBlend()) p.HostForm->SetAlphaBlendValue(alpha);
+  SendMessageW(window, WM_SETREDRAW, 1, 0);
+  AnimationInProgress = false;
+  SetSkinAnimationInProgress(false);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+  if (p.ExtBorder) p.ExtBorder->UpdateExBorder(true, 255);
 }
 
 void AnimateFormVanish(TsSkinProvider& p) {

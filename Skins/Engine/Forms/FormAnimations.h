@@ -18,6 +18,13 @@ extern bool AnimationInProgress;
 
 // Shows the form; alpha is its final constant alpha.
 void AnimateFormAppear(TsSkinProvider& provider, unsigned time, std::uint8_t alpha, TacAnimType mode);
+// The skin change of one form: its look in the new skin fades in over the old
+// one in a layered cover over it, in time div 12 steps up to alpha, while an
+// extended border's old image (the provider's cover image) fades out once the
+// new look is within 85 of alpha; then the form is redrawn and the cover goes.
+// Without steps or layered windows the form is only redrawn.
+void AnimateReappearAfterSkinChange(TsSkinProvider& provider, unsigned time, std::uint8_t alpha, TacAnimType mode);
+
 // Hides the form: with hide steps its image fades out in a cover of its own,
 // on a hide timer of its own, while the form goes at once.
 void AnimateFormVanish(TsSkinProvider& provider);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AnimationGeometry.h"
+#include "BorderForm.h"
 #include "SkinGdi.h"
 #include "SkinnedFormFixture.h"
 
@@ -214,6 +215,53 @@ TEST_F(FormAnimationsTest, AHideOnTheTimerOfARunningFadeEndsThatFade) {
   EXPECT_FALSE(IsWindow(firstWindow));
   EXPECT_EQ(HideTimersAlive(), 1u);
   ASSERT_TRUE(PumpUntil([] { return HideTimersAlive() == 0; }, 3000));
+}
+
+}  // namespace
+
+namespace {
+
+// A skin change to the teal skin and back fades each new look in over the old
+// one in 8 steps (the manager's default 100 ms), in a cover that goes after
+// it; an extended border shows the old look until the new one is within 85
+// of its end.
+TEST_F(FormAnimationsTest, ASkinChangeFadesTheNewLookInOverTheOld) {
+  manager_.AnimEffects().FormShow.Time = 0;
+  manager_.SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
+  for (const bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "extended border" : "no extended border");
+    manager_.SetExtendedBorders(extended);
+    form_->Show();
+    for (const char* skin : {"Lumivarta Teal.asz", kInternalSkinName}) {
+      SCOPED_TRACE(skin);
+      if (!provider_->SkinData->CacheBitmap) GiveCache();
+      HWND border = provider_->ExtBorder ? provider_->ExtBorder->Window() : nullptr;
+      EXPECT_EQ(border != nullptr, extended);
+      g_frames.clear();
+      const milliseconds start = clock_.now;
+      manager_.SetSkinName(skin);
+      std::vector<Frame> cover, old;
+      HWND coverWindow = nullptr;
+      for (const Frame& f : g_frames) {
+        if (f.Window == border) {
+          if (coverWindow != nullptr && cover.size() < 11) old.push_back(f);  // before the final frame
+          continue;
+        }
+        if (coverWindow == nullptr) coverWindow = f.Window;
+        if (f.Window == coverWindow) cover.push_back(f);
+      }
+      EXPECT_EQ(Alphas(cover), (std::vector<int>{0, 32, 64, 96, 128, 159, 191, 223, 255, 255, 255}));
+      EXPECT_EQ((clock_.now - start).count(), 8 * AnimationTick);
+      for (const Frame& f : cover) EXPECT_EQ(f.CentreAlpha, 255u);
+      EXPECT_FALSE(IsWindow(coverWindow)) << "the cover outlives the change";
+      EXPECT_TRUE(IsWindowVisible(Window()));
+      EXPECT_FALSE(AnimationInProgress);
+      EXPECT_FALSE(SkinAnimationInProgress());
+      if (extended) EXPECT_EQ(Alphas(old), (std::vector<int>{255, 255, 255, 255, 255, 192, 96, 0, 0}));
+      else EXPECT_TRUE(old.empty());
+    }
+    form_->Hide();
+  }
 }
 
 }  // namespace
