@@ -65,54 +65,26 @@ private:
   }
 };
 
-// One frame of a layered window: the bitmap at a constant alpha.
-void PresentLayered(HWND window, const Bitmap32& image, std::uint8_t alpha) {
-  UpdateLayeredWindowProc update = LayeredUpdate();
-  if (update == nullptr || window == nullptr || image.Empty()) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = image.Width();
-  info.bmiHeader.biHeight = -image.Height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (dib != nullptr && bits != nullptr) {
-    // Layered windows take premultiplied colours.
-    auto* out = static_cast<std::uint32_t*>(bits);
-    const std::uint32_t* in = image.Data();
-    for (std::size_t i = 0; i < image.PixelCount(); ++i) {
-      const std::uint32_t p = in[i], a = p >> 24;
-      out[i] = (a << 24) | (((p >> 16 & 0xFF) * a / 255) << 16) | (((p >> 8 & 0xFF) * a / 255) << 8) |
-               ((p & 0xFF) * a / 255);
-    }
-    HGDIOBJ old = SelectObject(memory, dib);
-    SIZE size{image.Width(), image.Height()};
-    POINT origin{0, 0};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
-    update(window, screen, nullptr, &size, memory, &origin, 0x1FFFFFFF, &blend, ULW_ALPHA);
-    SelectObject(memory, old);
-  }
-  if (dib != nullptr) DeleteObject(dib);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-}
-
 // Steps a shown cover through the frames of a show: one every 12 ms, each
-// followed by afterFrame (when set) with its alpha.
-void RunShowStepping(HWND cover, const Bitmap32& snapshot, const std::vector<TAnimFrame>& frames,
-                     const std::function<void(std::uint8_t)>& afterFrame = {}) {
+// followed by afterFrame (when set) with its alpha. A frame showing the whole
+// snapshot after another one that did only changes the constant alpha.
+void RunShowStepping(TLayeredPresenter& presenter, HWND cover, const Bitmap32& snapshot,
+                     const std::vector<TAnimFrame>& frames, const std::function<void(std::uint8_t)>& afterFrame = {}) {
   if (frames.empty()) return;
   Bitmap32 work(snapshot.Width(), snapshot.Height());  // colour 0, alpha 0
   const int steps = static_cast<int>(frames.size()) - 1;
+  bool wholeShown = false;
   TFramePacer pacer(AnimationClock(), steps);
   for (int i = 0; i <= steps; i = pacer.WaitNext(i)) {
-    ComposeFrame(work, snapshot, frames[std::size_t(i)], false);
-    PresentLayered(cover, work, frames[std::size_t(i)].Alpha);
-    if (afterFrame) afterFrame(frames[std::size_t(i)].Alpha);
+    const TAnimFrame& frame = frames[std::size_t(i)];
+    if (frame.Stretched) {
+      ComposeFrame(work, snapshot, frame, false);
+      presenter.Present(cover, work, frame.Alpha);
+    } else {
+      presenter.Present(cover, snapshot, frame.Alpha, !wholeShown);
+    }
+    wholeShown = !frame.Stretched;
+    if (afterFrame) afterFrame(frame.Alpha);
   }
 }
 
@@ -186,6 +158,77 @@ void FinishShowing(TsSkinProvider& p, std::uint8_t alpha) {
 
 }  // namespace
 
+// ---- Presenting frames -----------------------------------------------------------
+
+TLayeredPresenter::~TLayeredPresenter() { Release(); }
+
+void TLayeredPresenter::Release() {
+  if (memory_ != nullptr) {
+    SelectObject(memory_, old_);
+    DeleteDC(memory_);
+  }
+  if (dib_ != nullptr) DeleteObject(dib_);
+  memory_ = nullptr;
+  dib_ = nullptr;
+  old_ = nullptr;
+  bits_ = nullptr;
+  width_ = height_ = 0;
+  filled_ = false;
+}
+
+bool TLayeredPresenter::Prepare(int width, int height) {
+  if (bits_ != nullptr && width == width_ && height == height_) return true;
+  Release();
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  dib_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  memory_ = CreateCompatibleDC(nullptr);
+  if (dib_ == nullptr || bits == nullptr || memory_ == nullptr) {
+    Release();
+    return false;
+  }
+  old_ = SelectObject(memory_, dib_);
+  bits_ = static_cast<std::uint32_t*>(bits);
+  width_ = width;
+  height_ = height;
+  return true;
+}
+
+void TLayeredPresenter::Present(HWND window, const Bitmap32& image, std::uint8_t alpha, bool changed) {
+  UpdateLayeredWindowProc update = LayeredUpdate();
+  if (update == nullptr || window == nullptr || image.Empty()) return;
+  if (!Prepare(image.Width(), image.Height())) return;
+  if (changed || !filled_) {
+    // Layered windows take premultiplied colours.
+    const std::uint32_t* in = image.Data();
+    for (std::size_t i = 0, n = image.PixelCount(); i < n; ++i) {
+      const std::uint32_t p = in[i], a = p >> 24;
+      if (a == 255) {
+        bits_[i] = p;
+      } else if (a == 0) {
+        bits_[i] = 0;
+      } else {
+        bits_[i] = (a << 24) | ((((p >> 16) & 0xFF) * a + 127) / 255) << 16 |
+                   ((((p >> 8) & 0xFF) * a + 127) / 255) << 8 | (((p & 0xFF) * a + 127) / 255);
+      }
+    }
+    GdiFlush();
+    filled_ = true;
+  }
+  HDC screen = GetDC(nullptr);
+  SIZE size{width_, height_};
+  POINT origin{0, 0};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
+  update(window, screen, nullptr, &size, memory_, &origin, 0x1FFFFFFF, &blend, ULW_ALPHA);
+  ReleaseDC(nullptr, screen);
+}
+
 void AnimateFormAppear(TsSkinProvider& p, unsigned time, std::uint8_t alpha, TacAnimType mode) {
   if (!p.SkinData || p.FormWindow() == nullptr) {
     if (p.SkinData) FinishShowing(p, alpha);
@@ -230,13 +273,14 @@ void AnimateFormAppear(TsSkinProvider& p, unsigned time, std::uint8_t alpha, Tac
   HWND after = topmost ? HWND_TOPMOST : GetWindow(window, GW_HWNDPREV);
   if (after == nullptr) after = HWND_TOP;
   SetWindowLongW(cover, GWL_EXSTYLE, GetWindowLongW(cover, GWL_EXSTYLE) | kLayeredExStyle);
-  PresentLayered(cover, snapshot, steps < 1 ? alpha : 0);
+  TLayeredPresenter presenter;
+  presenter.Present(cover, snapshot, steps < 1 ? alpha : 0);
   ShowWindow(cover, SW_SHOWNOACTIVATE);
   SetWindowPos(cover, after, at.x, at.y, w, h, kPlaceFlags);
   if (steps > 0) {
-    RunShowStepping(cover, snapshot, ShowFrames(steps, alpha, mode, w, h, false));
+    RunShowStepping(presenter, cover, snapshot, ShowFrames(steps, alpha, mode, w, h, false));
     SetWindowPos(cover, nullptr, at.x, at.y, w, h, kPlaceFlags | SWP_NOZORDER);
-    PresentLayered(cover, snapshot, alpha);
+    presenter.Present(cover, snapshot, alpha);
   }
 
   FinishShowing(p, alpha);
@@ -283,14 +327,15 @@ void AnimateReappearAfterSkinChange(TsSkinProvider& p, unsigned time, std::uint8
   SetWindowLongW(coverWindow, GWL_EXSTYLE, GetWindowLongW(coverWindow, GWL_EXSTYLE) | kLayeredExStyle);
   SetWindowPos(coverWindow, after, place.left, place.top, w, h,
                SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOCOPYBITS | SWP_NOOWNERZORDER);
-  PresentLayered(coverWindow, snapshot, 0);
+  TLayeredPresenter presenter;
+  presenter.Present(coverWindow, snapshot, 0);
   ShowWindow(coverWindow, SW_SHOWNOACTIVATE);
   // The old image in the border stays until the new look is nearly there.
   const auto fadeOld = [&](std::uint8_t now) {
     if (oldImage && p.ExtBorder) p.ExtBorder->ShowImage(*oldImage, OldImageAlpha(alpha, now));
   };
-  RunShowStepping(coverWindow, snapshot, ShowFrames(steps, alpha, mode, w, h, false), fadeOld);
-  PresentLayered(coverWindow, snapshot, alpha);
+  RunShowStepping(presenter, coverWindow, snapshot, ShowFrames(steps, alpha, mode, w, h, false), fadeOld);
+  presenter.Present(coverWindow, snapshot, alpha);
 
   if (p.HostForm->AlphaBlend()) p.HostForm->SetAlphaBlendValue(alpha);
   SendMessageW(window, WM_SETREDRAW, 1, 0);
@@ -359,6 +404,7 @@ void TacHideTimer::EndFade() {
   FadeFrame.reset();
   frames_.clear();
   pacer_.reset();
+  presenter_.reset();
 }
 
 void TacHideTimer::StartFade(std::unique_ptr<TForm> window, Bitmap32 snapshot, int steps, TacAnimType mode,
@@ -378,7 +424,8 @@ void TacHideTimer::StartFade(std::unique_ptr<TForm> window, Bitmap32 snapshot, i
   RECT place{};
   GetWindowRect(cover, &place);
   SetWindowLongW(cover, GWL_EXSTYLE, GetWindowLongW(cover, GWL_EXSTYLE) | kLayeredExStyle);
-  PresentLayered(cover, *FadeSource, startAlpha);
+  presenter_ = std::make_unique<TLayeredPresenter>();
+  presenter_->Present(cover, *FadeSource, startAlpha);
   ShowWindow(cover, SW_SHOWNOACTIVATE);
   SetWindowPos(cover, HWND_TOPMOST, place.left, place.top, w, h,
                SWP_NOOWNERZORDER | SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOREDRAW);
@@ -396,12 +443,18 @@ void TacHideTimer::StartFade(std::unique_ptr<TForm> window, Bitmap32 snapshot, i
 }
 
 bool TacHideTimer::Step() {
-  if (!FadeWindow || !FadeSource || !FadeFrame || FadeStepIndex < 0 || FadeStepIndex > FadeStepCount ||
+  if (!FadeWindow || !FadeSource || !FadeFrame || !presenter_ || FadeStepIndex < 0 || FadeStepIndex > FadeStepCount ||
       std::size_t(FadeStepIndex) >= frames_.size())
     return false;
   const TAnimFrame& frame = frames_[std::size_t(FadeStepIndex)];
-  ComposeFrame(*FadeFrame, *FadeSource, frame, true);
-  PresentLayered(FadeWindow->Handle(), *FadeFrame, frame.Alpha);
+  if (frame.Stretched) {
+    ComposeFrame(*FadeFrame, *FadeSource, frame, true);
+    presenter_->Present(FadeWindow->Handle(), *FadeFrame, frame.Alpha);
+  } else {
+    // The whole snapshot, as presented when the fade began (only the first
+    // frames are whole): only the constant alpha changes.
+    presenter_->Present(FadeWindow->Handle(), *FadeSource, frame.Alpha, false);
+  }
   FadeStepIndex = pacer_ ? pacer_->DueAfter(FadeStepIndex) : FadeStepIndex + 1;
   return true;
 }

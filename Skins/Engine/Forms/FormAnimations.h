@@ -16,6 +16,29 @@ namespace lv {
 // Set while a show, hide or skin-change animation runs.
 extern bool AnimationInProgress;
 
+// Hands the frames of one animation to UpdateLayeredWindow through one
+// premultiplied bitmap kept while it lives: a frame whose picture did not
+// change (changed false) only sets the new constant alpha.
+class TLayeredPresenter {
+public:
+  TLayeredPresenter() = default;
+  ~TLayeredPresenter();
+  TLayeredPresenter(const TLayeredPresenter&) = delete;
+  TLayeredPresenter& operator=(const TLayeredPresenter&) = delete;
+  // The image (straight alpha) in the layered window at a constant alpha.
+  void Present(HWND window, const Bitmap32& image, std::uint8_t alpha, bool changed = true);
+  void Release();
+
+private:
+  bool Prepare(int width, int height);
+  HDC memory_ = nullptr;
+  HBITMAP dib_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  std::uint32_t* bits_ = nullptr;
+  int width_ = 0, height_ = 0;
+  bool filled_ = false;
+};
+
 // Shows the form; alpha is its final constant alpha.
 void AnimateFormAppear(TsSkinProvider& provider, unsigned time, std::uint8_t alpha, TacAnimType mode);
 // The skin change of one form: its look in the new skin fades in over the old
@@ -66,6 +89,7 @@ private:
   bool Step();
   std::vector<TAnimFrame> frames_;
   std::unique_ptr<TFramePacer> pacer_;
+  std::unique_ptr<TLayeredPresenter> presenter_;
 };
 
 // The timer the next hide fade runs on (nullptr: a new one is made). A form's
