@@ -32,6 +32,7 @@
 
 #include "AnimationGeometry.h"
 #include "BorderForm.h"
+#include "ControlTree.h"
 #include "FramePaint.h"
 #include "GlowWindows.h"
 #include "SkinGdi.h"
@@ -94,22 +95,20 @@ void RunShowStepping(TLayeredPresenter& presenter, HWND cover, const Bitmap32& s
 Bitmap32 FormSnapshot(TsSkinProvider& p, bool keepAlpha) {
   Bitmap32 snapshot = *p.SkinData->CacheBitmap;
   HWND window = p.FormWindow();
-  const int width = ClientWidthOf(window), height = ClientHeightOf(window);
-  if (width > 0 && height > 0) {
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP client = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, client);
-    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_CHILDREN | PRF_ERASEBKGND);
-    const Bitmap32 part = CopyFromDC(memory, 0, 0, width, height);
+  RECT bounds{};
+  GetWindowRect(window, &bounds);
+  const RECT client = GetClientRectInWindow(window);
+  const int width = client.right - client.left, height = client.bottom - client.top;
+  if (width > 0 && height > 0 && bounds.right > bounds.left && bounds.bottom > bounds.top) {
+    // The form prints itself whole (its router answers WM_PRINT with the
+    // skinned background and the graphic controls), then every child window.
+    Bitmap32 whole(bounds.right - bounds.left, bounds.bottom - bounds.top);
+    PaintControlToBitmap(whole, *p.HostForm, 0, 0);
     const int x0 = ClientOffsetX(p), y0 = ClientOffsetY(p);
-    for (int y = 0; y < part.Height(); ++y)
-      for (int x = 0; x < part.Width(); ++x)
-        if (snapshot.Contains(x0 + x, y0 + y)) snapshot.Row(y0 + y)[x0 + x] = part.Pixel(x, y) | 0xFF000000u;
-    SelectObject(memory, old);
-    DeleteObject(client);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (snapshot.Contains(x0 + x, y0 + y) && whole.Contains(client.left + x, client.top + y))
+          snapshot.Row(y0 + y)[x0 + x] = whole.Pixel(client.left + x, client.top + y) | 0xFF000000u;
   }
   if (!keepAlpha)
     for (std::size_t i = 0; i < snapshot.PixelCount(); ++i) snapshot.Data()[i] |= 0xFF000000u;

@@ -26,6 +26,7 @@ struct Frame {
   int Alpha = 0;        // the constant alpha
   DWORD CornerAlpha = 0;  // per-pixel alpha of the bitmap's top-left and centre pixels
   DWORD CentreAlpha = 0;
+  DWORD CentreColour = 0;  // 0xRRGGBB, premultiplied
 };
 std::vector<Frame> g_frames;
 
@@ -42,6 +43,7 @@ BOOL WINAPI RecordFrame(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*
     if (GetDIBits(source, bitmap, 0, UINT(size->cy), pixels.data(), &info, DIB_RGB_COLORS) != 0) {
       frame.CornerAlpha = pixels[0] >> 24;
       frame.CentreAlpha = pixels[size_t(size->cy / 2) * size->cx + size->cx / 2] >> 24;
+      frame.CentreColour = pixels[size_t(size->cy / 2) * size->cx + size->cx / 2] & 0xFFFFFF;
     }
   }
   g_frames.push_back(frame);
@@ -228,6 +230,7 @@ namespace {
 TEST_F(FormAnimationsTest, ASkinChangeFadesTheNewLookInOverTheOld) {
   manager_.AnimEffects().FormShow.Time = 0;
   manager_.SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
+  router_.reset();  // the provider's own routing, as in the program
   for (const bool extended : {false, true}) {
     SCOPED_TRACE(extended ? "extended border" : "no extended border");
     manager_.SetExtendedBorders(extended);
@@ -257,8 +260,20 @@ TEST_F(FormAnimationsTest, ASkinChangeFadesTheNewLookInOverTheOld) {
       EXPECT_TRUE(IsWindowVisible(Window()));
       EXPECT_FALSE(AnimationInProgress);
       EXPECT_FALSE(SkinAnimationInProgress());
-      if (extended) EXPECT_EQ(Alphas(old), (std::vector<int>{255, 255, 255, 255, 255, 192, 96, 0, 0}));
-      else EXPECT_TRUE(old.empty());
+      if (extended) {
+        EXPECT_EQ(Alphas(old), (std::vector<int>{255, 255, 255, 255, 255, 192, 96, 0, 0}));
+      } else {
+        EXPECT_TRUE(old.empty());
+        // The cover shows the form as it then paints itself, client area included.
+        ASSERT_FALSE(cover.empty());
+        RECT r{};
+        GetWindowRect(Window(), &r);
+        HDC dc = GetWindowDC(Window());
+        const COLORREF onScreen = GetPixel(dc, (r.right - r.left) / 2, (r.bottom - r.top) / 2);
+        ReleaseDC(Window(), dc);
+        EXPECT_EQ(cover.back().CentreColour, DWORD(GetRValue(onScreen)) << 16 | DWORD(GetGValue(onScreen)) << 8 |
+                                                 GetBValue(onScreen));
+      }
     }
     form_->Hide();
   }
