@@ -95,20 +95,20 @@ void RunShowStepping(TLayeredPresenter& presenter, HWND cover, const Bitmap32& s
 Bitmap32 FormSnapshot(TsSkinProvider& p, bool keepAlpha) {
   Bitmap32 snapshot = *p.SkinData->CacheBitmap;
   HWND window = p.FormWindow();
-  RECT bounds{};
-  GetWindowRect(window, &bounds);
   const RECT client = GetClientRectInWindow(window);
   const int width = client.right - client.left, height = client.bottom - client.top;
-  if (width > 0 && height > 0 && bounds.right > bounds.left && bounds.bottom > bounds.top) {
+  if (width > 0 && height > 0 && !snapshot.Empty()) {
     // The form prints itself whole (its router answers WM_PRINT with the
     // skinned background and the graphic controls), then every child window.
-    Bitmap32 whole(bounds.right - bounds.left, bounds.bottom - bounds.top);
+    // Its client area lies where the frame cache has it (an extended border
+    // widens the cache and moves the client area with it).
+    Bitmap32 whole(snapshot.Width(), snapshot.Height());
     PaintControlToBitmap(whole, *p.HostForm, 0, 0);
     const int x0 = ClientOffsetX(p), y0 = ClientOffsetY(p);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
-        if (snapshot.Contains(x0 + x, y0 + y) && whole.Contains(client.left + x, client.top + y))
-          snapshot.Row(y0 + y)[x0 + x] = whole.Pixel(client.left + x, client.top + y) | 0xFF000000u;
+        if (snapshot.Contains(x0 + x, y0 + y))
+          snapshot.Row(y0 + y)[x0 + x] = whole.Pixel(x0 + x, y0 + y) | 0xFF000000u;
   }
   if (!keepAlpha)
     for (std::size_t i = 0; i < snapshot.PixelCount(); ++i) snapshot.Data()[i] |= 0xFF000000u;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "AnimationGeometry.h"
@@ -235,7 +236,7 @@ TEST_F(FormAnimationsTest, ASkinChangeFadesTheNewLookInOverTheOld) {
     SCOPED_TRACE(extended ? "extended border" : "no extended border");
     manager_.SetExtendedBorders(extended);
     form_->Show();
-    for (const char* skin : {"Lumivarta Teal.asz", kInternalSkinName}) {
+    for (const std::string skin : {"Lumivarta Teal", kInternalSkinName}) {
       SCOPED_TRACE(skin);
       if (!provider_->SkinData->CacheBitmap) GiveCache();
       HWND border = provider_->ExtBorder ? provider_->ExtBorder->Window() : nullptr;
@@ -243,6 +244,7 @@ TEST_F(FormAnimationsTest, ASkinChangeFadesTheNewLookInOverTheOld) {
       g_frames.clear();
       const milliseconds start = clock_.now;
       manager_.SetSkinName(skin);
+      ASSERT_EQ(manager_.SkinName(), skin);
       std::vector<Frame> cover, old;
       HWND coverWindow = nullptr;
       for (const Frame& f : g_frames) {
