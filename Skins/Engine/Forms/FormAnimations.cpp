@@ -315,8 +315,11 @@ void AnimateReappearAfterSkinChange(TsSkinProvider& p, unsigned time, std::uint8
     p.Redraw(true);
     return;
   }
+  // The new look goes where the border window will lie in the new skin (its
+  // margins may differ from the old skin's, where the window still lies).
   RECT place{};
-  GetWindowRect(border != nullptr ? border : window, &place);
+  GetWindowRect(window, &place);
+  if (border != nullptr && p.ExtBorder) OffsetRect(&place, -p.ExtBorder->OffsetX(), -p.ExtBorder->OffsetY());
   const int w = snapshot.Width(), h = snapshot.Height();
   const bool topmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
   HWND after = topmost ? HWND_TOPMOST : GetWindow(window, GW_HWNDPREV);

@@ -10,6 +10,7 @@
 
 #include "AnimationGeometry.h"
 #include "BorderForm.h"
+#include "FramePaint.h"
 #include "SkinGdi.h"
 #include "SkinnedFormFixture.h"
 
@@ -28,6 +29,9 @@ struct Frame {
   DWORD CornerAlpha = 0;  // per-pixel alpha of the bitmap's top-left and centre pixels
   DWORD CentreAlpha = 0;
   DWORD CentreColour = 0;  // 0xRRGGBB, premultiplied
+  SIZE Size{};
+  std::vector<DWORD> Pixels;  // premultiplied 0xAARRGGBB, rows top to bottom
+  DWORD Pixel(int x, int y) const { return Pixels[size_t(y) * size_t(Size.cx) + size_t(x)]; }
 };
 std::vector<Frame> g_frames;
 
@@ -45,6 +49,8 @@ BOOL WINAPI RecordFrame(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*
       frame.CornerAlpha = pixels[0] >> 24;
       frame.CentreAlpha = pixels[size_t(size->cy / 2) * size->cx + size->cx / 2] >> 24;
       frame.CentreColour = pixels[size_t(size->cy / 2) * size->cx + size->cx / 2] & 0xFFFFFF;
+      frame.Size = *size;
+      frame.Pixels = std::move(pixels);
     }
   }
   g_frames.push_back(frame);
@@ -264,6 +270,23 @@ TEST_F(FormAnimationsTest, ASkinChangeFadesTheNewLookInOverTheOld) {
       EXPECT_FALSE(SkinAnimationInProgress());
       if (extended) {
         EXPECT_EQ(Alphas(old), (std::vector<int>{255, 255, 255, 255, 255, 192, 96, 0, 0}));
+        // The client area lies where the form shows it: a row along its top
+        // as on the screen (not the title bar).
+        ASSERT_FALSE(cover.empty());
+        const Frame& last = cover.back();
+        ASSERT_FALSE(last.Pixels.empty());
+        RECT clientRect{};
+        GetClientRect(Window(), &clientRect);
+        const int x0 = ClientOffsetX(*provider_), y0 = ClientOffsetY(*provider_);
+        HDC dc = GetDC(Window());
+        for (int x = 8; x < clientRect.right - 8; x += 16) {
+          ASSERT_TRUE(x0 + x < last.Size.cx && y0 + 4 < last.Size.cy);
+          const COLORREF screen = GetPixel(dc, x, 4);
+          EXPECT_EQ(last.Pixel(x0 + x, y0 + 4) & 0xFFFFFF,
+                    DWORD(GetRValue(screen)) << 16 | DWORD(GetGValue(screen)) << 8 | GetBValue(screen))
+              << "client x " << x;
+        }
+        ReleaseDC(Window(), dc);
       } else {
         EXPECT_TRUE(old.empty());
         // The cover shows the form as it then paints itself, client area included.
