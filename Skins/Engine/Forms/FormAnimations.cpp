@@ -368,15 +368,10 @@ void AnimateFormVanish(TsSkinProvider& p) {
   HWND border = BorderWindow(p);
   RECT place{};
   GetWindowRect(border != nullptr ? border : window, &place);
-  Bitmap32 snapshot;
-  if ((p.FrameStateBits & fsbHiddenByAnimation) != 0) {
-    snapshot = *cache;  // the form's image was captured when the hide began
-    if (border == nullptr)
-      for (std::size_t i = 0; i < snapshot.PixelCount(); ++i) snapshot.Data()[i] |= 0xFF000000u;
-  } else {
-    PaintFormNonClient(p);
-    snapshot = FormSnapshot(p, border != nullptr);
-  }
+  // The form's image is taken here, also when the hide's start marked it as
+  // captured: that capture may have left the cache as it was.
+  PaintFormNonClient(p);
+  Bitmap32 snapshot = p.SkinData->CacheBitmap ? FormSnapshot(p, border != nullptr) : Bitmap32();
   if (!cover) cover = MakeCover(nullptr);
   cover->SetBounds(place.left, place.top, snapshot.Width(), snapshot.Height());
   p.ExtBorder.reset();

@@ -146,37 +146,51 @@ TEST_F(FormAnimationsTest, HideGoesAtOnceWhileItsImageFadesOnATimerThatEndsWithI
     const char* name;
     unsigned time;
     TacAnimType mode;
+    bool extended;
     std::vector<int> alphas;  // the first frame, then one every 12 ms
   };
   const Case cases[] = {
-      {"fading, 4 steps", 48, TacAnimType::atFading, {255, 191, 128, 64, 0, 0}},
-      {"aero, 2 steps", 24, TacAnimType::atAero, {255, 128, 0, 0}},
-      {"no steps", 0, TacAnimType::atFading, {}},
+      {"fading, 4 steps", 48, TacAnimType::atFading, false, {255, 191, 128, 64, 0, 0}},
+      {"aero, 2 steps", 24, TacAnimType::atAero, false, {255, 128, 0, 0}},
+      {"fading with an extended border", 24, TacAnimType::atFading, true, {255, 128, 0, 0}},
+      {"no steps", 0, TacAnimType::atFading, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     manager_.AnimEffects().FormShow.Time = 0;
     manager_.AnimEffects().FormHide.Time = std::uint16_t(c.time);
     manager_.AnimEffects().FormHide.Mode = c.mode;
+    manager_.SetExtendedBorders(c.extended);
     form_->Show();
-    GiveCache();
+    GiveCache();  // blank: only the client area printed into it is opaque
+    HWND border = provider_->ExtBorder ? provider_->ExtBorder->Window() : nullptr;
+    ASSERT_EQ(border != nullptr, c.extended);
     g_frames.clear();
     form_->Hide();
     EXPECT_FALSE(IsWindowVisible(Window()));
     EXPECT_FALSE(AnimationInProgress);
+    EXPECT_EQ(provider_->ExtBorder, nullptr) << "the extended border goes with the form";
     EXPECT_EQ(HideTimersAlive(), c.alphas.empty() ? 0u : 1u);
     ASSERT_TRUE(PumpUntil([] { return HideTimersAlive() == 0; }, 3000));
-    EXPECT_EQ(Alphas(g_frames), c.alphas);
-    for (const Frame& f : g_frames) {
+    std::vector<Frame> fade;
+    for (const Frame& f : g_frames)
+      if (f.Window != border) fade.push_back(f);
+    EXPECT_EQ(Alphas(fade), c.alphas);
+    for (const Frame& f : fade) {
       EXPECT_NE(f.Window, Window());
       EXPECT_FALSE(IsWindow(f.Window)) << "the fading cover outlives its fade";
     }
-    if (c.mode == TacAnimType::atAero && g_frames.size() > 2) {
-      EXPECT_EQ(g_frames[1].CornerAlpha, 255u);  // whole at first
-      EXPECT_EQ(g_frames.back().CornerAlpha, 0u);  // shrunk at the end
-      EXPECT_EQ(g_frames.back().CentreAlpha, 255u);
+    if (fade.size() < 3) continue;
+    // The image keeps the border's own alpha (its shadow); without one it is opaque.
+    EXPECT_EQ(fade[0].CornerAlpha, c.extended ? 0u : 255u);
+    EXPECT_EQ(fade[0].CentreAlpha, 255u);
+    if (c.mode == TacAnimType::atAero) {
+      EXPECT_EQ(fade[1].CornerAlpha, 255u);  // whole at first
+      EXPECT_EQ(fade.back().CornerAlpha, 0u);  // shrunk at the end
+      EXPECT_EQ(fade.back().CentreAlpha, 255u);
     }
   }
+  manager_.SetExtendedBorders(false);
 }
 
 // Every form's hide fades on a timer of its own, beside the others, and each
