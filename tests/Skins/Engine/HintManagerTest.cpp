@@ -12,6 +12,7 @@
 #include "PngWriter.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
+#include "SkinManager.h"
 #include "StdCtrls.h"
 
 namespace {
@@ -227,6 +228,66 @@ TEST_F(HintManagerTest, StylesChooseTheWindowAndTheManagerLetsGo) {
   EXPECT_FALSE(Application->OnShowHint);
   std::unique_ptr<THintWindow> plain(Application->HintWindowClass(nullptr));
   EXPECT_EQ(dynamic_cast<TsCustomHintWindow*>(plain.get()), nullptr);
+}
+
+TEST_F(HintManagerTest, WithoutLayeredWindowsTheHintIsPaintedOverTheScreen) {
+  Preset(TsHintsPredefinitions::shEllipse);
+  ReplaceLayeredUpdate(nullptr);
+  TsCustomHintWindow* hint = Show(400, 400);
+  ASSERT_NE(hint, nullptr);
+  EXPECT_TRUE(shown_.empty());
+  EXPECT_EQ(GetWindowLongPtrW(hint->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  EXPECT_TRUE(IsWindowVisible(hint->Handle()));
+  UpdateWindow(hint->Handle());
+  RECT bounds{};
+  GetWindowRect(hint->Handle(), &bounds);
+  HDC screen = GetDC(nullptr);
+  Bitmap32 seen = CopyFromDC(screen, bounds.left, bounds.top, bounds.right - bounds.left,
+                             bounds.bottom - bounds.top);
+  ReleaseDC(nullptr, screen);
+  for (std::size_t i = 0; i < seen.PixelCount(); ++i) seen.Data()[i] |= 0xFF000000u;  // the screen is opaque
+  SaveOverWhite(seen, "hint-over-screen");
+  const Bitmap32 image = hint->PaintHintImage();
+  const Bitmap32 mask = hint->MakeShapeMask();
+  ASSERT_EQ(seen.Width(), image.Width());
+  // Inside the shape the hint's own picture, outside what lay under it.
+  int inside = 0, same = 0;
+  for (int y = 0; y < seen.Height(); ++y) {
+    for (int x = 0; x < seen.Width(); ++x) {
+      if (mask.Pixel(x, y) != 0xFF000000u) continue;
+      ++inside;
+      if ((seen.Pixel(x, y) & 0xFFFFFFu) == (image.Pixel(x, y) & 0xFFFFFFu)) ++same;
+    }
+  }
+  EXPECT_GT(inside, 1000);
+  EXPECT_EQ(same, inside);
+}
+
+TEST_F(HintManagerTest, FromTheSkinTheHintTakesTheSectionsLookAndNoShadowOfItsOwn) {
+  TsSkinManager skin;
+  engine_test::PrepareManager(skin, "Lumivarta Dark");
+  ASSERT_TRUE(skin.Active());
+  ASSERT_EQ(TsSkinManager::Default(), &skin);
+  Preset(TsHintsPredefinitions::shEllipse);
+  manager_->SetUseSkinData(true);
+  EXPECT_TRUE(manager_->UsesSkinData());
+  EXPECT_FALSE(manager_->HintKind.GetShadowEnabled());
+  TsCustomHintWindow* hint = Show(300, 300);
+  ASSERT_NE(hint, nullptr);
+  ASSERT_EQ(shown_.size(), 1u);
+  const Bitmap32& picture = shown_.back().picture;
+  SaveOverWhite(picture, "hint-from-skin");
+  // The section's dark colour fills the body and its light font colour writes
+  // the text; the system's drop shadow stands in for the hint's own.
+  const std::uint32_t middle = picture.Pixel(5, picture.Height() / 2);
+  EXPECT_EQ(PixelA(middle), 255u);
+  EXPECT_EQ(middle & 0xFFFFFFu, 0x2B2B2Bu);
+  int light = 0;
+  for (std::size_t i = 0; i < picture.PixelCount(); ++i) light += PixelR(picture.Data()[i]) > 0xC0 ? 1 : 0;
+  EXPECT_GT(light, 30);
+  EXPECT_NE(GetClassLongPtrW(hint->Handle(), GCL_STYLE) & CS_DROPSHADOW, 0u);
+  manager_->SetUseSkinData(false);
+  EXPECT_FALSE(manager_->UsesSkinData());
 }
 
 TEST_F(HintManagerTest, AControlsHintShowsInTheManagersWindow) {
