@@ -230,6 +230,38 @@ TEST_F(HintManagerTest, StylesChooseTheWindowAndTheManagerLetsGo) {
   EXPECT_EQ(dynamic_cast<TsCustomHintWindow*>(plain.get()), nullptr);
 }
 
+TEST_F(HintManagerTest, TaggedTextsAreMeasuredAndWrittenAsTheyAreLaidOut) {
+  Preset(TsHintsPredefinitions::shSimply);
+  manager_->HintKind.ShadowEnabled = false;
+  manager_->HTMLMode = true;
+  const std::string tagged = "<B>" + kHintText + "</B><BR><FONT SIZE=+8 COLOR=#FF0000>MP4</FONT>";
+  TsCustomHintWindow* hint = Show(300, 300, tagged);
+  ASSERT_NE(hint, nullptr);
+  ASSERT_EQ(shown_.size(), 1u);
+  const Bitmap32& picture = shown_.back().picture;
+  SaveOverWhite(picture, "hint-tagged");
+  // Two lines, the second in big red letters, all of it inside the window's
+  // text area; no tag is written as text.
+  const THintLook& look = manager_->HintKind;
+  const int insetX = look.MarginH + look.BevelWidth, insetY = look.MarginV + look.BevelWidth;
+  int red = 0, dark = 0, lowestDark = 0;
+  for (int y = insetY; y < picture.Height() - insetY; ++y) {
+    for (int x = insetX; x < picture.Width() - insetX; ++x) {
+      const std::uint32_t p = picture.Pixel(x, y);
+      if (PixelR(p) > 200 && PixelG(p) < 60 && PixelB(p) < 60) ++red;
+      if (PixelR(p) + PixelG(p) + PixelB(p) < 150) {
+        ++dark;
+        lowestDark = y;
+      }
+    }
+  }
+  EXPECT_GT(red, 40);
+  EXPECT_GT(dark, 60);
+  EXPECT_LT(lowestDark, picture.Height() / 2);  // the black text is the first line only
+  EXPECT_GT(picture.Height(), 40);
+  EXPECT_EQ(hint->Caption(), tagged);
+}
+
 TEST_F(HintManagerTest, WithoutLayeredWindowsTheHintIsPaintedOverTheScreen) {
   Preset(TsHintsPredefinitions::shEllipse);
   ReplaceLayeredUpdate(nullptr);
