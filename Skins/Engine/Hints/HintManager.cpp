@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "AlphaGraph.h"
 #include "BitmapUtils.h"
@@ -54,6 +55,11 @@ bool UpdateLayeredPicture(HWND window, HDC screen, const Bitmap32& picture, BYTE
 }  // namespace
 
 TsHintManager* ActiveHintManager() { return g_activeHintManager; }
+
+TFrame*& HintFrame() {
+  static TFrame* frame = nullptr;
+  return frame;
+}
 
 // ---- TsHintKind
 
@@ -146,7 +152,7 @@ bool TsHintManager::UsesSkinData() const {
 void TsHintManager::ShowHintHandler(std::string& hintStr, bool& canShow, THintInfo& info) {
   PendingHintPos = info.HintPos;
   if (!OnShowHint) return;
-  OnShowHint(hintStr, canShow, info);
+  OnShowHint(hintStr, canShow, info, HintFrame());
   if (info.HintPos.x != PendingHintPos.x && info.HintPos.y != PendingHintPos.y) PendingHintPos = info.HintPos;
 }
 
@@ -191,7 +197,10 @@ RECT TsCustomHintWindow::CalcHintRect(int, const std::string& text, void*) {
     TFont& font = fromSkin && Screen != nullptr ? Screen->HintFont() : manager->HintKind.Font();
     const std::wstring wide = Utf8ToWide(text);
     RECT measured{0, 0, std::clamp(manager->HintKind.MaxWidth, 0, kHintMaxExtent), 0};
-    if (manager->HTMLMode) {
+    TFrame* frame = HintFrame();
+    if (frame != nullptr) {
+      measured = {0, 0, frame->Width(), frame->Height()};
+    } else if (manager->HTMLMode) {
       TBitmap scratch;
       scratch.Canvas().Font().Assign(font);
       TsHtml html;
@@ -212,6 +221,7 @@ RECT TsCustomHintWindow::CalcHintRect(int, const std::string& text, void*) {
     input.TextWidth = measured.right - measured.left;
     input.TextHeight = measured.bottom - measured.top;
     input.FromSkin = fromSkin;
+    input.Frame = frame != nullptr;
     if (fromSkin) {
       const TsSkinManager* skin = TsSkinManager::Default();
       const int mask = skin->FindMaskIndexByName(manager->SkinSection, "BORDERSMASK");
@@ -433,11 +443,15 @@ void TsCustomHintWindow::PaintContent(Bitmap32& bitmap) {
       r = {r.Left + skin->MaskMarginLeft(mask) + 4, r.Top + skin->MaskMarginTop(mask) + 4,
            r.Right - skin->MaskMarginRight(mask) - 4, r.Bottom - skin->MaskMarginBottom(mask) - 4};
     }
-  } else {
+  } else if (HintFrame() == nullptr) {
     const THintLook& look = shape.Look;
     const int dx = look.MarginH + look.BevelWidth + extraWidth_ / 2;
     const int dy = look.MarginV + look.BevelWidth + extraHeight_ / 2;
     r = {r.Left + dx, r.Top + dy, r.Right - dx, r.Bottom - dy};
+  }
+  if (HintFrame() != nullptr) {
+    PaintFrame(bitmap, r);
+    return;
   }
   TFont& font = fromSkin && Screen != nullptr ? Screen->HintFont() : manager->HintKind.Font();
   const std::wstring text = Utf8ToWide(Caption());
@@ -464,6 +478,38 @@ void TsCustomHintWindow::PaintContent(Bitmap32& bitmap) {
   }
   DrawTextWithEffectsCore(bitmap, text, static_cast<TColor>(ColorToRGB(font.Color())), DT_CENTER | DT_WORDBREAK | DT_NOPREFIX, r,
                           font.Handle());
+}
+
+void TsCustomHintWindow::PaintFrame(Bitmap32& bitmap, const PixelRect& r) {
+  // Taken from the global at once: whatever happens below, it is shown once.
+  std::unique_ptr<TFrame> frame(std::exchange(HintFrame(), nullptr));
+  frame->Hide();
+  frame->SetParent(this);
+  frame->SetBounds(r.Left, r.Top, frame->Width(), frame->Height());
+  TBitmap picture;
+  picture.SetSize(frame->Width(), frame->Height());
+  // The controls are drawn over the hint's own background.
+  for (int y = 0; y < frame->Height(); ++y) {
+    std::uint32_t* row = picture.ScanLine(y);
+    for (int x = 0; x < frame->Width(); ++x) row[x] = bitmap.Pixel(r.Left + x, r.Top + y);
+  }
+  HDC dc = picture.Canvas().Handle();
+  for (int i = 0; i < frame->ControlCount(); ++i) {
+    TControl* control = frame->Controls(i);
+    if (!control->Visible()) continue;
+    if (auto* windowed = dynamic_cast<TWinControl*>(control)) {
+      windowed->PaintTo(dc, control->Left(), control->Top());
+    } else {
+      POINT old{};
+      OffsetViewportOrgEx(dc, control->Left(), control->Top(), &old);
+      control->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+      SetViewportOrgEx(dc, old.x, old.y, nullptr);
+    }
+  }
+  const Bitmap32 drawn = FromTBitmap(picture);
+  for (int y = 0; y < drawn.Height(); ++y) {
+    for (int x = 0; x < drawn.Width(); ++x) bitmap.SetPixel(r.Left + x, r.Top + y, drawn.Pixel(x, y) | 0xFF000000u);
+  }
 }
 
 void TsCustomHintWindow::WndProc(TMessage& message) {

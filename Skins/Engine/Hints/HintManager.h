@@ -59,8 +59,9 @@ public:
   LV_CLASS(TsHintManager, TComponent)
 
   // Called for every hint before it is shown: may change the text, cancel
-  // it or move it (the frame argument of the original is not taken).
-  std::function<void(std::string& hintStr, bool& canShow, THintInfo& info)> OnShowHint;
+  // it, move it or hand over a frame that the hint shows instead of its text
+  // (made for the hint, parentless; the hint window frees it once shown).
+  std::function<void(std::string& hintStr, bool& canShow, THintInfo& info, TFrame*& frame)> OnShowHint;
   bool Animated = true;
   TsMousePosition DefaultMousePos = mpLeftTop;
   TsHintKind HintKind{this};
@@ -95,6 +96,9 @@ private:
 // The manager whose settings every hint window uses; nullptr when none is
 // active (hsStandard, hsNone, or none made).
 TsHintManager* ActiveHintManager();
+// The frame that the next hint shows instead of its text (nullptr: none).
+// The hint window that shows it frees it and sets this back to nullptr.
+TFrame*& HintFrame();
 
 class TsCustomHintWindow : public THintWindow {
 public:
@@ -122,6 +126,8 @@ protected:
 private:
   THintShape ShapeNow() const;
   void PaintContent(Bitmap32& bitmap);
+  // Draws the pending frame's controls at r's top-left, then frees the frame.
+  void PaintFrame(Bitmap32& bitmap, const PixelRect& r);
   void ShowLayered(const RECT& bounds, bool wasVisible);
   void ShowOverScreen(const RECT& bounds);
   bool UpdateLayered(HDC screen, const Bitmap32& image, BYTE alpha);

@@ -262,6 +262,38 @@ TEST_F(HintManagerTest, TaggedTextsAreMeasuredAndWrittenAsTheyAreLaidOut) {
   EXPECT_EQ(hint->Caption(), tagged);
 }
 
+TEST_F(HintManagerTest, AFrameHandedOverIsShownOnceInPlaceOfTheText) {
+  Preset(TsHintsPredefinitions::shSimply);
+  auto* frame = new TFrame(nullptr);
+  frame->SetBounds(0, 0, 120, 40);
+  auto* button = new TButton(frame);
+  button->SetParent(frame);
+  button->SetBounds(10, 5, 100, 30);
+  button->SetCaption("OK");
+  HintFrame() = frame;
+  TsCustomHintWindow* hint = Show(300, 300, "text");
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(HintFrame(), nullptr);
+  ASSERT_EQ(shown_.size(), 1u);
+  const Bitmap32& picture = shown_.back().picture;
+  SaveOverWhite(picture, "hint-frame");
+  const int s = manager_->HintKind.ShadowOffset;
+  EXPECT_EQ(picture.Width(), 120 + s);
+  EXPECT_EQ(picture.Height(), 40 + s);
+  // The button's face and frame, drawn where it sits on the frame.
+  const std::uint32_t background = picture.Pixel(3, 3);
+  int drawn = 0;
+  for (int y = 5; y < 35; ++y) {
+    for (int x = 10; x < 110; ++x) drawn += picture.Pixel(x, y) != background ? 1 : 0;
+  }
+  EXPECT_GT(drawn, 200);
+  // The next hint shows its text again.
+  shown_.clear();
+  hint->ActivateHint(hint->CalcHintRect(0, kHintText, nullptr), kHintText);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_NE(shown_.back().picture.Width(), 120 + s);
+}
+
 TEST_F(HintManagerTest, WithoutLayeredWindowsTheHintIsPaintedOverTheScreen) {
   Preset(TsHintsPredefinitions::shEllipse);
   ReplaceLayeredUpdate(nullptr);
@@ -325,7 +357,7 @@ TEST_F(HintManagerTest, FromTheSkinTheHintTakesTheSectionsLookAndNoShadowOfItsOw
 TEST_F(HintManagerTest, AControlsHintShowsInTheManagersWindow) {
   Preset(TsHintsPredefinitions::shEllipse);
   std::string seen;
-  manager_->OnShowHint = [&seen](std::string& text, bool&, THintInfo&) {
+  manager_->OnShowHint = [&seen](std::string& text, bool&, THintInfo&, TFrame*&) {
     seen = text;
     text += "!";
   };
