@@ -6,6 +6,7 @@
 
 #include "AlphaGraph.h"
 #include "BitmapUtils.h"
+#include "SkinCommonData.h"
 #include "SkinGdi.h"
 #include "SkinHtml.h"
 #include "SkinManager.h"
@@ -486,6 +487,7 @@ void TsCustomHintWindow::PaintFrame(Bitmap32& bitmap, const PixelRect& r) {
   frame->Hide();
   frame->SetParent(this);
   frame->SetBounds(r.Left, r.Top, frame->Width(), frame->Height());
+  bodyImage_ = bitmap;
   TBitmap picture;
   picture.SetSize(frame->Width(), frame->Height());
   // The controls are drawn over the hint's own background.
@@ -513,6 +515,20 @@ void TsCustomHintWindow::PaintFrame(Bitmap32& bitmap, const PixelRect& r) {
 }
 
 void TsCustomHintWindow::WndProc(TMessage& message) {
+  if (message.Msg == SkinMessage()) {
+    switch (HIWORD(message.WParam)) {
+      case SkinCmdGetComplexBackground: message.Result = 1; return;
+      case SkinCmdGetBackground:
+        if (TBackgroundQuery* query = LiveBackgroundQuery(message.LParam)) {
+          query->Bitmap = &bodyImage_;
+          query->X = 0;
+          query->Y = 0;
+          query->Kind = 2;
+        }
+        return;
+      default: break;
+    }
+  }
   switch (message.Msg) {
     case WM_ERASEBKGND:
       message.Result = 1;

@@ -108,6 +108,8 @@ public:
 
   RECT CalcHintRect(int maxWidth, const std::string& text, void* data) override;
   void ActivateHint(RECT rect, const std::string& text) override;
+  // Answers the skin's questions of a frame's controls: the background is
+  // complex, and it is the hint's picture.
   void WndProc(TMessage& message) override;
 
   TsHintStyle Shape() const { return shape_; }
@@ -138,6 +140,7 @@ private:
   bool layered_ = false;
   Bitmap32 screenCapture_;  // what lay under a hint shown without layered windows
   Bitmap32 scratch_;        // the screen copy with the shadow, then the finished picture
+  Bitmap32 bodyImage_;      // the hint's picture so far: the background of a frame's controls
 };
 
 class TsSimplyHintWindow : public TsCustomHintWindow {

@@ -11,6 +11,7 @@
 #include "Forms.h"
 #include "PngWriter.h"
 #include "SkinEngineTestSupport.h"
+#include "SkinCommonData.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "StdCtrls.h"
@@ -287,6 +288,13 @@ TEST_F(HintManagerTest, AFrameHandedOverIsShownOnceInPlaceOfTheText) {
     for (int x = 10; x < 110; ++x) drawn += picture.Pixel(x, y) != background ? 1 : 0;
   }
   EXPECT_GT(drawn, 200);
+  // The frame's controls learn their background from the hint: its picture.
+  EXPECT_EQ(SendSkinCommand(hint->Handle(), SkinCmdGetComplexBackground), 1);
+  TBackgroundQuery query;
+  SendSkinCommand(hint->Handle(), SkinCmdGetBackground, 0, &query);
+  EXPECT_EQ(query.Kind, 2);
+  ASSERT_NE(query.Bitmap, nullptr);
+  EXPECT_EQ(query.Bitmap->Pixel(3, 3) & 0xFFFFFFu, background & 0xFFFFFFu);
   // The next hint shows its text again.
   shown_.clear();
   hint->ActivateHint(hint->CalcHintRect(0, kHintText, nullptr), kHintText);
