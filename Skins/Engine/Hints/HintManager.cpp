@@ -488,12 +488,17 @@ void TsCustomHintWindow::PaintFrame(Bitmap32& bitmap, const PixelRect& r) {
   frame->SetParent(this);
   frame->SetBounds(r.Left, r.Top, frame->Width(), frame->Height());
   bodyImage_ = bitmap;
+  // Only the part of the frame that the hint shows is drawn (a frame larger
+  // than any hint takes no more memory than the hint).
+  const int width = std::clamp(frame->Width(), 0, std::max(0, bitmap.Width() - std::max(r.Left, 0)));
+  const int height = std::clamp(frame->Height(), 0, std::max(0, bitmap.Height() - std::max(r.Top, 0)));
+  if (width == 0 || height == 0) return;
   TBitmap picture;
-  picture.SetSize(frame->Width(), frame->Height());
+  picture.SetSize(width, height);
   // The controls are drawn over the hint's own background.
-  for (int y = 0; y < frame->Height(); ++y) {
+  for (int y = 0; y < height; ++y) {
     std::uint32_t* row = picture.ScanLine(y);
-    for (int x = 0; x < frame->Width(); ++x) row[x] = bitmap.Pixel(r.Left + x, r.Top + y);
+    for (int x = 0; x < width; ++x) row[x] = bitmap.Pixel(r.Left + x, r.Top + y);
   }
   HDC dc = picture.Canvas().Handle();
   for (int i = 0; i < frame->ControlCount(); ++i) {

@@ -300,6 +300,17 @@ TEST_F(HintManagerTest, AFrameHandedOverIsShownOnceInPlaceOfTheText) {
   hint->ActivateHint(hint->CalcHintRect(0, kHintText, nullptr), kHintText);
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_NE(shown_.back().picture.Width(), 120 + s);
+
+  // A frame far larger than any screen: the hint is as large as a hint may
+  // be, drawn in bounded memory, and the frame is freed all the same.
+  auto* huge = new TFrame(nullptr);
+  huge->SetBounds(0, 0, 60000, 60000);
+  HintFrame() = huge;
+  shown_.clear();
+  hint->ActivateHint(hint->CalcHintRect(0, "text", nullptr), "text");
+  EXPECT_EQ(HintFrame(), nullptr);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_.back().size.cx, kHintMaxExtent);
 }
 
 TEST_F(HintManagerTest, WithoutLayeredWindowsTheHintIsPaintedOverTheScreen) {
