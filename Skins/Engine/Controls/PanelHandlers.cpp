@@ -3,13 +3,13 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "AlphaGraph.h"
 #include "Bitmap32.h"
 #include "ChoiceCtrls.h"
 #include "ComCtrls.h"
 #include "ControlTree.h"
+#include "DibCanvas.h"
 #include "FormAnimations.h"
 #include "Forms.h"
 #include "HandlerFactories.h"
@@ -26,48 +26,6 @@
 namespace lv {
 
 namespace {
-
-// A device context over a copy of a bitmap's pixels, for the GDI text and
-// icons drawn into a skin bitmap; CopyBack writes the pixels back.
-class TBitmapCanvas {
-public:
-  explicit TBitmapCanvas(const Bitmap32& source) : width_(source.Width()), height_(source.Height()) {
-    if (source.Empty()) return;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
-    if (dc_ == nullptr || bitmap_ == nullptr || bits_ == nullptr) return;
-    old_ = SelectObject(dc_, bitmap_);
-    std::memcpy(bits_, source.Data(), source.PixelCount() * sizeof(std::uint32_t));
-  }
-  ~TBitmapCanvas() {
-    if (old_ != nullptr) SelectObject(dc_, old_);
-    if (bitmap_ != nullptr) DeleteObject(bitmap_);
-    if (dc_ != nullptr) DeleteDC(dc_);
-  }
-  TBitmapCanvas(const TBitmapCanvas&) = delete;
-  TBitmapCanvas& operator=(const TBitmapCanvas&) = delete;
-
-  HDC DC() const { return old_ != nullptr ? dc_ : nullptr; }
-  void CopyBack(Bitmap32& target) const {
-    if (DC() == nullptr || target.Width() != width_ || target.Height() != height_) return;
-    GdiFlush();
-    std::memcpy(target.Data(), bits_, target.PixelCount() * sizeof(std::uint32_t));
-  }
-
-private:
-  int width_, height_;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  void* bits_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-};
 
 // The part of source at (sourceX, sourceY), of target's size or of size
 // (width, height), into target at (x, y); clipped to both bitmaps.
@@ -279,7 +237,7 @@ void TacPanelWnd::PaintBackground() {
   }
   RECT client{};
   GetClientRect(Wnd, &client);
-  TBitmapCanvas canvas(cache);
+  TDibCanvas canvas(cache);
   if (HDC dc = canvas.DC(); dc != nullptr) {
     HGDIOBJ oldFont = SelectObject(dc, control.Font().Handle());
     SIZE w{};
@@ -313,7 +271,7 @@ void TacPanelWnd::PaintBorder(HDC dc) {
   const bool ownDC = dc == nullptr;
   if (ownDC) dc = GetWindowDC(Wnd);
   if (dc == nullptr) return;
-  TBitmapCanvas canvas(*SkinData->CacheBitmap);
+  TDibCanvas canvas(*SkinData->CacheBitmap);
   if (canvas.DC() != nullptr) CopyBorderStrips(dc, 0, 0, WindowSize.cx, WindowSize.cy, canvas.DC(), 0, 0, b);
   if (ownDC) ReleaseDC(Wnd, dc);
 }
@@ -483,7 +441,7 @@ void TacTabControlWnd::PaintTab(int index, int state, POINT offset, Bitmap32& ta
     textSection = sectionIndex;
   }
   {
-    TBitmapCanvas canvas(tab);
+    TDibCanvas canvas(tab);
     if (canvas.DC() != nullptr) {
       PaintTabFace(index, state, textSection, tab.Bounds(), canvas.DC());
       canvas.CopyBack(tab);
