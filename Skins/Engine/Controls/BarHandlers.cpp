@@ -45,40 +45,6 @@ SmallSize ImageSize(const TsMaskData& mask) { return {MaskImageWidth(mask), Mask
 PixelRect ToPixel(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 RECT ToRect(const PixelRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
 
-// Paints into the given DC, else into the window's (released afterwards).
-class TTargetDC {
-public:
-  TTargetDC(HWND window, HDC given, bool client) : window_(window), dc_(given) {
-    if (dc_ == nullptr) {
-      dc_ = client ? GetDC(window) : GetWindowDC(window);
-      own_ = true;
-    }
-  }
-  ~TTargetDC() {
-    if (own_ && dc_ != nullptr) ReleaseDC(window_, dc_);
-  }
-  TTargetDC(const TTargetDC&) = delete;
-  TTargetDC& operator=(const TTargetDC&) = delete;
-  HDC DC() const { return dc_; }
-
-private:
-  HWND window_;
-  HDC dc_;
-  bool own_ = false;
-};
-
-class TPaintScope {
-public:
-  explicit TPaintScope(HWND window) : window_(window) { BeginPaint(window, &ps_); }
-  ~TPaintScope() { EndPaint(window_, &ps_); }
-  TPaintScope(const TPaintScope&) = delete;
-  TPaintScope& operator=(const TPaintScope&) = delete;
-
-private:
-  HWND window_;
-  PAINTSTRUCT ps_{};
-};
-
 Bitmap32& SizedCache(TacMainWnd& handler) {
   if (!handler.SkinData->CacheBitmap) handler.SkinData->CacheBitmap = std::make_unique<Bitmap32>();
   Bitmap32& cache = *handler.SkinData->CacheBitmap;
@@ -184,7 +150,7 @@ void TacStatusBarWnd::HandleMessage(TMessage& message) {
 void TacStatusBarWnd::PaintToDC(HDC given) {
   ReadHandlerGeometry(*this);
   if (WindowSize.cx <= 0 || WindowSize.cy <= 0) return;
-  TTargetDC dc(Wnd, given, false);
+  TPaintDC dc(Wnd, given, false);
   if (dc.DC() == nullptr) return;
   PaintStatusBarCache();
   DrawToDC(dc.DC(), 0, 0, *SkinData->CacheBitmap);
@@ -462,7 +428,7 @@ void TacEdgeWnd::HandleMessage(TMessage& message) {
 void TacEdgeWnd::PaintToDC(TMessage& message) {
   ReadHandlerGeometry(*this);
   if (WindowSize.cx <= 0 || WindowSize.cy <= 0) return;
-  TTargetDC dc(Wnd, reinterpret_cast<HDC>(message.WParam), false);
+  TPaintDC dc(Wnd, reinterpret_cast<HDC>(message.WParam), false);
   if (dc.DC() == nullptr) return;
   const int saved = SaveDC(dc.DC());
   SkinData->BackgroundChanged = true;
@@ -524,7 +490,7 @@ void TacTrackWnd::Paint(TMessage& message) {
   auto given = reinterpret_cast<HDC>(message.WParam);
   if (!IsWindowVisible(Wnd) && given == nullptr) return;
   if (WindowSize.cx <= 0 || WindowSize.cy <= 0) return;
-  TTargetDC dc(Wnd, given, true);
+  TPaintDC dc(Wnd, given, true);
   if (dc.DC() == nullptr) return;
   Bitmap32& cache = SizedCache(*this);
   PaintTrackBar(cache);

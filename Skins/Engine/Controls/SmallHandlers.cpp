@@ -58,42 +58,6 @@ void SetHovered(HWND window) {
   if (TsSkinManager* manager = TsSkinManager::Default(); manager != nullptr) manager->SetHoveredControl(window);
 }
 
-// A device context a paint message brings (its wParam), else the window's;
-// released on the way out when it was taken here.
-class TPaintDC {
-public:
-  TPaintDC(HWND window, HDC given, bool client) : window_(window), dc_(given) {
-    if (dc_ == nullptr) {
-      dc_ = client ? GetDC(window) : GetWindowDC(window);
-      own_ = true;
-    }
-  }
-  ~TPaintDC() {
-    if (own_ && dc_ != nullptr) ReleaseDC(window_, dc_);
-  }
-  TPaintDC(const TPaintDC&) = delete;
-  TPaintDC& operator=(const TPaintDC&) = delete;
-  HDC DC() const { return dc_; }
-
-private:
-  HWND window_;
-  HDC dc_;
-  bool own_ = false;
-};
-
-// BeginPaint and EndPaint around a paint, also on an exception.
-class TPaintScope {
-public:
-  explicit TPaintScope(HWND window) : window_(window) { BeginPaint(window, &ps_); }
-  ~TPaintScope() { EndPaint(window_, &ps_); }
-  TPaintScope(const TPaintScope&) = delete;
-  TPaintScope& operator=(const TPaintScope&) = delete;
-
-private:
-  HWND window_;
-  PAINTSTRUCT ps_{};
-};
-
 // SaveDC and RestoreDC around a paint.
 class TSavedDC {
 public:
