@@ -14,8 +14,8 @@
 #include "FListFrame.h"
 #include "LiveSkin.h"
 #include "SkinAppHook.h"
+#include "SkinEngine.h"
 #include "SkinManager.h"
-#include "SkinProvider.h"
 #include "SkinWindows.h"
 #include "MainThread.h"
 #include "ShellServices.h"
@@ -98,9 +98,9 @@ void TFormMain::BuildSkinning() {
   skinNotices_ = std::make_unique<TWindowSkinNotices>();
   sSkinManager1 = std::make_unique<TsSkinManager>(skinNotices_.get());
   PrepareProgramSkinManager(*sSkinManager1);
-  // Forms made from now on get their skin provider from the creation hook,
-  // which the manager installs with its skin.
-  RegisterFormProviderFactory();
+  // Windows made from now on are skinned through the creation hook, which
+  // the manager installs with its skin.
+  RegisterSkinEngine();
   sSkinManager1->AnimEffects().Minimizing.Active = false;
   sSkinManager1->SetSkinDirectory("c:\\Skins");
   sSkinManager1->SetSkinName(kInternalSkinName);

@@ -13,6 +13,13 @@
 //   repaint end the same at the end of the list
 //   row repaint one row invalidated and painted, average of 1000
 //   clear       removing every row
+//
+// Then the same tree scrolled through its scroll bars, with the skin's bars
+// (the internal skin) against the system's own, and the ratio skinned /
+// system (1: as fast; above 1: the skinned bars cost that much more):
+//   line clicks 200 clicks on the down arrow, each scroll painted
+//   page clicks 100 clicks on the track below the thumb
+//   thumb drag  the thumb dragged down the track in 100 steps and back
 #include <windows.h>
 #include <commctrl.h>
 
@@ -22,8 +29,13 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Forms.h"
+#include "ScrollWnd.h"
+#include "SkinCommonData.h"
+#include "SkinManager.h"
+#include "SkinWindows.h"
 #include "VirtualTrees.h"
 
 namespace {
@@ -182,6 +194,128 @@ Figures MeasureListView(int rows) {
   return figures;
 }
 
+struct ScrollFigures {
+  double lines = 0, pages = 0, drag = 0;
+  int afterLines = 0, afterPages = 0;  // where each step left the bar: both bars must have scrolled alike
+};
+
+// Points along the vertical bar of the tree's window, in screen coordinates.
+struct BarPlaces {
+  POINT downArrow{}, below{};
+  int across = 0, trackTop = 0, trackBottom = 0, thumbMiddle = 0;
+};
+
+BarPlaces PlacesOf(HWND window, lv::TacScrollWnd* skinned) {
+  BarPlaces places;
+  RECT bar{};
+  int arrow = 0, thumbTop = 0, thumbBottom = 0;
+  if (skinned != nullptr) {
+    lv::GetVScrollBarRect(*skinned, window, bar);
+    lv::TacScrollBar* scrollBar = lv::GetScrollBarOfWindow(window, SB_VERT);
+    scrollBar->ReadInfo();
+    arrow = lv::GetBarMetric(*scrollBar, 0, false);
+    int length = 0, start = 0;
+    lv::GetThumbGeometry(*scrollBar, bar, length, start);
+    thumbTop = start;
+    thumbBottom = start + length;
+  } else {
+    SCROLLBARINFO info{};
+    info.cbSize = sizeof(info);
+    GetScrollBarInfo(window, OBJID_VSCROLL, &info);
+    bar = info.rcScrollBar;
+    arrow = info.dxyLineButton;
+    thumbTop = bar.top + info.xyThumbTop;
+    thumbBottom = bar.top + info.xyThumbBottom;
+  }
+  places.across = (bar.left + bar.right) / 2;
+  places.downArrow = {places.across, bar.bottom - arrow / 2 - 1};
+  places.below = {places.across, (thumbBottom + bar.bottom - arrow) / 2};
+  places.trackTop = bar.top + arrow;
+  places.trackBottom = bar.bottom - arrow - 1;
+  places.thumbMiddle = (thumbTop + thumbBottom) / 2;
+  return places;
+}
+
+LPARAM ClientPoint(HWND window, POINT screen) {
+  ScreenToClient(window, &screen);
+  return MAKELPARAM(static_cast<short>(screen.x), static_cast<short>(screen.y));
+}
+
+// One press on the bar and what follows it. The system's bar runs its own
+// loop inside the press and takes the moves and the release from the queue,
+// so they are posted first; the skinned bar answers each at once.
+void Gesture(HWND window, bool skinned, POINT press, const std::vector<POINT>& moves, POINT release) {
+  if (!skinned) {
+    for (POINT move : moves) PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, ClientPoint(window, move));
+    PostMessageW(window, WM_LBUTTONUP, 0, ClientPoint(window, release));
+  }
+  SendMessageW(window, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(static_cast<short>(press.x), static_cast<short>(press.y)));
+  if (skinned) {
+    for (POINT move : moves) {
+      SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, ClientPoint(window, move));
+      UpdateWindow(window);
+    }
+    SendMessageW(window, WM_LBUTTONUP, 0, ClientPoint(window, release));
+  }
+  UpdateWindow(window);
+}
+
+ScrollFigures MeasureScrolling(int rows, bool skinned) {
+  using namespace lv;
+  ScrollFigures figures;
+  TsSkinManager manager;
+  if (skinned) {
+    PrepareProgramSkinManager(manager);
+    manager.SetSkinName(kInternalSkinName);
+    manager.SetActive(true);
+  }
+  TFormBench form(nullptr);
+  form.SetCaption(skinned ? "skinned bars" : "system bars");
+  form.SetClientSize(kClientWidth, kClientHeight);
+  auto* tree = new TVirtualStringTree(&form);
+  tree->SetParent(&form);
+  tree->SetAlign(TAlign::alClient);
+  for (int c = 0; c < kColumns; ++c) tree->Header().Columns().Add()->SetWidth(c == 0 ? 150 : 75);
+  tree->Header().SetOptions(hoVisible | hoColumnResize);
+  tree->OnGetText = [](TVirtualStringTree*, PVirtualNode node, TColumnIndex column, std::string& text) {
+    text = CellText(static_cast<int>(reinterpret_cast<std::intptr_t>(node->Data)), column);
+  };
+  form.Show();
+  for (int i = 0; i < rows; ++i) tree->AddChild(nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(i)));
+  tree->Update();
+  Pump();
+  HWND window = tree->Handle();
+  TsCommonData data(tree, true);
+  data.SetSkinManager(&manager);
+  data.SetSkinSection("EDIT");
+  TacScrollWnd* handler =
+      skinned ? TacMainWnd::Create<TacScrollWnd>(window, &data, &manager, "EDIT", true) : nullptr;
+  Pump();
+  tree->Update();
+
+  const BarPlaces start = PlacesOf(window, handler);
+  figures.lines = Milliseconds([&] { Gesture(window, skinned, start.downArrow, {}, start.downArrow); }, 200);
+  figures.afterLines = GetScrollPos(window, SB_VERT);
+  figures.pages = Milliseconds(
+      [&] {
+        const POINT below = PlacesOf(window, handler).below;
+        Gesture(window, skinned, below, {}, below);
+      },
+      100);
+  figures.afterPages = GetScrollPos(window, SB_VERT);
+  const BarPlaces beforeDrag = PlacesOf(window, handler);
+  std::vector<POINT> moves;
+  const int span = beforeDrag.trackBottom - beforeDrag.thumbMiddle;
+  for (int i = 1; i <= 100; ++i) moves.push_back({beforeDrag.across, beforeDrag.thumbMiddle + span * i / 100});
+  for (int i = 99; i >= 0; --i) moves.push_back({beforeDrag.across, beforeDrag.thumbMiddle + span * i / 100});
+  figures.drag = Milliseconds([&] {
+    Gesture(window, skinned, {beforeDrag.across, beforeDrag.thumbMiddle}, moves, moves.back());
+  });
+  if (handler != nullptr) DetachScrollHook(window, true, false, handler);
+  Pump();
+  return figures;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -206,5 +340,18 @@ int wmain(int argc, wchar_t** argv) {
   line("repaint end (avg 50)", tree.repaintEnd, list.repaintEnd);
   line("row repaint (avg 1000)", tree.rowRepaint, list.rowRepaint);
   line("clear", tree.clear, list.clear);
+
+  const ScrollFigures system = MeasureScrolling(rows, false);
+  const ScrollFigures skinned = MeasureScrolling(rows, true);
+  std::printf("\nthe tree scrolled through its bars; milliseconds\n");
+  std::printf("%-22s %12s %12s %8s\n", "step", "skinned", "system", "ratio");
+  auto scrollLine = [](const char* name, double ours, double reference) {
+    std::printf("%-22s %12.3f %12.3f %8.2f\n", name, ours, reference, reference > 0 ? ours / reference : 0.0);
+  };
+  scrollLine("line click (avg 200)", skinned.lines, system.lines);
+  scrollLine("page click (avg 100)", skinned.pages, system.pages);
+  scrollLine("thumb drag (200 moves)", skinned.drag, system.drag);
+  std::printf("positions after the clicks: skinned %d, %d; system %d, %d\n", skinned.afterLines, skinned.afterPages,
+              system.afterLines, system.afterPages);
   return 0;
 }

@@ -7,8 +7,8 @@ folder and of the layers below it.
   Skins/Data
   Skins/Engine/Core
   Skins/Engine/Forms
-  Skins/Engine/Menus
-  Skins/Engine/Controls
+  Skins/Engine/Menus, Skins/Engine/Hints      (independent of one another)
+  Skins/Engine/Controls, Skins/Engine/ToolBar (independent of one another)
   Skins/Engine (its top folder)
   Common, CommonGUI, Wizard, Components       (the application's modules)
   Program
@@ -35,7 +35,9 @@ LAYERS = {
     "Skins/Engine/Core": (3, False),
     "Skins/Engine/Forms": (4, False),
     "Skins/Engine/Menus": (5, False),
+    "Skins/Engine/Hints": (5, False),
     "Skins/Engine/Controls": (6, False),
+    "Skins/Engine/ToolBar": (6, False),
     "Skins/Engine": (7, False),
     "Common": (8, True),
     "CommonGUI": (8, True),

@@ -95,6 +95,11 @@ bool InRanges(int kind, std::initializer_list<std::pair<int, int>> ranges) {
     if (kind >= from && kind <= to) return true;
   return false;
 }
+bool InRanges(int kind, const std::vector<std::pair<int, int>>& ranges) {
+  for (const auto& [from, to] : ranges)
+    if (kind >= from && kind <= to) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -312,7 +317,9 @@ void TsCommonData::AssignDefaultSection() {
     UpdateSkinIndexes();
     return;
   }
-  static const std::pair<std::initializer_list<std::pair<int, int>>, const char*> kDefaults[] = {
+  // The ranges are held by the table itself: a list bound to a temporary
+  // would be gone once the table was built.
+  static const std::pair<std::vector<std::pair<int, int>>, const char*> kDefaults[] = {
       {{{2, 8}, {10, 10}, {41, 41}, {76, 76}, {78, 78}, {83, 85}, {96, 96}, {131, 131}, {140, 140}, {227, 227}},
        "EDIT"},
       {{{11, 18}, {81, 82}}, "COMBOBOX"},

@@ -9,6 +9,7 @@
 #include "ImgList.h"
 #include "SharedLibrary.h"
 #include "SkinManager.h"
+#include "SkinMaskPaint.h"
 #include "SkinUtils.h"
 
 namespace lv {
@@ -40,6 +41,14 @@ void DrawToDC(HDC dc, int x, int y, const Bitmap32& bitmap) {
   BITMAPINFO info = TopDownDibInfo(bitmap.Width(), bitmap.Height());
   SetDIBitsToDevice(dc, x, y, DWORD(bitmap.Width()), DWORD(bitmap.Height()), 0, 0, 0, UINT(bitmap.Height()),
                     bitmap.Data(), &info, DIB_RGB_COLORS);
+}
+
+void DrawBitmapPart(HDC dc, int x, int y, const Bitmap32& bitmap, const PixelRect& source) {
+  const PixelRect part = source.Intersect(bitmap.Bounds());
+  if (part.IsEmpty()) return;
+  Bitmap32 piece = NewBitmap32(part.Width(), part.Height());
+  BlitRect(piece, 0, 0, bitmap, part);
+  DrawToDC(dc, x + part.Left - source.Left, y + part.Top - source.Top, piece);
 }
 
 void DrawPicture(HDC dc, const RECT& rect, const Bitmap32& picture) {

@@ -19,6 +19,9 @@ Bitmap32 FromTBitmap(TBitmap& source);
 Bitmap32 CopyFromDC(HDC dc, int x, int y, int width, int height);
 // Copies the bitmap's colours onto the device context at (x, y), opaque.
 void DrawToDC(HDC dc, int x, int y, const Bitmap32& bitmap);
+// Copies the part source of the bitmap onto the device context at (x, y)
+// (what lies outside the bitmap is left out).
+void DrawBitmapPart(HDC dc, int x, int y, const Bitmap32& bitmap, const PixelRect& source);
 
 // Draws a picture into a rectangle of a device context: a 32-bit picture is
 // blended with its alpha over what is there (resampled first when the sizes

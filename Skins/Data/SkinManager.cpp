@@ -313,7 +313,7 @@ void TsSkinManager::RefreshAllSkinnedWindows(bool animate) {
   LoadCommonMasks(*tables_, extendedBorders_);
   if (notices_) notices_->Broadcast(SkinCmdRefresh, *this);
   tables_->Skin.SkinActive = true;
-  if (menuPainter_) menuPainter_->SkinChanged();
+  if (ISkinMenuPainter* painter = MenuPainter()) painter->SkinChanged();
   if (animate) UpdateSkinnedWindows(false);
 }
 

@@ -142,6 +142,8 @@ void PrepareProgramSkinManager(TsSkinManager& manager) {
     return form != nullptr && form->HandleAllocated() && IsIconic(form->Handle()) != 0;
   };
   manager.SetProgramFolder(ProgramFolder());
+  // Popups show the skin's strip behind their glyph column.
+  if (manager.MenuSupport().IcoLineSkin.empty()) manager.MenuSupport().IcoLineSkin = "ICOLINE";
   TsStoredSkin skin;
   skin.Name = kInternalSkinName;
   skin.Data = LoadInternalSkinData();

@@ -1172,7 +1172,7 @@ TEST_F(MainForm, WithoutAnySkinTheWindowRunsUnskinnedAndSaysSo) {
   ASSERT_NE(form_->sHintManager1, nullptr);
   EXPECT_EQ(form_->sHintManager1->Name(), "sHintManager1");
   EXPECT_EQ(form_->sHintManager1->SkinSection, "HINT");
-  EXPECT_EQ(form_->sHintManager1->HintKind.FontName, "Tahoma");
+  EXPECT_EQ(form_->sHintManager1->HintKind.Style, TsHintStyle::hsEllipse);
   // The window still works: a command of its menu.
   form_->actShutdown->Execute();
   form_->actShutdown->Execute();

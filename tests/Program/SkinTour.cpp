@@ -2,7 +2,10 @@
 // written to a PNG for a person to look at: the main window with tasks in its
 // list, the wizard on each page and tab, the options dialog on each page, the
 // completion alert, the category, delete and About dialogs, the profile
-// editor, each filter dialog and the framework's message form.
+// editor, each filter dialog and the framework's message form; the task
+// list's context menu and each drop-down of the main menu open; a standard
+// dialog made from a template without parent, with one control of every
+// class the dialog skinning knows.
 //
 //   SkinTour.exe --skin <name> --prefix <prefix>
 //
@@ -48,6 +51,7 @@
 #include "ShellServices.h"
 #include "SkinManager.h"
 #include "SkinWindows.h"
+#include "TestDialog.h"
 #include "TextWin32.h"
 #include "WindowCapture.h"
 #include "WizardCtrls.h"
@@ -215,6 +219,46 @@ void TourMessageForm(TTour& tour) {
   if (!shooter.Done()) tour.Shoot(nullptr, "Message");
 }
 
+// A menu opened as the user opens it, captured from inside its loop (with
+// the screen around it: the popup window's own picture lacks the parts the
+// skin draws in its frame) and closed.
+void ShootMenu(TTour& tour, const std::string& name, const std::function<void()>& open) {
+  test::TWindowOperator shooter(L"#32768", [&tour, &name](HWND menu) {
+    Settle(300);
+    tour.Shoot(menu, name);
+    EndMenu();
+  });
+  open();
+  if (!shooter.Done()) tour.Shoot(nullptr, name);
+}
+
+// The task list's context menu over its first row, and each drop-down of
+// the main menu below its caption.
+void TourMenus(TTour& tour, TFormMain& form, TdmGlobalWindows& windows) {
+  // A menu tracks only for the foreground window.
+  SetForegroundWindow(form.Handle());
+  RECT list{};
+  GetWindowRect(form.FrameList->vstTaskList->Handle(), &list);
+  ShootMenu(tour, "TaskMenu", [&] { windows.pmTask->Popup(list.left + 60, list.top + 40); });
+  HMENU bar = GetMenu(form.Handle());
+  for (int i = 0; bar != nullptr && i < GetMenuItemCount(bar); ++i) {
+    RECT caption{};
+    GetMenuItemRect(form.Handle(), bar, static_cast<UINT>(i), &caption);
+    ShootMenu(tour, "MainMenu-" + std::to_string(i + 1), [&] {
+      TrackPopupMenu(GetSubMenu(bar, i), TPM_LEFTALIGN | TPM_TOPALIGN, caption.left, caption.bottom, 0, form.Handle(),
+                     nullptr);
+    });
+  }
+}
+
+// The test dialog, as a standard dialog without parent or owner is skinned.
+void TourTestDialog(TTour& tour) {
+  HWND dialog = engine_test::CreateTestDialog();
+  Settle();
+  tour.Shoot(dialog, "TestDialog");
+  if (dialog != nullptr) DestroyWindow(dialog);
+}
+
 int RunTour(const std::string& skin, const std::string& prefix) {
   auto* application = new TApplication;
   application->SetMainFormOnTaskBar(true);
@@ -266,6 +310,7 @@ int RunTour(const std::string& skin, const std::string& prefix) {
     if (rows == 0) std::fprintf(stderr, "the main window lists no task\n");
     tour.Shoot(rows > 0 ? form->Handle() : nullptr, "MainWindow");
 
+    TourMenus(tour, *form, *windows);
     TourWizard(tour, data);
     TourOptions(tour);
     TourAlert(tour, alerts, folder);
@@ -273,6 +318,7 @@ int RunTour(const std::string& skin, const std::string& prefix) {
     TourProfileEditor(tour, data, *windows);
     TourFilterDialogs(tour);
     TourMessageForm(tour);
+    TourTestDialog(tour);
     code = tour.Failed() ? 1 : 0;
   }
   for (const std::string& error : errors) std::fprintf(stderr, "error: %s\n", error.c_str());

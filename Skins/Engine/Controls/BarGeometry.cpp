@@ -10,7 +10,7 @@ int TrackTickSide(std::uint32_t style) {
 }
 
 PixelRect TrackChannel(PixelRect reported, bool vertical) {
-  if (!vertical) return reported;
+  if (!vertical || reported.Height() >= reported.Width()) return reported;
   return {reported.Top, reported.Left, reported.Bottom, reported.Right};
 }
 
@@ -73,19 +73,19 @@ SpeedButtonLayout LayOutSpeedButton(const SpeedButtonLayoutInput& in) {
   SpeedButtonLayout out;
   int x = 0, y = 0;
   switch (in.Layout) {
-    case TButtonLayout::blGlyphLeft:
+    case TSpeedButtonLayout::blGlyphLeft:
       x = centred ? hs : m;
       y = (H - gh) / 2;
       break;
-    case TButtonLayout::blGlyphRight:
+    case TSpeedButtonLayout::blGlyphRight:
       x = centred ? W - hs - gw : W - gw - m;
       y = (H - gh) / 2;
       break;
-    case TButtonLayout::blGlyphTop:
+    case TSpeedButtonLayout::blGlyphTop:
       x = (W - gw) / 2;
       y = centred ? vs : m;
       break;
-    case TButtonLayout::blGlyphBottom:
+    case TSpeedButtonLayout::blGlyphBottom:
       x = (W - gw) / 2;
       y = centred ? H - vs - gh : H - gh - m;
       break;
@@ -98,19 +98,19 @@ SpeedButtonLayout LayOutSpeedButton(const SpeedButtonLayoutInput& in) {
   int left = 0, top = 0;
   if (hasGlyph) {
     switch (in.Layout) {
-      case TButtonLayout::blGlyphLeft:
+      case TSpeedButtonLayout::blGlyphLeft:
         left = g.Right + in.Spacing;
         top = p + (H - th) / 2;
         break;
-      case TButtonLayout::blGlyphRight:
+      case TSpeedButtonLayout::blGlyphRight:
         left = g.Left - in.Spacing - tw;
         top = p + (H - th) / 2;
         break;
-      case TButtonLayout::blGlyphTop:
+      case TSpeedButtonLayout::blGlyphTop:
         left = p + (W - tw) / 2;
         top = g.Bottom + in.Spacing;
         break;
-      case TButtonLayout::blGlyphBottom:
+      case TSpeedButtonLayout::blGlyphBottom:
         left = p + (W - tw) / 2;
         top = g.Top - in.Spacing - th;
         break;
@@ -120,19 +120,19 @@ SpeedButtonLayout LayOutSpeedButton(const SpeedButtonLayoutInput& in) {
     top = p + (H - th) / 2;
   } else {
     switch (in.Layout) {
-      case TButtonLayout::blGlyphLeft:
+      case TSpeedButtonLayout::blGlyphLeft:
         left = m;
         top = p + (H - th) / 2;
         break;
-      case TButtonLayout::blGlyphRight:
+      case TSpeedButtonLayout::blGlyphRight:
         left = W - m - tw;
         top = p + (H - th) / 2;
         break;
-      case TButtonLayout::blGlyphTop:
+      case TSpeedButtonLayout::blGlyphTop:
         left = p + (W - tw) / 2;
         top = m;
         break;
-      case TButtonLayout::blGlyphBottom:
+      case TSpeedButtonLayout::blGlyphBottom:
         left = p + (W - tw) / 2;
         top = H - m - th;
         break;

@@ -26,8 +26,9 @@ inline bool TrackHasTicks(std::uint32_t style) { return (style & kTrackNoTicks) 
 // 2 both sides, 1 top or left, 0 bottom or right.
 int TrackTickSide(std::uint32_t style);
 
-// The channel as the control reports it; a vertical control reports it as if
-// it were horizontal, so its sides are exchanged.
+// The channel as the control reports it. The system's vertical control
+// reports it as if it were horizontal: such a channel (wider than high) has
+// its sides exchanged; one reported upright is taken as it is.
 PixelRect TrackChannel(PixelRect reported, bool vertical);
 // The channel narrowed to the "SLIDERCHANNEL" image (one image less 1 pixel
 // across the track) and centred in the reported one.
@@ -74,13 +75,14 @@ inline PixelRect PanelTextRect(const PixelRect& panel) {
 
 // ---- Speed buttons.
 
-enum class TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+// Where the glyph stands against the caption (the button's Layout).
+enum class TSpeedButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 
 struct SpeedButtonLayoutInput {
   int Width = 0, Height = 0;
   SmallSize Glyph;  // one image of the glyph; 0 x 0 without one
   SmallSize Text;   // the measured caption; 0 x 0 without one
-  TButtonLayout Layout = TButtonLayout::blGlyphLeft;
+  TSpeedButtonLayout Layout = TSpeedButtonLayout::blGlyphLeft;
   int Margin = -1;  // -1: the group of glyph, spacing and caption is centred
   int Spacing = 4;
   bool Pressed = false;  // glyph and caption move one pixel right and down

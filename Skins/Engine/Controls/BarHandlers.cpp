@@ -8,6 +8,7 @@
 #include "BarGeometry.h"
 #include "BitmapUtils.h"
 #include "ComCtrls.h"
+#include "Forms.h"
 #include "ControlTree.h"
 #include "HandlerFactories.h"
 #include "SkinCommonData.h"
@@ -19,6 +20,8 @@
 #include "SkinSectionPaint.h"
 #include "SkinUtils.h"
 #include "SmallPaint.h"
+#include "StdCtrls.h"
+#include "WindowHooks.h"
 #include "TextWin32.h"
 
 namespace lv {
@@ -42,40 +45,6 @@ SmallSize ImageSize(const TsMaskData& mask) { return {MaskImageWidth(mask), Mask
 PixelRect ToPixel(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 RECT ToRect(const PixelRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
 
-// Paints into the given DC, else into the window's (released afterwards).
-class TTargetDC {
-public:
-  TTargetDC(HWND window, HDC given, bool client) : window_(window), dc_(given) {
-    if (dc_ == nullptr) {
-      dc_ = client ? GetDC(window) : GetWindowDC(window);
-      own_ = true;
-    }
-  }
-  ~TTargetDC() {
-    if (own_ && dc_ != nullptr) ReleaseDC(window_, dc_);
-  }
-  TTargetDC(const TTargetDC&) = delete;
-  TTargetDC& operator=(const TTargetDC&) = delete;
-  HDC DC() const { return dc_; }
-
-private:
-  HWND window_;
-  HDC dc_;
-  bool own_ = false;
-};
-
-class TPaintScope {
-public:
-  explicit TPaintScope(HWND window) : window_(window) { BeginPaint(window, &ps_); }
-  ~TPaintScope() { EndPaint(window_, &ps_); }
-  TPaintScope(const TPaintScope&) = delete;
-  TPaintScope& operator=(const TPaintScope&) = delete;
-
-private:
-  HWND window_;
-  PAINTSTRUCT ps_{};
-};
-
 Bitmap32& SizedCache(TacMainWnd& handler) {
   if (!handler.SkinData->CacheBitmap) handler.SkinData->CacheBitmap = std::make_unique<Bitmap32>();
   Bitmap32& cache = *handler.SkinData->CacheBitmap;
@@ -92,6 +61,33 @@ void Mirror(Bitmap32& bitmap, bool leftToRight) {
   } else {
     for (int y = 0; y < h / 2; ++y) std::swap_ranges(bitmap.Row(y), bitmap.Row(y) + w, bitmap.Row(h - 1 - y));
   }
+}
+
+// A speed button's glyph at the rectangle's top-left: a picture with alpha
+// blended by it, any other without the colour of its bottom-left pixel.
+void DrawGlyph(Bitmap32& target, const Bitmap32& glyph, const PixelRect& rect) {
+  bool alpha = false;
+  for (int y = 0; y < glyph.Height() && !alpha; ++y)
+    for (int x = 0; x < glyph.Width() && !alpha; ++x) alpha = (glyph.Pixel(x, y) >> 24) != 0;
+  const std::uint32_t transparent = glyph.Pixel(0, glyph.Height() - 1) & 0xFFFFFFu;
+  for (int y = 0; y < glyph.Height(); ++y)
+    for (int x = 0; x < glyph.Width(); ++x) {
+      const std::uint32_t p = glyph.Pixel(x, y);
+      const int tx = rect.Left + x, ty = rect.Top + y;
+      if (!target.Contains(tx, ty)) continue;
+      if (!alpha) {
+        if ((p & 0xFFFFFFu) != transparent) target.SetPixel(tx, ty, p | 0xFF000000u);
+        continue;
+      }
+      const unsigned a = p >> 24;
+      const std::uint32_t d = target.Pixel(tx, ty);
+      std::uint32_t out = d & 0xFF000000u;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const unsigned s = (p >> shift) & 0xFF, t = (d >> shift) & 0xFF;
+        out |= ((s * a + t * (255 - a) + 127) / 255) << shift;
+      }
+      target.SetPixel(tx, ty, out);
+    }
 }
 
 }  // namespace
@@ -154,7 +150,7 @@ void TacStatusBarWnd::HandleMessage(TMessage& message) {
 void TacStatusBarWnd::PaintToDC(HDC given) {
   ReadHandlerGeometry(*this);
   if (WindowSize.cx <= 0 || WindowSize.cy <= 0) return;
-  TTargetDC dc(Wnd, given, false);
+  TPaintDC dc(Wnd, given, false);
   if (dc.DC() == nullptr) return;
   PaintStatusBarCache();
   DrawToDC(dc.DC(), 0, 0, *SkinData->CacheBitmap);
@@ -232,6 +228,180 @@ void TacStatusBarWnd::PaintPanel(Bitmap32& cache, int index, const PixelRect& re
   dc.Commit(cache);
 }
 
+// ---- Speed buttons
+
+class TacSpeedButtonHandler::THook : public TWindowHook {
+public:
+  explicit THook(TacSpeedButtonHandler& owner) : owner_(owner) {}
+  void Pass(TMessage& message) { CallPrevious(message); }
+
+protected:
+  void HookProc(TMessage& message) override { owner_.HandleMessage(message); }
+  void ControlFreed() override {
+    owner_.Control = nullptr;
+    owner_.Detached = true;
+  }
+
+private:
+  TacSpeedButtonHandler& owner_;
+};
+
+TacSpeedButtonHandler::TacSpeedButtonHandler(TControl& control, const std::string& section, TsSkinManager* manager,
+                                             TsCommonData* skinData)
+    : Control(&control), Manager(manager), ButtonSkinData(skinData), hook_(std::make_unique<THook>(*this)) {
+  if (Manager == nullptr && ButtonSkinData != nullptr) Manager = ButtonSkinData->GetSkinManager();
+  if (ButtonSkinData != nullptr && ButtonSkinData->SkinSection().empty()) ButtonSkinData->SetSkinSection(section);
+  hook_->Attach(&control);
+}
+
+TacSpeedButtonHandler::~TacSpeedButtonHandler() {
+  Manager = nullptr;
+  hook_->Detach();
+}
+
+void TacSpeedButtonHandler::Release() {
+  hook_->Detach();
+  Detached = true;
+}
+
+void TacSpeedButtonHandler::Repaint() {
+  if (Control != nullptr && Control->Visible()) Control->Repaint();
+}
+
+int TacSpeedButtonHandler::ButtonState() const {
+  auto* button = dynamic_cast<TSpeedButton*>(Control);
+  if (button != nullptr && button->Down()) return 2;
+  if (ButtonSkinData == nullptr) return 0;
+  if (ButtonSkinData->IsActiveState()) {
+    // The left button held over the control presses it.
+    return (GetKeyState(VK_LBUTTON) & 0x8000) != 0 && button != nullptr && button->MouseInControl() ? 2 : 1;
+  }
+  return 0;
+}
+
+void TacSpeedButtonHandler::HandleMessage(TMessage& message) {
+  if (Control == nullptr || ButtonSkinData == nullptr) {
+    hook_->Pass(message);
+    return;
+  }
+  if (message.Msg == SkinMessage() && SkinMessage() != 0) {
+    const bool own = reinterpret_cast<const TsSkinManager*>(message.LParam) == ButtonSkinData->GetSkinManager();
+    switch (HIWORD(message.WParam)) {
+      case SkinCmdRefresh:
+        if (!own) break;
+        ButtonSkinData->HandleControlMessage(message);
+        return;
+      case SkinCmdRemoveSkin:
+        if (!own || (Control->ComponentState() & csDestroying) != 0) break;
+        ButtonSkinData->HandleControlMessage(message);
+        Repaint();
+        Release();
+        return;
+      case SkinCmdSetNewSkin:
+        if (!own) break;
+        ButtonSkinData->HandleControlMessage(message);
+        Repaint();
+        return;
+      case SkinCmdRepaintAfterUpdate:
+        if (!ButtonSkinData->IsUpdating()) break;
+        ButtonSkinData->StateBits &= std::uint16_t(~sbUpdating);
+        Repaint();
+        return;
+      case SkinCmdIsSkinned: message.Result = 1; return;
+      case SkinCmdGetApplication: message.Result = reinterpret_cast<LRESULT>(Application); return;
+      case SkinCmdRepaintControl:
+        ButtonSkinData->StateBits &= std::uint16_t(~sbUpdating);
+        ButtonSkinData->BackgroundChanged = true;
+        Repaint();
+        break;
+      default: break;
+    }
+    hook_->Pass(message);
+    return;
+  }
+  switch (message.Msg) {
+    case WM_PAINT:
+      if (ButtonSkinData->Skinned()) {
+        PaintToDC(message);
+        return;
+      }
+      break;
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE:
+      ButtonSkinData->Hovered = message.Msg == CM_MOUSEENTER;
+      ButtonSkinData->BackgroundChanged = true;
+      break;
+    default: break;
+  }
+  hook_->Pass(message);
+}
+
+void TacSpeedButtonHandler::PaintToDC(TMessage& message) {
+  auto dc = reinterpret_cast<HDC>(message.WParam);
+  if (dc == nullptr || Control == nullptr || Control->Width() <= 0 || Control->Height() <= 0) return;
+  const int saved = SaveDC(dc);
+  PaintButtonCache();
+  if (ButtonSkinData->CacheBitmap) DrawToDC(dc, 0, 0, *ButtonSkinData->CacheBitmap);
+  RestoreDC(dc, saved);
+}
+
+void TacSpeedButtonHandler::PaintButtonCache() {
+  TControl& control = *Control;
+  TsCommonData& data = *ButtonSkinData;
+  if (!data.CacheBitmap) data.CacheBitmap = std::make_unique<Bitmap32>();
+  Bitmap32& cache = *data.CacheBitmap;
+  if (cache.Width() != control.Width() || cache.Height() != control.Height())
+    cache.SetSize(control.Width(), control.Height());
+  TParentCacheRef parent;
+  if (TWinControl* owner = control.Parent(); owner != nullptr) {
+    TBackgroundQuery query;
+    QueryControlBackground(query, *owner, false);
+    parent = BackgroundToCacheInfo(query);
+    if (parent.Ready && parent.Bitmap != nullptr && parent.Bitmap->Width() == 0) return;
+  }
+  const int state = ButtonState();
+  PaintControlItem(data, parent, state, cache, control.Left(), control.Top(), cache.Bounds(), true);
+  FillTransparentCorners(data, state);
+
+  auto* button = dynamic_cast<TSpeedButton*>(&control);
+  const std::wstring text = Utf8ToWide(control.Caption());
+  HFONT font = control.Font().Handle();
+  SpeedButtonLayoutInput layout;
+  layout.Width = control.Width();
+  layout.Height = control.Height();
+  layout.Pressed = state == 2;
+  Bitmap32 glyph;
+  if (button != nullptr && !button->Glyph().Empty()) glyph = FromTBitmap(button->Glyph());
+  layout.Glyph = {glyph.Width(), glyph.Height()};
+  if (!text.empty()) {
+    HDC measure = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(measure, font);
+    RECT r{0, 0, 255, 0};
+    DrawTextToDC(measure, text, r, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+    SelectObject(measure, old);
+    DeleteDC(measure);
+    layout.Text = {r.right - r.left, r.bottom - r.top};
+  }
+  const SpeedButtonLayout places = LayOutSpeedButton(layout);
+  if (!text.empty()) {
+    TCacheDC dc(cache);
+    if (dc.Ok()) {
+      HGDIOBJ old = SelectObject(dc.DC(), font);
+      SetBkMode(dc.DC(), TRANSPARENT);
+      const UINT flags =
+          (AlignmentToDrawTextFlags(static_cast<int>(TAlignment::taLeftJustify)) | DT_WORDBREAK | DT_EXPANDTABS) &
+          ~UINT(DT_SINGLELINE);
+      WriteControlText(dc.DC(), text, control.Enabled(), state != 0, HandlerTextInfo(data, &cache), flags,
+                       ToRect(places.Text));
+      SelectObject(dc.DC(), old);
+      dc.Commit(cache);
+    }
+  }
+  if (glyph.Width() > 0 && glyph.Height() > 0) DrawGlyph(cache, glyph, places.Glyph);
+  if (!control.Enabled()) FadeDisabled(cache, data.GetParentCacheInfo(), {control.Left(), control.Top()});
+  data.BackgroundChanged = false;
+}
+
 // ---- Picture statics with a sunken edge
 
 void TacEdgeWnd::HandleMessage(TMessage& message) {
@@ -258,7 +428,7 @@ void TacEdgeWnd::HandleMessage(TMessage& message) {
 void TacEdgeWnd::PaintToDC(TMessage& message) {
   ReadHandlerGeometry(*this);
   if (WindowSize.cx <= 0 || WindowSize.cy <= 0) return;
-  TTargetDC dc(Wnd, reinterpret_cast<HDC>(message.WParam), false);
+  TPaintDC dc(Wnd, reinterpret_cast<HDC>(message.WParam), false);
   if (dc.DC() == nullptr) return;
   const int saved = SaveDC(dc.DC());
   SkinData->BackgroundChanged = true;
@@ -320,7 +490,7 @@ void TacTrackWnd::Paint(TMessage& message) {
   auto given = reinterpret_cast<HDC>(message.WParam);
   if (!IsWindowVisible(Wnd) && given == nullptr) return;
   if (WindowSize.cx <= 0 || WindowSize.cy <= 0) return;
-  TTargetDC dc(Wnd, given, true);
+  TPaintDC dc(Wnd, given, true);
   if (dc.DC() == nullptr) return;
   Bitmap32& cache = SizedCache(*this);
   PaintTrackBar(cache);
@@ -445,19 +615,15 @@ TacMainWnd* MakeTrackWnd(HWND window, TsCommonData* skinData, TsSkinManager* man
   return TacMainWnd::Create<TacTrackWnd>(window, skinData, manager, section, true);
 }
 
-// Speed buttons keep their own look until their handler is built.
 TObject* MakeSpeedButtonHandler(TControl& control, TsCommonData* skinData, TsSkinManager* manager,
                                 const std::string& section) {
-  (void)control;
-  (void)skinData;
-  (void)manager;
-  (void)section;
-  return nullptr;
+  if (skinData == nullptr) return nullptr;
+  return new TacSpeedButtonHandler(control, section.empty() ? "SPEEDBUTTON" : section, manager, skinData);
 }
 
 bool SpeedButtonHandlerDetached(const TObject& handler) {
-  (void)handler;
-  return true;
+  const auto* speed = dynamic_cast<const TacSpeedButtonHandler*>(&handler);
+  return speed == nullptr || speed->Detached;
 }
 
 }  // namespace lv

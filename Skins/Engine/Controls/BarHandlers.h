@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "Bitmap32.h"
@@ -16,6 +17,7 @@
 namespace lv {
 
 class TStatusBar;
+class TSpeedButton;
 
 // Status bars: the section, each part's "STATUSPANELMASK" (or dividers from
 // "DIVIDER") and the panels' texts; owner-drawn panels are drawn by the
@@ -40,6 +42,34 @@ public:
 private:
   void PaintPanels(Bitmap32& cache);
   void PaintPanel(Bitmap32& cache, int index, const PixelRect& rect);
+};
+
+// Speed buttons, which have no window: the handler hooks the control's
+// messages and paints its "SPEEDBUTTON" section, glyph and caption instead of
+// the control. It lets go when the skin is taken off or the control goes
+// (Detached), and its owner (the control adapter's graphic item, which also
+// owns the skin data) then frees it.
+class TacSpeedButtonHandler : public TObject {
+public:
+  TacSpeedButtonHandler(TControl& control, const std::string& section, TsSkinManager* manager, TsCommonData* skinData);
+  ~TacSpeedButtonHandler() override;
+  LV_CLASS(TacSpeedButtonHandler, TObject)
+  void HandleMessage(TMessage& message);
+  // 2 down, 1 hot or focused, 0 normal.
+  int ButtonState() const;
+  void PaintButtonCache();
+  void PaintToDC(TMessage& message);
+
+  TControl* Control = nullptr;
+  TsSkinManager* Manager = nullptr;
+  TsCommonData* ButtonSkinData = nullptr;
+  bool Detached = false;
+
+private:
+  class THook;
+  void Repaint();
+  void Release();
+  std::unique_ptr<THook> hook_;
 };
 
 // Picture statics with a sunken edge: the system paints the picture, the

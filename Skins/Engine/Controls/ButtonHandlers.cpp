@@ -224,9 +224,15 @@ void TacBtnWnd::PaintWindow(HDC dc) {
     HDC target = dc != nullptr ? dc : painting;
     const bool own = target == nullptr;
     if (own) target = GetDC(Wnd);
-    SkinData->BackgroundChanged = true;
-    PaintButton();
-    if (target != nullptr && SkinData->CacheBitmap) DrawToDC(target, 0, 0, *SkinData->CacheBitmap);
+    try {
+      SkinData->BackgroundChanged = true;
+      PaintButton();
+      if (target != nullptr && SkinData->CacheBitmap) DrawToDC(target, 0, 0, *SkinData->CacheBitmap);
+    } catch (...) {
+      if (own && target != nullptr) ReleaseDC(Wnd, target);
+      EndPaint(Wnd, &ps);
+      throw;
+    }
     if (own && target != nullptr) ReleaseDC(Wnd, target);
   }
   EndPaint(Wnd, &ps);
@@ -235,6 +241,17 @@ void TacBtnWnd::PaintWindow(HDC dc) {
 void TacBtnWnd::Repaint() { RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
 
 void TacBtnWnd::HandleMessage(TMessage& message) {
+  try {
+    HandleButtonMessage(message);
+  } catch (...) {
+    // A picture that cannot be made (a window too large for a cache, no
+    // memory) leaves the button as it was; nothing reaches the user, and a
+    // paint that failed is not asked for again and again.
+    if (message.Msg == WM_PAINT && Wnd != nullptr) ValidateRect(Wnd, nullptr);
+  }
+}
+
+void TacBtnWnd::HandleButtonMessage(TMessage& message) {
   TsSkinManager* hoverManager = TsSkinManager::Default();
   const bool skinned = SkinData != nullptr && SkinManager != nullptr && SkinManager->Active();
   if (!skinned || Unhooked) {
@@ -272,9 +289,14 @@ void TacBtnWnd::HandleMessage(TMessage& message) {
   // Messages the system's button answers by painting at once: its painting
   // is held back and the skin paints instead.
   auto withoutSystemPaint = [&](auto&& work) {
-    SendMessageW(Wnd, WM_SETREDRAW, 0, 0);
+    struct TRedrawOff {
+      HWND Window;
+      explicit TRedrawOff(HWND window) : Window(window) { SendMessageW(Window, WM_SETREDRAW, 0, 0); }
+      ~TRedrawOff() { SendMessageW(Window, WM_SETREDRAW, 1, 0); }
+      TRedrawOff(const TRedrawOff&) = delete;
+      TRedrawOff& operator=(const TRedrawOff&) = delete;
+    } off(Wnd);
     work();
-    SendMessageW(Wnd, WM_SETREDRAW, 1, 0);
   };
   switch (message.Msg) {
     case WM_PAINT:
@@ -347,6 +369,12 @@ void TacBtnWnd::HandleMessage(TMessage& message) {
     GetCursorPos(&cursor);
     GetWindowRect(Wnd, &r);
     const bool inside = PtInRect(&r, cursor) != FALSE;
+    // A bare window (a dialog's button) has no framework control asking for
+    // WM_MOUSELEAVE: without asking, it would stay hot after the mouse left.
+    if (inside && SkinData->HostControl == nullptr) {
+      TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Wnd, 0};
+      TrackMouseEvent(&track);
+    }
     if (inside && hoverManager->HoveredWnd() != Wnd)
       hoverManager->SetHoveredControl(Wnd);
     else if (!inside && hoverManager->HoveredWnd() == Wnd)

@@ -53,7 +53,9 @@ protected:
   friend class TacMainWnd;
   TacBtnWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section, bool repaint);
 
-  // A device context on the window's font, for measuring.
+  // The messages, inside HandleMessage's guard.
+  void HandleButtonMessage(TMessage& message);
+  // The window's font (the system's GUI font when it has none).
   HFONT CaptionFont() const;
   int Width() const { return WindowSize.cx; }
   int Height() const { return WindowSize.cy; }

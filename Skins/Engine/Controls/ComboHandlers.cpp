@@ -5,6 +5,7 @@
 
 #include "BitmapDCScope.h"
 #include "BitmapUtils.h"
+#include "ChoiceCtrls.h"
 #include "ComboGeometry.h"
 #include "ControlTree.h"
 #include "HandlerFactories.h"
@@ -17,6 +18,8 @@
 #include "SkinPaintGdi.h"
 #include "SkinSectionPaint.h"
 #include "SkinTextGdi.h"
+#include "TextWin32.h"
+#include "VirtualTrees.h"
 
 // Combo boxes with their drop-down lists, the MDI client and the virtual
 // tree painted from the skin.
@@ -496,6 +499,203 @@ void TacComboListWnd::HandleMessage(TMessage& message) {
   TacComboBaseWnd::HandleMessage(message);
 }
 
+// ---- Listed combo box
+
+// The list box may be gone already: its handler then let go of it by itself,
+// and nothing of the list box is touched here.
+TacWWComboBoxWnd::~TacWWComboBoxWnd() { DetachScrollHook(nullptr, true, false, DropListHandler); }
+
+void TacWWComboBoxWnd::SkinDropList() {
+  auto* container = dynamic_cast<TWinControl*>(SkinData->HostControl);
+  if (container == nullptr) return;
+  for (int i = 0; i < container->ControlCount(); ++i) {
+    auto* list = dynamic_cast<TCustomListBox*>(container->Controls(i));
+    if (list == nullptr) continue;
+    // The handler of an earlier list (and its skin state) goes before the
+    // state it points at is made anew.
+    DetachScrollHook(nullptr, true, false, DropListHandler);
+    DropListBox = list;
+    DropListSkinData = std::make_unique<TsCommonData>(list, true);
+    if (SkinManager != nullptr) DropListSkinData->SetSkinManager(SkinManager);
+    DropListSkinData->SetSkinSection("EDIT");
+    RefreshEditHandler(*DropListSkinData, DropListHandler);
+    if (DropListHandler != nullptr && DropListHandler->Unhooked) {
+      TacScrollWnd* doomed = DropListHandler;
+      DropListHandler = nullptr;
+      delete doomed;
+      RefreshEditHandler(*DropListSkinData, DropListHandler);
+    }
+  }
+}
+
+void TacWWComboBoxWnd::HandleMessage(TMessage& message) {
+  if (message.Msg == WM_CTLCOLORSTATIC) {
+    message.Result = CallOldProc(message);
+    return;
+  }
+  TacComboBoxWnd::HandleMessage(message);
+  if (message.Msg == WM_PARENTNOTIFY && LOWORD(message.WParam) == WM_CREATE && !Unhooked && SkinData != nullptr &&
+      SkinData->HostControl != nullptr)
+    SkinDropList();
+}
+
+// ---- Virtual tree
+
+TacVirtualTreeViewWnd::TacVirtualTreeViewWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager,
+                                             const std::string& section, bool repaint)
+    : TacComboBaseWnd(window, skinData, manager, section, repaint) {
+  UseOwnManager(*this);
+}
+
+TacVirtualTreeViewWnd::~TacVirtualTreeViewWnd() {
+  // The tree must not keep calling a handler that is gone; once the tree
+  // itself went (unhooked by its freeing) there is nothing to give back.
+  if (!Unhooked) ReleaseHeaderEvents();
+}
+
+TVirtualStringTree* TacVirtualTreeViewWnd::Tree() const {
+  return SkinData != nullptr ? dynamic_cast<TVirtualStringTree*>(SkinData->HostControl) : nullptr;
+}
+
+void TacVirtualTreeViewWnd::KeepOriginalColors() {
+  TacComboBaseWnd::KeepOriginalColors();
+  if (TVirtualStringTree* tree = Tree()) {
+    savedOwnerDraw_ = (tree->Header().Options() & hoOwnerDraw) != 0;
+    savedHeaderColor_ = tree->Header().Color();
+    savedHeaderFontColor_ = tree->Header().Font().Color();
+    colorsKept_ = true;
+  }
+}
+
+void TacVirtualTreeViewWnd::ApplySkinColors() {
+  TacComboBaseWnd::ApplySkinColors();
+  TVirtualStringTree* tree = Tree();
+  const TsSkinManager* manager = ManagerOf(*this);
+  if (tree == nullptr || manager == nullptr) return;
+  if (!tree->OnAdvancedHeaderDraw) {
+    tree->OnAdvancedHeaderDraw = [this](TVTHeader*, THeaderPaintInfo& info, THeaderPaintElements elements) {
+      AdvancedHeaderDraw(info, elements);
+    };
+    ownsHeaderDraw_ = true;
+  }
+  if (!tree->OnHeaderDrawQueryElements) {
+    tree->OnHeaderDrawQueryElements = [this](TVTHeader*, THeaderPaintInfo&, THeaderPaintElements& elements) {
+      QueryHeaderElements(elements);
+    };
+    ownsHeaderQuery_ = true;
+  }
+  TVTHeader& header = tree->Header();
+  header.SetOptions(header.Options() | hoOwnerDraw);
+  const int global = manager->GlobalInfoIndex();
+  if (SectionValid(manager, global)) {
+    const TsGeneralData& info = manager->SectionTable()[size_t(global)];
+    header.SetColor(info.HotColor);
+    header.Font().SetColor(info.FontColor[0]);
+  }
+  if (IsWindow(Wnd)) RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+}
+
+void TacVirtualTreeViewWnd::ReleaseHeaderEvents() {
+  TVirtualStringTree* tree = Tree();
+  if (tree == nullptr) return;
+  if (ownsHeaderDraw_) tree->OnAdvancedHeaderDraw = nullptr;
+  if (ownsHeaderQuery_) tree->OnHeaderDrawQueryElements = nullptr;
+  ownsHeaderDraw_ = ownsHeaderQuery_ = false;
+}
+
+void TacVirtualTreeViewWnd::RestoreOriginalColors() {
+  TacComboBaseWnd::RestoreOriginalColors();
+  TVirtualStringTree* tree = Tree();
+  if (tree == nullptr) return;
+  ReleaseHeaderEvents();
+  if (!colorsKept_) return;
+  TVTHeader& header = tree->Header();
+  header.SetOptions(savedOwnerDraw_ ? header.Options() | hoOwnerDraw : header.Options() & ~unsigned(hoOwnerDraw));
+  header.SetColor(savedHeaderColor_);
+  header.Font().SetColor(savedHeaderFontColor_);
+}
+
+void TacVirtualTreeViewWnd::AdvancedHeaderDraw(THeaderPaintInfo& info, unsigned elements) {
+  const TsSkinManager* manager = ManagerOf(*this);
+  if (TimerScrolling || manager == nullptr || SkinData == nullptr || info.TargetCanvas == nullptr) return;
+  HDC dc = info.TargetCanvas->Handle();
+  const RECT& paint = info.PaintRectangle;
+  const int w = paint.right - paint.left, h = paint.bottom - paint.top;
+  if (dc == nullptr || w <= 0 || h <= 0) return;
+  if (info.Column == nullptr) {
+    // The header beyond the last column.
+    if (SectionValid(manager, SkinData->SectionIndex))
+      FillRectSolid(dc, paint, manager->SectionTable()[size_t(SkinData->SectionIndex)].Color);
+    return;
+  }
+  std::string name = "COLHEADER";
+  int section = manager->FindSectionIndex(name);
+  if (!SectionValid(manager, section)) {
+    name = "BUTTON";
+    section = manager->FindSectionIndex(name);
+  }
+  const int state = info.IsDownIndex ? 2 : info.IsHoverIndex ? 1 : 0;
+  Bitmap32 image;
+  if ((elements & 1) != 0 && SectionValid(manager, section)) {
+    const TColor behind = ResolveColor(manager->SectionTable()[size_t(section)].Color);
+    image.SetSize(w, h);
+    image.Fill(ColorToPixel(behind));
+    const TParentCacheRef parent{nullptr, 0, 0, behind, false};
+    PaintSectionItem(section, name, parent, -1, -1, manager, image, {paint.left, paint.top}, image.Bounds(), state);
+  } else {
+    image = CopyFromDC(dc, paint.left, paint.top, w, h);
+  }
+  const std::wstring text = Utf8ToWide(info.Column->Text());
+  if ((elements & 16) != 0 && !text.empty() && SectionValid(manager, section)) {
+    TBitmapDCScope scope(image);
+    if (scope.Ok()) {
+      HGDIOBJ oldFont = SelectObject(scope.DC(), info.TargetCanvas->Font().Handle());
+      RECT r = info.TextRectangle;
+      OffsetRect(&r, -paint.left, -paint.top);
+      if (state == 2) OffsetRect(&r, 1, 1);
+      WriteSectionText(scope.DC(), text, IsWindowEnabled(Wnd) != FALSE, manager, state != 0 ? 1 : 0, section,
+                       DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, r);
+      SelectObject(scope.DC(), oldFont);
+      scope.Commit(image);
+    }
+  }
+  DrawToDC(dc, paint.left, paint.top, image);
+}
+
+void TacVirtualTreeViewWnd::HandleMessage(TMessage& message) {
+  if (SkinData == nullptr || SkinManager == nullptr || !SkinManager->Active() || Tree() == nullptr) {
+    TacComboBaseWnd::HandleMessage(message);
+    return;
+  }
+  switch (message.Msg) {
+    case WM_ERASEBKGND: message.Result = 1; return;
+    case WM_NCPAINT: {
+      if (!IsWindowVisible(Wnd)) break;
+      ReadHandlerGeometry(*this);
+      if (SkinData->IsUpdating()) return;
+      if (SkinData->BackgroundChanged) {
+        if (!ColorsApplied) ApplySkinColors();
+        PrepareHandlerCache(SkinData, Wnd, false);
+      }
+      FillMaskCornersFromParent(SkinData, 0, *this);
+      HDC dc = GetWindowDC(Wnd);
+      if (dc == nullptr) return;
+      const int saved = SaveDC(dc);
+      if (SkinData->CacheBitmap && LeftEdge > 0) CopyFrameFromCache(*SkinData->CacheBitmap, dc, LeftEdge);
+      // The tree draws its header into the window's frame itself.
+      TMessage print{WM_PRINT, reinterpret_cast<WPARAM>(dc), 0, 0};
+      CallOldProc(print);
+      PaintNonClientScrollBars(this, Wnd, dc, -1);
+      RestoreDC(dc, saved);
+      ReleaseDC(Wnd, dc);
+      message.Result = 0;
+      return;
+    }
+    default: break;
+  }
+  TacComboBaseWnd::HandleMessage(message);
+}
+
 // ---- Makers
 
 TacMainWnd* MakeComboBoxWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
@@ -503,14 +703,11 @@ TacMainWnd* MakeComboBoxWnd(HWND window, TsCommonData* skinData, TsSkinManager* 
   return TacMainWnd::Create<TacComboBoxWnd>(window, skinData, manager, section.empty() ? "COMBOBOX" : section, true);
 }
 
-// Not built yet: virtual trees keep the system's look.
 TacMainWnd* MakeVirtualTreeViewWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager,
                                    const std::string& section) {
-  (void)window;
-  (void)skinData;
-  (void)manager;
-  (void)section;
-  return nullptr;
+  if (window == nullptr || !IsWindow(window)) return nullptr;
+  return TacMainWnd::Create<TacVirtualTreeViewWnd>(window, skinData, manager, section.empty() ? "EDIT" : section,
+                                                   true);
 }
 
 }  // namespace lv

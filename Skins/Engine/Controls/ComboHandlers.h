@@ -11,16 +11,21 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
+#include "EditHandlers.h"
 #include "ScrollWnd.h"
 
 namespace lv {
 
 class TacComboListWnd;
+class TCustomListBox;
+class TVirtualStringTree;
+struct THeaderPaintInfo;
 
 // The scrolling handler the combo handlers build on.
-using TacComboBaseWnd = TacScrollWnd;
+using TacComboBaseWnd = TacEditWnd;
 
 class TacComboBoxWnd : public TacComboBaseWnd {
 public:
@@ -83,6 +88,73 @@ public:
 
 private:
   void PaintNonClient(HDC dc);
+};
+
+// A combo box of a class the manager's ThirdWWEdits list names, whose drop-down
+// list is a list box control of its own made when the list first opens. Its
+// construction and drop-down button are the panel handlers' (PanelHandlers);
+// its messages are handled here: the list box gets the skin as soon as it is
+// made.
+class TacWWComboBoxWnd : public TacComboBoxWnd {
+public:
+  TacWWComboBoxWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section,
+                   bool repaint);
+  ~TacWWComboBoxWnd() override;
+  LV_CLASS(TacWWComboBoxWnd, TacComboBoxWnd)
+  friend class TacMainWnd;  // TacMainWnd::Create binds it
+
+  void HandleMessage(TMessage& message) override;
+  // The scroll bar's arrow width at the right edge, 2 pixels in (at the left
+  // for right-to-left reading); no width when the box shows no button.
+  RECT GetButtonRect() override;
+  // Whether the control shows a drop-down button: every control but a
+  // framework combo box whose style has no drop-down list.
+  static bool ShowsButton(const TControl* control);
+
+  // The drop-down list box, its skin state and its handler, set when the
+  // list is made; owned here.
+  TCustomListBox* DropListBox = nullptr;
+  std::unique_ptr<TsCommonData> DropListSkinData;
+  TacScrollWnd* DropListHandler = nullptr;
+  bool ButtonShown = true;
+
+private:
+  void SkinDropList();
+};
+
+// The handler of a virtual tree (the framework's TVirtualStringTree, named by
+// the manager's ThirdVirtualTrees list): its frame and scroll bars from the
+// skin, and its header drawn by the skin through the tree's owner-draw header
+// events, which the handler takes only while they are free and gives back
+// when the skin goes (an application's own header drawing stays).
+class TacVirtualTreeViewWnd : public TacComboBaseWnd {
+public:
+  TacVirtualTreeViewWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section,
+                        bool repaint);
+  ~TacVirtualTreeViewWnd() override;
+  LV_CLASS(TacVirtualTreeViewWnd, TacComboBaseWnd)
+  friend class TacMainWnd;  // TacMainWnd::Create binds it
+
+  void KeepOriginalColors() override;
+  void RestoreOriginalColors() override;
+  void ApplySkinColors() override;
+  void HandleMessage(TMessage& message) override;
+
+  // The header parts the skin draws: background, sort glyph and text.
+  static constexpr unsigned SkinnedHeaderElements = 1 | 8 | 16;
+  void AdvancedHeaderDraw(THeaderPaintInfo& paintInfo, unsigned elements);
+  void QueryHeaderElements(unsigned& elements) const { elements = SkinnedHeaderElements; }
+
+private:
+  TVirtualStringTree* Tree() const;
+  void ReleaseHeaderEvents();
+
+  bool savedOwnerDraw_ = false;
+  TColor savedHeaderColor_ = 0;
+  TColor savedHeaderFontColor_ = 0;
+  bool ownsHeaderDraw_ = false;
+  bool ownsHeaderQuery_ = false;
+  bool colorsKept_ = false;
 };
 
 }  // namespace lv

@@ -92,8 +92,14 @@ TacMainWnd* MakeListedHandler(TThirdPartyKind kind, TWinControl& control, TsComm
   }
 }
 
-// A label on a skinned form: see-through, in the skin's font colour.
+// A label on a skinned form: see-through, in the skin's font colour. Only
+// where the skin paints what lies behind it (the form, a skinned control): on
+// a panel or group box that keeps the system's look, the skin's colour could
+// be as light as the background (a dark skin's text on a light panel), so
+// such a label keeps its own.
 void RecolorLabel(TControl& label, const TsSkinManager* fallback) {
+  TWinControl* parent = label.Parent();
+  if (parent == nullptr || !QueryControlSkinCommand(*parent, SkinCmdIsSkinned)) return;
   label.SetControlStyle(label.ControlStyle() & ~TControlStyle(csOpaque));
   const TsSkinManager* manager = TsSkinManager::Default();
   if (manager == nullptr) manager = fallback;

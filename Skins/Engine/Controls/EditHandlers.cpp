@@ -267,8 +267,7 @@ void TacEditWnd::WithClientOrigin(HDC dc, F&& paint) {
   const int saved = SaveDC(dc);
   POINT old{};
   OffsetWindowOrgEx(dc, -FrameWidth(), -FrameWidth(), &old);
-  IntersectClipRect(dc, FrameWidth() + clip.Left, FrameWidth() + clip.Top, FrameWidth() + clip.Right,
-                    FrameWidth() + clip.Bottom);
+  IntersectClipRect(dc, clip.Left, clip.Top, clip.Right, clip.Bottom);  // logical: the client's own
   paint();
   RestoreDC(dc, saved);
 }
@@ -387,7 +386,7 @@ void TacEditWnd::HandleMessage(TMessage& message) {
   if (!Unhooked && Wnd == window) AfterBase(message);
 }
 
-void TacEditWnd::AfterBase(const TMessage& message) {
+void TacEditWnd::AfterBase(TMessage& message) {
   if (Unhooked || SkinData == nullptr) return;
   switch (message.Msg) {
     case WM_SIZE:
@@ -405,6 +404,12 @@ void TacEditWnd::AfterBase(const TMessage& message) {
     }
     case WM_MOUSEMOVE:
       if (!Updating() && GetCapture() != nullptr) UpdateScrollInfo(true);  // a drag selection scrolls
+      return;
+    case LB_GETTOPINDEX:
+      // A framework list box without items has no top item.
+      if (auto* list = dynamic_cast<TCustomListBox*>(SkinData->HostControl);
+          message.Result == 0 && list != nullptr && list->Items().Count() == 0)
+        message.Result = -1;
       return;
     default: break;
   }
@@ -451,14 +456,19 @@ void TacListViewWnd::KeepOriginalColors() {
 void TacListViewWnd::ApplySkinColors() {
   TacEditWnd::ApplySkinColors();
   if (Unhooked) return;
+  // Set only when they differ: this runs before every paint, and a colour
+  // set anew may repaint the list.
+  auto set = [this](UINT get, UINT put, COLORREF color) {
+    if (COLORREF(SendMessageW(Wnd, get, 0, 0)) != color) SendMessageW(Wnd, put, 0, LPARAM(color));
+  };
   if (InDialog) {
-    SendMessageW(Wnd, LVM_SETBKCOLOR, 0, LPARAM(ColorToRGB(clWindow)));
-    SendMessageW(Wnd, LVM_SETTEXTBKCOLOR, 0, LPARAM(ColorToRGB(clWindow)));
-    SendMessageW(Wnd, LVM_SETTEXTCOLOR, 0, LPARAM(ColorToRGB(clWindowText)));
+    set(LVM_GETBKCOLOR, LVM_SETBKCOLOR, ColorToRGB(clWindow));
+    set(LVM_GETTEXTBKCOLOR, LVM_SETTEXTBKCOLOR, ColorToRGB(clWindow));
+    set(LVM_GETTEXTCOLOR, LVM_SETTEXTCOLOR, ColorToRGB(clWindowText));
   } else if (const TsGeneralData* section = SectionOf(SkinManager, SkinData->SectionIndex)) {
-    SendMessageW(Wnd, LVM_SETBKCOLOR, 0, LPARAM(ColorToRGB(section->Color)));
-    SendMessageW(Wnd, LVM_SETTEXTBKCOLOR, 0, LPARAM(ColorToRGB(section->Color)));
-    SendMessageW(Wnd, LVM_SETTEXTCOLOR, 0, LPARAM(ColorToRGB(section->FontColor[0])));
+    set(LVM_GETBKCOLOR, LVM_SETBKCOLOR, ColorToRGB(section->Color));
+    set(LVM_GETTEXTBKCOLOR, LVM_SETTEXTBKCOLOR, ColorToRGB(section->Color));
+    set(LVM_GETTEXTCOLOR, LVM_SETTEXTCOLOR, ColorToRGB(section->FontColor[0]));
   }
 }
 

@@ -77,7 +77,7 @@ private:
   void OnNcPaint(TMessage& message);
   void OnPaint(TMessage& message);
   void OnEraseBackground(TMessage& message);
-  void AfterBase(const TMessage& message);
+  void AfterBase(TMessage& message);
 };
 
 class TacListViewWnd : public TacEditWnd {

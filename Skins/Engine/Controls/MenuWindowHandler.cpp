@@ -62,6 +62,16 @@ void TacMnuWnd::PaintCache(Bitmap32& cache) {
     PaintSectionItem(section, "MAINMENU", TParentCacheRef{}, -1, -1, manager, cache, {0, 0}, cache.Bounds(), 0);
 }
 
+const Bitmap32& TacMnuWnd::Cache() {
+  RECT bounds{};
+  GetWindowRect(Wnd, &bounds);
+  if (!cache_ || cache_->Width() != bounds.right - bounds.left || cache_->Height() != bounds.bottom - bounds.top) {
+    cache_ = std::make_unique<Bitmap32>();
+    PaintCache(*cache_);
+  }
+  return *cache_;
+}
+
 void TacMnuWnd::WindowDestroyed(TMessage& message) {
   if (!Bound() || Unhooked) {
     message.Result = CallOldProc(message);
@@ -84,8 +94,7 @@ void TacMnuWnd::WindowDestroyed(TMessage& message) {
 }
 
 void TacMnuWnd::EraseBackground(TMessage& message) {
-  Bitmap32 cache;
-  PaintCache(cache);
+  const Bitmap32& cache = Cache();
   if (cache.Empty()) return;
   const PixelRect client{kMenuFrameWidth, kMenuFrameWidth, cache.Width(), cache.Height()};
   auto dc = reinterpret_cast<HDC>(message.WParam);
@@ -104,15 +113,10 @@ void TacMnuWnd::PaintFrame() {
   const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
   TacMenuInfo info;
   if (TsSkinableMenus* menus = DefaultMenuPainter()) GetMenuInfo(*menus, nullptr, 0, 0, Wnd, info);
-  Bitmap32 cache;
   const Bitmap32* source = nullptr;
   // The popup's own border bitmap when it was made for this window's size.
-  if (info.Bitmap && info.Bitmap->Width() == w && info.Bitmap->Height() == h) {
-    source = info.Bitmap.get();
-  } else {
-    PaintCache(cache);
-    source = &cache;
-  }
+  if (info.Bitmap && info.Bitmap->Width() == w && info.Bitmap->Height() == h) source = info.Bitmap.get();
+  else source = &Cache();
   if (source->Empty()) return;
   HDC dc = GetWindowDC(Wnd);
   if (dc == nullptr) return;

@@ -14,8 +14,10 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
+#include "Bitmap32.h"
 #include "ScrollWnd.h"
 
 namespace lv {
@@ -34,6 +36,9 @@ private:
   void WindowDestroyed(TMessage& message);
   void EraseBackground(TMessage& message);
   void PaintFrame();
+  // The window's picture from the skin, painted again when its size changes.
+  const Bitmap32& Cache();
+  std::unique_ptr<Bitmap32> cache_;
 };
 
 // Frees the handlers of MenuWndHandlers that have unbound themselves.

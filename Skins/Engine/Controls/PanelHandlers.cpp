@@ -3,12 +3,13 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "AlphaGraph.h"
 #include "Bitmap32.h"
+#include "ChoiceCtrls.h"
 #include "ComCtrls.h"
 #include "ControlTree.h"
+#include "DibCanvas.h"
 #include "FormAnimations.h"
 #include "Forms.h"
 #include "HandlerFactories.h"
@@ -25,48 +26,6 @@
 namespace lv {
 
 namespace {
-
-// A device context over a copy of a bitmap's pixels, for the GDI text and
-// icons drawn into a skin bitmap; CopyBack writes the pixels back.
-class TBitmapCanvas {
-public:
-  explicit TBitmapCanvas(const Bitmap32& source) : width_(source.Width()), height_(source.Height()) {
-    if (source.Empty()) return;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
-    if (dc_ == nullptr || bitmap_ == nullptr || bits_ == nullptr) return;
-    old_ = SelectObject(dc_, bitmap_);
-    std::memcpy(bits_, source.Data(), source.PixelCount() * sizeof(std::uint32_t));
-  }
-  ~TBitmapCanvas() {
-    if (old_ != nullptr) SelectObject(dc_, old_);
-    if (bitmap_ != nullptr) DeleteObject(bitmap_);
-    if (dc_ != nullptr) DeleteDC(dc_);
-  }
-  TBitmapCanvas(const TBitmapCanvas&) = delete;
-  TBitmapCanvas& operator=(const TBitmapCanvas&) = delete;
-
-  HDC DC() const { return old_ != nullptr ? dc_ : nullptr; }
-  void CopyBack(Bitmap32& target) const {
-    if (DC() == nullptr || target.Width() != width_ || target.Height() != height_) return;
-    GdiFlush();
-    std::memcpy(target.Data(), bits_, target.PixelCount() * sizeof(std::uint32_t));
-  }
-
-private:
-  int width_, height_;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  void* bits_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-};
 
 // The part of source at (sourceX, sourceY), of target's size or of size
 // (width, height), into target at (x, y); clipped to both bitmaps.
@@ -278,7 +237,7 @@ void TacPanelWnd::PaintBackground() {
   }
   RECT client{};
   GetClientRect(Wnd, &client);
-  TBitmapCanvas canvas(cache);
+  TDibCanvas canvas(cache);
   if (HDC dc = canvas.DC(); dc != nullptr) {
     HGDIOBJ oldFont = SelectObject(dc, control.Font().Handle());
     SIZE w{};
@@ -312,7 +271,7 @@ void TacPanelWnd::PaintBorder(HDC dc) {
   const bool ownDC = dc == nullptr;
   if (ownDC) dc = GetWindowDC(Wnd);
   if (dc == nullptr) return;
-  TBitmapCanvas canvas(*SkinData->CacheBitmap);
+  TDibCanvas canvas(*SkinData->CacheBitmap);
   if (canvas.DC() != nullptr) CopyBorderStrips(dc, 0, 0, WindowSize.cx, WindowSize.cy, canvas.DC(), 0, 0, b);
   if (ownDC) ReleaseDC(Wnd, dc);
 }
@@ -482,7 +441,7 @@ void TacTabControlWnd::PaintTab(int index, int state, POINT offset, Bitmap32& ta
     textSection = sectionIndex;
   }
   {
-    TBitmapCanvas canvas(tab);
+    TDibCanvas canvas(tab);
     if (canvas.DC() != nullptr) {
       PaintTabFace(index, state, textSection, tab.Bounds(), canvas.DC());
       canvas.CopyBack(tab);
@@ -696,7 +655,18 @@ void ClearPageHandlers() {
 
 namespace {
 
+// Handlers whose page window is gone serve nobody: they are freed before a
+// new one is added, so a page control made again and again (a dialog opened
+// many times) does not leave a handler behind for every page it ever had.
+void DropHandlersOfGonePages() {
+  auto& handlers = PageHandlers();
+  handlers.erase(std::remove_if(handlers.begin(), handlers.end(),
+                                [](const std::unique_ptr<TacPageWnd>& h) { return h->Unhooked && !IsWindow(h->Wnd); }),
+                 handlers.end());
+}
+
 void AddPageHandler(HWND page, TsSkinManager* manager, TTabSheet* sheet) {
+  DropHandlersOfGonePages();
   TacPageWnd* handler = TacMainWnd::Create<TacPageWnd>(page, nullptr, manager, "CHECKBOX", true);
   handler->Sheet = sheet;
   PageHandlers().emplace_back(handler);
@@ -876,6 +846,27 @@ void TacPageWnd::HandleMessage(TMessage& message) {
     SendSkinCommand(GetTopParentWnd(Wnd), SkinCmdSkinChildren, 0);
 }
 
+// ---- Listed combo box
+
+TacWWComboBoxWnd::TacWWComboBoxWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager,
+                                   const std::string& section, bool repaint)
+    : TacComboBoxWnd(window, skinData, manager, section, repaint),
+      ButtonShown(ShowsButton(SkinData != nullptr ? SkinData->HostControl : nullptr)) {}
+
+bool TacWWComboBoxWnd::ShowsButton(const TControl* control) {
+  const auto* combo = dynamic_cast<const TCustomComboBox*>(control);
+  if (combo == nullptr) return true;
+  return combo->Style() == TComboBoxStyle::csDropDown || combo->Style() == TComboBoxStyle::csDropDownList;
+}
+
+RECT TacWWComboBoxWnd::GetButtonRect() {
+  RECT window{};
+  GetWindowRect(Wnd, &window);
+  const bool rightToLeft = (GetWindowLongPtrW(Wnd, GWL_EXSTYLE) & WS_EX_RTLREADING) != 0;
+  return ToRect(ListedComboButtonRect(window.right - window.left, window.bottom - window.top, ButtonShown,
+                                      GetSystemMetrics(SM_CXVSCROLL), rightToLeft));
+}
+
 // ---- Makers
 
 TacMainWnd* MakePanelWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section) {
@@ -895,11 +886,14 @@ TacMainWnd* MakePageControlWnd(HWND window, TsCommonData* skinData, TsSkinManage
   return TacMainWnd::Create<TacPageControlWnd>(window, skinData, manager, section, true);
 }
 
-// The listed combo box derives from the combo box handler; until that is
-// built its control keeps the system's look.
-TacMainWnd* MakeWWComboBoxWnd(TControl& /*control*/, TsCommonData* /*skinData*/, TsSkinManager* /*manager*/,
-                              const std::string& /*section*/) {
-  return nullptr;
+TacMainWnd* MakeWWComboBoxWnd(TControl& control, TsCommonData* skinData, TsSkinManager* manager,
+                              const std::string& section) {
+  auto* windowed = dynamic_cast<TWinControl*>(&control);
+  if (windowed == nullptr) return nullptr;
+  HWND window = windowed->Handle();
+  if (window == nullptr || !IsWindow(window)) return nullptr;
+  return TacMainWnd::Create<TacWWComboBoxWnd>(window, skinData, manager, section.empty() ? "COMBOBOX" : section,
+                                              true);
 }
 
 }  // namespace lv

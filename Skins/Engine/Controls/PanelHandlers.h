@@ -12,6 +12,10 @@
 //
 // Page handlers belong to PageHandlers, not to the page control's handler:
 // a page that answers SkinCmdIsSkinned already is never given a second one.
+// The listed combo box's handler (TacWWComboBoxWnd) is a combo box handler
+// whose button is placed by TabGeometry's ListedComboButtonRect; its
+// messages are handled with the combo box handler's.
+//
 // Main thread only.
 #pragma once
 
@@ -21,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "ComboHandlers.h"
 #include "MainWnd.h"
 #include "TabGeometry.h"
 
@@ -122,7 +127,11 @@ protected:
   TacPageWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section, bool repaint);
 };
 
-// Every page handler a page control made, owned here until ClearPageHandlers.
+// TacWWComboBoxWnd (ComboHandlers.h): its construction and drop-down button are
+// made in PanelHandlers.cpp.
+
+// Every page handler a page control made, owned here until ClearPageHandlers
+// (or until a new one is added after its page window was destroyed).
 std::vector<std::unique_ptr<TacPageWnd>>& PageHandlers();
 // Frees every page handler (at the end of the program, or of a test).
 void ClearPageHandlers();

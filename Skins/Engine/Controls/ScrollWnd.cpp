@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "BitmapUtils.h"
+#include "ChoiceCtrls.h"
 #include "ControlTree.h"
 #include "Controls.h"
 #include "FormAnimations.h"
@@ -325,6 +326,7 @@ bool TacScrollWnd::EndPress(bool notify) {
   m.ScrollMessage = 0;
   m.PressWnd = nullptr;
   ThumbTracking = false;
+  if (GetCapture() == Wnd) ReleaseCapture();
   if (notify && message != 0) {
     if (tracking) SendWithScrollingFlag(*this, message, SB_THUMBPOSITION, last);
     SendWithScrollingFlag(*this, message, SB_ENDSCROLL, 0);
@@ -649,6 +651,12 @@ void TacScrollWnd::HandleMessage(TMessage& message) {
       TacMainWnd::HandleMessage(message);
       return;
     case WM_UPDATEUISTATE: return;
+    case CM_RECREATEWND:
+      // A hidden combo box is not made again under its handler.
+      if (!IsWindowVisible(Wnd) && SkinData != nullptr &&
+          dynamic_cast<TCustomComboBox*>(SkinData->HostControl) != nullptr)
+        return;
+      break;
     default: break;
   }
   if (Unhooked || SkinData == nullptr || SkinManager == nullptr || !SkinManager->Active() || !SkinData->Skinned()) {
@@ -709,14 +717,24 @@ void TacScrollWnd::HandleMessage(TMessage& message) {
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(message.LParam) != Wnd) EndPress(true);
       break;
+    case CM_UIACTIVATE:
+      // The frame is computed again at the size the handler knew.
+      message.Result = CallOldProc(message);
+      if (message.Result == 0 && WindowSize.cx != 0)
+        SetWindowPos(Wnd, nullptr, 0, 0, WindowSize.cx, WindowSize.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOCOPYBITS | SWP_NOOWNERZORDER |
+                         SWP_NOSENDCHANGING);
+      return;
     default: break;
   }
   TacMainWnd::HandleMessage(message);
   switch (message.Msg) {
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
+    case CM_MOUSEWHEEL:
       if (!TimerScrolling) UpdateScrollInfo(true);
       break;
+    case CM_FOCUSCHANGED: UpdateScrollInfo(true); break;
     default: break;
   }
 }

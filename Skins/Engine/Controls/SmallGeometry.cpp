@@ -92,6 +92,28 @@ int SpinButtonUnder(int width, int height, bool vertical, int x, int y) {
   return x < width - width / 2 ? 1 : 2;
 }
 
+std::wstring StripLinkAnchors(const std::wstring& text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'<') {
+      std::size_t j = i + 1;
+      if (j < text.size() && text[j] == L'/') ++j;
+      const bool anchor = j + 1 < text.size() && (text[j] == L'a' || text[j] == L'A') &&
+                          (text[j + 1] == L'>' || text[j + 1] == L' ' || text[j + 1] == L'\t');
+      if (anchor) {
+        const std::size_t close = text.find(L'>', j);
+        if (close != std::wstring::npos) {
+          i = close;
+          continue;
+        }
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
 SmallPoint CentreIn(const PixelRect& rect, SmallSize image) {
   return {rect.Left + (rect.Width() - image.Width) / 2, rect.Top + (rect.Height() - image.Height) / 2};
 }

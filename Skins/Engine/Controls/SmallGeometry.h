@@ -86,6 +86,12 @@ SpinButtonRects SpinButtons(int width, int height, int leftOffset, bool vertical
 // its lower (right) half, rounded down.
 int SpinButtonUnder(int width, int height, bool vertical, int x, int y);
 
+// ---- Link windows.
+
+// A link's caption as it shows: without its anchor tags ("<a>", "<A
+// HREF=...>", "</a>"); any other "<" stays.
+std::wstring StripLinkAnchors(const std::wstring& text);
+
 // ---- Shared.
 
 // The top-left corner of an image of that size centred in the rectangle

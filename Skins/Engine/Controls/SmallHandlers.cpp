@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cwctype>
 
 #include "ControlTree.h"
 #include "CreationHook.h"
@@ -59,42 +58,6 @@ void SetHovered(HWND window) {
   if (TsSkinManager* manager = TsSkinManager::Default(); manager != nullptr) manager->SetHoveredControl(window);
 }
 
-// A device context a paint message brings (its wParam), else the window's;
-// released on the way out when it was taken here.
-class TPaintDC {
-public:
-  TPaintDC(HWND window, HDC given, bool client) : window_(window), dc_(given) {
-    if (dc_ == nullptr) {
-      dc_ = client ? GetDC(window) : GetWindowDC(window);
-      own_ = true;
-    }
-  }
-  ~TPaintDC() {
-    if (own_ && dc_ != nullptr) ReleaseDC(window_, dc_);
-  }
-  TPaintDC(const TPaintDC&) = delete;
-  TPaintDC& operator=(const TPaintDC&) = delete;
-  HDC DC() const { return dc_; }
-
-private:
-  HWND window_;
-  HDC dc_;
-  bool own_ = false;
-};
-
-// BeginPaint and EndPaint around a paint, also on an exception.
-class TPaintScope {
-public:
-  explicit TPaintScope(HWND window) : window_(window) { BeginPaint(window, &ps_); }
-  ~TPaintScope() { EndPaint(window_, &ps_); }
-  TPaintScope(const TPaintScope&) = delete;
-  TPaintScope& operator=(const TPaintScope&) = delete;
-
-private:
-  HWND window_;
-  PAINTSTRUCT ps_{};
-};
-
 // SaveDC and RestoreDC around a paint.
 class TSavedDC {
 public:
@@ -133,28 +96,6 @@ void WriteText(Bitmap32& cache, const TsCommonData& data, HFONT font, const std:
   WriteControlText(dc.DC(), text, enabled, active, HandlerTextInfo(data, &cache), flags, rect);
   SelectObject(dc.DC(), old);
   dc.Commit(cache);
-}
-
-// The caption of a link without its anchor tags ("<a href=...>", "</a>").
-std::wstring StripAnchors(const std::wstring& text) {
-  std::wstring out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == L'<') {
-      std::size_t j = i + 1;
-      if (j < text.size() && text[j] == L'/') ++j;
-      if (j < text.size() && std::towlower(text[j]) == L'a' && j + 1 < text.size() &&
-          (text[j + 1] == L'>' || std::iswspace(text[j + 1]))) {
-        const std::size_t close = text.find(L'>', j);
-        if (close != std::wstring::npos) {
-          i = close;
-          continue;
-        }
-      }
-    }
-    out += text[i];
-  }
-  return out;
 }
 
 }  // namespace
@@ -275,7 +216,7 @@ void TacLinkWnd::HandleMessage(TMessage& message) {
 }
 
 bool TacLinkWnd::PaintText() {
-  const std::wstring text = StripAnchors(WindowTextW(Wnd));
+  const std::wstring text = StripLinkAnchors(WindowTextW(Wnd));
   if (text.empty()) return true;
   HFONT base = CreateMessageFont();
   LOGFONTW logFont{};

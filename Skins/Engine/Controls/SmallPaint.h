@@ -11,7 +11,6 @@
 #include "AlphaGraph.h"
 #include "Bitmap32.h"
 #include "MainWnd.h"
-#include "MenuBorders.h"  // DrawBitmapPart
 #include "SkinTextGdi.h"
 
 namespace lv {
@@ -62,6 +61,43 @@ private:
   HBITMAP dib_ = nullptr;
   HGDIOBJ old_ = nullptr;
   std::uint32_t* bits_ = nullptr;
+};
+
+// A device context a paint message brings (its wParam), else the window's
+// (its client area's or the whole window's); released on the way out when it
+// was taken here.
+class TPaintDC {
+public:
+  TPaintDC(HWND window, HDC given, bool client) : window_(window), dc_(given) {
+    if (dc_ == nullptr) {
+      dc_ = client ? GetDC(window) : GetWindowDC(window);
+      own_ = true;
+    }
+  }
+  ~TPaintDC() {
+    if (own_ && dc_ != nullptr) ReleaseDC(window_, dc_);
+  }
+  TPaintDC(const TPaintDC&) = delete;
+  TPaintDC& operator=(const TPaintDC&) = delete;
+  HDC DC() const { return dc_; }
+
+private:
+  HWND window_;
+  HDC dc_;
+  bool own_ = false;
+};
+
+// BeginPaint and EndPaint around a paint, also on an exception.
+class TPaintScope {
+public:
+  explicit TPaintScope(HWND window) : window_(window) { BeginPaint(window, &ps_); }
+  ~TPaintScope() { EndPaint(window_, &ps_); }
+  TPaintScope(const TPaintScope&) = delete;
+  TPaintScope& operator=(const TPaintScope&) = delete;
+
+private:
+  HWND window_;
+  PAINTSTRUCT ps_{};
 };
 
 }  // namespace lv

@@ -1,10 +1,10 @@
 #include "ControlTree.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "ComCtrls.h"
+#include "DibCanvas.h"
 #include "Forms.h"
 #include "SkinCommonData.h"
 #include "SkinEffects.h"
@@ -20,47 +20,6 @@ namespace {
 TWinControl* AsWindowed(TControl* control) { return dynamic_cast<TWinControl*>(control); }
 
 bool Destroying(const TComponent& component) { return (component.ComponentState() & csDestroying) != 0; }
-
-// A 32-bit device-independent bitmap with a memory device context on it,
-// holding a copy of a Bitmap32 that is copied back when asked.
-class TDibCanvas {
-public:
-  explicit TDibCanvas(const Bitmap32& source) : width_(source.Width()), height_(source.Height()) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
-    if (dc_ == nullptr || bitmap_ == nullptr || bits_ == nullptr) return;
-    old_ = SelectObject(dc_, bitmap_);
-    std::memcpy(bits_, source.Data(), source.PixelCount() * sizeof(std::uint32_t));
-  }
-  ~TDibCanvas() {
-    if (old_ != nullptr) SelectObject(dc_, old_);
-    if (bitmap_ != nullptr) DeleteObject(bitmap_);
-    if (dc_ != nullptr) DeleteDC(dc_);
-  }
-  TDibCanvas(const TDibCanvas&) = delete;
-  TDibCanvas& operator=(const TDibCanvas&) = delete;
-
-  HDC DC() const { return old_ != nullptr ? dc_ : nullptr; }
-  void CopyBack(Bitmap32& target) const {
-    if (DC() == nullptr || target.Width() != width_ || target.Height() != height_) return;
-    GdiFlush();
-    std::memcpy(target.Data(), bits_, target.PixelCount() * sizeof(std::uint32_t));
-  }
-
-private:
-  int width_, height_;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  void* bits_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-};
 
 // Moves the window origin of dc by (dx, dy) for the life of the object.
 class TOriginShift {

@@ -50,4 +50,7 @@
 //   ControlTree.h   skin commands to one window or control and their
 //                   questions, broadcasts down control trees and child
 //                   windows, painting a control tree into a bitmap
+//   ThreadedTimer.h TacThreadedTimer, the animations' timer: a worker thread
+//                   (Lib/Base/TimerThread.h) hands its ticks to the main
+//                   thread
 #pragma once

@@ -1,20 +1,38 @@
-// The show and hide animations of a skinned form, on the path every show and
-// hide takes with the program's settings (Time 0: no steps).
+// The show and hide animations of a skinned form.
 //
 // Showing: the router has kept the form from painting (WM_SETREDRAW off, the
 // form's style without WS_VISIBLE, its alpha at 0 or its window layered and
 // transparent) and calls AnimateFormAppear, which shows the form's finished
-// image in a cover over it at the final alpha, turns redraw back on (which
-// makes the form visible again), repaints the form and puts the cover away.
-// Whatever stops it on the way, the form is made visible and repainted: a
-// form is never left hidden by its show animation.
+// image in a layered cover over it, steps the cover's alpha up to the final
+// one (every 12 ms, Time div 12 steps; the aero mode also grows the image from
+// three quarters of its size), turns redraw back on (which makes the form
+// visible again), repaints the form and puts the cover away. Whatever stops
+// it on the way, the form is made visible and repainted: a form is never left
+// hidden by its show animation. The show blocks the main thread while it runs.
 //
-// Hiding: without steps nothing is captured or shown; the form goes at once
-// and its extended border with it. The stepped fades (covers stepped every
-// 12 ms, the hide fade on a threaded timer) come with later work.
+// Hiding: the form goes at once; its image fades out in a cover of its own
+// that a hide timer (TacHideTimer, a threaded timer) steps on the main
+// thread. Each form's hide gets a timer of its own, so two forms closing one
+// after the other fade side by side; a later hide on the same timer ends the
+// fade running there. A timer whose fade has ended frees itself, its cover
+// and its pictures: no worker thread outlives its fade.
+//
+// Changing the skin: the skin manager has frozen every form (its screen shows
+// the old look, an extended border shows the old image) and applied the new
+// skin; AnimateReappearAfterSkinChange fades the new look in over the old one
+// in a cover, then lets the form paint again. It blocks like a show.
+//
+// Frames are paced by the animation clock (AnimationGeometry.h), on 12 ms
+// steps from the first frame.
 #include "FormAnimations.h"
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "AnimationGeometry.h"
 #include "BorderForm.h"
+#include "ControlTree.h"
 #include "FramePaint.h"
 #include "GlowWindows.h"
 #include "SkinGdi.h"
@@ -24,6 +42,7 @@
 namespace lv {
 
 bool AnimationInProgress = false;
+TacHideTimer* HideFadeTimer = nullptr;
 
 namespace {
 
@@ -47,40 +66,27 @@ private:
   }
 };
 
-// One frame of a layered window: the bitmap at a constant alpha.
-void PresentLayered(HWND window, const Bitmap32& image, std::uint8_t alpha) {
-  UpdateLayeredWindowProc update = LayeredUpdate();
-  if (update == nullptr || window == nullptr || image.Empty()) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = image.Width();
-  info.bmiHeader.biHeight = -image.Height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (dib != nullptr && bits != nullptr) {
-    // Layered windows take premultiplied colours.
-    auto* out = static_cast<std::uint32_t*>(bits);
-    const std::uint32_t* in = image.Data();
-    for (std::size_t i = 0; i < image.PixelCount(); ++i) {
-      const std::uint32_t p = in[i], a = p >> 24;
-      out[i] = (a << 24) | (((p >> 16 & 0xFF) * a / 255) << 16) | (((p >> 8 & 0xFF) * a / 255) << 8) |
-               ((p & 0xFF) * a / 255);
+// Steps a shown cover through the frames of a show: one every 12 ms, each
+// followed by afterFrame (when set) with its alpha. A frame showing the whole
+// snapshot after another one that did only changes the constant alpha.
+void RunShowStepping(TLayeredPresenter& presenter, HWND cover, const Bitmap32& snapshot,
+                     const std::vector<TAnimFrame>& frames, const std::function<void(std::uint8_t)>& afterFrame = {}) {
+  if (frames.empty()) return;
+  Bitmap32 work(snapshot.Width(), snapshot.Height());  // colour 0, alpha 0
+  const int steps = static_cast<int>(frames.size()) - 1;
+  bool wholeShown = false;
+  TFramePacer pacer(AnimationClock(), steps);
+  for (int i = 0; i <= steps; i = pacer.WaitNext(i)) {
+    const TAnimFrame& frame = frames[std::size_t(i)];
+    if (frame.Stretched) {
+      ComposeFrame(work, snapshot, frame, false);
+      presenter.Present(cover, work, frame.Alpha);
+    } else {
+      presenter.Present(cover, snapshot, frame.Alpha, !wholeShown);
     }
-    HGDIOBJ old = SelectObject(memory, dib);
-    SIZE size{image.Width(), image.Height()};
-    POINT origin{0, 0};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
-    update(window, screen, nullptr, &size, memory, &origin, 0x1FFFFFFF, &blend, ULW_ALPHA);
-    SelectObject(memory, old);
+    wholeShown = !frame.Stretched;
+    if (afterFrame) afterFrame(frame.Alpha);
   }
-  if (dib != nullptr) DeleteObject(dib);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
 }
 
 // The form's finished image: its frame from the frame cache and its client
@@ -89,26 +95,43 @@ void PresentLayered(HWND window, const Bitmap32& image, std::uint8_t alpha) {
 Bitmap32 FormSnapshot(TsSkinProvider& p, bool keepAlpha) {
   Bitmap32 snapshot = *p.SkinData->CacheBitmap;
   HWND window = p.FormWindow();
-  const int width = ClientWidthOf(window), height = ClientHeightOf(window);
-  if (width > 0 && height > 0) {
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP client = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, client);
-    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_CHILDREN | PRF_ERASEBKGND);
-    const Bitmap32 part = CopyFromDC(memory, 0, 0, width, height);
+  const RECT client = GetClientRectInWindow(window);
+  const int width = client.right - client.left, height = client.bottom - client.top;
+  if (width > 0 && height > 0 && !snapshot.Empty()) {
+    // The form prints itself whole (its router answers WM_PRINT with the
+    // skinned background and the graphic controls), then every child window.
+    // Its client area lies where the frame cache has it (an extended border
+    // widens the cache and moves the client area with it).
+    Bitmap32 whole(snapshot.Width(), snapshot.Height());
+    PaintControlToBitmap(whole, *p.HostForm, 0, 0);
     const int x0 = ClientOffsetX(p), y0 = ClientOffsetY(p);
-    for (int y = 0; y < part.Height(); ++y)
-      for (int x = 0; x < part.Width(); ++x)
-        if (snapshot.Contains(x0 + x, y0 + y)) snapshot.Row(y0 + y)[x0 + x] = part.Pixel(x, y) | 0xFF000000u;
-    SelectObject(memory, old);
-    DeleteObject(client);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (snapshot.Contains(x0 + x, y0 + y))
+          snapshot.Row(y0 + y)[x0 + x] = whole.Pixel(x0 + x, y0 + y) | 0xFF000000u;
   }
   if (!keepAlpha)
     for (std::size_t i = 0; i < snapshot.PixelCount(); ++i) snapshot.Data()[i] |= 0xFF000000u;
   return snapshot;
+}
+
+// Every hide timer alive, fading or not.
+std::vector<TacHideTimer*>& HideTimers() {
+  static std::vector<TacHideTimer*> timers;
+  return timers;
+}
+
+bool ApplicationEnding() { return Application == nullptr || Application->Terminated(); }
+
+// A borderless layered window of the engine's own, never skinned, never
+// activated; it shows only what is presented in it.
+std::unique_ptr<TForm> MakeCover(TComponent* owner) {
+  auto cover = std::make_unique<TForm>(owner);
+  cover->SetTag(-98);
+  cover->SetBorderStyle(TFormBorderStyle::bsNone);
+  HWND window = cover->Handle();
+  SetWindowLongW(window, GWL_EXSTYLE, GetWindowLongW(window, GWL_EXSTYLE) | kCoverExStyle);
+  return cover;
 }
 
 HWND BorderWindow(const TsSkinProvider& p) {
@@ -134,8 +157,78 @@ void FinishShowing(TsSkinProvider& p, std::uint8_t alpha) {
 
 }  // namespace
 
+// ---- Presenting frames -----------------------------------------------------------
+
+TLayeredPresenter::~TLayeredPresenter() { Release(); }
+
+void TLayeredPresenter::Release() {
+  if (memory_ != nullptr) {
+    SelectObject(memory_, old_);
+    DeleteDC(memory_);
+  }
+  if (dib_ != nullptr) DeleteObject(dib_);
+  memory_ = nullptr;
+  dib_ = nullptr;
+  old_ = nullptr;
+  bits_ = nullptr;
+  width_ = height_ = 0;
+  filled_ = false;
+}
+
+bool TLayeredPresenter::Prepare(int width, int height) {
+  if (bits_ != nullptr && width == width_ && height == height_) return true;
+  Release();
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  dib_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  memory_ = CreateCompatibleDC(nullptr);
+  if (dib_ == nullptr || bits == nullptr || memory_ == nullptr) {
+    Release();
+    return false;
+  }
+  old_ = SelectObject(memory_, dib_);
+  bits_ = static_cast<std::uint32_t*>(bits);
+  width_ = width;
+  height_ = height;
+  return true;
+}
+
+void TLayeredPresenter::Present(HWND window, const Bitmap32& image, std::uint8_t alpha, bool changed) {
+  UpdateLayeredWindowProc update = LayeredUpdate();
+  if (update == nullptr || window == nullptr || image.Empty()) return;
+  if (!Prepare(image.Width(), image.Height())) return;
+  if (changed || !filled_) {
+    // Layered windows take premultiplied colours.
+    const std::uint32_t* in = image.Data();
+    for (std::size_t i = 0, n = image.PixelCount(); i < n; ++i) {
+      const std::uint32_t p = in[i], a = p >> 24;
+      if (a == 255) {
+        bits_[i] = p;
+      } else if (a == 0) {
+        bits_[i] = 0;
+      } else {
+        bits_[i] = (a << 24) | ((((p >> 16) & 0xFF) * a + 127) / 255) << 16 |
+                   ((((p >> 8) & 0xFF) * a + 127) / 255) << 8 | (((p & 0xFF) * a + 127) / 255);
+      }
+    }
+    GdiFlush();
+    filled_ = true;
+  }
+  HDC screen = GetDC(nullptr);
+  SIZE size{width_, height_};
+  POINT origin{0, 0};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
+  update(window, screen, nullptr, &size, memory_, &origin, 0x1FFFFFFF, &blend, ULW_ALPHA);
+  ReleaseDC(nullptr, screen);
+}
+
 void AnimateFormAppear(TsSkinProvider& p, unsigned time, std::uint8_t alpha, TacAnimType mode) {
-  (void)mode;  // the aero growth belongs to the stepping
   if (!p.SkinData || p.FormWindow() == nullptr) {
     if (p.SkinData) FinishShowing(p, alpha);
     return;
@@ -151,11 +244,8 @@ void AnimateFormAppear(TsSkinProvider& p, unsigned time, std::uint8_t alpha, Tac
   } else {
     PaintFormNonClient(p);
     if (LayeredWindowsAvailable()) {
-      ownCover = std::make_unique<TForm>(Application);
-      ownCover->SetTag(-98);
-      ownCover->SetBorderStyle(TFormBorderStyle::bsNone);
+      ownCover = MakeCover(Application);
       cover = ownCover->Handle();
-      SetWindowLongW(cover, GWL_EXSTYLE, GetWindowLongW(cover, GWL_EXSTYLE) | kCoverExStyle);
     }
   }
   const Bitmap32* cache = p.SkinData->CacheBitmap.get();
@@ -168,7 +258,6 @@ void AnimateFormAppear(TsSkinProvider& p, unsigned time, std::uint8_t alpha, Tac
   }
   const Bitmap32 snapshot = FormSnapshot(p, border != nullptr);
   const int steps = AnimationSteps(time);
-  (void)steps;  // stepping comes with later work: the final image at once
 
   RECT bounds{};
   GetWindowRect(window, &bounds);
@@ -183,9 +272,15 @@ void AnimateFormAppear(TsSkinProvider& p, unsigned time, std::uint8_t alpha, Tac
   HWND after = topmost ? HWND_TOPMOST : GetWindow(window, GW_HWNDPREV);
   if (after == nullptr) after = HWND_TOP;
   SetWindowLongW(cover, GWL_EXSTYLE, GetWindowLongW(cover, GWL_EXSTYLE) | kLayeredExStyle);
-  PresentLayered(cover, snapshot, alpha);
+  TLayeredPresenter presenter;
+  presenter.Present(cover, snapshot, steps < 1 ? alpha : 0);
   ShowWindow(cover, SW_SHOWNOACTIVATE);
   SetWindowPos(cover, after, at.x, at.y, w, h, kPlaceFlags);
+  if (steps > 0) {
+    RunShowStepping(presenter, cover, snapshot, ShowFrames(steps, alpha, mode, w, h, false));
+    SetWindowPos(cover, nullptr, at.x, at.y, w, h, kPlaceFlags | SWP_NOZORDER);
+    presenter.Present(cover, snapshot, alpha);
+  }
 
   FinishShowing(p, alpha);
   if (DwmCompositionEnabled()) Sleep(AnimationTick);
@@ -198,25 +293,191 @@ void AnimateFormAppear(TsSkinProvider& p, unsigned time, std::uint8_t alpha, Tac
   if (p.OnAfterAnimation) p.OnAfterAnimation(TacAnimEvent::aeShowing);
 }
 
+void AnimateReappearAfterSkinChange(TsSkinProvider& p, unsigned time, std::uint8_t alpha, TacAnimType mode) {
+  HWND window = p.FormWindow();
+  const int steps = AnimationSteps(time);
+  const Bitmap32* cache = p.SkinData ? p.SkinData->CacheBitmap.get() : nullptr;
+  if (window == nullptr || steps < 1 || cache == nullptr || !LayeredWindowsAvailable()) {
+    p.CoverImage.reset();
+    p.Redraw(true);
+    return;
+  }
+  TAnimationScope scope;
+  HWND border = BorderWindow(p);
+  // The old look: the image kept when the change began, else the frame as it
+  // was before this repaint.
+  std::unique_ptr<Bitmap32> oldImage = std::move(p.CoverImage);
+  if (!oldImage && border != nullptr && !cache->Empty()) oldImage = std::make_unique<Bitmap32>(*cache);
+  PaintFormNonClient(p);
+  cache = p.SkinData->CacheBitmap.get();
+  const Bitmap32 snapshot = cache != nullptr && !cache->Empty() ? FormSnapshot(p, border != nullptr) : Bitmap32();
+  if (snapshot.Empty()) {
+    p.Redraw(true);
+    return;
+  }
+  // The new look goes where the border window will lie in the new skin (its
+  // margins may differ from the old skin's, where the window still lies).
+  RECT place{};
+  GetWindowRect(window, &place);
+  if (border != nullptr && p.ExtBorder) OffsetRect(&place, -p.ExtBorder->OffsetX(), -p.ExtBorder->OffsetY());
+  const int w = snapshot.Width(), h = snapshot.Height();
+  const bool topmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  HWND after = topmost ? HWND_TOPMOST : GetWindow(window, GW_HWNDPREV);
+  if (after == nullptr) after = HWND_TOP;
+  std::unique_ptr<TForm> cover = MakeCover(nullptr);
+  HWND coverWindow = cover->Handle();
+  SetWindowLongW(coverWindow, GWL_EXSTYLE, GetWindowLongW(coverWindow, GWL_EXSTYLE) | kLayeredExStyle);
+  SetWindowPos(coverWindow, after, place.left, place.top, w, h,
+               SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOCOPYBITS | SWP_NOOWNERZORDER);
+  TLayeredPresenter presenter;
+  presenter.Present(coverWindow, snapshot, 0);
+  ShowWindow(coverWindow, SW_SHOWNOACTIVATE);
+  // The old image in the border stays until the new look is nearly there.
+  const auto fadeOld = [&](std::uint8_t now) {
+    if (oldImage && p.ExtBorder) p.ExtBorder->ShowImage(*oldImage, OldImageAlpha(alpha, now));
+  };
+  RunShowStepping(presenter, coverWindow, snapshot, ShowFrames(steps, alpha, mode, w, h, false), fadeOld);
+  presenter.Present(coverWindow, snapshot, alpha);
+
+  if (p.HostForm->AlphaBlend()) p.HostForm->SetAlphaBlendValue(alpha);
+  SendMessageW(window, WM_SETREDRAW, 1, 0);
+  AnimationInProgress = false;
+  SetSkinAnimationInProgress(false);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+  if (p.ExtBorder) p.ExtBorder->UpdateExBorder(true, 255);
+}
+
 void AnimateFormVanish(TsSkinProvider& p) {
   CloseAllGlows();
   if (p.MdiChild()) return;
   TAnimationScope scope;
   const TsSkinManager* manager = p.Manager();
-  const bool steps = manager != nullptr && HideAnimates(manager->AnimEffects().FormHide);
-  if (!steps) {
+  const Bitmap32* cache = p.SkinData ? p.SkinData->CacheBitmap.get() : nullptr;
+  HWND window = p.FormWindow();
+  std::unique_ptr<TForm> cover(p.VanishCover);
+  p.VanishCover = nullptr;
+  if (manager == nullptr || !HideAnimates(manager->AnimEffects().FormHide) || cache == nullptr || cache->Empty() ||
+      window == nullptr || !LayeredWindowsAvailable()) {
     // No fade: no image is captured and no cover shown; a cover made when the
     // hide began goes at once, and so does the extended border.
-    delete p.VanishCover;
-    p.VanishCover = nullptr;
     p.ExtBorder.reset();
     return;
   }
-  // The stepped fade (a threaded timer fading the form's image out) comes
-  // with later work; until then the form goes at once as without steps.
-  delete p.VanishCover;
-  p.VanishCover = nullptr;
+  // This form's fade runs on a timer of its own, beside any earlier one.
+  HideFadeTimer = nullptr;
+  HWND border = BorderWindow(p);
+  RECT place{};
+  GetWindowRect(border != nullptr ? border : window, &place);
+  // The form's image is taken here, also when the hide's start marked it as
+  // captured: that capture may have left the cache as it was.
+  PaintFormNonClient(p);
+  Bitmap32 snapshot = p.SkinData->CacheBitmap ? FormSnapshot(p, border != nullptr) : Bitmap32();
+  if (!cover) cover = MakeCover(nullptr);
+  cover->SetBounds(place.left, place.top, snapshot.Width(), snapshot.Height());
   p.ExtBorder.reset();
+  const TacFormHide& hide = manager->AnimEffects().FormHide;
+  AnimateHide(std::move(cover), std::move(snapshot), hide.Time, hide.Mode, 255);
 }
+
+// ---- The hide fade ---------------------------------------------------------------
+
+TacHideTimer::TacHideTimer() : TacThreadedTimer(Application) {
+  SetEnabled(false);
+  HideTimers().push_back(this);
+}
+
+TacHideTimer::~TacHideTimer() {
+  StopThread();  // no step runs from here on
+  EndFade();
+  auto& timers = HideTimers();
+  timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
+  if (HideFadeTimer == this) HideFadeTimer = nullptr;
+}
+
+void TacHideTimer::EndFade() {
+  SetEnabled(false);
+  FadeWindow.reset();
+  FadeSource.reset();
+  FadeFrame.reset();
+  frames_.clear();
+  pacer_.reset();
+  presenter_.reset();
+}
+
+void TacHideTimer::StartFade(std::unique_ptr<TForm> window, Bitmap32 snapshot, int steps, TacAnimType mode,
+                             std::uint8_t startAlpha) {
+  EndFade();
+  if (!window || snapshot.Empty() || steps < 1) return;
+  const int w = snapshot.Width(), h = snapshot.Height();
+  FadeWindow = std::move(window);
+  FadeSource = std::make_unique<Bitmap32>(std::move(snapshot));
+  FadeFrame = std::make_unique<Bitmap32>(w, h);
+  FadeStepIndex = 0;
+  FadeStepCount = steps;
+  FadeStartAlpha = startAlpha;
+  FadeMode = mode;
+  frames_ = HideFrames(steps, startAlpha, mode, w, h);
+  HWND cover = FadeWindow->Handle();
+  RECT place{};
+  GetWindowRect(cover, &place);
+  SetWindowLongW(cover, GWL_EXSTYLE, GetWindowLongW(cover, GWL_EXSTYLE) | kLayeredExStyle);
+  presenter_ = std::make_unique<TLayeredPresenter>();
+  presenter_->Present(cover, *FadeSource, startAlpha);
+  ShowWindow(cover, SW_SHOWNOACTIVATE);
+  SetWindowPos(cover, HWND_TOPMOST, place.left, place.top, w, h,
+               SWP_NOOWNERZORDER | SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOREDRAW);
+  pacer_ = std::make_unique<TFramePacer>(AnimationClock(), steps);
+  if (ApplicationEnding()) {
+    // No tick reaches the main thread any more: the fade runs here.
+    while (Step()) AnimationClock().SleepUntil(AnimationClock().Now() + std::chrono::milliseconds(AnimationTick));
+    EndFade();
+    return;
+  }
+  Step();
+  SetInterval(AnimationTick);
+  SetOnTimer([this](TObject*) { Step(); });
+  SetEnabled(true);
+}
+
+bool TacHideTimer::Step() {
+  if (!FadeWindow || !FadeSource || !FadeFrame || !presenter_ || FadeStepIndex < 0 || FadeStepIndex > FadeStepCount ||
+      std::size_t(FadeStepIndex) >= frames_.size())
+    return false;
+  const TAnimFrame& frame = frames_[std::size_t(FadeStepIndex)];
+  if (frame.Stretched) {
+    ComposeFrame(*FadeFrame, *FadeSource, frame, true);
+    presenter_->Present(FadeWindow->Handle(), *FadeFrame, frame.Alpha);
+  } else {
+    // The whole snapshot, as presented when the fade began (only the first
+    // frames are whole): only the constant alpha changes.
+    presenter_->Present(FadeWindow->Handle(), *FadeSource, frame.Alpha, false);
+  }
+  FadeStepIndex = pacer_ ? pacer_->DueAfter(FadeStepIndex) : FadeStepIndex + 1;
+  return true;
+}
+
+void TacHideTimer::FireTimer() {
+  if (Step()) return;
+  // The fade is over: the timer goes with its cover and pictures. This runs
+  // inside the timer's own tick; nothing of the timer is touched after it.
+  delete this;
+}
+
+void AnimateHide(std::unique_ptr<TForm> window, Bitmap32 snapshot, unsigned time, TacAnimType mode,
+                 std::uint8_t startAlpha) {
+  TacHideTimer* timer = HideFadeTimer;
+  // A fade running on the timer this one takes ends at once.
+  if (timer != nullptr) timer->EndFade();
+  const int steps = AnimationSteps(time);
+  if (steps < 1 || !window || snapshot.Empty() || !LayeredWindowsAvailable()) {
+    delete timer;  // an idle timer keeps no thread waiting
+    return;
+  }
+  if (timer == nullptr) HideFadeTimer = timer = new TacHideTimer();
+  timer->StartFade(std::move(window), std::move(snapshot), steps, mode, startAlpha);
+  if (!timer->Fading()) delete timer;  // ran to its end at once (the application is ending)
+}
+
+std::size_t HideTimersAlive() { return HideTimers().size(); }
 
 }  // namespace lv

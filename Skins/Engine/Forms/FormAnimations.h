@@ -1,19 +1,109 @@
 // The show and hide animations of a skinned form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "AnimationGeometry.h"
 #include "SkinEffects.h"
 #include "SkinProvider.h"
+#include "ThreadedTimer.h"
 
 namespace lv {
 
 // Set while a show, hide or skin-change animation runs.
 extern bool AnimationInProgress;
 
+// Hands the frames of one animation to UpdateLayeredWindow through one
+// premultiplied bitmap kept while it lives: a frame whose picture did not
+// change (changed false) only sets the new constant alpha.
+class TLayeredPresenter {
+public:
+  TLayeredPresenter() = default;
+  ~TLayeredPresenter();
+  TLayeredPresenter(const TLayeredPresenter&) = delete;
+  TLayeredPresenter& operator=(const TLayeredPresenter&) = delete;
+  // The image (straight alpha) in the layered window at a constant alpha.
+  void Present(HWND window, const Bitmap32& image, std::uint8_t alpha, bool changed = true);
+  void Release();
+
+private:
+  bool Prepare(int width, int height);
+  HDC memory_ = nullptr;
+  HBITMAP dib_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  std::uint32_t* bits_ = nullptr;
+  int width_ = 0, height_ = 0;
+  bool filled_ = false;
+};
+
 // Shows the form; alpha is its final constant alpha.
 void AnimateFormAppear(TsSkinProvider& provider, unsigned time, std::uint8_t alpha, TacAnimType mode);
-// Hides the form.
+// The skin change of one form: its look in the new skin fades in over the old
+// one in a layered cover over it, in time div 12 steps up to alpha, while an
+// extended border's old image (the provider's cover image) fades out once the
+// new look is within 85 of alpha; then the form is redrawn and the cover goes.
+// Without steps or layered windows the form is only redrawn.
+void AnimateReappearAfterSkinChange(TsSkinProvider& provider, unsigned time, std::uint8_t alpha, TacAnimType mode);
+
+// Hides the form: with hide steps its image fades out in a cover of its own,
+// on a hide timer of its own, while the form goes at once.
 void AnimateFormVanish(TsSkinProvider& provider);
+
+// The timer of one hide fade: steps the fading cover on the main thread every
+// 12 ms and, after the last frame, frees the cover, its pictures and itself.
+class TacHideTimer : public TacThreadedTimer {
+public:
+  // Owned by the application object (its end frees a timer still fading).
+  TacHideTimer();
+  ~TacHideTimer() override;
+  LV_CLASS(TacHideTimer, TacThreadedTimer)
+  TacHideTimer(const TacHideTimer&) = delete;
+  TacHideTimer& operator=(const TacHideTimer&) = delete;
+
+  // Shows the window's first frame and starts stepping; a fade running on
+  // this timer ends first. The window becomes the fade's.
+  void StartFade(std::unique_ptr<TForm> window, Bitmap32 snapshot, int steps, TacAnimType mode,
+                 std::uint8_t startAlpha);
+  // Ends the fade at once: its window and pictures go, no further frame.
+  void EndFade();
+  bool Fading() const { return FadeWindow != nullptr; }
+
+  std::unique_ptr<TForm> FadeWindow;
+  std::unique_ptr<Bitmap32> FadeSource;
+  std::unique_ptr<Bitmap32> FadeFrame;
+  int FadeStepIndex = 0;  // the next frame; past FadeStepCount: the fade is over
+  int FadeStepCount = 0;
+  std::uint8_t FadeStartAlpha = 255;
+  TacAnimType FadeMode = TacAnimType::atFading;
+
+protected:
+  // Runs the step itself rather than through OnTimer: the step that ends the
+  // fade frees the timer.
+  void FireTimer() override;
+
+private:
+  // Presents the next frame; false when the fade is over (nothing presented).
+  bool Step();
+  std::vector<TAnimFrame> frames_;
+  std::unique_ptr<TFramePacer> pacer_;
+  std::unique_ptr<TLayeredPresenter> presenter_;
+};
+
+// The timer the next hide fade runs on (nullptr: a new one is made). A form's
+// hide resets it so that its fade runs on a timer of its own.
+extern TacHideTimer* HideFadeTimer;
+
+// Fades the window (showing snapshot, placed where the window is) out from
+// startAlpha over time div 12 steps; without steps (or layered windows) the
+// window and snapshot go at once.
+void AnimateHide(std::unique_ptr<TForm> window, Bitmap32 snapshot, unsigned time, TacAnimType mode,
+                 std::uint8_t startAlpha);
+
+// The hide timers alive, each with its worker thread: one for every fade that
+// runs (a timer goes when its fade ends).
+std::size_t HideTimersAlive();
 
 }  // namespace lv

@@ -99,7 +99,7 @@ void RemoveSkin(TsSkinProvider& p, TMessage& m) {
   HWND window = p.FormWindow();
   if (window == nullptr || p.Destroying()) return;
   if (p.Manager() != nullptr) {
-    PrepareFormMenus(p);
+    PrepareFormMenus(p, false);
     AdjustSysMenuStyle(p, false);
     if (IsMdiParent(p) && p.MdiClientSkinner != nullptr) UpdateMdiClientSkinner(p, false);
     if (HasFormFrame(p) && !p.InMenuLoop) SetWindowRgn(window, nullptr, TRUE);

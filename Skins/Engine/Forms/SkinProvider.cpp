@@ -347,11 +347,7 @@ void TsSkinProvider::SetRedraw(bool on) {
 }
 
 void TsSkinProvider::AnimateReappear(unsigned milliseconds, std::uint8_t blend, TacAnimType mode) {
-  // The skin change's fade-in comes later; the form is shown at once.
-  (void)milliseconds;
-  (void)blend;
-  (void)mode;
-  Redraw(true);
+  AnimateReappearAfterSkinChange(*this, milliseconds, blend, mode);
 }
 
 void TsSkinProvider::ReshowMaximized() {

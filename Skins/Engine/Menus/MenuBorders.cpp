@@ -245,12 +245,4 @@ void ShapeMenuWindow(TsSkinableMenus& menus, UINT message, LPARAM lParam) {
   if (window != nullptr && info.Bitmap) SetMenuWindowRegion(menus, window, *info.Bitmap);
 }
 
-void DrawBitmapPart(HDC dc, int x, int y, const Bitmap32& bitmap, const PixelRect& source) {
-  const PixelRect part = source.Intersect(bitmap.Bounds());
-  if (part.IsEmpty()) return;
-  Bitmap32 piece = NewBitmap32(part.Width(), part.Height());
-  BlitRect(piece, 0, 0, bitmap, part);
-  DrawToDC(dc, x + part.Left - source.Left, y + part.Top - source.Top, piece);
-}
-
 }  // namespace lv

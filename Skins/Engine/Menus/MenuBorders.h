@@ -63,7 +63,5 @@ bool QueryExtraLine(TsSkinManager& manager, TMenuItem& first);
 // with a command number, kShapeMenuWindow with a popup window.
 void ShapeMenuWindow(TsSkinableMenus& menus, UINT message, LPARAM lParam);
 
-// Copies the part source of the bitmap to (x, y) of the DC.
-void DrawBitmapPart(HDC dc, int x, int y, const Bitmap32& bitmap, const PixelRect& source);
 
 }  // namespace lv

@@ -6,6 +6,7 @@
 #include "AlphaGraph.h"
 #include "BitmapUtils.h"
 #include "Controls.h"
+#include "FormMenuLine.h"
 #include "Forms.h"
 #include "MainWnd.h"
 #include "MenuBorders.h"
@@ -23,12 +24,15 @@ namespace lv {
 namespace {
 
 // The events this object gives items; unhooking recognises them by type.
+// Both hold the painter through a cell that the painter empties when it goes,
+// so an item that outlives it is left to the framework's own drawing.
 struct TSkinnedMeasure {
-  TsSkinableMenus* Menus;
+  std::shared_ptr<TsSkinableMenus*> Alive;
   bool TopLine;
   void operator()(TObject* sender, TCanvas& canvas, int& width, int& height) const {
     auto* item = dynamic_cast<TMenuItem*>(sender);
-    if (item == nullptr) return;
+    TsSkinableMenus* Menus = Alive ? *Alive : nullptr;
+    if (item == nullptr || Menus == nullptr) return;
     try {
       if (TopLine) Menus->MeasureMainMenuItem(*item, canvas, width, height);
       else Menus->MeasureMenuItem(*item, canvas, width, height);
@@ -39,11 +43,12 @@ struct TSkinnedMeasure {
 };
 
 struct TSkinnedDraw {
-  TsSkinableMenus* Menus;
+  std::shared_ptr<TsSkinableMenus*> Alive;
   bool TopLine;
   void operator()(TObject* sender, TCanvas& canvas, RECT rect, TOwnerDrawState state) const {
     auto* item = dynamic_cast<TMenuItem*>(sender);
-    if (item == nullptr) return;
+    TsSkinableMenus* Menus = Alive ? *Alive : nullptr;
+    if (item == nullptr || Menus == nullptr) return;
     try {
       if (TopLine) Menus->DrawMainMenuItem(*item, canvas, rect, state);
       else Menus->DrawMenuItem(*item, canvas, rect, state);
@@ -74,13 +79,15 @@ bool InFirstColumn(const TMenuItem& item) {
 
 std::wstring WideCaption(const TMenuItem& item) { return Utf8ToWide(item.Caption()); }
 
-// A device context's selected font for the life of the object.
+// A device context's selected font for the life of the object; a font made
+// for it (owned) is deleted afterwards.
 class TSelectFont {
 public:
-  TSelectFont(HDC dc, HFONT font) : dc_(dc), font_(font), old_(SelectObject(dc, font)) {}
+  TSelectFont(HDC dc, HFONT font, bool owned = true)
+      : dc_(dc), font_(owned ? font : nullptr), old_(SelectObject(dc, font)) {}
   ~TSelectFont() {
     SelectObject(dc_, old_);
-    DeleteObject(font_);
+    if (font_ != nullptr) DeleteObject(font_);
   }
   TSelectFont(const TSelectFont&) = delete;
   TSelectFont& operator=(const TSelectFont&) = delete;
@@ -138,10 +145,26 @@ TsMenuItemType MenuItemTypeOfItem(const TMenuItem& item) { return MenuItemTypeOf
 TsSkinableMenus::TsSkinableMenus(TsSkinManager& manager) : manager_(manager) {}
 
 TsSkinableMenus::~TsSkinableMenus() {
-  if (DefaultMenuPainter() == this) ClearMenuInfoList();
+  // The menus it hooked go back to the framework's drawing; items hooked
+  // elsewhere find the painter gone.
+  try {
+    if (active_) ApplyToAllMenus(false);
+  } catch (...) {
+  }
+  *alive_ = nullptr;
+  ReleaseMenuFonts();
+  // The records name items of the menus this painter drew.
+  ClearMenuInfoList();
 }
 
 // ---- Hooking
+
+void TsSkinableMenus::SkinChanged() {
+  skinBorderWidth_ = -1;
+  ReleaseMenuFonts();
+  ClearMenuInfoList();
+  UpdateActive();
+}
 
 void TsSkinableMenus::UpdateActive() { SetActive(manager_.LoadedSkin().SkinActive && manager_.Active()); }
 
@@ -166,10 +189,33 @@ void TsSkinableMenus::ApplyToAllMenus(bool value) {
   for (int i = 0; i < Application->ComponentCount(); ++i) apply(*Application->Components(i));
 }
 
+void TsSkinableMenus::PrepareFormMenus(TComponent& form, bool skinned, bool menuLine) {
+  const bool popups = skinned && manager_.SkinnedPopups();
+  const std::function<void(TComponent&)> visit = [&](TComponent& owner) {
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+      TComponent& component = *owner.Components(i);
+      if (auto* main = dynamic_cast<TMainMenu*>(&component)) {
+        HookMainMenu(*main, skinned && menuLine);
+        for (int j = 0; j < main->Items().Count(); ++j) HookItem(*main->Items().Items(j), popups);
+      } else if (auto* popup = dynamic_cast<TPopupMenu*>(&component)) {
+        HookMenu(*popup, popups);
+      } else if (auto* item = dynamic_cast<TMenuItem*>(&component)) {
+        if (dynamic_cast<TMainMenu*>(item->GetParentMenu()) != nullptr)
+          visit(*item);
+        else
+          HookItem(*item, popups);
+      } else if (dynamic_cast<TFrame*>(&component) != nullptr) {
+        visit(component);
+      }
+    }
+  };
+  visit(form);
+}
+
 void TsSkinableMenus::HookOne(TMenuItem& item, bool on) {
   if (on) {
-    if (!item.OnAdvancedDrawItem) item.OnAdvancedDrawItem = TSkinnedDraw{this, false};
-    if (!item.OnMeasureItem) item.OnMeasureItem = TSkinnedMeasure{this, false};
+    if (!item.OnAdvancedDrawItem) item.OnAdvancedDrawItem = TSkinnedDraw{alive_, false};
+    if (!item.OnMeasureItem) item.OnMeasureItem = TSkinnedMeasure{alive_, false};
   } else {
     if (OwnDraw(item)) item.OnAdvancedDrawItem = nullptr;
     if (OwnMeasure(item)) item.OnMeasureItem = nullptr;
@@ -201,8 +247,8 @@ void TsSkinableMenus::HookMainMenu(TMainMenu& menu, bool on) {
     TMenuItem& item = *menu.Items().Items(i);
     if (on && loaded) {
       if (!manager_.SkinnedPopups()) return;
-      item.OnAdvancedDrawItem = TSkinnedDraw{this, true};
-      item.OnMeasureItem = TSkinnedMeasure{this, true};
+      item.OnAdvancedDrawItem = TSkinnedDraw{alive_, true};
+      item.OnMeasureItem = TSkinnedMeasure{alive_, true};
     } else if (!on) {
       if (OwnDraw(item)) item.OnAdvancedDrawItem = nullptr;
       if (OwnMeasure(item)) item.OnMeasureItem = nullptr;
@@ -216,14 +262,27 @@ void TsSkinableMenus::HookSingleItem(TMenuItem& item, bool on) {
   if (!on) {
     HookOne(item, false);
   } else if (IsTopMainMenuItem(item)) {
-    item.OnAdvancedDrawItem = TSkinnedDraw{this, true};
-    item.OnMeasureItem = TSkinnedMeasure{this, true};
+    item.OnAdvancedDrawItem = TSkinnedDraw{alive_, true};
+    item.OnMeasureItem = TSkinnedMeasure{alive_, true};
   } else if (manager_.SkinnedPopups()) {
     HookOne(item, true);
   }
 }
 
 // ---- Sizes
+
+HFONT TsSkinableMenus::MenuFont(bool bold) {
+  HFONT& font = menuFonts_[bold ? 1 : 0];
+  if (font == nullptr) font = MakeMenuFont(bold);
+  return font;
+}
+
+void TsSkinableMenus::ReleaseMenuFonts() {
+  for (HFONT& font : menuFonts_) {
+    if (font != nullptr) DeleteObject(font);
+    font = nullptr;
+  }
+}
 
 HFONT TsSkinableMenus::MakeMenuFont(bool bold) const {
   LOGFONTW log{};
@@ -265,7 +324,7 @@ bool TsSkinableMenus::IsCaptionItem(const TMenuItem& item) const {
 }
 
 int TsSkinableMenus::ItemHeight(HDC dc, TMenuItem& item) {
-  TSelectFont font(dc, MakeMenuFont(false));
+  TSelectFont font(dc, MenuFont(false), false);
   return MenuItemHeight(Metrics(), MenuItemTypeOfItem(item), TextHeightW(dc), GetMenuGlyphSize(item).cy);
 }
 
@@ -294,7 +353,7 @@ void TsSkinableMenus::MeasureMenuItem(TMenuItem& item, TCanvas& canvas, int& wid
   HDC dc = canvas.Handle();
   int textWidth = 0;
   {
-    TSelectFont font(dc, MakeMenuFont(item.Default()));
+    TSelectFont font(dc, MenuFont(item.Default()), false);
     const std::wstring text = MeasuredMenuText(WideCaption(item), Utf8ToWide(ShortCutToText(item.ShortCut())));
     RECT r{0, 0, 1, 0};
     if (!text.empty())
@@ -477,7 +536,7 @@ void TsSkinableMenus::DrawMenuItem(TMenuItem& item, TCanvas& canvas, RECT rect, 
 
   // Caption and shortcut, wide text all the way.
   {
-    TSelectFont font(bdc, MakeMenuFont((state & odDefault) != 0));
+    TSelectFont font(bdc, MenuFont((state & odDefault) != 0), false);
     const TMenuCaptionText text = MenuCaptionText(caption);
     UINT flags = DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP;
     if (text.RightAligned || Alignment == TAlignment::taRightJustify) flags |= DT_RIGHT;
@@ -567,7 +626,7 @@ void TsSkinableMenus::DrawCaptionItem(TMenuItem& item, HDC dc, const RECT& rect,
 
 void TsSkinableMenus::MeasureMainMenuItem(TMenuItem& item, TCanvas& canvas, int& width, int& height) {
   HDC dc = canvas.Handle();
-  TSelectFont font(dc, MakeMenuFont(false));
+  TSelectFont font(dc, MenuFont(false), false);
   height = MainMenuItemHeight(GetSystemMetrics(SM_CYMENU));
   const std::wstring text = WithoutAmpersands(WideCaption(item));
   const TMenu* menu = item.GetParentMenu();
@@ -606,7 +665,7 @@ void TsSkinableMenus::DrawMainMenuItem(TMenuItem& item, TCanvas& canvas, RECT re
     glyph = menu->Images()->Width() + 3;
   }
   {
-    TSelectFont font(surface.DC(), MakeMenuFont((state & odDefault) != 0));
+    TSelectFont font(surface.DC(), MenuFont((state & odDefault) != 0), false);
     UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP;
     if ((state & odNoAccel) != 0) flags |= DT_HIDEPREFIX;
     WriteSectionText(surface.DC(), WideCaption(item), enabled, &manager_, itemState,
@@ -635,8 +694,13 @@ void RegisterSkinnedMenus() {
   SkinMenuPainterMaker() = [](TsSkinManager& manager) -> std::unique_ptr<ISkinMenuPainter> {
     return std::make_unique<TsSkinableMenus>(manager);
   };
+  // A manager made before this (the program's) gets its painter now.
+  if (TsSkinManager* manager = TsSkinManager::Default()) manager->MenuPainter();
   SkinWindowServices().ShapeMenuWindow = [](UINT message, LPARAM lParam) {
     if (TsSkinableMenus* menus = DefaultMenuPainter()) ShapeMenuWindow(*menus, message, lParam);
+  };
+  FormMenuServices().PrepareMenus = [](TComponent& form, bool skinned, bool menuLine) {
+    if (TsSkinableMenus* menus = DefaultMenuPainter()) menus->PrepareFormMenus(form, skinned, menuLine);
   };
   HandlerServices().HookPopupMenu = [](TsSkinManager& manager, TControl& control) {
     auto* menus = dynamic_cast<TsSkinableMenus*>(manager.MenuPainter());

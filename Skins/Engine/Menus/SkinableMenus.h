@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ public:
 
   // ISkinMenuPainter.
   void UpdateActive() override;
-  void SkinChanged() override { skinBorderWidth_ = -1; UpdateActive(); }
+  // The popups' border bitmaps of the old skin go; the menus follow the new one.
+  void SkinChanged() override;
   void HookPopupMenu(TPopupMenu& menu, bool on) override { HookMenu(menu, on); }
 
   bool Active() const { return active_; }
@@ -51,6 +53,9 @@ public:
   void HookItem(TMenuItem& item, bool on);
   void HookMainMenu(TMainMenu& menu, bool on);
   void HookSingleItem(TMenuItem& item, bool on);
+  // Hooks (skinned) or unhooks the menus form owns, those of its frames too:
+  // a main menu's top items only when the form draws its menu line.
+  void PrepareFormMenus(TComponent& form, bool skinned, bool menuLine);
 
   // The item events.
   void MeasureMenuItem(TMenuItem& item, TCanvas& canvas, int& width, int& height);
@@ -93,10 +98,16 @@ private:
   void RequestRegion(TMenuItem& item);
   // The font of the items of menus (bold for a default item); owned by the caller.
   HFONT MakeMenuFont(bool bold) const;
+  // The same, made once and kept until the next skin change.
+  HFONT MenuFont(bool bold);
+  void ReleaseMenuFonts();
 
   TsSkinManager& manager_;
   bool active_ = false;
   int skinBorderWidth_ = 0;
+  HFONT menuFonts_[2] = {nullptr, nullptr};
+  // This painter while it lives; the items' events hold it.
+  std::shared_ptr<TsSkinableMenus*> alive_ = std::make_shared<TsSkinableMenus*>(this);
 };
 
 // The popup's item events assigned to an item? (what unhooking compares)

@@ -197,6 +197,26 @@ TEST_F(SkinCommandsTest, ContainersNeverTakeTheHover) {
   EXPECT_EQ(other.SkinSection(), "TSKINNEDPANEL");
 }
 
+// The default section of each kind holds on every call, not only the first
+// (the table of kinds must outlive the call that built it).
+TEST_F(SkinCommandsTest, DefaultSectionOfAKindHoldsOnEveryCall) {
+  const std::pair<int, std::string> cases[] = {{54, "TOOLBAR"},  {93, "BUTTON"},    {151, "STATUSBAR"},
+                                               {2, "EDIT"},      {165, "TRACKBAR"}, {98, "TOOLBUTTON"},
+                                               {141, "PAGECONTROL"}, {226, "GROUPBOX"}};
+  for (int round = 0; round < 3; ++round)
+    for (const auto& [kind, section] : cases) {
+      TsCommonData data(child_, false);
+      data.ControlKind = kind;
+      data.AssignDefaultSection();
+      EXPECT_EQ(data.SkinSection(), section) << "kind " << kind << ", round " << round;
+      // Work in between, as a program does.
+      child_->Perform(CM_MOUSEENTER);
+      child_->Perform(CM_MOUSELEAVE);
+      std::string churn(200, char('a' + round));
+      EXPECT_EQ(churn.size(), 200u);
+    }
+}
+
 // The mouse entering a skinned control makes it the default manager's hovered
 // window: the control it came from hears that it was left, the new one that it
 // was entered. An unskinned control changes nothing.

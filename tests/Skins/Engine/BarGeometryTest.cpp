@@ -8,7 +8,7 @@ namespace {
 
 using lv::PixelRect;
 using lv::SmallPoint;
-using lv::TButtonLayout;
+using lv::TSpeedButtonLayout;
 
 // ---- Track bars.
 
@@ -78,6 +78,7 @@ TEST(BarGeometryTest, TickMarksKeepOffTheThumbOnTheStylesSides) {
 TEST(BarGeometryTest, ChannelTurnedAndNarrowedToTheImage) {
   EXPECT_EQ(lv::TrackChannel({8, 20, 108, 24}, false), (PixelRect{8, 20, 108, 24}));
   EXPECT_EQ(lv::TrackChannel({8, 20, 108, 24}, true), (PixelRect{20, 8, 24, 108}));
+  EXPECT_EQ(lv::TrackChannel({18, 8, 22, 142}, true), (PixelRect{18, 8, 22, 142})) << "already upright";
   EXPECT_EQ(lv::NarrowTrackChannel({8, 20, 108, 30}, {9, 5}, false), (PixelRect{8, 23, 108, 27}));
   EXPECT_EQ(lv::NarrowTrackChannel({20, 8, 30, 108}, {5, 9}, true), (PixelRect{23, 8, 27, 108}));
 }
@@ -130,34 +131,34 @@ TEST(BarGeometryTest, SpeedButtonGlyphAndCaptionPlaces) {
     const char* name;
     int width, height;
     lv::SmallSize glyph, text;
-    TButtonLayout layout;
+    TSpeedButtonLayout layout;
     int margin;
     bool pressed;
     PixelRect glyphRect, textRect;
   };
   const lv::SmallSize g{16, 16}, t{30, 13}, none{0, 0};
   const Case cases[] = {
-      {"glyph left, group centred", 60, 24, g, t, TButtonLayout::blGlyphLeft, -1, false, {5, 4, 21, 20},
+      {"glyph left, group centred", 60, 24, g, t, TSpeedButtonLayout::blGlyphLeft, -1, false, {5, 4, 21, 20},
        {25, 5, 55, 18}},
-      {"pressed moves one right and down", 60, 24, g, t, TButtonLayout::blGlyphLeft, -1, true, {6, 5, 22, 21},
+      {"pressed moves one right and down", 60, 24, g, t, TSpeedButtonLayout::blGlyphLeft, -1, true, {6, 5, 22, 21},
        {26, 6, 56, 19}},
-      {"glyph right, centred", 60, 24, g, t, TButtonLayout::blGlyphRight, -1, false, {39, 4, 55, 20},
+      {"glyph right, centred", 60, 24, g, t, TSpeedButtonLayout::blGlyphRight, -1, false, {39, 4, 55, 20},
        {5, 5, 35, 18}},
-      {"glyph top, centred", 40, 50, g, t, TButtonLayout::blGlyphTop, -1, false, {12, 8, 28, 24}, {5, 28, 35, 41}},
-      {"glyph bottom, centred", 40, 50, g, t, TButtonLayout::blGlyphBottom, -1, false, {12, 26, 28, 42},
+      {"glyph top, centred", 40, 50, g, t, TSpeedButtonLayout::blGlyphTop, -1, false, {12, 8, 28, 24}, {5, 28, 35, 41}},
+      {"glyph bottom, centred", 40, 50, g, t, TSpeedButtonLayout::blGlyphBottom, -1, false, {12, 26, 28, 42},
        {5, 9, 35, 22}},
-      {"glyph left, margin", 60, 24, g, t, TButtonLayout::blGlyphLeft, 3, false, {3, 4, 19, 20}, {23, 5, 53, 18}},
-      {"glyph right, margin", 60, 24, g, t, TButtonLayout::blGlyphRight, 3, false, {41, 4, 57, 20},
+      {"glyph left, margin", 60, 24, g, t, TSpeedButtonLayout::blGlyphLeft, 3, false, {3, 4, 19, 20}, {23, 5, 53, 18}},
+      {"glyph right, margin", 60, 24, g, t, TSpeedButtonLayout::blGlyphRight, 3, false, {41, 4, 57, 20},
        {7, 5, 37, 18}},
-      {"glyph alone is centred without spacing", 60, 24, g, none, TButtonLayout::blGlyphLeft, -1, false,
+      {"glyph alone is centred without spacing", 60, 24, g, none, TSpeedButtonLayout::blGlyphLeft, -1, false,
        {22, 4, 38, 20}, {42, 12, 42, 12}},
-      {"caption alone, centred", 60, 24, none, t, TButtonLayout::blGlyphLeft, -1, true, {16, 13, 16, 13},
+      {"caption alone, centred", 60, 24, none, t, TSpeedButtonLayout::blGlyphLeft, -1, true, {16, 13, 16, 13},
        {16, 6, 46, 19}},
-      {"caption alone, right margin", 60, 24, none, t, TButtonLayout::blGlyphRight, 3, false, {57, 12, 57, 12},
+      {"caption alone, right margin", 60, 24, none, t, TSpeedButtonLayout::blGlyphRight, 3, false, {57, 12, 57, 12},
        {27, 5, 57, 18}},
-      {"caption alone, top margin", 60, 24, none, t, TButtonLayout::blGlyphTop, 3, false, {30, 3, 30, 3},
+      {"caption alone, top margin", 60, 24, none, t, TSpeedButtonLayout::blGlyphTop, 3, false, {30, 3, 30, 3},
        {15, 3, 45, 16}},
-      {"caption alone, bottom margin", 60, 24, none, t, TButtonLayout::blGlyphBottom, 3, false, {30, 21, 30, 21},
+      {"caption alone, bottom margin", 60, 24, none, t, TSpeedButtonLayout::blGlyphBottom, 3, false, {30, 21, 30, 21},
        {15, 8, 45, 21}},
   };
   for (const auto& c : cases) {

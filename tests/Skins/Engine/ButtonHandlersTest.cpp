@@ -8,6 +8,7 @@
 
 #include "ButtonHandlers.h"
 #include "ControlAdapter.h"
+#include "HandlerFactories.h"
 #include "PngWriter.h"
 #include "SkinCommonData.h"
 #include "SkinEngineTestSupport.h"
@@ -246,6 +247,60 @@ TEST_F(ButtonHandlersTest, ABitmapButtonShowsItsGlyphLeftOfTheCaption) {
   EXPECT_EQ(red, 12 * 12) << "the glyph is drawn whole";
   EXPECT_EQ(magenta, 0) << "without its key colour";
   EXPECT_TRUE(Same(picture.Pixel(glyph.left + 8, glyph.top + 8), 0xFF0000u));
+}
+
+TEST_F(ButtonHandlersTest, APictureThatCannotBeMadeStaysInsideTheButton) {
+  // Too many pixels for any cache bitmap.
+  TButton* huge = Add("huge", 0, 0, 32000, 2200);
+  Show();
+  ASSERT_EQ(Handler(*huge).ClassName(), "TacButtonWnd");
+  int reported = 0;
+  TExceptionEvent saved = Application->OnException;
+  Application->OnException = [&](TObject*, const std::string&) { ++reported; };
+  InvalidateRect(huge->Handle(), nullptr, FALSE);
+  UpdateWindow(huge->Handle());
+  SendMessageW(huge->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"still huge"));
+  Application->OnException = saved;
+  EXPECT_EQ(reported, 0);
+  RECT update{};
+  EXPECT_FALSE(GetUpdateRect(huge->Handle(), &update, FALSE)) << "the failed paint is not asked for again";
+  EXPECT_EQ(GetMessageHook(huge->Handle()), &Handler(*huge));
+}
+
+TEST_F(ButtonHandlersTest, ABareButtonIsHotOnlyWhileTheMouseIsOverIt) {
+  // A dialog's push button: a bare window with no framework control.
+  HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 300, 300, 200, 120, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(parent, nullptr);
+  HWND window = CreateWindowExW(0, L"BUTTON", L"取消", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 100, 30, parent,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  TacMainWnd* handler = MakeBtnWnd(window, nullptr, &manager_, "");
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(handler->SkinData->SkinSection(), "BUTTON");
+  auto pump = [] {
+    MSG msg;
+    for (int i = 0; i < 20; ++i) {
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      Sleep(10);
+    }
+  };
+  SetCursorPos(370, 335);
+  pump();
+  SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(50, 15));
+  pump();
+  EXPECT_EQ(manager_.HoveredWnd(), window);
+  EXPECT_TRUE(handler->SkinData->Hovered);
+  SetCursorPos(20, 20);
+  // The system tells of the mouse leaving from its own timer: give it time
+  // on a busy machine.
+  for (int i = 0; i < 15 && manager_.HoveredWnd() != nullptr; ++i) pump();
+  EXPECT_EQ(manager_.HoveredWnd(), nullptr) << "the mouse left the button";
+  EXPECT_FALSE(handler->SkinData->Hovered);
+  DestroyWindow(parent);
+  delete handler;
 }
 
 }  // namespace

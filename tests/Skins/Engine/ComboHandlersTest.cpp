@@ -3,6 +3,8 @@
 #include "ComboGeometry.h"
 #include "HandlerFactories.h"
 #include "PngWriter.h"
+#include "ChoiceCtrls.h"
+#include "Forms.h"
 #include "SkinCommonData.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
@@ -13,6 +15,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -242,6 +245,125 @@ TEST_F(ComboHandlersTest, SimpleComboHasNoButtonAndItsListIsSkinned) {
   auto* listHandler = dynamic_cast<TacComboListWnd*>(GetMessageHook(list));
   ASSERT_NE(listHandler, nullptr);
   EXPECT_TRUE(listHandler->SimpleBox);
+}
+
+}  // namespace
+
+namespace {
+
+class TWWTestForm : public TForm {
+public:
+  explicit TWWTestForm(TComponent* owner) : TForm(owner) {}
+  LV_CLASS(TWWTestForm, TForm)
+};
+
+TEST(WWComboBoxWnd, AListBoxMadeInsideTheComboBoxGetsTheSkinOnce) {
+  TsSkinManager manager;
+  engine_test::PrepareManager(manager, "Lumivarta Dark");
+  auto form = std::make_unique<TWWTestForm>(nullptr);
+  form->SetBounds(40, 40, 300, 200);
+  auto* combo = new TComboBox(form.get());
+  combo->SetParent(form.get());
+  combo->SetBounds(10, 10, 160, 24);
+  form->Show();
+  TsCommonData data(combo, true);
+  data.SetSkinManager(&manager);
+  data.SetSkinSection("COMBOBOX");
+  auto* handler = TacMainWnd::Create<TacWWComboBoxWnd>(combo->Handle(), &data, &manager, "COMBOBOX", false);
+  // The dialog colours of the combo box's statics stay the procedure's own.
+  HDC dc = CreateCompatibleDC(nullptr);
+  const LRESULT own = CallWindowProcW(reinterpret_cast<WNDPROC>(DefWindowProcW), combo->Handle(), WM_CTLCOLORSTATIC,
+                                      reinterpret_cast<WPARAM>(dc), 0);
+  EXPECT_EQ(SendMessageW(combo->Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), 0), own);
+  DeleteDC(dc);
+
+  auto* first = new TListBox(combo);
+  first->SetParent(combo);
+  first->HandleNeeded();
+  EXPECT_EQ(handler->DropListBox, first);
+  ASSERT_NE(handler->DropListSkinData, nullptr);
+  EXPECT_EQ(handler->DropListSkinData->HostControl, first);
+  EXPECT_EQ(handler->DropListSkinData->SkinSection(), "EDIT");
+  // A second list made: its own skin state, the first one's gone.
+  auto* second = new TListBox(combo);
+  second->SetParent(combo);
+  second->HandleNeeded();
+  EXPECT_EQ(handler->DropListBox, second);
+  EXPECT_EQ(handler->DropListSkinData->HostControl, second);
+
+  TacMainWnd* base = handler;
+  DetachMessageHook(combo->Handle(), true, false, base);
+  form.reset();
+}
+
+}  // namespace
+
+namespace {
+
+bool ShowsKeyColour(const RgbaImage& image) {
+  for (size_t i = 0; i + 3 < image.pixels.size(); i += 4)
+    if (image.pixels[i] == 255 && image.pixels[i + 1] == 0 && image.pixels[i + 2] == 255) return true;
+  return false;
+}
+
+TEST_F(ComboHandlersTest, EverySkinPaintsTheButtonWithoutItsKeyColour) {
+  MakeCombo(CBS_DROPDOWNLIST);
+  const RgbaImage plain = Shot();
+  for (const char* skin : {kInternalSkinName, "Lumivarta Dark", "Lumivarta Teal.asz"}) {
+    SCOPED_TRACE(skin);
+    TsSkinManager manager;
+    engine_test::PrepareManager(manager, skin);
+    ASSERT_TRUE(manager.Active());
+    TacMainWnd* handler = MakeComboBoxWnd(combo_, nullptr, &manager, "");
+    ASSERT_NE(handler, nullptr);
+    const RgbaImage shot = Shot();
+    WritePng(shot, std::string("combo-") + (skin == std::string(kInternalSkinName) ? "internal" : skin) + ".png");
+    ASSERT_EQ(shot.width, plain.width);
+    EXPECT_FALSE(ShowsKeyColour(shot));
+    EXPECT_FALSE(SamePixels(plain, shot, dynamic_cast<TacComboBoxWnd*>(handler)->GetButtonRect()));
+    DetachMessageHook(combo_, true, false, handler);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ComboHandlersTest, PrintedComboBoxShowsItsTextAndTheSameButton) {
+  MakeCombo(CBS_DROPDOWNLIST);
+  Skin();
+  ASSERT_NE(handler_, nullptr);
+  const RgbaImage screen = Shot();
+  RECT window{};
+  GetWindowRect(combo_, &window);
+  const int w = window.right - window.left, h = window.bottom - window.top;
+  HDC screenDC = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screenDC);
+  HBITMAP bitmap = CreateCompatibleBitmap(screenDC, w, h);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SendMessageW(combo_, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT);
+  const Bitmap32 printed = CopyFromDC(dc, 0, 0, w, h);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screenDC);
+  const RECT button = handler_->GetButtonRect();
+  int differing = 0, light = 0;
+  for (int y = button.top; y < button.bottom; ++y)
+    for (int x = button.left; x < button.right; ++x) {
+      const std::uint32_t p = printed.Pixel(x, y);
+      const std::uint8_t* s = &screen.pixels[(size_t(y) * screen.width + x) * 4];
+      if (s[0] != PixelR(p) || s[1] != PixelG(p) || s[2] != PixelB(p)) ++differing;
+    }
+  EXPECT_EQ(differing, 0);
+  // The selected item's text in the edit section's light font colour, left of the button.
+  const PixelRect text = ComboTextRect(0, w, h, PixelRect{button.left, button.top, button.right, button.bottom});
+  for (int y = text.Top; y < text.Bottom; ++y)
+    for (int x = text.Left; x < text.Right; ++x) {
+      const std::uint32_t p = printed.Pixel(x, y);
+      if (PixelR(p) > 200 && PixelG(p) > 200 && PixelB(p) > 200) ++light;
+    }
+  EXPECT_GT(light, 20);
 }
 
 }  // namespace

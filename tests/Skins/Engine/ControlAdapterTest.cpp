@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <memory>
 #include <string>
@@ -74,6 +75,13 @@ TEST_F(ControlAdapterTest, OnlyListedButtonsGetHandlersAndLabelsTakeTheSkinsFont
   label->SetControlStyle(label->ControlStyle() | csOpaque);
   label->Font().SetColor(0x123456);
   ASSERT_NE(label->ControlStyle() & csOpaque, 0u);
+  // A label on a panel that keeps the system's look keeps its colours.
+  auto* panel = Add<TPanel>("", 140);
+  auto* panelLabel = new TLabel(form_.get());
+  panelLabel->SetParent(panel);
+  panelLabel->SetCaption("面板上的标签");
+  panelLabel->SetControlStyle(panelLabel->ControlStyle() | csOpaque);
+  panelLabel->Font().SetColor(0x123456);
   form_->HandleNeeded();
   edit->HandleNeeded();
   button->HandleNeeded();
@@ -90,6 +98,8 @@ TEST_F(ControlAdapterTest, OnlyListedButtonsGetHandlersAndLabelsTakeTheSkinsFont
   EXPECT_EQ(HandlerClass(*edit), "none");
   EXPECT_EQ(label->ControlStyle() & csOpaque, 0u);
   EXPECT_EQ(label->Font().Color(), manager_.GetGlobalFontColor());
+  EXPECT_NE(panelLabel->ControlStyle() & csOpaque, 0u);
+  EXPECT_EQ(panelLabel->Font().Color(), TColor(0x123456));
   EXPECT_EQ(adapter.GetItem(-1), nullptr);
   EXPECT_EQ(adapter.GetItem(adapter.ItemCount()), nullptr);
 
@@ -221,6 +231,15 @@ TEST_F(ControlAdapterTest, ChildrenMadeAfterTheAdapterAreSkinnedThroughTheForm) 
                                                                                      static_cast<TControl*>(panel)));
   EXPECT_EQ(HandlerClass(*inner), "TacButtonWnd");
   EXPECT_EQ(adapter.ItemCount(), 3);
+  // A tab control's page change shows children the form has not seen skinned.
+  manager_.SetSkinningRules(srStdForms | srStdDialogs);
+  auto* onPage = Add<TButton>("on a page", 140);
+  onPage->HandleNeeded();
+  manager_.SetSkinningRules(srStdForms | srStdDialogs | srThirdParty);
+  EXPECT_EQ(HandlerClass(*onPage), "none");
+  NMHDR change{panel->Handle(), 0, TCN_SELCHANGE};
+  SendMessageW(form_->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&change));
+  EXPECT_EQ(HandlerClass(*onPage), "TacButtonWnd");
 }
 
 }  // namespace

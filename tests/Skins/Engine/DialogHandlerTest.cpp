@@ -233,9 +233,23 @@ TEST_F(DialogHandlerTest, TitleButtonsAreHitAndClose) {
     return SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(window.left + x, window.top + y));
   };
   const int cx = (close.Left + close.Right) / 2, cy = (close.Top + close.Bottom) / 2;
+  // The button as the window shows it, in each state.
+  const auto buttonPixels = [&] {
+    const RgbaImage shot = CaptureWindow(dialog);
+    std::vector<std::uint32_t> pixels;
+    // A button taller than the title band reaches above the window.
+    const PixelRect seen = close.Intersect({0, 0, shot.width, shot.height});
+    EXPECT_FALSE(seen.IsEmpty());
+    for (int y = seen.Top; y < seen.Bottom; ++y)
+      for (int x = seen.Left; x < seen.Right; ++x) pixels.push_back(At(shot, x, y));
+    return pixels;
+  };
+  const auto normal = buttonPixels();
   EXPECT_EQ(hit(cx, cy), HTCLOSE);
   EXPECT_EQ(handler->HotItem, HTCLOSE);
   EXPECT_EQ(handler->Buttons[dbClose].State, 1);
+  const auto hot = buttonPixels();
+  EXPECT_NE(hot, normal);
   EXPECT_EQ(hit(handler->ClientOffsetX() + 4, cy), HTSYSMENU);
   EXPECT_EQ(hit(window.right - window.left - 80, cy), HTCAPTION);
   EXPECT_EQ(handler->Buttons[dbClose].State, 0);
@@ -245,6 +259,9 @@ TEST_F(DialogHandlerTest, TitleButtonsAreHitAndClose) {
   const LPARAM at = MAKELPARAM(window.left + cx, window.top + cy);
   SendMessageW(dialog, WM_NCLBUTTONDOWN, HTCLOSE, at);
   EXPECT_EQ(handler->Buttons[dbClose].State, 2);
+  const auto pressed = buttonPixels();
+  EXPECT_NE(pressed, hot);
+  EXPECT_NE(pressed, normal);
   SendMessageW(dialog, WM_NCLBUTTONUP, HTCLOSE, at);
   Pump();
   EXPECT_FALSE(IsWindow(dialog));

@@ -5,17 +5,26 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Forms.h"
 #include "HandlerFactories.h"
 #include "PngWriter.h"
+#include "Published.h"
 #include "SkinCommonData.h"
 #include "SkinManager.h"
 #include "SkinSectionPaint.h"
 #include "StdCtrls.h"
+#include "ChoiceCtrls.h"
+#include "ControlAdapter.h"
+#include "EditCtrls.h"
+#include "SkinProvider.h"
+#include "SkinWindows.h"
+#include "WindowCapture.h"
 #include "WindowHooks.h"
 
 namespace {
@@ -265,6 +274,34 @@ TEST_F(ListViewHandlerTest, HeaderIsPaintedFromTheSkinWithHotAndPressedItems) {
   EXPECT_EQ(List().PressedColumn, -1);
 }
 
+// A list view printed whole (as the animations print windows) holds the
+// skin's frame and, inside it, the header as the skin draws it.
+TEST_F(ListViewHandlerTest, PrintedListViewHoldsTheSkinnedFrameAndHeader) {
+  InsertRows(60);
+  RECT window{};
+  GetWindowRect(control_, &window);
+  const int width = window.right - window.left, height = window.bottom - window.top;
+  const RgbaImage printed = PaintToPicture(width, height, "list-printed", [&](HDC dc) {
+    SendMessageW(control_, WM_PRINT, reinterpret_cast<WPARAM>(dc),
+                 PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN | PRF_OWNED);
+  });
+  RECT all{0, 0, width, height};
+  EXPECT_EQ(CountColor(printed, all, RGB(255, 0, 255)), 0) << "parts left unpainted";
+
+  RECT header{};
+  GetWindowRect(List().HeaderWnd(), &header);
+  const int headerHeight = header.bottom - header.top;
+  ASSERT_GT(headerHeight, 4);
+  const RgbaImage alone = PaintToPicture(header.right - header.left, headerHeight, "header-alone",
+                                         [&](HDC dc) { List().PaintHeader(dc); });
+  // The header's picture sits at its place inside the printed frame.
+  const int dx = header.left - window.left, dy = header.top - window.top;
+  int differ = 0;
+  for (int y = 0; y < headerHeight; ++y)
+    for (int x = 0; x < alone.width; ++x) differ += PixelAt(printed, dx + x, dy + y) != PixelAt(alone, x, y) ? 1 : 0;
+  EXPECT_EQ(differ, 0);
+}
+
 TEST_F(BareControlTest, TreeViewErasesInTheSectionColourOrTheWindowColourInDialogs) {
   for (const bool dialog : {false, true}) {
     SCOPED_TRACE(dialog ? "in a dialog" : "on its own");
@@ -283,6 +320,56 @@ TEST_F(BareControlTest, TreeViewErasesInTheSectionColourOrTheWindowColourInDialo
       SendMessageW(control_, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
     });
     EXPECT_EQ(CountColor(erased, client, expected), client.right * client.bottom);
+    TacScrollWnd* doomed = handler_;
+    handler_ = nullptr;
+    DetachScrollHook(control_, true, false, doomed);
+    DestroyWindow(control_);
+  }
+}
+
+// Text put into a bare list box or multi-line edit reaches the skinned bar at
+// once, as the control's own bar shows it.
+TEST_F(BareControlTest, ListBoxAndEditChangesReachTheSkinnedBar) {
+  std::wstring many;
+  for (int i = 0; i < 40; ++i) many += L"第 " + std::to_wstring(i) + L" 行\r\n";
+  struct Step {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    const wchar_t* text;  // lParam
+    int repeat;
+  };
+  struct Case {
+    const wchar_t* className;
+    DWORD style;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {L"LISTBOX", LBS_NOTIFY | WS_VSCROLL,
+       {{"added", LB_ADDSTRING, 0, L"任务", 40},
+        {"scrolled", LB_SETTOPINDEX, 25, nullptr, 1},
+        {"one deleted", LB_DELETESTRING, 0, nullptr, 1},
+        {"emptied", LB_RESETCONTENT, 0, nullptr, 1}}},
+      {L"EDIT", ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL,
+       {{"text set", WM_SETTEXT, 0, many.c_str(), 1},
+        {"text replaced", EM_REPLACESEL, FALSE, L"第一行\r\n第二行\r\n", 10},
+        {"text cleared", WM_SETTEXT, 0, L"", 1}}},
+  };
+  for (const Case& c : cases) {
+    MakeControl(c.className, c.style, 200, 120);
+    handler_ = static_cast<TacScrollWnd*>(MakeEditWnd(control_, nullptr, &manager_, ""));
+    ASSERT_NE(handler_, nullptr);
+    for (const Step& step : c.steps) {
+      for (int i = 0; i < step.repeat; ++i)
+        SendMessageW(control_, step.message, step.wParam, reinterpret_cast<LPARAM>(step.text));
+      SCROLLINFO info{};
+      info.cbSize = sizeof(info);
+      info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+      GetScrollInfo(control_, SB_VERT, &info);
+      EXPECT_EQ(handler_->VBar->Info.nMax, info.nMax) << step.name;
+      EXPECT_EQ(handler_->VBar->Info.nPage, info.nPage) << step.name;
+      EXPECT_EQ(handler_->VBar->Info.nPos, info.nPos) << step.name;
+    }
     TacScrollWnd* doomed = handler_;
     handler_ = nullptr;
     DetachScrollHook(control_, true, false, doomed);
@@ -342,6 +429,24 @@ TEST_F(EditHandlerTest, TakesTheSectionColoursAndGivesThemBack) {
   EXPECT_EQ(edit_->Font().Color(), clWindowText);
 }
 
+// Switching skins recolours the edit from the new skin's section; taking the
+// skin off gives the edit its own colours back.
+TEST_F(EditHandlerTest, ANewSkinRecoloursAndRemovingTheSkinGivesColoursBack) {
+  TacEditWnd& handler = Make();
+  handler.ApplySkinColors();
+  const TColor internalFont = edit_->Font().Color();
+  manager_.SetSkinName("Lumivarta Dark");
+  ASSERT_EQ(manager_.SkinName(), "Lumivarta Dark");
+  ASSERT_NE(Edit().FontColor[0], internalFont) << "the two skins' edits look alike";
+  SendSkinCommand(edit_->Handle(), SkinCmdSetNewSkin, reinterpret_cast<LPARAM>(&manager_));
+  EXPECT_EQ(edit_->Font().Color(), Edit().FontColor[0]);
+  EXPECT_EQ(edit_->Color(), data_->GetBackgroundColor(0, edit_->Handle()));
+
+  SendSkinCommand(edit_->Handle(), SkinCmdRemoveSkin, reinterpret_cast<LPARAM>(&manager_));
+  EXPECT_EQ(edit_->Color(), clWindow);
+  EXPECT_EQ(edit_->Font().Color(), clWindowText);
+}
+
 // A hook that unbinds the edit's handler as soon as the edit's font changes,
 // as a control whose font change recreates or unskins it does.
 class TUnhookOnFontChange : public TWindowHook {
@@ -373,6 +478,253 @@ TEST_F(EditHandlerTest, HandlerUnhookedWhileColouringLeavesTheControlPainting) {
   EXPECT_FALSE(data_->PaintLocked);
   EXPECT_FALSE(handler.PreventStyleChange);
   unhook.Detach();
+}
+
+void PumpFor(DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  MSG msg;
+  do {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(5);
+  } while (GetTickCount() - start < milliseconds);
+}
+
+// Pixels of the captured control: how many are the key colour, how many
+// differ from its unskinned twin in the frame ring and in the vertical bar,
+// and how many dark text pixels its client shows.
+struct TShotCompare {
+  int Key = 0, FrameDiffers = 0, BarDiffers = 0, Text = 0;
+};
+
+TShotCompare CompareShots(const RgbaImage& skinned, const RgbaImage& plain, int frame, int bar) {
+  TShotCompare c;
+  const int w = std::min(skinned.width, plain.width), h = std::min(skinned.height, plain.height);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const COLORREF p = PixelAt(skinned, x, y);
+      c.Key += p == RGB(255, 0, 255) ? 1 : 0;
+      const bool differs = p != PixelAt(plain, x, y);
+      const bool ring = x < frame || y < frame || x >= w - frame || y >= h - frame;
+      if (ring) c.FrameDiffers += differs ? 1 : 0;
+      if (!ring && x >= w - frame - bar && y < h - frame - bar) c.BarDiffers += differs ? 1 : 0;
+      if (!ring && x < w - frame - bar && GetRValue(p) + GetGValue(p) + GetBValue(p) < 3 * 96) ++c.Text;
+    }
+  return c;
+}
+
+// A framework memo on a form and a bare list view, each beside an unskinned
+// twin: the skinned one shows the skin's frame and bar, never the key
+// colour, and its text as before.
+TEST(EditHandlersPaint, SkinnedControlsShowTheSkinsFrameAndBarsAndTheirText) {
+  TsSkinManager manager;
+  engine_test::PrepareManager(manager);
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 480, 300);
+  std::string lines;
+  for (int i = 0; i < 40; ++i) lines += "\xE7\xAC\xAC " + std::to_string(i) + " \xE8\xA1\x8C\r\n";  // "第 n 行"
+  TMemo* memos[2] = {new TMemo(&form), new TMemo(&form)};
+  for (int i = 0; i < 2; ++i) {
+    memos[i]->SetParent(&form);
+    memos[i]->SetBounds(10 + 230 * i, 10, 200, 120);
+    memos[i]->SetScrollBars(TScrollStyle::ssVertical);
+    memos[i]->SetText(lines);
+  }
+  form.Show();
+  HWND lists[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    lists[i] = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | WS_VSCROLL,
+                               10 + 230 * i, 140, 200, 120, form.Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = 150;
+    column.pszText = const_cast<wchar_t*>(L"任务");
+    SendMessageW(lists[i], LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    for (int row = 0; row < 30; ++row) {
+      std::wstring text = L"第 " + std::to_wstring(row) + L" 个文件";
+      LVITEMW item{};
+      item.mask = LVIF_TEXT;
+      item.iItem = row;
+      item.pszText = text.data();
+      SendMessageW(lists[i], LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+  }
+  TsCommonData memoData(memos[0], true);
+  memoData.SetSkinManager(&manager);
+  TacMainWnd* memoHandler = MakeEditWnd(memos[0]->Handle(), &memoData, &manager, "");
+  TacMainWnd* listHandler = MakeListViewWnd(lists[0], nullptr, &manager, "");
+  ASSERT_NE(memoHandler, nullptr);
+  ASSERT_NE(listHandler, nullptr);
+  RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  PumpFor(200);
+
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  struct Pair {
+    const char* name;
+    HWND skinned, plain;
+  };
+  for (const Pair pair : {Pair{"memo", memos[0]->Handle(), memos[1]->Handle()}, Pair{"list", lists[0], lists[1]}}) {
+    SCOPED_TRACE(pair.name);
+    const RgbaImage skinned = CaptureWindow(pair.skinned);
+    const RgbaImage plain = CaptureWindow(pair.plain);
+    ASSERT_GT(skinned.width, 0);
+    WritePng(skinned, std::string("/tmp/i25-edits-") + pair.name + "-skinned.png");
+    WritePng(plain, std::string("/tmp/i25-edits-") + pair.name + "-plain.png");
+    const TShotCompare c = CompareShots(skinned, plain, 2, bar);
+    const TShotCompare twin = CompareShots(plain, plain, 2, bar);
+    EXPECT_EQ(c.Key, 0);
+    EXPECT_GT(c.FrameDiffers, 0) << "the frame is the system's";
+    EXPECT_GT(c.BarDiffers, 0) << "the bar is the system's";
+    EXPECT_GT(c.Text, twin.Text / 2) << "the text is gone";
+  }
+  TacScrollWnd* doomed = static_cast<TacScrollWnd*>(memoHandler);
+  DetachScrollHook(memos[0]->Handle(), true, false, doomed);
+  doomed = static_cast<TacScrollWnd*>(listHandler);
+  DetachScrollHook(lists[0], true, false, doomed);
+}
+
+// On a skinned form whose manager lists the framework's edits, memos and
+// list boxes, the control adapter gives each an edit handler, and each takes
+// its section's colours and shows the skin's frame.
+TEST(EditHandlersOnForms, ListedFrameworkControlsGetEditHandlers) {
+  const TControlAdapterFactory savedFactory = ControlAdapterFactory();
+  RegisterControlAdapter();
+  TWindowSkinNotices notices;
+  TsSkinManager manager(&notices);
+  engine_test::PrepareManager(manager);
+  manager.SetIsDefault(true);
+  manager.SetThirdParty(TThirdPartyKind::Edits, "TEdit\nTMemo\nTListBox");
+  {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 420, 260);
+    auto* edit = new TEdit(&form);
+    auto* memo = new TMemo(&form);
+    auto* list = new TListBox(&form);
+    TWinControl* controls[] = {edit, memo, list};
+    for (int i = 0; i < 3; ++i) {
+      controls[i]->SetParent(&form);
+      controls[i]->SetBounds(10 + 135 * i, 10, 125, i == 0 ? 24 : 150);
+    }
+    edit->SetText("\xE6\x96\x87\xE4\xBB\xB6");  // "文件"
+    memo->SetScrollBars(TScrollStyle::ssVertical);
+    for (int i = 0; i < 30; ++i) list->Items().Add("\xE4\xBB\xBB\xE5\x8A\xA1 " + std::to_string(i));  // "任务 n"
+    form.Show();
+    form.HandleNeeded();
+    auto* provider = new TsSkinProvider(&form);
+    provider->CreateAdapter();
+    PumpFor(200);
+    const int index = manager.FindSectionIndex("EDIT");
+    ASSERT_TRUE(manager.IsValidSectionIndex(index));
+    for (TWinControl* control : controls) {
+      SCOPED_TRACE(control->ClassName());
+      TacMainWnd* handler = GetMessageHook(control->Handle());
+      ASSERT_NE(handler, nullptr);
+      EXPECT_EQ(std::string(handler->ClassName()), "TacEditWnd");
+      EXPECT_EQ(control->Font().Color(), manager.SectionTable()[size_t(index)].FontColor[0]);
+    }
+    RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpFor(100);
+    const RgbaImage shot = CaptureWindow(form.Handle());
+    WritePng(shot, "/tmp/i25-edits-form.png");
+    RECT all{0, 0, shot.width, shot.height};
+    EXPECT_EQ(CountColor(shot, all, RGB(255, 0, 255)), 0);
+  }
+  manager.SetIsDefault(false);
+  ControlAdapterFactory() = savedFactory;
+}
+
+// A grid of the kind the grid handler colours: it publishes the grid
+// colours by name (no ControlLook group) and a DataSource.
+class TTestGrid : public TCustomControl {
+public:
+  using TCustomControl::TCustomControl;
+  LV_CLASS_PUBLISHED(TTestGrid, TCustomControl)
+  TColor FixedColor() const { return fixed_; }
+  void SetFixedColor(TColor value) { fixed_ = value; }
+  TColor FooterColor() const { return footer_; }
+  void SetFooterColor(TColor value) { footer_ = value; }
+  TColor TitleColor() const { return title_; }
+  void SetTitleColor(TColor value) { title_ = value; }
+  TColor GridLineColor() const { return line_; }
+  void SetGridLineColor(TColor value) { line_ = value; }
+  TFont& TitleFont() { return titleFont_; }
+  int DataSource() const { return 1; }
+  void SetDataSource(int) {}
+  std::vector<int> VerticalRequests;
+
+protected:
+  void WndProc(TMessage& message) override {
+    if (message.Msg == WM_VSCROLL) VerticalRequests.push_back(LOWORD(message.WParam));
+    TCustomControl::WndProc(message);
+  }
+
+private:
+  TColor fixed_ = clBtnFace, footer_ = 0x123456, title_ = 0x654321, line_ = 0x0A0B0C;
+  TFont titleFont_;
+};
+
+std::vector<TPublishedProperty> TTestGrid::PublishedProperties() {
+  return {IntegerProperty("FixedColor", &TTestGrid::FixedColor, &TTestGrid::SetFixedColor),
+          IntegerProperty("FooterColor", &TTestGrid::FooterColor, &TTestGrid::SetFooterColor),
+          IntegerProperty("TitleColor", &TTestGrid::TitleColor, &TTestGrid::SetTitleColor),
+          IntegerProperty("GridLineColor", &TTestGrid::GridLineColor, &TTestGrid::SetGridLineColor),
+          ObjectProperty("TitleFont", &TTestGrid::TitleFont),
+          IntegerProperty("DataSource", &TTestGrid::DataSource, &TTestGrid::SetDataSource)};
+}
+
+TEST(EditHandlersOnForms, GridTakesTheSkinsColoursByNameAndHearsWhereAScrollEnded) {
+  TsSkinManager manager;
+  engine_test::PrepareManager(manager);
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  auto* grid = new TTestGrid(&form);
+  grid->SetParent(&form);
+  grid->SetBounds(10, 10, 200, 120);
+  grid->TitleFont().SetColor(0x00AA00);
+  form.Show();
+  TsCommonData data(grid, true);
+  data.SetSkinManager(&manager);
+  TacMainWnd* made = MakeGridWnd(grid->Handle(), &data, &manager, "");
+  ASSERT_NE(made, nullptr);
+  made->ApplySkinColors();
+  EXPECT_EQ(grid->FixedColor(), manager.GetGlobalColor());
+  EXPECT_EQ(grid->FooterColor(), manager.GetGlobalColor());
+  EXPECT_EQ(grid->TitleColor(), manager.GetGlobalColor());
+  EXPECT_EQ(grid->TitleFont().Color(), manager.GetGlobalFontColor());
+  EXPECT_EQ(grid->GridLineColor(), 0x0A0B0C) << "line colours belong to the ControlLook group";
+
+  // A data-aware grid hears where a vertical scroll ended.
+  SendMessageW(grid->Handle(), WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+  EXPECT_EQ(grid->VerticalRequests, (std::vector<int>{SB_THUMBPOSITION, SB_ENDSCROLL}));
+
+  made->RestoreOriginalColors();
+  EXPECT_EQ(grid->FixedColor(), clBtnFace);
+  EXPECT_EQ(grid->FooterColor(), 0x123456);
+  EXPECT_EQ(grid->TitleColor(), 0x654321);
+  EXPECT_EQ(grid->TitleFont().Color(), 0x00AA00);
+  TacScrollWnd* doomed = static_cast<TacScrollWnd*>(made);
+  DetachScrollHook(grid->Handle(), true, false, doomed);
+}
+
+TEST(EditHandlersOnForms, EmptyFrameworkListBoxHasNoTopItem) {
+  TsSkinManager manager;
+  engine_test::PrepareManager(manager);
+  TForm form(nullptr);
+  auto* list = new TListBox(&form);
+  list->SetParent(&form);
+  list->SetBounds(10, 10, 120, 100);
+  form.Show();
+  TsCommonData data(list, true);
+  data.SetSkinManager(&manager);
+  TacMainWnd* made = MakeEditWnd(list->Handle(), &data, &manager, "");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(SendMessageW(list->Handle(), LB_GETTOPINDEX, 0, 0), -1);
+  list->Items().Add("a");
+  EXPECT_EQ(SendMessageW(list->Handle(), LB_GETTOPINDEX, 0, 0), 0);
+  TacScrollWnd* doomed = static_cast<TacScrollWnd*>(made);
+  DetachScrollHook(list->Handle(), true, false, doomed);
 }
 
 }  // namespace

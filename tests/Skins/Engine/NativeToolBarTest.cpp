@@ -6,6 +6,7 @@
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
+#include "WindowCapture.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -193,6 +194,24 @@ TEST_F(NativeToolBarTest, ButtonsPaintFromTheSkinWithTheirImagesInEachState) {
   const std::uint32_t corner = picture.Pixel(client.right - 2, client.bottom - 2);
   const TColor system = ResolveColor(clBtnFace);
   EXPECT_NE(PixelToColor(corner) & 0xFFFFFF, system & 0xFFFFFF);
+}
+
+TEST_F(NativeToolBarTest, WhatTheScreenShowsIsWhatItPrints) {
+  Skin();
+  ASSERT_NE(handler_, nullptr);
+  const Bitmap32 printed = Print();
+  RedrawWindow(bar_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+  const RgbaImage screen = CaptureScreenOver(bar_);
+  ASSERT_EQ(screen.width, printed.Width());
+  ASSERT_EQ(screen.height, printed.Height());
+  int differing = 0;
+  for (int y = 0; y < printed.Height(); ++y)
+    for (int x = 0; x < printed.Width(); ++x) {
+      const std::uint32_t p = printed.Pixel(x, y);
+      const std::uint8_t* s = &screen.pixels[(size_t(y) * screen.width + x) * 4];
+      if (s[0] != PixelR(p) || s[1] != PixelG(p) || s[2] != PixelB(p)) ++differing;
+    }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(NativeToolBarTest, UnskinnedWithoutHandlerAndAfterItGoes) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Bitmap32.h"
+#include "ChoiceCtrls.h"
 #include "ComCtrls.h"
 #include "ControlTree.h"
 #include "Forms.h"
@@ -20,6 +21,7 @@
 #include "SkinManager.h"
 #include "SkinSectionPaint.h"
 #include "StdCtrls.h"
+#include "WindowCapture.h"
 
 namespace {
 
@@ -149,6 +151,8 @@ protected:
 };
 
 TEST_P(TabControlSkinsTest, RowsPaintFrameAndEveryTabFromTheSkin) {
+  ASSERT_EQ(manager_.SkinName(), GetParam());
+  ASSERT_TRUE(manager_.LoadedSkin().SkinActive);
   HWND tab = MakeTabControl(TCS_MULTILINE, 12, 300, 220);
   SendMessageW(tab, TCM_SETCURSEL, 4, 0);
   handler_ = MakeTabControlWnd(tab, nullptr, &manager_, "PAGECONTROL");
@@ -198,7 +202,7 @@ TEST_P(TabControlSkinsTest, RowsPaintFrameAndEveryTabFromTheSkin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramSkins, TabControlSkinsTest,
-                         ::testing::Values(kInternalSkinName, "Lumivarta Dark", "Lumivarta Teal.asz"));
+                         ::testing::Values(kInternalSkinName, "Lumivarta Dark", "Lumivarta Teal"));
 
 TEST_F(PanelHandlersTest, TabsAtTheBottomAndSidesTakeTheirOwnSections) {
   struct Case {
@@ -235,6 +239,26 @@ TEST_F(PanelHandlersTest, TabsAtTheBottomAndSidesTakeTheirOwnSections) {
     DetachMessageHook(tab, true, false, handler);
     DestroyWindow(tab);
   }
+}
+
+TEST_F(PanelHandlersTest, TheScreenShowsWhatTheTabControlPrints) {
+  HWND tab = MakeTabControl(TCS_MULTILINE, 7, 260, 160);
+  SendMessageW(tab, TCM_SETCURSEL, 2, 0);
+  handler_ = MakeTabControlWnd(tab, nullptr, &manager_, "PAGECONTROL");
+  ASSERT_NE(handler_, nullptr);
+  const Bitmap32 printed = PrintWindowPixels(tab);
+  const RgbaImage screen = CaptureWindow(host_);
+  ASSERT_GE(screen.width, 270);
+  ASSERT_GE(screen.height, 170);
+  int differing = 0;
+  for (int y = 0; y < printed.Height(); ++y) {
+    for (int x = 0; x < printed.Width(); ++x) {
+      const std::uint8_t* s = &screen.pixels[(size_t(y + 10) * size_t(screen.width) + size_t(x + 10)) * 4];
+      const std::uint32_t p = printed.Pixel(x, y);
+      differing += s[0] != PixelR(p) || s[1] != PixelG(p) || s[2] != PixelB(p) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(PanelHandlersTest, EmptyAndZeroSizedTabControlsStayWhole) {
@@ -303,6 +327,101 @@ TEST_F(PanelHandlersTest, PagesShowTheirPageControlsFrameBehindThem) {
   }
   DetachMessageHook(handler_->Wnd, true, false, handler_);
   ClearPageHandlers();
+}
+
+TEST_F(PanelHandlersTest, BareTabControlsPagesAreSkinnedButNotItsScrollArrows) {
+  ClearPageHandlers();
+  HWND tab = MakeTabControl(0, 2, 260, 160);
+  HWND page1 = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 4, 30, 250, 120, tab, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  HWND page2 = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 4, 30, 250, 120, tab, nullptr, GetModuleHandleW(nullptr),
+                               nullptr);
+  HWND arrows = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE, 220, 2, 36, 20, tab, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  handler_ = MakePageControlWnd(tab, nullptr, &manager_, "PAGECONTROL");
+  ASSERT_NE(handler_, nullptr);
+  EXPECT_EQ(reinterpret_cast<TsSkinManager*>(SendSkinCommandToWnd(tab, SkinCmdGetSkinManager)), &manager_);
+  PrintWindowPixels(tab);
+  EXPECT_EQ(SendSkinCommandToWnd(page1, SkinCmdIsSkinned), 1);
+  EXPECT_EQ(SendSkinCommandToWnd(page2, SkinCmdIsSkinned), 1);
+  for (const auto& page : PageHandlers()) EXPECT_NE(page->Wnd, arrows);
+  // Asked again, no page gets a second handler.
+  const size_t made = PageHandlers().size();
+  PrintWindowPixels(tab);
+  EXPECT_EQ(PageHandlers().size(), made);
+  DetachMessageHook(handler_->Wnd, true, false, handler_);
+  ClearPageHandlers();
+}
+
+TEST_F(PanelHandlersTest, PageControlsMadeAgainLeaveNoHandlersOfGonePages) {
+  ClearPageHandlers();
+  for (int round = 0; round < 3; ++round) {
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 300, 200);
+    auto* pages = new TPageControl(form.get());
+    pages->SetParent(form.get());
+    pages->SetBounds(10, 10, 260, 160);
+    for (int i = 0; i < 3; ++i) {
+      auto* sheet = new TTabSheet(form.get());
+      sheet->SetPageControl(pages);
+      sheet->SetCaption("第 " + std::to_string(i + 1) + " 页");
+    }
+    form->HandleNeeded();
+    TsCommonData data(pages, true);
+    TacMainWnd* handler = MakePageControlWnd(pages->Handle(), &data, &manager_, "");
+    ASSERT_NE(handler, nullptr);
+    // Only the page windows that exist now have handlers.
+    size_t windows = 0;
+    for (int i = 0; i < pages->PageCount(); ++i) windows += pages->Pages(i)->HandleAllocated() ? 1 : 0;
+    ASSERT_GT(windows, 0u);
+    EXPECT_EQ(PageHandlers().size(), windows) << "round " << round;
+    DetachMessageHook(handler->Wnd, true, false, handler);
+    form.reset();
+  }
+  ClearPageHandlers();
+}
+
+TEST_F(PanelHandlersTest, ListedComboBoxPlacesItsButtonByStyleAndReading) {
+  struct Case {
+    TComboBoxStyle style;
+    bool rightToLeft;
+    bool shown;
+  };
+  const Case cases[] = {
+      {TComboBoxStyle::csDropDown, false, true},
+      {TComboBoxStyle::csDropDownList, true, true},
+      {TComboBoxStyle::csSimple, false, false},
+  };
+  const int arrow = GetSystemMetrics(SM_CXVSCROLL);
+  for (const auto& c : cases) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* combo = new TComboBox(&form);
+    combo->SetParent(&form);
+    combo->SetStyle(c.style);
+    combo->SetBounds(10, 10, 160, 24);
+    form.HandleNeeded();
+    HWND window = combo->Handle();
+    if (c.rightToLeft) SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_RTLREADING);
+    TsCommonData data(combo, true);
+    TacMainWnd* handler = MakeWWComboBoxWnd(*combo, &data, &manager_, "");
+    auto* listed = dynamic_cast<TacWWComboBoxWnd*>(handler);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->ButtonShown, c.shown);
+    EXPECT_EQ(listed->DropListBox, nullptr);
+    RECT w{};
+    GetWindowRect(window, &w);
+    const int width = w.right - w.left, height = w.bottom - w.top;
+    const RECT button = listed->GetButtonRect();
+    const int a = c.shown ? arrow : 0;
+    const int left = c.rightToLeft ? 2 : width - a - 2;
+    EXPECT_EQ(button.left, left);
+    EXPECT_EQ(button.right, left + a);
+    EXPECT_EQ(button.top, 2);
+    EXPECT_EQ(button.bottom, height - 2);
+    TacScrollWnd* scrolling = listed;
+    DetachScrollHook(window, true, false, scrolling);
+  }
 }
 
 TEST_F(PanelHandlersTest, PanelTakesItsSectionByBevelsAndWritesItsCaption) {

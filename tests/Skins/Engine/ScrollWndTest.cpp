@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "PngWriter.h"
+#include "SkinCommonData.h"
+#include "StdCtrls.h"
 #include "SkinEngineTestSupport.h"
 #include "WindowCapture.h"
 
@@ -397,38 +399,50 @@ TEST(ScrollWndPaintTest, BarsArePaintedFromEachSkin) {
     TacScrollWnd* handler = TacMainWnd::Create<TacScrollWnd>(window, nullptr, &manager, "EDIT", true);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ERASE);
     PumpFor(100);
-    const RgbaImage shot = CaptureWindow(window);
-    const RgbaImage plainShot = CaptureWindow(plain);
-    WritePng(shot, std::string("scroll-bars-") + skin + ".png");
-    ASSERT_GT(shot.width, 0) << skin;
-    ASSERT_EQ(shot.width, plainShot.width) << skin;
-
-    RECT window_{};
-    GetWindowRect(window, &window_);
-    RECT bar{};
-    GetVScrollBarRect(*handler, window, bar);
-    OffsetRect(&bar, -window_.left, -window_.top);
-    int thumbLength = 0, thumbStart = 0;
-    RECT screenBar{};
-    GetVScrollBarRect(*handler, window, screenBar);
-    GetThumbGeometry(*GetScrollBarOfWindow(window, SB_VERT), screenBar, thumbLength, thumbStart);
-    thumbStart -= window_.top;
-
-    int keyPixels = 0, differing = 0, total = 0;
-    for (int y = bar.top; y < bar.bottom; ++y) {
-      for (int x = bar.left; x < bar.right; ++x) {
-        const TRgb p = PixelAt(shot, x, y);
-        keyPixels += p.R == 255 && p.G == 0 && p.B == 255 ? 1 : 0;
-        differing += SameColor(p, PixelAt(plainShot, x, y)) ? 0 : 1;
-        ++total;
+    // First as shown, then after the window scrolled itself and had the
+    // system set its position (with the system's redraw).
+    for (const char* when : {"shown", "scrolled by the window"}) {
+      if (when[0] == 's' && when[1] == 'c') {
+        SendMessageW(window, WM_VSCROLL, SB_PAGEDOWN, 0);
+        SendMessageW(plain, WM_VSCROLL, SB_PAGEDOWN, 0);
+        PumpFor(100);
       }
+      SCOPED_TRACE(std::string(skin) + ", " + when);
+      const RgbaImage shot = CaptureWindow(window);
+      const RgbaImage plainShot = CaptureWindow(plain);
+      WritePng(shot, std::string("scroll-bars-") + skin + (when[1] == 'c' ? "-scrolled" : "") + ".png");
+      ASSERT_GT(shot.width, 0);
+      ASSERT_EQ(shot.width, plainShot.width);
+
+      RECT window_{};
+      GetWindowRect(window, &window_);
+      RECT bar{};
+      GetVScrollBarRect(*handler, window, bar);
+      OffsetRect(&bar, -window_.left, -window_.top);
+      int thumbLength = 0, thumbStart = 0;
+      RECT screenBar{};
+      GetVScrollBarRect(*handler, window, screenBar);
+      TacScrollBar* vertical = GetScrollBarOfWindow(window, SB_VERT);
+      vertical->ReadInfo();
+      GetThumbGeometry(*vertical, screenBar, thumbLength, thumbStart);
+      thumbStart -= window_.top;
+
+      int keyPixels = 0, differing = 0, total = 0;
+      for (int y = bar.top; y < bar.bottom; ++y) {
+        for (int x = bar.left; x < bar.right; ++x) {
+          const TRgb p = PixelAt(shot, x, y);
+          keyPixels += p.R == 255 && p.G == 0 && p.B == 255 ? 1 : 0;
+          differing += SameColor(p, PixelAt(plainShot, x, y)) ? 0 : 1;
+          ++total;
+        }
+      }
+      EXPECT_EQ(keyPixels, 0);
+      EXPECT_GT(differing, total / 4) << "the bar looks like the system's";
+      const int middle = (bar.left + bar.right) / 2;
+      const TRgb thumb = PixelAt(shot, middle, thumbStart + thumbLength / 2);
+      const TRgb track = PixelAt(shot, middle, (thumbStart + thumbLength + bar.bottom) / 2);
+      EXPECT_FALSE(SameColor(thumb, track)) << "no thumb on the track";
     }
-    EXPECT_EQ(keyPixels, 0) << skin;
-    EXPECT_GT(differing, total / 4) << skin << ": the bar looks like the system's";
-    const int middle = (bar.left + bar.right) / 2;
-    const TRgb thumb = PixelAt(shot, middle, thumbStart + thumbLength / 2);
-    const TRgb track = PixelAt(shot, middle, (thumbStart + thumbLength + bar.bottom) / 2);
-    EXPECT_FALSE(SameColor(thumb, track)) << skin << ": no thumb on the track";
 
     DetachScrollHook(window, true, false, handler);
     DestroyWindow(window);
@@ -487,6 +501,200 @@ TEST(ScrollWndPaintTest, ArrowsAreHitWhereTheyArePainted) {
   DestroyWindow(window);
   manager.SetActive(false);
   fs::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<HWND, UINT>> g_commands;
+
+LRESULT CALLBACK CommandLoggingProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == SkinMessage()) {
+    g_commands.push_back({window, HIWORD(wParam)});
+    return 7;
+  }
+  return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+HWND MakeCommandWindow(HWND parent, int x, int y, int width, int height) {
+  static const ATOM atom = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = CommandLoggingProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"LvScrollServicesWindow";
+    return RegisterClassW(&wc);
+  }();
+  EXPECT_NE(atom, 0);
+  return CreateWindowExW(0, L"LvScrollServicesWindow", L"", parent != nullptr ? WS_CHILD | WS_VISIBLE : WS_POPUP, x,
+                         y, width, height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+// The small services every handler uses, on a window tree of three levels.
+TEST(ScrollWndServicesTest, WindowTreeServices) {
+  HWND top = MakeCommandWindow(nullptr, 100, 100, 300, 200);
+  HWND middle = MakeCommandWindow(top, 10, 20, 200, 150);
+  HWND leaf = MakeCommandWindow(middle, 5, 7, 40, 30);
+  HWND sibling = MakeCommandWindow(middle, 60, 7, 40, 30);
+
+  HWND parent = nullptr;
+  RECT windowRect{}, parentRect{};
+  POINT position{};
+  SIZE size{};
+  GetWindowGeometry(leaf, parent, windowRect, position, size, parentRect);
+  EXPECT_EQ(parent, middle);
+  EXPECT_EQ(position.x, 5);
+  EXPECT_EQ(position.y, 7);
+  EXPECT_EQ(size.cx, 40);
+  EXPECT_EQ(size.cy, 30);
+  RECT middleRect{};
+  GetWindowRect(middle, &middleRect);
+  EXPECT_TRUE(EqualRect(&parentRect, &middleRect));
+
+  // The top-level ancestor is asked, and its answer comes back.
+  g_commands.clear();
+  EXPECT_EQ(AskFormToSkinChildren(leaf), 7);
+  ASSERT_EQ(g_commands.size(), 1u);
+  EXPECT_EQ(g_commands[0], (std::pair<HWND, UINT>{top, SkinCmdSkinChildren}));
+
+  // Without an owner control a message goes to the direct children only.
+  g_commands.clear();
+  const TMessage refresh{SkinMessage(), MAKEWPARAM(0, SkinCmdRefresh), 0, 0};
+  PassToChildren(nullptr, middle, refresh);
+  ASSERT_EQ(g_commands.size(), 2u);
+  EXPECT_EQ(g_commands[0].second, UINT(SkinCmdRefresh));
+  EXPECT_NE(g_commands[0].first, g_commands[1].first);
+  for (const auto& [window, command] : g_commands) EXPECT_TRUE(window == leaf || window == sibling);
+
+  DestroyWindow(top);
+}
+
+TEST(ScrollWndServicesTest, ColourPropertiesAndStateImages) {
+  TPanel panel(nullptr);
+  SetColorProperty(&panel, "Color", TColor(0x123456));
+  EXPECT_EQ(GetColorProperty(&panel, "Color"), TColor(0x123456));
+  // A property the control lacks is left alone and reads as 0.
+  SetColorProperty(&panel, "NoSuchColour", TColor(0xFF));
+  EXPECT_EQ(GetColorProperty(&panel, "NoSuchColour"), TColor(0));
+  EXPECT_EQ(GetColorProperty(nullptr, "Color"), TColor(0));
+
+  EXPECT_FALSE(HasStateImages(nullptr));
+  TsSkinManager manager;
+  engine_test::PrepareManager(manager);
+  TsCommonData data(&panel, true);
+  data.SetSkinManager(&manager);
+  EXPECT_FALSE(HasStateImages(&data)) << "no section resolved yet";
+  data.SetSkinSection("BUTTON");
+  data.UpdateSkinIndexes();
+  ASSERT_GE(data.SectionIndex, 0);
+  ASSERT_GE(data.BorderMaskIndex, 0);
+  EXPECT_TRUE(HasStateImages(&data));
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of a rectangle (window coordinates) of the window's picture.
+std::vector<std::uint8_t> PartPixels(HWND window, const RECT& part) {
+  const RgbaImage shot = CaptureWindow(window);
+  std::vector<std::uint8_t> pixels;
+  for (int y = part.top; y < part.bottom && y < shot.height; ++y)
+    for (int x = part.left; x < part.right && x < shot.width; ++x) {
+      const std::uint8_t* p = &shot.pixels[(size_t(y) * shot.width + x) * 4];
+      pixels.insert(pixels.end(), p, p + 3);
+    }
+  return pixels;
+}
+
+// An arrow shows hot while the mouse is over it, pressed while it is held
+// down on it, and normal again once the mouse has left the bar.
+TEST_F(ScrollWndTest, ArrowsShowHotAndPressedStates) {
+  const TBarPoints p = SkinnedPoints(*skinned_, SB_VERT);
+  RECT bar{}, windowRect{};
+  GetVScrollBarRect(*skinned_, skinnedWnd_, bar);
+  GetWindowRect(skinnedWnd_, &windowRect);
+  const int arrow = GetBarMetric(*GetScrollBarOfWindow(skinnedWnd_, SB_VERT), 0, false);
+  RECT part{bar.left, bar.bottom - arrow, bar.right, bar.bottom};
+  OffsetRect(&part, -windowRect.left, -windowRect.top);
+
+  SetCursorPos(10, 10);
+  PumpFor(60);
+  const auto normal = PartPixels(skinnedWnd_, part);
+  SetCursorPos(p.SecondArrow.x, p.SecondArrow.y);
+  SendMessageW(skinnedWnd_, WM_NCMOUSEMOVE, HTVSCROLL, MAKELPARAM(p.SecondArrow.x, p.SecondArrow.y));
+  PumpFor(100);
+  const auto hot = PartPixels(skinnedWnd_, part);
+  SendMessageW(skinnedWnd_, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(p.SecondArrow.x, p.SecondArrow.y));
+  const auto pressed = PartPixels(skinnedWnd_, part);
+  SendMessageW(skinnedWnd_, WM_LBUTTONUP, 0, ClientPoint(skinnedWnd_, p.SecondArrow));
+  SetCursorPos(10, 10);
+  PumpFor(100);
+  const auto left = PartPixels(skinnedWnd_, part);
+
+  ASSERT_FALSE(normal.empty());
+  EXPECT_NE(hot, normal);
+  EXPECT_NE(pressed, hot);
+  EXPECT_EQ(left, normal);
+}
+
+}  // namespace
+
+namespace {
+
+// Taking the handler off a window in the middle of a press (a skin removed,
+// the control freed) stops its repeat and lets the mouse go: nothing calls
+// into the freed handler and the window does not keep the capture.
+TEST_F(ScrollWndTest, AHandlerFreedDuringAPressLeavesNothingRunning) {
+  const TBarPoints p = SkinnedPoints(*skinned_, SB_VERT);
+  RunGesture(skinnedWnd_, SB_VERT, {p.SecondArrow, {{TStep::Wait, {}, 50}}, std::nullopt});
+  ASSERT_EQ(GetCapture(), skinnedWnd_);
+  TacScrollWnd* handler = skinned_;
+  DetachScrollHook(skinnedWnd_, true, false, handler);
+  skinned_ = TacMainWnd::Create<TacScrollWnd>(skinnedWnd_, nullptr, &manager_, "EDIT", true);  // for TearDown
+  EXPECT_EQ(handler, nullptr);
+  EXPECT_NE(GetCapture(), skinnedWnd_);
+  const size_t count = skinnedLog_.size();
+  PumpFor(500);
+  EXPECT_EQ(skinnedLog_.size(), count) << Describe(skinnedLog_);
+}
+
+}  // namespace
+
+namespace {
+
+// A control that owns its skin state gets a scrolling handler while it is
+// skinned and loses it when it is not.
+TEST(ScrollWndServicesTest, RefreshScrollHandlerFollowsTheSkin) {
+  TsSkinManager manager;
+  engine_test::PrepareManager(manager);
+  TForm form(nullptr);
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  panel->SetBounds(0, 0, 120, 90);
+  form.HandleNeeded();
+  TsCommonData data(panel, true);
+  data.SetSkinManager(&manager);
+  data.SetSkinSection("PANEL");
+  data.UpdateSkinIndexes();
+  ASSERT_TRUE(data.Skinned());
+
+  TacScrollWnd* handler = nullptr;
+  RefreshScrollHandler(data, handler);
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(GetMessageHook(panel->Handle()), handler);
+  TacScrollWnd* same = handler;
+  RefreshScrollHandler(data, handler);
+  EXPECT_EQ(handler, same) << "a bound handler is kept";
+
+  data.SetSkinSection("NO SUCH SECTION");
+  data.UpdateSkinIndexes();
+  ASSERT_FALSE(data.Skinned());
+  RefreshScrollHandler(data, handler);
+  EXPECT_EQ(handler, nullptr);
+  EXPECT_EQ(GetMessageHook(panel->Handle()), nullptr);
+  // The control still answers its messages once the handler is gone.
+  EXPECT_EQ(SendMessageW(panel->Handle(), WM_NCHITTEST, 0, 0), LRESULT(HTNOWHERE));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
+#include "SkinProvider.h"
 #include "SkinTextGdi.h"
 #include "SkinWindows.h"
 #include "TextWin32.h"
@@ -154,6 +155,48 @@ TEST_F(SkinnedMenusTest, ItemsAreMeasuredByTheirWideCaptions) {
   EXPECT_FALSE(popup_->OwnerDraw());
 }
 
+TEST_F(SkinnedMenusTest, MenusOfAFormMadeAfterTheSkinAreSkinnedWhenItShows) {
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(60, 60, 360, 240);
+  auto* main = new TMainMenu(form.get());
+  auto* file = new TMenuItem(form.get());
+  file->SetCaption("文件(&F)");
+  main->Items().Add(file);
+  auto* quit = new TMenuItem(form.get());
+  quit->SetCaption("退出");
+  file->Add(quit);
+  auto* context = new TPopupMenu(form.get());
+  auto* remove = new TMenuItem(form.get());
+  remove->SetCaption("删除任务");
+  context->Items().Add(remove);
+  form->SetMenu(main);
+  ASSERT_FALSE(HasSkinnedMenuEvents(*quit));
+  new TsSkinProvider(form.get());  // owned by the form
+  form->Show();
+  Pump();
+  // The drop-down's items and the context menu are drawn by the skin.
+  EXPECT_TRUE(HasSkinnedMenuEvents(*quit));
+  EXPECT_TRUE(HasSkinnedMenuEvents(*remove));
+  EXPECT_TRUE(context->OwnerDraw());
+  // Taking the skin off gives them back to the system.
+  SendSkinCommandToWnd(form->Handle(), SkinCmdRemoveSkin, reinterpret_cast<LPARAM>(manager_.get()));
+  EXPECT_FALSE(HasSkinnedMenuEvents(*quit));
+  EXPECT_FALSE(HasSkinnedMenuEvents(*remove));
+}
+
+TEST_F(SkinnedMenusTest, ItemsThatOutliveThePainterAreLeftToTheFramework) {
+  const SIZE skinned = Measure(Item(0));
+  manager_.reset();  // the painter goes with its manager; the menu stays
+  HDC dc = GetDC(nullptr);
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  const SIZE text = canvas.TextExtent(Item(0).Caption() + "    " + ShortCutToText(Item(0).ShortCut()));
+  canvas.SetHandle(nullptr);
+  ReleaseDC(nullptr, dc);
+  EXPECT_EQ(Measure(Item(0)).cx, text.cx + 24);
+  EXPECT_NE(Measure(Item(0)).cx, skinned.cx);
+}
+
 TEST_F(SkinnedMenusTest, MainMenuTopItemsAreMeasuredForTheMenuLine) {
   auto* bar = new TMainMenu(owner_.get());
   auto* file = new TMenuItem(owner_.get());
@@ -181,44 +224,107 @@ TEST_F(SkinnedMenusTest, MainMenuTopItemsAreMeasuredForTheMenuLine) {
 }
 
 TEST_F(SkinnedMenusTest, AnOpenPopupIsPaintedFromTheSkin) {
-  const TsGeneralData& itemSection =
-      manager_->SectionTable()[static_cast<size_t>(manager_->FindSectionIndex("MENUITEM"))];
-  bool skinned = false;
-  size_t records = 0;
-  RgbaImage shot;
-  RECT bounds{};
-  int firstItemHeight = 0;
-  OpenAndCheck(*popup_, 200, 200, [&](HWND popup) {
-    skinned = QueryWndSkinCommand(popup, SkinCmdIsSkinned);
-    RedrawWindow(popup, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
-    records = MenuInfoArray().size();
-    GetWindowRect(popup, &bounds);
-    RECT itemRect{};
-    if (GetMenuItemRect(nullptr, popup_->Handle(), 0, &itemRect)) firstItemHeight = itemRect.bottom - itemRect.top;
-    shot = CaptureScreenOver(popup);
-  });
-  ASSERT_NE(gOpenPopup, nullptr);
-  EXPECT_TRUE(skinned);
-  EXPECT_EQ(records, 1u);
-  ASSERT_GT(shot.width, 0);
-  WritePng(shot, "/tmp/i25-menus-popup.png");
-  ASSERT_EQ(shot.width, bounds.right - bounds.left);
-  ASSERT_GT(firstItemHeight, 0);
-  // The first item's caption is written in the item section's font colour,
-  // right of the glyph column.
-  const std::uint32_t text = static_cast<std::uint32_t>(ColorToRGB(itemSection.FontColor[0]));
-  int textPixels = 0, leftOfColumn = 0;
-  for (int y = 3; y < 3 + firstItemHeight; ++y)
-    for (int x = 3; x < shot.width - 3; ++x) {
-      const std::uint8_t* p = &shot.pixels[(static_cast<size_t>(y) * shot.width + x) * 4];
-      if (!Near(text, p, 24)) continue;
-      if (x < 3 + 28) ++leftOfColumn;
-      else ++textPixels;
-    }
-  EXPECT_GT(textPixels, 20);
-  EXPECT_EQ(leftOfColumn, 0);
-  // After the popup closed its record is gone.
-  EXPECT_TRUE(MenuInfoArray().empty());
+  const char* skins[] = {kInternalSkinName, "Lumivarta Dark", "Lumivarta Teal"};
+  for (int n = 0; n < 3; ++n) {
+    SCOPED_TRACE(skins[n]);
+    manager_->SetSkinName(skins[n]);
+    ASSERT_EQ(manager_->SkinName(), skins[n]);
+    const TsGeneralData& itemSection =
+        manager_->SectionTable()[static_cast<size_t>(manager_->FindSectionIndex("MENUITEM"))];
+    bool skinned = false, shaped = false, cornerCut = false, middleKept = false;
+    size_t records = 0;
+    RgbaImage shot;
+    RECT bounds{};
+    int firstItemHeight = 0;
+    OpenAndCheck(*popup_, 200, 200, [&](HWND popup) {
+      skinned = QueryWndSkinCommand(popup, SkinCmdIsSkinned);
+      RedrawWindow(popup, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+      HRGN region = CreateRectRgn(0, 0, 0, 0);
+      shaped = GetWindowRgn(popup, region) != ERROR;
+      cornerCut = shaped && !PtInRegion(region, 0, 0);
+      middleKept = shaped && PtInRegion(region, 20, 20);
+      DeleteObject(region);
+      records = MenuInfoArray().size();
+      GetWindowRect(popup, &bounds);
+      RECT itemRect{};
+      if (GetMenuItemRect(nullptr, popup_->Handle(), 0, &itemRect)) firstItemHeight = itemRect.bottom - itemRect.top;
+      shot = CaptureScreenOver(popup);
+    });
+    ASSERT_NE(gOpenPopup, nullptr);
+    EXPECT_TRUE(skinned);
+    EXPECT_EQ(records, 1u);
+    // The window takes the border mask's shape: its top-left corner is cut.
+    EXPECT_TRUE(shaped);
+    EXPECT_TRUE(cornerCut);
+    EXPECT_TRUE(middleKept);
+    ASSERT_GT(shot.width, 0);
+    int keyPixels = 0;
+    for (size_t i = 0; i + 3 < shot.pixels.size(); i += 4)
+      keyPixels += shot.pixels[i] == 255 && shot.pixels[i + 1] == 0 && shot.pixels[i + 2] == 255;
+    EXPECT_EQ(keyPixels, 0);
+    WritePng(shot, "skinned-popup-menu-" + std::to_string(n) + ".png");
+    ASSERT_EQ(shot.width, bounds.right - bounds.left);
+    ASSERT_GT(firstItemHeight, 0);
+    // The first item's caption is written in the item section's font colour,
+    // right of the glyph column.
+    const std::uint32_t text = static_cast<std::uint32_t>(ColorToRGB(itemSection.FontColor[0]));
+    int textPixels = 0, leftOfColumn = 0;
+    for (int y = 3; y < 3 + firstItemHeight; ++y)
+      for (int x = 3; x < shot.width - 3; ++x) {
+        const std::uint8_t* p = &shot.pixels[(static_cast<size_t>(y) * shot.width + x) * 4];
+        if (!Near(text, p, 24)) continue;
+        if (x < 3 + 28) ++leftOfColumn;
+        else ++textPixels;
+      }
+    EXPECT_GT(textPixels, 20);
+    EXPECT_EQ(leftOfColumn, 0);
+    // After the popup closed its record is gone.
+    EXPECT_TRUE(MenuInfoArray().empty());
+  }
+}
+
+TEST_F(SkinnedMenusTest, PopupsGetTheExtraLineUnlessToldOtherwise) {
+  const int plainWidth = Measure(Item(0)).cx;
+  TacMenuInfo plain;
+  GetMenuInfo(*menus_, &Item(0), 160, 120, nullptr, plain);
+  ASSERT_TRUE(plain.Bitmap);
+  ClearMenuInfoList();
+  manager_->MenuSupport().UseExtraLine = true;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool line;
+  };
+  const Case cases[] = {
+      {"without a handler every popup has it", [] {}, true},
+      {"a handler can take it away",
+       [this] {
+         manager_->OnGetMenuExtraLineData = [](TMenuItem&, std::string&, std::string&, std::shared_ptr<Bitmap32>& glyph,
+                                               bool& visible) {
+           glyph = std::make_shared<Bitmap32>(16, 16);
+           visible = false;
+         };
+       },
+       false},
+      {"the skin-selection submenu never has it", [this] { Item(0).SetName("SkinSelectItem"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    EXPECT_EQ(Measure(Item(0)).cx, plainWidth + (c.line ? 32 : 0));
+    TacMenuInfo info;
+    GetMenuInfo(*menus_, &Item(0), 160, 120, nullptr, info);
+    ASSERT_TRUE(info.Bitmap);
+    EXPECT_EQ(info.HaveExtraLine, c.line);
+    // The strip along the left edge shows the line (and its caption) only
+    // when the popup has it.
+    int changed = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 3 + 32; ++x) changed += info.Bitmap->Pixel(x, y) != plain.Bitmap->Pixel(x, y);
+    EXPECT_EQ(changed > 0, c.line);
+    ClearMenuInfoList();
+  }
+  manager_->OnGetMenuExtraLineData = nullptr;
 }
 
 TEST_F(SkinnedMenusTest, MenuWindowHandlersAreFreedAfterTheirOwnMessages) {

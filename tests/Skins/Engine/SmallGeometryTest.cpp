@@ -183,6 +183,25 @@ TEST(SmallGeometryTest, SpinButtonUnderTheCursor) {
   }
 }
 
+// ---- Link windows.
+
+TEST(SmallGeometryTest, LinkCaptionsLoseTheirAnchorTags) {
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* shown;
+  };
+  const Case cases[] = {
+      {L"<A>help</A>", L"help"},
+      {L"See <a href=\"https://example.org\">the site</a> now", L"See the site now"},
+      {L"<A\tID=\"x\">\x5E2E\x52A9</A>", L"\x5E2E\x52A9"},
+      {L"a < b and <b>bold</b>", L"a < b and <b>bold</b>"},
+      {L"<about>", L"<about>"},
+      {L"cut <a href=", L"cut <a href="},
+      {L"", L""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lv::StripLinkAnchors(c.text), c.shown);
+}
+
 // ---- Shared.
 
 TEST(SmallGeometryTest, ImagesCentredAndGripInTheCorner) {

@@ -7,13 +7,16 @@
 #include "SkinCommonData.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
+#include "SkinMaskPaint.h"
 #include "SmallHandlers.h"
+#include "StdCtrls.h"
 #include "WindowCapture.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -135,6 +138,71 @@ TEST_F(SmallHandlersTest, CheckBoxPaintsTheGlyphOfItsStateAndItsCaption) {
   EXPECT_GE(ColoursIn(unchecked, caption).size(), 2u) << "the caption is written";
 }
 
+TEST_F(SmallHandlersTest, CheckBoxStatesPaintApart) {
+  HWND box = Child(L"BUTTON", L"\x590D\x9009\x6846", BS_AUTOCHECKBOX, 10, 10, 140, 24);
+  HWND other = Child(L"BUTTON", L"", BS_AUTOCHECKBOX, 10, 40, 140, 24);
+  Keep(MakeCheckBoxWnd(box, nullptr, &manager_, ""));
+  const Bitmap32 normal = PrintedPicture(box);
+  struct Case {
+    const char* name;
+    std::function<void()> enter, leave;
+  };
+  const Case cases[] = {
+      {"hot", [&] { manager_.SetHoveredControl(box); }, [&] { manager_.SetHoveredControl(nullptr); }},
+      {"focused", [&] { SetFocus(box); }, [&] { SetFocus(other); }},
+      {"pressed", [&] { SendMessageW(box, BM_SETSTATE, TRUE, 0); }, [&] { SendMessageW(box, BM_SETSTATE, FALSE, 0); }},
+      {"disabled", [&] { EnableWindow(box, FALSE); }, [&] { EnableWindow(box, TRUE); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.enter();
+    const Bitmap32 picture = PrintedPicture(box);
+    c.leave();
+    EXPECT_FALSE(Holds(picture, kMarker));
+    EXPECT_FALSE(Holds(picture, KeyColor));
+    EXPECT_NE(ColoursIn(picture, picture.Bounds()), ColoursIn(normal, normal.Bounds()));
+    const Bitmap32 back = PrintedPicture(box);
+    EXPECT_EQ(ColoursIn(back, back.Bounds()), ColoursIn(normal, normal.Bounds())) << "back to normal";
+  }
+}
+
+TEST_F(SmallHandlersTest, SpeedButtonFreedBeforeItsHandler) {
+  auto form = std::make_unique<TForm>(nullptr);
+  auto* button = new TSpeedButton(form.get());
+  button->SetParent(form.get());
+  button->SetBounds(10, 10, 80, 26);
+  form->HandleNeeded();
+  auto data = std::make_unique<TsCommonData>(button, true);
+  std::unique_ptr<TObject> handler(MakeSpeedButtonHandler(*button, data.get(), &manager_, ""));
+  ASSERT_NE(handler, nullptr);
+  form.reset();
+  // The handler knows its button is gone and lets its owner free it.
+  EXPECT_TRUE(SpeedButtonHandlerDetached(*handler));
+  handler.reset();
+  data.reset();
+}
+
+TEST_F(SmallHandlersTest, PictureStaticsShowTheirIconInsideTheSkin) {
+  HICON icon = LoadIconW(nullptr, IDI_APPLICATION);
+  HWND plain = Child(L"STATIC", L"", SS_ICON, 10, 10, 40, 40);
+  HWND edged = Child(L"STATIC", L"", SS_ICON | SS_CENTERIMAGE, 60, 10, 48, 48, WS_EX_STATICEDGE);
+  HWND empty = Child(L"STATIC", L"", SS_ICON, 120, 10, 40, 40);
+  SendMessageW(plain, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+  SendMessageW(edged, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+  Keep(MakeIconWnd(plain, nullptr, &manager_, "CHECKBOX"));
+  Keep(MakeIconWnd(empty, nullptr, &manager_, "CHECKBOX"));
+  Keep(MakeEdgeWnd(edged, nullptr, &manager_, "EDIT"));
+  const Bitmap32 withIcon = PrintedPicture(plain);
+  EXPECT_FALSE(Holds(withIcon, kMarker));
+  EXPECT_GE(ColoursIn(withIcon, {0, 0, 32, 32}).size(), 3u) << "the icon is drawn";
+  // Without an icon the handler leaves the window alone.
+  EXPECT_TRUE(Holds(PrintedPicture(empty), kMarker));
+  // The edge: the skin's frame around the system's picture.
+  const Bitmap32 framed = PrintedPicture(edged);
+  EXPECT_FALSE(Holds(framed, KeyColor));
+  EXPECT_GE(ColoursIn(framed, {8, 8, 40, 40}).size(), 3u) << "the picture inside stays";
+}
+
 TEST_F(SmallHandlersTest, LeftTextPutsTheGlyphAtTheRightEdge) {
   HWND box = Child(L"BUTTON", L"", BS_AUTOCHECKBOX | BS_LEFTTEXT, 10, 10, 140, 24);
   Keep(MakeCheckBoxWnd(box, nullptr, &manager_, ""));
@@ -158,6 +226,23 @@ TEST_F(SmallHandlersTest, GroupBoxFramesBelowItsCaptionAndReportsTheCaptionHeigh
   EXPECT_GE(ColoursIn(picture, {6, 0, 60, int(captionHeight)}).size(), 2u);
   const std::uint32_t middle = Rgb(picture.Pixel(100, 60));
   EXPECT_NE(Rgb(picture.Pixel(100, 119)), middle);
+}
+
+TEST_F(SmallHandlersTest, GroupBoxInADialogPaintsOnlyFrameAndCaption) {
+  HWND box = Child(L"BUTTON", L"\x9009\x9879", BS_GROUPBOX, 10, 40, 200, 120);
+  InitializingDialogControls = true;
+  TacMainWnd* handler = Keep(MakeGroupBoxWnd(box, nullptr, &manager_, ""));
+  InitializingDialogControls = false;
+  ASSERT_NE(handler, nullptr);
+  EXPECT_TRUE(handler->InDialog);
+  // Painted as the dialog repaints it: the inside is the dialog's.
+  RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+  const Bitmap32 picture = PrintedPicture(box);
+  EXPECT_EQ(Rgb(picture.Pixel(100, 60)), kMarker) << "the inside is left to the dialog";
+  EXPECT_NE(Rgb(picture.Pixel(100, 119)), kMarker) << "the frame is the skin's";
+  EXPECT_NE(Rgb(picture.Pixel(0, 60)), kMarker);
+  EXPECT_GE(ColoursIn(picture, {6, 0, 60, 14}).size(), 2u) << "the caption is written";
+  EXPECT_FALSE(Holds(picture, KeyColor));
 }
 
 TEST_F(SmallHandlersTest, StaticWritesItsTextOverTheSkinnedBackground) {
@@ -247,14 +332,60 @@ TEST_F(SmallHandlersTest, StatusBarLetsEveryOwnerDrawnPanelDrawItself) {
   }
 }
 
-TEST_F(SmallHandlersTest, ControlsLookedAt) {
+TEST_F(SmallHandlersTest, SpeedButtonPaintsItsStatesAndLetsGoWhenTheSkinGoes) {
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(0, 0, 200, 100);
+  auto* button = new TSpeedButton(form.get());
+  button->SetParent(form.get());
+  button->SetBounds(10, 10, 80, 26);
+  button->SetCaption("\xE5\xBC\x80\xE5\xA7\x8B");  // a Chinese caption
+  form->HandleNeeded();
+  auto data = std::make_unique<TsCommonData>(button, true);
+  data->SetSkinManager(&manager_);
+  std::unique_ptr<TObject> handler(MakeSpeedButtonHandler(*button, data.get(), &manager_, ""));
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(data->SkinSection(), "SPEEDBUTTON");
+  EXPECT_EQ(button->Perform(SkinMessage(), MAKEWPARAM(0, SkinCmdIsSkinned), 0), 1);
+
+  const auto paint = [&] {
+    Bitmap32 picture = PrintedPicture(form->Handle());
+    Bitmap32 part;
+    part.SetSize(80, 26);
+    BlitRect(part, 0, 0, picture, RectOfSize(10, 10, 80, 26));
+    return part;
+  };
+  const Bitmap32 up = paint();
+  button->SetGroupIndex(1);
+  button->SetAllowAllUp(true);
+  button->SetDown(true);
+  ASSERT_TRUE(button->Down());
+  const Bitmap32 down = paint();
+  EXPECT_FALSE(Holds(up, kMarker));
+  EXPECT_FALSE(Holds(up, KeyColor));
+  EXPECT_GE(ColoursIn(up, up.Bounds()).size(), 2u) << "face and caption";
+  EXPECT_NE(ColoursIn(up, up.Bounds()), ColoursIn(down, down.Bounds())) << "pressed paints the pressed state";
+
+  EXPECT_FALSE(SpeedButtonHandlerDetached(*handler));
+  button->Perform(SkinMessage(), MAKEWPARAM(0, SkinCmdRemoveSkin), reinterpret_cast<LPARAM>(&manager_));
+  EXPECT_TRUE(SpeedButtonHandlerDetached(*handler));
+  EXPECT_EQ(button->Perform(SkinMessage(), MAKEWPARAM(0, SkinCmdIsSkinned), 0), 0);
+  handler.reset();
+  data.reset();
+  form.reset();
+}
+
+// Every control of this family with each shipped skin, written to a picture
+// to be looked at; the key colour never shows.
+TEST_F(SmallHandlersTest, ControlsLookedAtWithEachSkin) {
   HWND check = Child(L"BUTTON", L"\x590D\x9009\x6846", BS_AUTOCHECKBOX, 10, 10, 140, 24);
   HWND radio = Child(L"BUTTON", L"\x5355\x9009\x6309\x94AE", BS_AUTORADIOBUTTON, 160, 10, 140, 24);
   HWND group = Child(L"BUTTON", L"\x9009\x9879", BS_GROUPBOX, 10, 40, 200, 120);
   HWND label = Child(L"STATIC", L"\x6807\x7B7E", SS_LEFT, 220, 50, 100, 20);
   HWND spin = Child(UPDOWN_CLASSW, L"", 0, 330, 50, 17, 31);
   HWND track = Child(TRACKBAR_CLASSW, L"", TBS_AUTOTICKS, 10, 190, 300, 40);
+  HWND vtrack = Child(TRACKBAR_CLASSW, L"", TBS_AUTOTICKS | TBS_VERT | TBS_BOTH, 340, 100, 50, 150);
   SendMessageW(track, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
+  SendMessageW(vtrack, TBM_SETRANGE, TRUE, MAKELPARAM(0, 5));
   SendMessageW(check, BM_SETCHECK, BST_CHECKED, 0);
   SendMessageW(radio, BM_SETCHECK, BST_CHECKED, 0);
   Keep(MakeCheckBoxWnd(check, nullptr, &manager_, ""));
@@ -263,9 +394,24 @@ TEST_F(SmallHandlersTest, ControlsLookedAt) {
   Keep(MakeStaticWnd(label, nullptr, &manager_, "CHECKBOX"));
   Keep(MakeSpinWnd(spin, nullptr, &manager_, ""));
   Keep(MakeTrackWnd(track, nullptr, &manager_, "TRACKBAR"));
-  RedrawWindow(host_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  const std::string shots = "SmallHandlers.png";
-  EXPECT_TRUE(CaptureWindowToPng(host_, shots));
+  Keep(MakeTrackWnd(vtrack, nullptr, &manager_, "TRACKBAR"));
+  for (const std::string& skin : {std::string(kInternalSkinName), std::string("Lumivarta Dark"),
+                                  std::string("Lumivarta Teal")}) {
+    SCOPED_TRACE(skin);
+    manager_.SetSkinName(skin);
+    ASSERT_EQ(manager_.SkinName(), skin);
+    for (HWND w : {check, radio, group, label, spin, track, vtrack}) {
+      SendSkinCommand(w, SkinCmdRefresh, reinterpret_cast<LPARAM>(&manager_));
+      const Bitmap32 picture = PrintedPicture(w);
+      EXPECT_FALSE(Holds(picture, KeyColor));
+      EXPECT_FALSE(Holds(picture, kMarker));
+    }
+    RedrawWindow(host_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    std::string name = skin.substr(0, skin.find(' ', 10));
+    for (char& ch : name)
+      if (ch == ' ' || ch == '(' || ch == ')' || ch == '.') ch = '-';
+    EXPECT_TRUE(CaptureWindowToPng(host_, "SmallHandlers-" + name + ".png"));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+#include "TimerThread.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <utility>
+
+namespace lv {
+
+// What the worker and the main thread share; the worker keeps it alive for
+// as long as it runs, also after a Stop from inside a tick let it go.
+struct TacTimerThread::TState {
+  explicit TState(IMainThread& main, std::function<void()> call) : mainThread(main), tick(std::move(call)) {}
+  IMainThread& mainThread;
+  const std::function<void()> tick;
+  std::mutex lock;
+  std::condition_variable changed;
+  unsigned interval = 0;
+  bool running = false;
+  bool woken = false;     // the settings changed: the wait starts again
+  bool stopping = false;  // no tick runs any more; the worker ends
+  bool finished = false;  // the worker has ended
+  bool inTick = false;    // main thread only
+};
+
+TacTimerThread::TacTimerThread(IMainThread& mainThread, std::function<void()> tick,
+                               std::function<void()> servePending)
+    : mainThread_(mainThread),
+      servePending_(std::move(servePending)),
+      state_(std::make_shared<TState>(mainThread, std::move(tick))) {
+  worker_ = std::thread(Work, state_);
+}
+
+TacTimerThread::~TacTimerThread() { Stop(); }
+
+void TacTimerThread::Configure(unsigned intervalMs, bool running) {
+  std::lock_guard<std::mutex> hold(state_->lock);
+  state_->interval = intervalMs;
+  state_->running = running;
+  state_->woken = true;
+  state_->changed.notify_all();
+}
+
+void TacTimerThread::Stop() {
+  if (!worker_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->stopping = true;
+    state_->changed.notify_all();
+  }
+  if (state_->inTick) {  // the worker waits for this very tick to return
+    worker_.detach();
+    return;
+  }
+  std::unique_lock<std::mutex> hold(state_->lock);
+  while (!state_->finished) {
+    hold.unlock();
+    // A tick waiting for the main thread is served and returns at once.
+    if (servePending_) {
+      servePending_();
+    } else {
+      mainThread_.ProcessMessages();
+    }
+    hold.lock();
+    state_->changed.wait_for(hold, std::chrono::milliseconds(2), [&] { return state_->finished; });
+  }
+  hold.unlock();
+  worker_.join();
+}
+
+void TacTimerThread::Work(std::shared_ptr<TState> state) {
+  std::unique_lock<std::mutex> hold(state->lock);
+  while (!state->stopping) {
+    state->woken = false;
+    const auto woken = [&] { return state->stopping || state->woken; };
+    if (!state->running || state->interval == 0) {
+      state->changed.wait(hold, woken);
+      continue;
+    }
+    if (state->changed.wait_for(hold, std::chrono::milliseconds(state->interval), woken)) continue;
+    hold.unlock();
+    state->mainThread.Synchronize([&state] { Tick(state); });
+    hold.lock();
+  }
+  state->finished = true;
+  state->changed.notify_all();
+}
+
+void TacTimerThread::Tick(const std::shared_ptr<TState>& state) {
+  {
+    std::lock_guard<std::mutex> hold(state->lock);
+    if (state->stopping || !state->running || state->interval == 0) return;
+  }
+  state->inTick = true;
+  try {
+    state->tick();
+  } catch (...) {  // a tick's failure ends that tick only
+  }
+  state->inTick = false;
+}
+
+}  // namespace lv

@@ -1,0 +1,79 @@
+#include "TimerThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(TimerThread, TicksOnTheMainThreadOnlyWhileRunningWithAnInterval) {
+  lv::CallQueueMainThread main;
+  const auto mainId = std::this_thread::get_id();
+  int ticks = 0;
+  bool offMain = false;
+  lv::TacTimerThread timer(main, [&] {
+    ++ticks;
+    offMain = offMain || std::this_thread::get_id() != mainId;
+  });
+  main.WaitFor([] { return false; }, 60ms);
+  EXPECT_EQ(ticks, 0);  // starts paused
+  timer.Configure(0, true);
+  main.WaitFor([] { return false; }, 60ms);
+  EXPECT_EQ(ticks, 0);  // interval 0 never ticks
+
+  timer.Configure(5, true);
+  EXPECT_TRUE(main.WaitFor([&] { return ticks >= 3; }, 5s));
+  timer.Configure(5, false);
+  main.WaitFor([] { return false; }, 20ms);
+  const int paused = ticks;
+  main.WaitFor([] { return false; }, 60ms);
+  EXPECT_EQ(ticks, paused);
+
+  timer.Configure(5, true);  // the same worker goes on
+  EXPECT_TRUE(main.WaitFor([&] { return ticks >= paused + 3; }, 5s));
+  EXPECT_FALSE(offMain);
+}
+
+TEST(TimerThread, DestroyedWhileATickWaitsForTheMainThreadNoTickRuns) {
+  lv::CallQueueMainThread main;
+  std::atomic<int> ticks{0};
+  auto timer = std::make_unique<lv::TacTimerThread>(main, [&] { ++ticks; });
+  timer->Configure(1, true);
+  std::this_thread::sleep_for(30ms);  // the worker now waits in its first tick's hand-over
+  timer.reset();                      // returns, serving that hand-over without ticking
+  main.WaitFor([] { return false; }, 30ms);
+  EXPECT_EQ(ticks, 0);
+}
+
+TEST(TimerThread, StoppedFromInsideItsOwnTickEndsWithoutLockingUp) {
+  lv::CallQueueMainThread main;
+  int ticks = 0;
+  std::unique_ptr<lv::TacTimerThread> timer;
+  timer = std::make_unique<lv::TacTimerThread>(main, [&] {
+    ++ticks;
+    timer.reset();
+  });
+  timer->Configure(2, true);
+  EXPECT_TRUE(main.WaitFor([&] { return timer == nullptr; }, 5s));
+  main.WaitFor([] { return false; }, 40ms);
+  EXPECT_EQ(ticks, 1);
+}
+
+TEST(TimerThread, AFailingTickEndsThatTickOnly) {
+  lv::CallQueueMainThread main;
+  int ticks = 0;
+  lv::TacTimerThread timer(main, [&] {
+    ++ticks;
+    throw std::runtime_error("tick failed");
+  });
+  timer.Configure(2, true);
+  EXPECT_TRUE(main.WaitFor([&] { return ticks >= 3; }, 5s));
+}
+
+}  // namespace

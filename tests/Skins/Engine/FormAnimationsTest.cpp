@@ -1,0 +1,321 @@
+#include "FormAnimations.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AnimationGeometry.h"
+#include "BorderForm.h"
+#include "FramePaint.h"
+#include "SkinGdi.h"
+#include "SkinnedFormFixture.h"
+
+namespace {
+
+using namespace lv;
+using std::chrono::milliseconds;
+using skinned_form_test::SkinnedFormTest;
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new skinned_form_test::Environment);
+
+// One bitmap handed to the layered-window function.
+struct Frame {
+  HWND Window = nullptr;
+  int Alpha = 0;        // the constant alpha
+  DWORD CornerAlpha = 0;  // per-pixel alpha of the bitmap's top-left and centre pixels
+  DWORD CentreAlpha = 0;
+  DWORD CentreColour = 0;  // 0xRRGGBB, premultiplied
+  SIZE Size{};
+  std::vector<DWORD> Pixels;  // premultiplied 0xAARRGGBB, rows top to bottom
+  DWORD Pixel(int x, int y) const { return Pixels[size_t(y) * size_t(Size.cx) + size_t(x)]; }
+};
+std::vector<Frame> g_frames;
+
+BOOL WINAPI RecordFrame(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
+                        DWORD) {
+  Frame frame;
+  frame.Window = window;
+  if (blend != nullptr) frame.Alpha = blend->SourceConstantAlpha;
+  if (source != nullptr && size != nullptr && size->cx > 0 && size->cy > 0) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), size->cx, -size->cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<DWORD> pixels(size_t(size->cx) * size->cy);
+    auto* bitmap = static_cast<HBITMAP>(GetCurrentObject(source, OBJ_BITMAP));
+    if (GetDIBits(source, bitmap, 0, UINT(size->cy), pixels.data(), &info, DIB_RGB_COLORS) != 0) {
+      frame.CornerAlpha = pixels[0] >> 24;
+      frame.CentreAlpha = pixels[size_t(size->cy / 2) * size->cx + size->cx / 2] >> 24;
+      frame.CentreColour = pixels[size_t(size->cy / 2) * size->cx + size->cx / 2] & 0xFFFFFF;
+      frame.Size = *size;
+      frame.Pixels = std::move(pixels);
+    }
+  }
+  g_frames.push_back(frame);
+  return TRUE;
+}
+
+std::vector<int> Alphas(const std::vector<Frame>& frames) {
+  std::vector<int> alphas;
+  for (const Frame& f : frames) alphas.push_back(f.Alpha);
+  return alphas;
+}
+
+// A clock that moves only when an animation sleeps on it.
+class TSteppedClock : public IAnimationClock {
+public:
+  milliseconds Now() override { return now; }
+  void SleepUntil(milliseconds when) override {
+    if (when > now) now = when;
+  }
+  milliseconds now{5000};
+};
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  while (GetTickCount64() < end) {
+    Application->ProcessMessages();
+    if (done()) return true;
+    Sleep(1);
+  }
+  return done();
+}
+
+class FormAnimationsTest : public SkinnedFormTest {
+protected:
+  void SetUp() override {
+    SkinnedFormTest::SetUp();
+    saved_ = ReplaceLayeredUpdate(&RecordFrame);
+    ReplaceAnimationClock(&clock_);
+    g_frames.clear();
+  }
+  void TearDown() override {
+    PumpUntil([] { return HideTimersAlive() == 0; }, 3000);
+    ReplaceAnimationClock(nullptr);
+    ReplaceLayeredUpdate(saved_);
+    SkinnedFormTest::TearDown();
+  }
+  // The frame cache the animations make their image from, the window's size.
+  void GiveCache() { provider_->SkinData->CacheBitmap = std::make_unique<Bitmap32>(form_->Width(), form_->Height()); }
+
+  TSteppedClock clock_;
+  UpdateLayeredWindowProc saved_ = nullptr;
+};
+
+TEST_F(FormAnimationsTest, ShowStepsTheCoverUpToTheFinalAlphaEvery12Ms) {
+  struct Case {
+    const char* name;
+    unsigned time;
+    TacAnimType mode;
+    std::vector<int> alphas;  // the first frame shows the cover hidden, the last at the final alpha
+  };
+  const Case cases[] = {
+      {"fading, 2 steps", 24, TacAnimType::atFading, {0, 128, 255, 255, 255}},
+      {"fading, 4 steps", 48, TacAnimType::atFading, {0, 64, 128, 191, 255, 255, 255}},
+      {"aero, 4 steps", 48, TacAnimType::atAero, {0, 64, 128, 191, 255, 255, 255}},
+      {"no steps", 11, TacAnimType::atAero, {255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager_.AnimEffects().FormShow.Time = std::uint16_t(c.time);
+    manager_.AnimEffects().FormShow.Mode = c.mode;
+    form_->Hide();
+    PumpUntil([] { return HideTimersAlive() == 0; }, 3000);
+    GiveCache();
+    g_frames.clear();
+    const milliseconds start = clock_.now;
+    form_->Show();
+    EXPECT_TRUE(IsWindowVisible(Window()));
+    EXPECT_FALSE(AnimationInProgress);
+    EXPECT_EQ(Alphas(g_frames), c.alphas);
+    // The steps keep to the 12 ms of each, the work of a frame included.
+    EXPECT_EQ((clock_.now - start).count(), AnimationSteps(c.time) * AnimationTick);
+    if (g_frames.size() < 3) continue;
+    // The aero image grows from an inset to the whole cover; fading shows it whole.
+    const bool aero = c.mode == TacAnimType::atAero;
+    EXPECT_EQ(g_frames[1].CornerAlpha, aero ? 0u : 255u);
+    EXPECT_EQ(g_frames[1].CentreAlpha, 255u);
+    EXPECT_EQ(g_frames[g_frames.size() - 2].CornerAlpha, 255u);
+  }
+}
+
+TEST_F(FormAnimationsTest, HideGoesAtOnceWhileItsImageFadesOnATimerThatEndsWithIt) {
+  struct Case {
+    const char* name;
+    unsigned time;
+    TacAnimType mode;
+    bool extended;
+    std::vector<int> alphas;  // the first frame, then one every 12 ms
+  };
+  const Case cases[] = {
+      {"fading, 4 steps", 48, TacAnimType::atFading, false, {255, 191, 128, 64, 0, 0}},
+      {"aero, 2 steps", 24, TacAnimType::atAero, false, {255, 128, 0, 0}},
+      {"fading with an extended border", 24, TacAnimType::atFading, true, {255, 128, 0, 0}},
+      {"no steps", 0, TacAnimType::atFading, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager_.AnimEffects().FormShow.Time = 0;
+    manager_.AnimEffects().FormHide.Time = std::uint16_t(c.time);
+    manager_.AnimEffects().FormHide.Mode = c.mode;
+    manager_.SetExtendedBorders(c.extended);
+    form_->Show();
+    GiveCache();  // blank: only the client area printed into it is opaque
+    HWND border = provider_->ExtBorder ? provider_->ExtBorder->Window() : nullptr;
+    ASSERT_EQ(border != nullptr, c.extended);
+    g_frames.clear();
+    form_->Hide();
+    EXPECT_FALSE(IsWindowVisible(Window()));
+    EXPECT_FALSE(AnimationInProgress);
+    EXPECT_EQ(provider_->ExtBorder, nullptr) << "the extended border goes with the form";
+    EXPECT_EQ(HideTimersAlive(), c.alphas.empty() ? 0u : 1u);
+    ASSERT_TRUE(PumpUntil([] { return HideTimersAlive() == 0; }, 3000));
+    std::vector<Frame> fade;
+    for (const Frame& f : g_frames)
+      if (f.Window != border) fade.push_back(f);
+    EXPECT_EQ(Alphas(fade), c.alphas);
+    for (const Frame& f : fade) {
+      EXPECT_NE(f.Window, Window());
+      EXPECT_FALSE(IsWindow(f.Window)) << "the fading cover outlives its fade";
+    }
+    if (fade.size() < 3) continue;
+    // The image keeps the border's own alpha (its shadow); without one it is opaque.
+    EXPECT_EQ(fade[0].CornerAlpha, c.extended ? 0u : 255u);
+    EXPECT_EQ(fade[0].CentreAlpha, 255u);
+    if (c.mode == TacAnimType::atAero) {
+      EXPECT_EQ(fade[1].CornerAlpha, 255u);  // whole at first
+      EXPECT_EQ(fade.back().CornerAlpha, 0u);  // shrunk at the end
+      EXPECT_EQ(fade.back().CentreAlpha, 255u);
+    }
+  }
+  manager_.SetExtendedBorders(false);
+}
+
+// Every form's hide fades on a timer of its own, beside the others, and each
+// timer (with its thread) ends with its fade, also when the forms are freed
+// while they fade: no timer is left for the application's end.
+TEST_F(FormAnimationsTest, NoHideTimerOutlivesItsFadeNorItsForm) {
+  manager_.AnimEffects().FormShow.Time = 0;
+  manager_.AnimEffects().FormHide.Time = 120;
+  std::vector<std::unique_ptr<TForm>> others;
+  std::vector<std::unique_ptr<skinned_form_test::StateRouter>> routers;
+  for (int i = 0; i < 4; ++i) {
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(100 + 20 * i, 100, 300, 200);
+    form->HandleNeeded();
+    auto* provider = new TsSkinProvider(form.get());
+    routers.push_back(std::make_unique<skinned_form_test::StateRouter>(*provider));
+    form->Show();
+    provider->SkinData->CacheBitmap = std::make_unique<Bitmap32>(form->Width(), form->Height());
+    form->Hide();
+    others.push_back(std::move(form));
+  }
+  EXPECT_EQ(HideTimersAlive(), 4u);
+  routers.clear();
+  others.clear();
+  ASSERT_TRUE(PumpUntil([] { return HideTimersAlive() == 0; }, 5000));
+  EXPECT_EQ(HideFadeTimer, nullptr);
+}
+
+// A later hide on the timer of a running fade ends that fade at once.
+TEST_F(FormAnimationsTest, AHideOnTheTimerOfARunningFadeEndsThatFade) {
+  auto makeCover = [] {
+    auto cover = std::make_unique<TForm>(nullptr);
+    cover->SetTag(-98);
+    cover->SetBorderStyle(TFormBorderStyle::bsNone);
+    cover->SetBounds(50, 50, 40, 30);
+    return cover;
+  };
+  Bitmap32 image(40, 30);
+  image.Fill(0xFF405060u);
+  auto first = makeCover();
+  HWND firstWindow = first->Handle();
+  AnimateHide(std::move(first), image, 120, TacAnimType::atFading, 255);
+  ASSERT_NE(HideFadeTimer, nullptr);
+  AnimateHide(makeCover(), image, 120, TacAnimType::atFading, 255);
+  EXPECT_FALSE(IsWindow(firstWindow));
+  EXPECT_EQ(HideTimersAlive(), 1u);
+  ASSERT_TRUE(PumpUntil([] { return HideTimersAlive() == 0; }, 3000));
+}
+
+}  // namespace
+
+namespace {
+
+// A skin change to the teal skin and back fades each new look in over the old
+// one in 8 steps (the manager's default 100 ms), in a cover that goes after
+// it; an extended border shows the old look until the new one is within 85
+// of its end.
+TEST_F(FormAnimationsTest, ASkinChangeFadesTheNewLookInOverTheOld) {
+  manager_.AnimEffects().FormShow.Time = 0;
+  manager_.SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
+  router_.reset();  // the provider's own routing, as in the program
+  for (const bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "extended border" : "no extended border");
+    manager_.SetExtendedBorders(extended);
+    form_->Show();
+    for (const std::string skin : {"Lumivarta Teal", kInternalSkinName}) {
+      SCOPED_TRACE(skin);
+      if (!provider_->SkinData->CacheBitmap) GiveCache();
+      HWND border = provider_->ExtBorder ? provider_->ExtBorder->Window() : nullptr;
+      EXPECT_EQ(border != nullptr, extended);
+      g_frames.clear();
+      const milliseconds start = clock_.now;
+      manager_.SetSkinName(skin);
+      ASSERT_EQ(manager_.SkinName(), skin);
+      std::vector<Frame> cover, old;
+      HWND coverWindow = nullptr;
+      for (const Frame& f : g_frames) {
+        if (f.Window == border) {
+          if (coverWindow != nullptr && cover.size() < 11) old.push_back(f);  // before the final frame
+          continue;
+        }
+        if (coverWindow == nullptr) coverWindow = f.Window;
+        if (f.Window == coverWindow) cover.push_back(f);
+      }
+      EXPECT_EQ(Alphas(cover), (std::vector<int>{0, 32, 64, 96, 128, 159, 191, 223, 255, 255, 255}));
+      EXPECT_EQ((clock_.now - start).count(), 8 * AnimationTick);
+      for (const Frame& f : cover) EXPECT_EQ(f.CentreAlpha, 255u);
+      EXPECT_FALSE(IsWindow(coverWindow)) << "the cover outlives the change";
+      EXPECT_TRUE(IsWindowVisible(Window()));
+      EXPECT_FALSE(AnimationInProgress);
+      EXPECT_FALSE(SkinAnimationInProgress());
+      if (extended) {
+        EXPECT_EQ(Alphas(old), (std::vector<int>{255, 255, 255, 255, 255, 192, 96, 0, 0}));
+        // The client area lies where the form shows it: a row along its top
+        // as on the screen (not the title bar).
+        ASSERT_FALSE(cover.empty());
+        const Frame& last = cover.back();
+        ASSERT_FALSE(last.Pixels.empty());
+        RECT clientRect{};
+        GetClientRect(Window(), &clientRect);
+        const int x0 = ClientOffsetX(*provider_), y0 = ClientOffsetY(*provider_);
+        HDC dc = GetDC(Window());
+        for (int x = 8; x < clientRect.right - 8; x += 16) {
+          ASSERT_TRUE(x0 + x < last.Size.cx && y0 + 4 < last.Size.cy);
+          const COLORREF screen = GetPixel(dc, x, 4);
+          EXPECT_EQ(last.Pixel(x0 + x, y0 + 4) & 0xFFFFFF,
+                    DWORD(GetRValue(screen)) << 16 | DWORD(GetGValue(screen)) << 8 | GetBValue(screen))
+              << "client x " << x;
+        }
+        ReleaseDC(Window(), dc);
+      } else {
+        EXPECT_TRUE(old.empty());
+        // The cover shows the form as it then paints itself, client area included.
+        ASSERT_FALSE(cover.empty());
+        RECT r{};
+        GetWindowRect(Window(), &r);
+        HDC dc = GetWindowDC(Window());
+        const COLORREF onScreen = GetPixel(dc, (r.right - r.left) / 2, (r.bottom - r.top) / 2);
+        ReleaseDC(Window(), dc);
+        EXPECT_EQ(cover.back().CentreColour, DWORD(GetRValue(onScreen)) << 16 | DWORD(GetGValue(onScreen)) << 8 |
+                                                 GetBValue(onScreen));
+      }
+    }
+    form_->Hide();
+  }
+}
+
+}  // namespace

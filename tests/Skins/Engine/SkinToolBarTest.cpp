@@ -1,0 +1,494 @@
+#include "SkinToolBar.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ControlTree.h"
+#include "FrameworkTestSupport.h"
+#include "Graphics.h"
+#include "ImgList.h"
+#include "Menus.h"
+#include "PngWriter.h"
+#include "SkinCommonData.h"
+#include "SkinEngineTestSupport.h"
+#include "SkinGdi.h"
+#include "SkinManager.h"
+#include "SkinMaskPaint.h"
+#include "SkinSectionPaint.h"
+#include "SkinWindows.h"
+#include "WindowCapture.h"
+
+namespace {
+
+using namespace lv;
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
+
+constexpr TColor kRed = 0x0000FF, kBlue = 0xFF0000;  // TColor: 0x00BBGGRR
+
+// The main window's tool bar as the program builds it: 67 x 52 buttons with
+// captions below 32 x 32 images, four commands, a separator, one more.
+class SkinToolBarTest : public ::testing::Test {
+protected:
+  struct Entry {
+    const char* caption;
+    const char* hint;
+    int image;
+  };
+  static constexpr Entry kEntries[] = {
+      {"添加任务", "开始转换文件的第一步", 0}, {"转换", "开始转换", 1}, {"暂停", "暂停", 0},
+      {"停止", "停止", 1},                     {"", "", -1},            {"岚栎官网", "访问岚栎官网", 0},
+  };
+
+  void SetUp() override {
+    engine_test::PrepareManager(manager_, skin_);
+    manager_.SetIsDefault(true);
+    ASSERT_TRUE(manager_.Active());
+    form_ = std::make_unique<TForm>(nullptr);
+    form_->SetBounds(40, 40, 560, 160);
+    form_->SetCaption("工具栏");
+    images_ = new TImageList(form_.get());
+    images_->SetSize(32, 32);
+    for (TColor color : {kRed, kBlue}) {
+      TBitmap image(32, 32);
+      image.Canvas().Brush().SetColor(color);
+      image.Canvas().FillRect({0, 0, 32, 32});
+      images_->Add(image);
+    }
+    bar_ = new TsToolBar(form_.get());
+    bar_->SetParent(form_.get());
+    bar_->SetHeight(72);
+    bar_->SetImages(images_);
+    bar_->SetShowCaptions(true);
+    bar_->SetButtonWidth(67);
+    bar_->SetButtonHeight(52);
+    bar_->SetShowHint(true);
+    for (const Entry& entry : kEntries) {
+      auto* button = new TToolButton(form_.get());
+      if (entry.image < 0) {
+        button->SetStyle(TToolButtonStyle::tbsSeparator);
+      } else {
+        button->SetCaption(entry.caption);
+        button->SetHint(entry.hint);
+        button->SetShowHint(true);
+        button->SetImageIndex(entry.image);
+      }
+      button->SetParent(bar_);
+      buttons_.push_back(button);
+    }
+    form_->Show();
+    framework_test::Pump();
+  }
+  void TearDown() override {
+    form_.reset();
+    manager_.SetIsDefault(false);
+  }
+
+  // The bar as WM_PRINT draws it, frame included.
+  Bitmap32 Print() {
+    const int w = bar_->Width(), h = bar_->Height();
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(bar_->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT);
+    Bitmap32 picture = CopyFromDC(dc, 0, 0, w, h);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return picture;
+  }
+  // A button's place in a picture of the whole bar.
+  RECT InPicture(int index) {
+    RECT r = bar_->ButtonRect(index);
+    const RECT client = GetClientRectInWindow(bar_->Handle());
+    OffsetRect(&r, client.left, client.top);
+    return r;
+  }
+  static void Save(const Bitmap32& picture, const std::string& name) {
+    RgbaImage png;
+    png.width = picture.Width();
+    png.height = picture.Height();
+    for (int y = 0; y < png.height; ++y)
+      for (int x = 0; x < png.width; ++x) {
+        const std::uint32_t p = picture.Pixel(x, y);
+        png.pixels.insert(png.pixels.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), 255});
+      }
+    WritePng(png, "SkinToolBar-" + name + ".png");
+  }
+
+  std::string skin_ = kInternalSkinName;
+  TWindowSkinNotices notices_;
+  TsSkinManager manager_{&notices_};
+  std::unique_ptr<TForm> form_;
+  TImageList* images_ = nullptr;
+  TsToolBar* bar_ = nullptr;
+  std::vector<TToolButton*> buttons_;
+};
+
+// Pixels of the rectangle within 40 of the colour (RGB 0xRRGGBB) per channel.
+int CountNear(const Bitmap32& picture, const RECT& r, std::uint32_t rgb) {
+  int count = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const std::uint32_t p = picture.Pixel(x, y);
+      bool alike = true;
+      for (int shift : {0, 8, 16}) {
+        const int a = int((p >> shift) & 0xFF), b = int((rgb >> shift) & 0xFF);
+        alike = alike && (a > b ? a - b : b - a) <= 40;
+      }
+      count += alike ? 1 : 0;
+    }
+  return count;
+}
+
+TEST_F(SkinToolBarTest, IsSkinnedAndPaintsItsButtons) {
+  ASSERT_TRUE(bar_->SkinData()->Skinned());
+  EXPECT_EQ(bar_->SkinData()->SkinSection(), "TOOLBAR");
+  EXPECT_TRUE(QueryWndSkinCommand(bar_->Handle(), SkinCmdIsSkinned));
+  Bitmap32 picture = Print();
+  Save(picture, "normal");
+  // The first button: its red image in the upper part, centred.
+  const RECT first = InPicture(0);
+  ASSERT_EQ(first.right - first.left, 67);
+  const int cx = (first.left + first.right) / 2;
+  EXPECT_GT(CountNear(picture, RECT{cx - 8, first.top + 4, cx + 8, first.top + 30}, 0xFF0000), 200);
+  // The second shows the blue one.
+  const RECT second = InPicture(1);
+  const int cx2 = (second.left + second.right) / 2;
+  EXPECT_GT(CountNear(picture, RECT{cx2 - 8, second.top + 4, cx2 + 8, second.top + 30}, 0x0000FF), 200);
+
+  // On the screen the bar's section lies under all of it, beyond the buttons
+  // too.
+  const RgbaImage screen = CaptureWindow(form_->Handle());
+  ASSERT_GT(screen.width, 0);
+  RECT formRect{}, barRect{};
+  GetWindowRect(form_->Handle(), &formRect);
+  GetWindowRect(bar_->Handle(), &barRect);
+  const Bitmap32& cache = *bar_->SkinData()->CacheBitmap;
+  for (POINT at : {POINT{bar_->Width() - 10, bar_->Height() - 6}, POINT{bar_->Width() / 2 + 150, 10}}) {
+    const int x = barRect.left - formRect.left + at.x, y = barRect.top - formRect.top + at.y;
+    const std::uint8_t* p = &screen.pixels[(size_t(y) * size_t(screen.width) + size_t(x)) * 4];
+    const std::uint32_t shown = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+    EXPECT_EQ(shown, cache.Pixel(at.x, at.y) & 0xFFFFFF) << at.x << ", " << at.y;
+  }
+}
+
+// The average colour (0xRRGGBB) of a rectangle of the picture.
+std::uint32_t Average(const Bitmap32& picture, const RECT& r) {
+  std::uint64_t sum[3] = {0, 0, 0};
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x, ++n)
+      for (int c = 0; c < 3; ++c) sum[c] += (picture.Pixel(x, y) >> (8 * c)) & 0xFF;
+  if (n == 0) return 0;
+  return std::uint32_t(sum[0] / n) | std::uint32_t(sum[1] / n) << 8 | std::uint32_t(sum[2] / n) << 16;
+}
+
+bool Alike(std::uint32_t a, std::uint32_t b, int tolerance) {
+  for (int shift : {0, 8, 16}) {
+    const int x = int((a >> shift) & 0xFF), y = int((b >> shift) & 0xFF);
+    if ((x > y ? x - y : y - x) > tolerance) return false;
+  }
+  return true;
+}
+
+// Each state of a button shows the tool button section's look of that state
+// (beside its image, under its caption), the disabled one blended with the
+// bar; the picture is kept for a person to look at.
+TEST_F(SkinToolBarTest, ButtonsPaintTheSectionOfTheirState) {
+  const int section = manager_.FindSectionIndex("TOOLBUTTON");
+  ASSERT_GE(section, 0);
+  ASSERT_GE(manager_.SectionTable()[size_t(section)].States, 3) << "normal, hot and pressed looks";
+  const int borderMask = manager_.FindMaskIndex(section, "TOOLBUTTON", "BORDERSMASK");
+  // The look the section gives a 67 x 52 button in a state, over the bar.
+  const auto reference = [&](int index, int state) {
+    const Bitmap32& cache = *bar_->SkinData()->CacheBitmap;
+    const RECT r = InPicture(index);
+    Bitmap32 face(r.right - r.left, r.bottom - r.top);
+    BlitRect(face, 0, 0, cache, PixelRect{r.left, r.top, r.right, r.bottom});
+    const TParentCacheRef under{&cache, r.left, r.top, KeyColor, true};
+    PaintSectionBackground(section, "TOOLBUTTON", TParentCacheRef{&cache, 0, 0, KeyColor, true}, KeyColor, -1, -1,
+                           &manager_, face, TPaintPoint{r.left, r.top}, face.Bounds(), state);
+    if (manager_.IsValidMaskIndex(borderMask))
+      PaintMaskNineSlice(face, face.Bounds(), true, state, manager_.MaskTable()[size_t(borderMask)], under);
+    return face;
+  };
+  // Left of the image, above the caption: the section's face alone.
+  const RECT side{6, 8, 14, 30};
+  const auto faceOf = [&](const Bitmap32& picture, int index) {
+    RECT r = side;
+    const RECT at = InPicture(index);
+    OffsetRect(&r, at.left, at.top);
+    return Average(picture, r);
+  };
+
+  // Pressed: a checked button; hot: the lit button of a bar that is not flat.
+  buttons_[2]->SetStyle(TToolButtonStyle::tbsCheck);
+  buttons_[2]->SetDown(true);
+  buttons_[3]->SetEnabled(false);
+  bar_->SetFlat(false);
+  framework_test::Pump();
+  const RECT hot = bar_->ButtonRect(1);
+  SendMessageW(bar_->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(hot.left + 5, hot.top + 5));
+  EXPECT_EQ(bar_->HotButtonIndex(), 1);
+  const Bitmap32 picture = Print();
+  Save(picture, "states");
+  const RgbaImage screen = CaptureWindow(form_->Handle());
+  WritePng(screen, "SkinToolBar-screen.png");
+
+  const struct {
+    int button, state;
+  } cases[] = {{0, 0}, {1, 1}, {2, 2}};
+  for (const auto& c : cases) {
+    const Bitmap32 expected = reference(c.button, c.state);
+    EXPECT_TRUE(Alike(faceOf(picture, c.button), Average(expected, side), 6))
+        << "button " << c.button << " in state " << c.state << ": " << std::hex << faceOf(picture, c.button)
+        << " against " << Average(expected, side);
+  }
+  EXPECT_FALSE(Alike(faceOf(picture, 0), faceOf(picture, 1), 2)) << "hot looks like normal";
+  EXPECT_FALSE(Alike(faceOf(picture, 0), faceOf(picture, 2), 2)) << "pressed looks like normal";
+  // The pressed button's image moved one pixel right and down.
+  const auto firstRed = [&](int index) {
+    const RECT r = InPicture(index);
+    POINT first{-1, -1};
+    for (int x = r.left; x < r.right && first.x < 0; ++x)
+      if ((picture.Pixel(x, r.top + 20) & 0xFFFFFF) == 0xFF0000) first.x = x - r.left;
+    for (int y = r.top; y < r.bottom && first.y < 0; ++y)
+      if ((picture.Pixel((r.left + r.right) / 2, y) & 0xFFFFFF) == 0xFF0000) first.y = y - r.top;
+    return first;
+  };
+  const POINT normal = firstRed(0), pressed = firstRed(2);
+  ASSERT_GE(normal.x, 0);
+  EXPECT_EQ(pressed.x, normal.x + 1);
+  EXPECT_EQ(pressed.y, normal.y + 1);
+  // The disabled button's blue image is blended with the bar: no pure blue.
+  const RECT disabled = InPicture(3);
+  const int cx = (disabled.left + disabled.right) / 2;
+  EXPECT_EQ(CountNear(picture, RECT{cx - 8, disabled.top + 4, cx + 8, disabled.top + 30}, 0x0000FF), 0);
+  const std::uint32_t blended = Average(picture, RECT{cx - 8, disabled.top + 10, cx + 8, disabled.top + 26});
+  EXPECT_GT(blended & 0xFF, (blended >> 16) & 0xFF) << "still bluish";
+  // Greyed as well as blended: no colour left in the image.
+  bar_->SetBtnDisabledKind(dkBlended | dkGrayed);
+  const Bitmap32 greyed = Print();
+  const std::uint32_t grey = Average(greyed, RECT{cx - 8, disabled.top + 10, cx + 8, disabled.top + 26});
+  EXPECT_TRUE(Alike(grey, (grey & 0xFF) * 0x010101u, 3)) << std::hex << grey;
+  // Moving onto the disabled button leaves the hot one lit; leaving the bar
+  // puts it out.
+  const RECT off = bar_->ButtonRect(3);
+  SendMessageW(bar_->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(off.left + 5, off.top + 5));
+  EXPECT_EQ(bar_->HotButtonIndex(), 1);
+  bar_->Perform(CM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(bar_->HotButtonIndex(), -1);
+}
+
+// With each shipped skin, and across a change of skin while the bar shows,
+// the bar lies in the skin's tool bar section with its buttons' images and
+// captions on it.
+TEST_F(SkinToolBarTest, FollowsEachSkinAndTheChangeOfSkin) {
+  const std::string skins[] = {"Lumivarta Teal.asz", "Lumivarta Dark", kInternalSkinName};
+  std::uint32_t previous = 0;
+  for (const std::string& skin : skins) {
+    manager_.SetSkinName(skin);
+    ASSERT_TRUE(manager_.Active()) << skin;
+    framework_test::Pump();
+    ASSERT_TRUE(bar_->SkinData()->Skinned()) << skin;
+    EXPECT_FALSE(bar_->RecreatePending()) << skin;
+    const Bitmap32 picture = Print();
+    std::string name = skin.substr(0, skin.find('.'));
+    for (char& c : name) c = c == ' ' ? '-' : c;
+    Save(picture, "skin-" + name);
+    // The free part of the bar shows the skin's tool bar section.
+    const Bitmap32 section = [&] {
+      Bitmap32 alone(bar_->Width(), bar_->Height());
+      PaintControlItem(*bar_->SkinData(), bar_->SkinData()->GetParentCacheInfo(), 0, alone, bar_->Left(),
+                       bar_->Top(), alone.Bounds(), true);
+      return alone;
+    }();
+    const POINT free{bar_->Width() - 20, bar_->Height() / 2};
+    EXPECT_EQ(picture.Pixel(free.x, free.y) & 0xFFFFFF, section.Pixel(free.x, free.y) & 0xFFFFFF) << skin;
+    EXPECT_NE(picture.Pixel(free.x, free.y) & 0xFFFFFF, previous) << skin << " looks like the skin before";
+    previous = picture.Pixel(free.x, free.y) & 0xFFFFFF;
+    // Images and captions on every button.
+    for (int i : {0, 1, 5}) {
+      const RECT r = InPicture(i);
+      const int cx = (r.left + r.right) / 2;
+      EXPECT_GT(CountNear(picture, RECT{cx - 8, r.top + 4, cx + 8, r.top + 30}, i == 1 ? 0x0000FF : 0xFF0000), 200)
+          << skin << " button " << i;
+      const std::uint32_t face = picture.Pixel(r.left + 3, r.bottom - 4) & 0xFFFFFF;
+      int text = 0;
+      for (int y = r.top + 36; y < r.bottom; ++y)
+        for (int x = r.left + 4; x < r.right - 4; ++x) text += (picture.Pixel(x, y) & 0xFFFFFF) != face ? 1 : 0;
+      EXPECT_GT(text, 20) << skin << " caption of button " << i;
+    }
+  }
+  // Without a skin the bar is the system's again; with it, the skin's.
+  const std::uint32_t skinned = Print().Pixel(bar_->Width() - 20, bar_->Height() / 2) & 0xFFFFFF;
+  manager_.SetActive(false);
+  framework_test::Pump();
+  EXPECT_FALSE(bar_->SkinData()->Skinned());
+  EXPECT_FALSE(bool(bar_->OnAdvancedCustomDrawButton));
+  // (the system's bar prints only its buttons: its face is read from the
+  // screen)
+  const RgbaImage screen = CaptureWindow(form_->Handle());
+  ASSERT_GT(screen.width, 0);
+  RECT formRect{}, barRect{};
+  GetWindowRect(form_->Handle(), &formRect);
+  GetWindowRect(bar_->Handle(), &barRect);
+  const int x = barRect.left - formRect.left + bar_->Width() - 20, y = barRect.top - formRect.top + bar_->Height() / 2;
+  const std::uint8_t* p = &screen.pixels[(size_t(y) * size_t(screen.width) + size_t(x)) * 4];
+  EXPECT_EQ(std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2], ResolveColor(clBtnFace) & 0xFFFFFF);
+  const Bitmap32 plain = Print();
+  Save(plain, "unskinned");
+  const RECT first = InPicture(0);
+  const int cx = (first.left + first.right) / 2;
+  EXPECT_GT(CountNear(plain, RECT{cx - 8, first.top + 4, cx + 8, first.top + 30}, 0xFF0000), 200);
+  manager_.SetActive(true);
+  framework_test::Pump();
+  EXPECT_TRUE(bar_->SkinData()->Skinned());
+  EXPECT_EQ(Print().Pixel(bar_->Width() - 20, bar_->Height() / 2) & 0xFFFFFF, skinned);
+}
+
+// A drop-down button is the dropped one while its menu is open, its arrow
+// part then pressed; once the menu has closed it is let go and painted as
+// before. A drop-down button without a menu never becomes the dropped one.
+TEST_F(SkinToolBarTest, DropDownButtonIsDroppedOnlyWhileItsMenuIsOpen) {
+  manager_.SetSkinName("Lumivarta Dark");
+  framework_test::Pump();
+  auto* menu = new TPopupMenu(form_.get());
+  auto* item = new TMenuItem(form_.get());
+  item->SetCaption("项目");
+  menu->Items().Add(item);
+  TToolButton* drop = buttons_[5];
+  drop->SetStyle(TToolButtonStyle::tbsDropDown);
+  framework_test::Pump();
+  const int index = drop->Index();
+  const RECT r = bar_->ButtonRect(index);
+  ASSERT_GT(r.right - r.left, 67) << "the arrow part widens the button";
+  const Bitmap32 before = Print();
+
+  NMTOOLBARW notify{};
+  notify.hdr.hwndFrom = bar_->Handle();
+  notify.hdr.idFrom = 0;
+  notify.hdr.code = TBN_DROPDOWN;
+  TBBUTTON native{};
+  SendMessageW(bar_->Handle(), TB_GETBUTTON, WPARAM(index), reinterpret_cast<LPARAM>(&native));
+  notify.iItem = native.idCommand;
+  // Without a menu: not dropped.
+  bar_->Perform(CN_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+  EXPECT_EQ(bar_->DroppedButton(), nullptr);
+
+  drop->SetDropdownMenu(menu);
+  TToolButton* whileOpen = reinterpret_cast<TToolButton*>(1);
+  Bitmap32 open;
+  menu->OnPopup = [&](TObject*) {
+    whileOpen = bar_->DroppedButton();
+    open = Print();
+    // The menu closes as soon as its loop runs.
+    SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR id, DWORD) {
+      KillTimer(nullptr, id);
+      EndMenu();
+    });
+  };
+  bar_->Perform(CN_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+  EXPECT_EQ(whileOpen, drop);
+  EXPECT_EQ(bar_->DroppedButton(), nullptr);
+  Save(open, "dropped");
+  // The arrow part is pressed while the menu is open, and painted as before
+  // afterwards.
+  const RECT part = InPicture(index);
+  const RECT arrow{part.right - 10, part.top + 4, part.right - 2, part.top + 12};
+  EXPECT_NE(Average(open, arrow), Average(before, arrow));
+  const Bitmap32 after = Print();
+  EXPECT_EQ(Average(after, arrow), Average(before, arrow));
+  // A button that leaves the bar is dropped no more.
+  delete drop;
+  buttons_.pop_back();
+  EXPECT_EQ(bar_->DroppedButton(), nullptr);
+}
+
+// A hint window that keeps the texts it was asked to show.
+class RecordingHintWindow : public THintWindow {
+public:
+  explicit RecordingHintWindow(TComponent* owner, std::vector<std::string>& shown)
+      : THintWindow(owner), shown_(shown) {}
+  LV_CLASS(RecordingHintWindow, THintWindow)
+  void ActivateHint(RECT, const std::string& text) override { shown_.push_back(text); }
+
+private:
+  std::vector<std::string>& shown_;
+};
+
+TEST_F(SkinToolBarTest, EachButtonShowsItsOwnHint) {
+  std::vector<std::string> shown;
+  Application->HintWindowClass = [&shown](TComponent* owner) { return new RecordingHintWindow(owner, shown); };
+  const bool showHint = Application->ShowHint();
+  Application->SetShowHint(true);
+  for (size_t i = 0; i < buttons_.size(); ++i) {
+    shown.clear();
+    const RECT r = bar_->ButtonRect(int(i));
+    POINT centre = bar_->ClientToScreen(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    Application->ActivateHint(centre);
+    if (kEntries[i].image < 0) {
+      EXPECT_TRUE(shown.empty()) << "the separator has no hint";
+    } else {
+      ASSERT_EQ(shown.size(), 1u) << "button " << i;
+      EXPECT_EQ(shown[0], kEntries[i].hint) << "button " << i;
+    }
+    Application->CancelHint();
+  }
+  Application->SetShowHint(showHint);
+  Application->HintWindowClass = [](TComponent* owner) { return new THintWindow(owner); };
+}
+
+// A new skin makes the bar's window anew, but only once the skin command has
+// returned: the window the command was sent to lives to its end.
+TEST_F(SkinToolBarTest, NewSkinRecreatesTheWindowAfterTheCommand) {
+  HWND before = bar_->Handle();
+  SendSkinCommand(before, SkinCmdSetNewSkin, reinterpret_cast<LPARAM>(&manager_));
+  EXPECT_TRUE(IsWindow(before));
+  EXPECT_EQ(bar_->Handle(), before);
+  EXPECT_TRUE(bar_->RecreatePending());
+  // Another command before the message arrives asks for nothing more.
+  SendSkinCommand(before, SkinCmdSetNewSkin, reinterpret_cast<LPARAM>(&manager_));
+  framework_test::Pump();
+  EXPECT_FALSE(bar_->RecreatePending());
+  EXPECT_NE(bar_->Handle(), before);
+  EXPECT_FALSE(IsWindow(before));
+  EXPECT_EQ(SendMessageW(bar_->Handle(), TB_BUTTONCOUNT, 0, 0), LRESULT(std::size(kEntries)));
+  EXPECT_TRUE(QueryWndSkinCommand(bar_->Handle(), SkinCmdIsSkinned));
+  // A command of another manager is not the bar's.
+  TsSkinManager other;
+  SendSkinCommand(bar_->Handle(), SkinCmdSetNewSkin, reinterpret_cast<LPARAM>(&other));
+  EXPECT_FALSE(bar_->RecreatePending());
+}
+
+// When the system has a button at another width than the framework, the
+// painting draws it where the system has it and the bar is laid out again
+// after the painting, not inside it.
+TEST_F(SkinToolBarTest, LayoutChangesAfterThePaintingNotInsideIt) {
+  HWND window = bar_->Handle();
+  TBBUTTONINFOW info{};
+  info.cbSize = sizeof(info);
+  info.dwMask = TBIF_SIZE | TBIF_BYINDEX;
+  info.cx = 90;
+  SendMessageW(window, TB_SETBUTTONINFOW, 0, reinterpret_cast<LPARAM>(&info));
+  ASSERT_EQ(bar_->ButtonRect(0).right - bar_->ButtonRect(0).left, 90);
+  ASSERT_EQ(buttons_[0]->Width(), 67);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(buttons_[0]->Width(), 67) << "laid out while the system painted the buttons";
+  EXPECT_TRUE(bar_->RelayoutPending());
+  framework_test::Pump();
+  EXPECT_FALSE(bar_->RelayoutPending());
+  EXPECT_EQ(buttons_[0]->Width(), 90);
+  EXPECT_EQ(buttons_[1]->Left(), bar_->ButtonRect(1).left);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "ComboHandlers.h"
+
+#include "Forms.h"
+#include "HandlerFactories.h"
+#include "PngWriter.h"
+#include "SkinCommonData.h"
+#include "SkinEngineTestSupport.h"
+#include "SkinManager.h"
+#include "VirtualTrees.h"
+#include "WindowCapture.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+
+namespace {
+
+using namespace lv;
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
+
+class TTreeTestForm : public TForm {
+public:
+  explicit TTreeTestForm(TComponent* owner) : TForm(owner) {}
+  LV_CLASS(TTreeTestForm, TForm)
+};
+
+void Pump() {
+  for (int i = 0; i < 5; ++i) {
+    Application->ProcessMessages();
+    Sleep(10);
+  }
+}
+
+int MeanLuma(const RgbaImage& image, const RECT& r) {
+  long sum = 0, count = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x, ++count) {
+      const std::uint8_t* p = &image.pixels[(size_t(y) * image.width + x) * 4];
+      sum += (p[0] * 3 + p[1] * 6 + p[2]) / 10;
+    }
+  return count != 0 ? int(sum / count) : -1;
+}
+
+// A shown form holding a virtual tree with a visible two-column header.
+class VirtualTreeViewWndTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    engine_test::PrepareManager(manager_, "Lumivarta Dark");
+    form_ = std::make_unique<TTreeTestForm>(nullptr);
+    form_->SetBounds(30, 30, 320, 220);
+    tree_ = new TVirtualStringTree(form_.get());
+    tree_->SetParent(form_.get());
+    tree_->SetAlign(TAlign::alClient);
+    tree_->Header().Columns().Add()->SetText("\xe6\x96\x87\xe4\xbb\xb6");
+    tree_->Header().Columns().Add()->SetText("\xe5\xa4\xa7\xe5\xb0\x8f");
+    tree_->Header().SetOptions(hoVisible | hoColumnResize);
+    for (int i = 0; i < 3; ++i) tree_->AddChild(nullptr, nullptr);
+    form_->Show();
+    Pump();
+    data_ = std::make_unique<TsCommonData>(tree_, true);
+    data_->SetSkinManager(&manager_);
+    data_->SetSkinSection("EDIT");
+  }
+  void TearDown() override {
+    Unskin();
+    form_.reset();
+  }
+  void Skin() {
+    handler_ = MakeVirtualTreeViewWnd(tree_->Handle(), data_.get(), &manager_, "");
+    ASSERT_NE(handler_, nullptr);
+    handler_->ApplySkinColors();
+  }
+  void Unskin() { DetachMessageHook(tree_->Handle(), true, false, handler_); }
+  RgbaImage Header() {
+    RedrawWindow(tree_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    Pump();
+    return CaptureScreenOver(tree_->Handle());
+  }
+
+  TsSkinManager manager_;
+  std::unique_ptr<TTreeTestForm> form_;
+  TVirtualStringTree* tree_ = nullptr;
+  std::unique_ptr<TsCommonData> data_;
+  TacMainWnd* handler_ = nullptr;
+};
+
+TEST_F(VirtualTreeViewWndTest, TheSkinDrawsTheHeaderAndGivesItBackAfterwards) {
+  const RgbaImage plain = Header();
+  const RECT header{2, 2, 150, tree_->Header().Height() - 2};
+  Skin();
+  EXPECT_TRUE(tree_->OnAdvancedHeaderDraw);
+  EXPECT_TRUE(tree_->OnHeaderDrawQueryElements);
+  EXPECT_NE(tree_->Header().Options() & hoOwnerDraw, 0u);
+  const RgbaImage skinned = Header();
+  WritePng(skinned, "virtual-tree-header.png");
+  ASSERT_GT(skinned.width, 0);
+  EXPECT_GT(MeanLuma(plain, header), 150);
+  EXPECT_LT(MeanLuma(skinned, header), 110);
+  // The captions are written in light text over the dark column headers.
+  int light = 0;
+  for (int y = header.top; y < header.bottom; ++y)
+    for (int x = header.left; x < header.right; ++x) {
+      const std::uint8_t* p = &skinned.pixels[(size_t(y) * skinned.width + x) * 4];
+      if (p[0] > 180 && p[1] > 180 && p[2] > 180) ++light;
+    }
+  EXPECT_GT(light, 10);
+
+  Unskin();
+  EXPECT_FALSE(tree_->OnAdvancedHeaderDraw);
+  EXPECT_FALSE(tree_->OnHeaderDrawQueryElements);
+  EXPECT_EQ(tree_->Header().Options() & hoOwnerDraw, 0u);
+  EXPECT_EQ(tree_->Header().Color(), clBtnFace);
+}
+
+TEST_F(VirtualTreeViewWndTest, AnApplicationsOwnHeaderDrawingStays) {
+  int drawn = 0;
+  tree_->OnAdvancedHeaderDraw = [&](TVTHeader*, THeaderPaintInfo&, THeaderPaintElements) { ++drawn; };
+  Skin();
+  Unskin();
+  ASSERT_TRUE(tree_->OnAdvancedHeaderDraw);
+  drawn = 0;
+  THeaderPaintInfo info;
+  tree_->OnAdvancedHeaderDraw(&tree_->Header(), info, 0);
+  EXPECT_EQ(drawn, 1);
+}
+
+TEST_F(VirtualTreeViewWndTest, AHandlerFreedWithoutRestoringLeavesNoHeaderEventsBehind) {
+  Skin();
+  // An adapter freeing its items outside a skin removal leaves the control's
+  // colours alone, but the tree must not keep calling the freed handler.
+  FreeingAdapterItems = true;
+  TacMainWnd* handler = handler_;
+  handler_ = nullptr;
+  delete handler;
+  FreeingAdapterItems = false;
+  EXPECT_FALSE(tree_->OnAdvancedHeaderDraw);
+  EXPECT_FALSE(tree_->OnHeaderDrawQueryElements);
+  Header();  // paints without calling into the freed handler
+}
+
+}  // namespace
