@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -92,28 +93,71 @@ TEST_F(SkinnedFormTest, StretchedFormMovedSidewaysGoesBackToItsTop) {
   EXPECT_EQ(provider_->FrameStateBits & fsbStretchedHeight, 0u);
 }
 
-// Counts the menus that open for the form's window.
-class MenuPopupCounter : public TWindowHook {
+// Counts the menu windows the thread opens while it lives.
+class MenuWindowCounter {
 public:
-  explicit MenuPopupCounter(TControl& control) { Attach(&control); }
-  int Popups = 0;
-
-protected:
-  void HookProc(TMessage& m) override {
-    if (m.Msg == WM_INITMENUPOPUP) ++Popups;
-    CallPrevious(m);
+  MenuWindowCounter() {
+    count_ = 0;
+    hook_ = SetWindowsHookExW(WH_CBT, &Proc, nullptr, GetCurrentThreadId());
   }
+  ~MenuWindowCounter() { UnhookWindowsHookEx(hook_); }
+  MenuWindowCounter(const MenuWindowCounter&) = delete;
+  MenuWindowCounter& operator=(const MenuWindowCounter&) = delete;
+  int Count() const { return count_; }
+
+private:
+  static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
+    wchar_t name[16] = {};
+    if (code == HCBT_CREATEWND && GetClassNameW(reinterpret_cast<HWND>(wParam), name, 16) > 0 &&
+        std::wstring(name) == L"#32768")
+      ++count_;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline int count_ = 0;
+  HHOOK hook_ = nullptr;
 };
+
+// The items of the menu open now, as its window shows them.
+std::vector<std::wstring> g_openMenuTexts;
+void CALLBACK ReadAndCloseOpenMenu(HWND, UINT, UINT_PTR, DWORD) {
+  HWND popup = FindWindowW(L"#32768", nullptr);
+  if (popup == nullptr || !IsWindowVisible(popup)) return;
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+  g_openMenuTexts.clear();
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[256] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 255, MF_BYPOSITION);
+    g_openMenuTexts.emplace_back(text);
+  }
+  EndMenu();
+}
 
 TEST_F(SkinnedFormTest, AltSpaceOpensTheSystemMenuOnce) {
   form_->Show();
   SetForegroundWindow(Window());
-  MenuPopupCounter counter(*form_);
-  // The menu runs its own loop; a timer inside it closes it again.
-  const UINT_PTR timer = SetTimer(nullptr, 0, 150, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+  g_openMenuTexts.clear();
+  MenuWindowCounter menus;
+  // The menu runs its own loop; a timer inside it reads the menu and closes
+  // it, and would close a second one too.
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, ReadAndCloseOpenMenu);
   SendMessageW(Window(), WM_SYSCOMMAND, SC_KEYMENU, ' ');
   KillTimer(nullptr, timer);
-  EXPECT_EQ(counter.Popups, 1);
+  EXPECT_EQ(menus.Count(), 1) << "one menu window opens";
+  // It shows the window's own commands, as the system names them, with Close
+  // and its short cut after a separator.
+  HMENU system = GetSystemMenu(Window(), FALSE);
+  ASSERT_NE(system, nullptr);
+  const auto text = [system](UINT command, bool whole) {
+    wchar_t buffer[256] = {};
+    GetMenuStringW(system, command, buffer, 255, MF_BYCOMMAND);
+    const std::wstring all = buffer;
+    return whole ? all : all.substr(0, all.find(L'\t'));
+  };
+  const std::vector<std::wstring> expected = {text(SC_RESTORE, false),  text(SC_MOVE, false),
+                                              text(SC_SIZE, false),     text(SC_MINIMIZE, false),
+                                              text(SC_MAXIMIZE, false), L"",
+                                              text(SC_CLOSE, true)};
+  EXPECT_EQ(g_openMenuTexts, expected);
 }
 
 TEST_F(SkinnedFormTest, RefusedCloseLeavesTheFormAsItWas) {
