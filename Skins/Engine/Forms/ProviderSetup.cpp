@@ -62,6 +62,9 @@ void InitSkinFrame(TsSkinProvider& provider) {
   if (!provider.SysMenu) {
     provider.SysMenu = std::make_unique<TsSystemMenu>(&provider);
     provider.SysMenu->UpdateItems();
+  } else {
+    // Set up again: the menu follows the window's system menu as it is now.
+    provider.SysMenu->UpdateItems(true);
   }
   AdjustSysMenuStyle(provider, true);
   if (provider.MdiButtonsPending && manager->LoadedSkin().SkinActive) {

@@ -166,7 +166,14 @@ void TsSystemMenu::BuildItems() {
 }
 
 void TsSystemMenu::UpdateItems(bool rebuild) {
-  if (rebuild || CloseItem == nullptr) BuildItems();
+  if (rebuild || CloseItem == nullptr) {
+    // A skin picked in the list changes the skin from inside its item's
+    // click: the items stay until the click is over.
+    if (showing_ && CloseItem != nullptr)
+      rebuildPending_ = true;
+    else
+      BuildItems();
+  }
   const auto set = [](TMenuItem* item, bool visible, bool enabled) {
     if (item == nullptr) return;
     item->SetVisible(visible);
@@ -200,6 +207,22 @@ void TsSystemMenu::ExtItemClick(TObject* sender) {
   HWND window = Owner != nullptr ? Owner->FormWindow() : nullptr;
   if (item != nullptr && window != nullptr)
     PostMessageW(window, WM_SYSCOMMAND, static_cast<WPARAM>(item->Tag()), 0);
+}
+
+void TsSystemMenu::Popup(int x, int y) {
+  struct Showing {
+    TsSystemMenu& menu;
+    explicit Showing(TsSystemMenu& m) : menu(m) { menu.showing_ = true; }
+    ~Showing() { menu.showing_ = false; }
+  };
+  {
+    const Showing showing(*this);
+    menu_->Popup(x, y);
+  }
+  if (rebuildPending_) {
+    rebuildPending_ = false;
+    UpdateItems(true);
+  }
 }
 
 TMenuItem* TsSystemMenu::SkinSelectItem() const {
@@ -282,7 +305,7 @@ void TsSkinProvider::ShowSystemMenu(int x, int y) {
     menu.UpdateItems(menu.CopiedItemCount > 0);
     if (MakeSkinMenu && menu.Menu().Items().Count() > 0) menu.AddSkinItems();
     painter->HookPopupMenu(menu.Menu(), true);
-    menu.Menu().Popup(x, y);
+    menu.Popup(x, y);
     return;
   }
   HMENU menu = GetSystemMenu(window, FALSE);

@@ -58,8 +58,12 @@ public:
   // them), Close last. A window without a system menu gives an empty menu.
   void BuildItems();
   // Shows and enables the standard items as the queries say; rebuilds them
-  // first when asked or when there are none yet.
+  // first when asked or when there are none yet. While the menu is up (its
+  // chosen item's click runs inside) a rebuild waits until it has closed.
   void UpdateItems(bool rebuild = false);
+  // Shows the menu at a screen point for the owner's window; the chosen
+  // item's click runs before it returns.
+  void Popup(int x, int y);
   // Puts the sub-menu "Available skins" (removed first when there) at the top.
   void AddSkinItems();
   // Removes the skin sub-menu and the separator after it.
@@ -85,6 +89,8 @@ private:
   void ExtItemClick(TObject* sender);
 
   std::unique_ptr<TPopupMenu> menu_;
+  bool showing_ = false;
+  bool rebuildPending_ = false;
 };
 
 }  // namespace lv

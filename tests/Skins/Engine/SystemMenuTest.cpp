@@ -41,6 +41,7 @@ struct OpenMenu {
   std::vector<std::wstring> Texts;
   std::vector<std::wstring> SubTexts;  // of the first item's sub-menu
   std::vector<bool> SubChecked;
+  std::vector<bool> Enabled;  // of the six standard commands, by command
 };
 OpenMenu gSeen;
 int gOpened = 0;
@@ -64,6 +65,8 @@ void CALLBACK WhileOpen(HWND, UINT, UINT_PTR id, DWORD) {
   gSeen.Menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
   gSeen.Texts = TextsOf(gSeen.Menu);
   if (HMENU sub = GetSubMenu(gSeen.Menu, 0)) gSeen.SubTexts = TextsOf(sub, &gSeen.SubChecked);
+  for (UINT command : {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE})
+    gSeen.Enabled.push_back((GetMenuState(gSeen.Menu, command, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0);
   EndMenu();
 }
 
@@ -197,6 +200,44 @@ TEST_F(SystemMenuTest, SkinPickedFromTheListReskinsEveryWindow) {
   pick(L"Lumivarta Light (internal)");
   EXPECT_EQ(manager_->SkinName(), kInternalSkinName);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(PixelAt(Window(i), x, y), before[i]) << "window " << i;
+}
+
+// With skinned popups off the window's own system menu shows, its commands
+// enabled as the skinned menu would enable them.
+TEST_F(SystemMenuTest, WithoutSkinnedPopupsTheWindowsOwnMenuShowsWithTheSameEnabling) {
+  manager_->SetSkinnedPopups(false);
+  struct Case {
+    UINT state;  // the command that puts the window in its state
+    std::vector<bool> enabled;  // restore, move, size, minimize, maximize, close
+  };
+  const Case cases[] = {
+      {SC_RESTORE, {false, true, true, true, true, true}},
+      {SC_MAXIMIZE, {true, false, false, true, false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state == SC_MAXIMIZE ? "maximized" : "normal");
+    SendMessageW(Window(0), WM_SYSCOMMAND, c.state, 0);
+    Pump();
+    SetForegroundWindow(Window(0));
+    OpenAndRead([&] { SendMessageW(Window(0), WM_SYSCOMMAND, SC_KEYMENU, ' '); });
+    ASSERT_EQ(gOpened, 1);
+    EXPECT_EQ(gSeen.Menu, GetSystemMenu(Window(0), FALSE));
+    EXPECT_EQ(gSeen.Enabled, c.enabled);
+  }
+}
+
+// An item the application adds to the window's system menu later shows once
+// the form's frame is set up again.
+TEST_F(SystemMenuTest, FrameSetUpAgainRebuildsTheMenuFromTheWindowsSystemMenu) {
+  ASSERT_EQ(Menu(0).CopiedItemCount, 0);
+  const std::wstring added = L"\u603B\u5728\u6700\u524D";  // always on top
+  InsertMenuW(GetSystemMenu(Window(0), FALSE), 0, MF_BYPOSITION | MF_STRING, 0x130, added.c_str());
+  InitSkinFrame(*providers_[0]);
+  SetForegroundWindow(Window(0));
+  OpenAndRead([&] { SendMessageW(Window(0), WM_SYSCOMMAND, SC_KEYMENU, ' '); });
+  ASSERT_EQ(gOpened, 1);
+  EXPECT_NE(std::find(gSeen.Texts.begin(), gSeen.Texts.end(), added), gSeen.Texts.end());
+  EXPECT_EQ(Menu(0).CopiedItemCount, 1);
 }
 
 }  // namespace
