@@ -3,7 +3,8 @@
 // list, the wizard on each page and tab, the options dialog on each page, the
 // completion alert, the category, delete and About dialogs, the profile
 // editor, each filter dialog and the framework's message form; the task
-// list's context menu and each drop-down of the main menu open; a standard
+// list's context menu, each drop-down of the main menu and the system menu
+// open; a standard
 // dialog made from a template without parent, with one control of every
 // class the dialog skinning knows.
 //
@@ -232,8 +233,9 @@ void ShootMenu(TTour& tour, const std::string& name, const std::function<void()>
   if (!shooter.Done()) tour.Shoot(nullptr, name);
 }
 
-// The task list's context menu over its first row, and each drop-down of
-// the main menu below its caption.
+// The task list's context menu over its first row, each drop-down of the
+// main menu below its caption, and the window's system menu as Alt+Space
+// opens it.
 void TourMenus(TTour& tour, TFormMain& form, TdmGlobalWindows& windows) {
   // A menu tracks only for the foreground window.
   SetForegroundWindow(form.Handle());
@@ -249,6 +251,7 @@ void TourMenus(TTour& tour, TFormMain& form, TdmGlobalWindows& windows) {
                      nullptr);
     });
   }
+  ShootMenu(tour, "SystemMenu", [&] { SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_KEYMENU, ' '); });
 }
 
 // The test dialog, as a standard dialog without parent or owner is skinned.
