@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +35,9 @@
 #include "FInfoFrame.h"
 #include "FListFrame.h"
 #include "FMain.h"
+#include "SkinGdi.h"
 #include "SkinManager.h"
+#include "SkinProvider.h"
 #include "FNewConversion.h"
 #include "FileCtrls.h"
 #include "Forms.h"
@@ -1160,6 +1163,96 @@ TEST_F(MainForm, TheInternalSkinIsOnAndTheWindowAndItsDialogsAreSkinned) {
   Application->ProcessMessages();
   EXPECT_TRUE(QueryWndSkinCommand(about->Handle(), SkinCmdIsSkinned));
   about->Hide();
+}
+
+// One bitmap handed to the layered-window function: a cover of a form in a
+// skin change's cross-fade.
+struct LayeredFrame {
+  HWND Window = nullptr;
+  int Alpha = 0;
+  SIZE Size{};
+};
+std::vector<LayeredFrame> g_layeredFrames;
+BOOL WINAPI RecordLayeredFrame(HWND window, HDC, POINT*, SIZE* size, HDC, POINT*, COLORREF, BLENDFUNCTION* blend,
+                               DWORD) {
+  g_layeredFrames.push_back({window, blend != nullptr ? blend->SourceConstantAlpha : -1,
+                             size != nullptr ? *size : SIZE{}});
+  return TRUE;
+}
+
+// Keys typed into the next menu that opens: the first item's sub-menu, then
+// down it by steps, then Enter.
+int g_skinSteps = 0;
+void CALLBACK ChooseInSkinList(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND popup = FindWindowW(L"#32768", nullptr);
+  if (popup == nullptr || !IsWindowVisible(popup)) return;
+  KillTimer(nullptr, timer);
+  std::vector<WPARAM> keys = {VK_DOWN, VK_RIGHT};
+  keys.insert(keys.end(), static_cast<size_t>(g_skinSteps), VK_DOWN);
+  keys.push_back(VK_RETURN);
+  for (WPARAM key : keys) PostMessageW(popup, WM_KEYDOWN, key, 0);
+}
+
+// The title bar's picture: the top rows of the window.
+std::vector<std::uint8_t> TitlePicture(HWND window) {
+  const RgbaImage image = CaptureWindow(window);
+  const size_t rows = std::min<size_t>(static_cast<size_t>(image.height), 20);
+  return std::vector<std::uint8_t>(image.pixels.begin(),
+                                   image.pixels.begin() + static_cast<std::ptrdiff_t>(rows * image.width * 4));
+}
+
+// A skin picked in the main window's system menu re-skins the main window
+// and the open wizard, each fading its new look in over the old; the internal
+// skin picked there brings the first look back.
+TEST_F(MainForm, ASkinPickedInTheSystemMenuReskinsEveryOpenWindow) {
+  TsSkinManager& manager = *form_->sSkinManager1;
+  manager.SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
+  manager.AnimEffects().SkinChanging.Active = true;
+  manager.AnimEffects().SkinChanging.Time = 96;
+  auto* provider = reinterpret_cast<TsSkinProvider*>(SendSkinCommandToWnd(form_->Handle(), SkinCmdGetProvider));
+  ASSERT_NE(provider, nullptr);
+  provider->MakeSkinMenu = true;
+  std::unique_ptr<TFormNewConversion> wizard(
+      new TFormNewConversion(nullptr, module_->ProfileList(), AVConfiguration()));
+  wizard->Show();
+  Pump(30);
+  const HWND windows[] = {form_->Handle(), wizard->Handle()};
+  std::vector<std::uint8_t> first[2];
+  for (int i = 0; i < 2; ++i) first[i] = TitlePicture(windows[i]);
+  const UpdateLayeredWindowProc saved = ReplaceLayeredUpdate(&RecordLayeredFrame);
+  // The list: Lumivarta Dark, Lumivarta Light (internal), Lumivarta Teal.
+  const auto pick = [&](int steps) {
+    g_layeredFrames.clear();
+    SetForegroundWindow(form_->Handle());
+    g_skinSteps = steps;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, ChooseInSkinList);
+    SendMessageW(form_->Handle(), WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    KillTimer(nullptr, timer);
+    Pump(30);
+  };
+  pick(2);
+  EXPECT_EQ(manager.SkinName(), "Lumivarta Teal");
+  CaptureWindowToPng(form_->Handle(), "SkinPickedMainWindow.png");
+  CaptureWindowToPng(wizard->Handle(), "SkinPickedWizard.png");
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "main window" : "wizard");
+    EXPECT_NE(TitlePicture(windows[i]), first[i]) << "the frame kept the old skin";
+    // The window's cover, its size, faded in from nothing to opaque.
+    RECT r{};
+    GetWindowRect(windows[i], &r);
+    std::vector<int> alphas;
+    for (const LayeredFrame& f : g_layeredFrames)
+      if (f.Size.cx == r.right - r.left && f.Size.cy == r.bottom - r.top) alphas.push_back(f.Alpha);
+    ASSERT_GE(alphas.size(), 3u);
+    EXPECT_EQ(alphas.front(), 0);
+    EXPECT_EQ(alphas.back(), 255);
+    EXPECT_TRUE(std::is_sorted(alphas.begin(), alphas.end()));
+  }
+  pick(1);
+  ReplaceLayeredUpdate(saved);
+  EXPECT_EQ(manager.SkinName(), kInternalSkinName);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(TitlePicture(windows[i]), first[i]) << (i == 0 ? "main window" : "wizard");
+  wizard->Hide();
 }
 #else
 TEST_F(MainForm, WithoutAnySkinTheWindowRunsUnskinnedAndSaysSo) {
