@@ -42,6 +42,7 @@ struct OpenMenu {
   std::vector<std::wstring> SubTexts;  // of the first item's sub-menu
   std::vector<bool> SubChecked;
   std::vector<bool> Enabled;  // of the six standard commands, by command
+  std::vector<bool> ItemEnabled;  // by position
 };
 OpenMenu gSeen;
 int gOpened = 0;
@@ -65,6 +66,9 @@ void CALLBACK WhileOpen(HWND, UINT, UINT_PTR id, DWORD) {
   gSeen.Menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
   gSeen.Texts = TextsOf(gSeen.Menu);
   if (HMENU sub = GetSubMenu(gSeen.Menu, 0)) gSeen.SubTexts = TextsOf(sub, &gSeen.SubChecked);
+  for (int i = 0; i < GetMenuItemCount(gSeen.Menu); ++i)
+    gSeen.ItemEnabled.push_back(
+        (GetMenuState(gSeen.Menu, static_cast<UINT>(i), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) == 0);
   for (UINT command : {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE})
     gSeen.Enabled.push_back((GetMenuState(gSeen.Menu, command, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0);
   EndMenu();
@@ -238,6 +242,73 @@ TEST_F(SystemMenuTest, FrameSetUpAgainRebuildsTheMenuFromTheWindowsSystemMenu) {
   ASSERT_EQ(gOpened, 1);
   EXPECT_NE(std::find(gSeen.Texts.begin(), gSeen.Texts.end(), added), gSeen.Texts.end());
   EXPECT_EQ(Menu(0).CopiedItemCount, 1);
+}
+
+// The skinned menu lists the commands the form's border and state allow,
+// greyed where they cannot be used now: a dialog only moves and closes; a
+// maximized form restores but neither moves nor maximizes, while Size stays;
+// a minimized one restores and maximizes but does not minimize.
+TEST_F(SystemMenuTest, SkinnedMenuShowsAndEnablesTheCommandsByBorderAndState) {
+  struct Shown {
+    UINT command;  // 0: a separator
+    bool enabled;
+  };
+  struct Case {
+    const char* name;
+    TFormBorderStyle style;
+    int show;
+    std::vector<Shown> items;
+  };
+  const std::vector<Case> cases = {
+      {"dialog", TFormBorderStyle::bsDialog, SW_SHOWNORMAL, {{SC_MOVE, true}, {0, true}, {SC_CLOSE, true}}},
+      {"maximized",
+       TFormBorderStyle::bsSizeable,
+       SW_SHOWMAXIMIZED,
+       {{SC_RESTORE, true},
+        {SC_MOVE, false},
+        {SC_SIZE, true},
+        {SC_MINIMIZE, true},
+        {SC_MAXIMIZE, false},
+        {0, true},
+        {SC_CLOSE, true}}},
+      {"minimized",
+       TFormBorderStyle::bsSizeable,
+       SW_SHOWMINIMIZED,
+       {{SC_RESTORE, true},
+        {SC_MOVE, true},
+        {SC_SIZE, false},
+        {SC_MINIMIZE, false},
+        {SC_MAXIMIZE, true},
+        {0, true},
+        {SC_CLOSE, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForm form(nullptr);
+    form.SetBorderStyle(c.style);
+    form.SetBounds(100, 100, 400, 240);
+    form.HandleNeeded();
+    auto* provider = new TsSkinProvider(&form);
+    form.Show();
+    ShowWindow(form.Handle(), c.show);
+    Pump();
+    SetForegroundWindow(form.Handle());
+    OpenAndRead([&] { provider->ShowSystemMenu(150, 150); });
+    ASSERT_EQ(gOpened, 1);
+    HMENU system = GetSystemMenu(form.Handle(), FALSE);
+    std::vector<std::wstring> texts;
+    std::vector<bool> enabled;
+    for (const Shown& item : c.items) {
+      wchar_t text[256] = {};
+      if (item.command != 0) GetMenuStringW(system, item.command, text, 255, MF_BYCOMMAND);
+      std::wstring caption = text;
+      if (item.command != SC_CLOSE) caption = caption.substr(0, caption.find(L'\t'));
+      texts.push_back(caption);
+      enabled.push_back(item.enabled);
+    }
+    EXPECT_EQ(gSeen.Texts, texts);
+    EXPECT_EQ(gSeen.ItemEnabled, enabled);
+  }
 }
 
 }  // namespace
