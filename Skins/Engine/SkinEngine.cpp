@@ -5,6 +5,7 @@
 #include "MenuWindowHandler.h"
 #include "SkinProvider.h"
 #include "SkinableMenus.h"
+#include "SystemMenu.h"
 
 namespace lv {
 
@@ -13,6 +14,7 @@ void RegisterSkinEngine() {
   RegisterControlAdapter();
   RegisterDialogSkinning();
   RegisterMenuWindowHandler();
+  RegisterSystemMenuService();
   // Last: it hands the creation hook to the default skin manager, which
   // installs it at once when a skin is already on.
   RegisterFormProviderFactory();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Menus.h"
+#include "SkinAppHook.h"
 #include "SkinManager.h"
 #include "SkinProvider.h"
 #include "SkinUtils.h"
@@ -319,6 +320,24 @@ void TsSkinProvider::ShowSystemMenu(int x, int y) {
   const UINT command =
       static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, window, nullptr));
   if (command != 0) PostMessageW(window, WM_SYSCOMMAND, command, MAKELPARAM(x, y));
+}
+
+namespace {
+
+TsSkinProvider* MainFormProvider() {
+  TCustomForm* form = Application != nullptr ? Application->MainForm() : nullptr;
+  if (form == nullptr || !form->HandleAllocated()) return nullptr;
+  return reinterpret_cast<TsSkinProvider*>(PerformSkinCommand(*form, SkinCmdGetProvider));
+}
+
+}  // namespace
+
+void RegisterSystemMenuService() {
+  TSkinWindowServices& services = SkinWindowServices();
+  if (!services.MainFormHasProvider) services.MainFormHasProvider = [] { return MainFormProvider() != nullptr; };
+  services.ShowSystemMenu = [](POINT at) {
+    if (TsSkinProvider* provider = MainFormProvider()) provider->ShowSystemMenu(at.x, at.y);
+  };
 }
 
 }  // namespace lv

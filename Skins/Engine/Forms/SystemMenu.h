@@ -93,4 +93,8 @@ private:
   bool rebuildPending_ = false;
 };
 
+// Lets the application window's skin hook show the main form's system menu
+// where the task-bar button asks for it (with the main form on the task bar).
+void RegisterSystemMenuService();
+
 }  // namespace lv

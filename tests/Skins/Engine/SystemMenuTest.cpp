@@ -7,6 +7,7 @@
 #include "SkinEngineTestSupport.h"
 #include "SkinManager.h"
 #include "SkinProvider.h"
+#include "SkinAppHook.h"
 #include "SkinWindows.h"
 #include "SkinableMenus.h"
 #include "TextWin32.h"
@@ -309,6 +310,27 @@ TEST_F(SystemMenuTest, SkinnedMenuShowsAndEnablesTheCommandsByBorderAndState) {
     EXPECT_EQ(gSeen.Texts, texts);
     EXPECT_EQ(gSeen.ItemEnabled, enabled);
   }
+}
+
+// The task-bar button's request for the system menu, which reaches the
+// application's window, shows the main form's skinned menu.
+TEST_F(SystemMenuTest, TaskBarRequestShowsTheMainFormsSkinnedMenu) {
+  const TSkinWindowServices savedServices = SkinWindowServices();
+  TCustomForm* savedMain = Application->MainForm();
+  const bool savedOnTaskBar = Application->MainFormOnTaskBar();
+  Application->SetMainForm(forms_[0].get());
+  Application->SetMainFormOnTaskBar(true);
+  RegisterSystemMenuService();
+  {
+    TSkinApplicationHook hook(*manager_, *Application);
+    SetForegroundWindow(Window(0));
+    OpenAndRead([&] { SendMessageW(Application->Handle(), kTaskBarSystemMenu, 0, 0); });
+  }
+  Application->SetMainForm(savedMain);
+  Application->SetMainFormOnTaskBar(savedOnTaskBar);
+  SkinWindowServices() = savedServices;
+  ASSERT_EQ(gOpened, 1);
+  EXPECT_EQ(gSeen.Menu, Menu(0).Menu().Handle());
 }
 
 }  // namespace
