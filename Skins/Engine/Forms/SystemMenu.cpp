@@ -47,6 +47,7 @@ TsSystemMenu::TsSystemMenu(TsSkinProvider* owner) : Owner(owner), menu_(std::mak
 }
 
 TsSystemMenu::~TsSystemMenu() {
+  *alive_ = false;
   ClearItems();
   menu_.reset();
 }
@@ -211,16 +212,22 @@ void TsSystemMenu::ExtItemClick(TObject* sender) {
 }
 
 void TsSystemMenu::Popup(int x, int y) {
+  // The chosen item's click may free the form and with it this menu: what
+  // follows the popup looks first whether the menu is still there.
+  const std::shared_ptr<bool> alive = alive_;
   struct Showing {
     TsSystemMenu& menu;
-    explicit Showing(TsSystemMenu& m) : menu(m) { menu.showing_ = true; }
-    ~Showing() { menu.showing_ = false; }
+    const std::shared_ptr<bool>& alive;
+    Showing(TsSystemMenu& m, const std::shared_ptr<bool>& a) : menu(m), alive(a) { menu.showing_ = true; }
+    ~Showing() {
+      if (*alive) menu.showing_ = false;
+    }
   };
   {
-    const Showing showing(*this);
+    const Showing showing(*this, alive);
     menu_->Popup(x, y);
   }
-  if (rebuildPending_) {
+  if (*alive && rebuildPending_) {
     rebuildPending_ = false;
     UpdateItems(true);
   }

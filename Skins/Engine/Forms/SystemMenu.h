@@ -91,6 +91,7 @@ private:
   std::unique_ptr<TPopupMenu> menu_;
   bool showing_ = false;
   bool rebuildPending_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Lets the application window's skin hook show the main form's system menu
