@@ -22,6 +22,7 @@
 
 #include "AVNodes.h"
 #include "BenchProgramRun.h"
+#include "BenchTiming.h"
 #include "DModuleWindows.h"
 #include "DataModule.h"
 #include "FExplorerFrame.h"
@@ -32,7 +33,9 @@
 #include "TextWin32.h"
 
 using namespace lv;
-using Clock = std::chrono::steady_clock;
+using lv::bench::Clock;
+using lv::bench::Median;
+using lv::bench::Milliseconds;
 
 namespace {
 
@@ -41,13 +44,6 @@ namespace {
 const bool kSmoke = std::getenv("LUMIVARTA_BENCH_SMOKE") != nullptr;
 const int kTasks = kSmoke ? 200 : 10000;
 const int kRuns = kSmoke ? 1 : 5;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 std::string BenchFolder() {
   wchar_t temp[MAX_PATH];
@@ -92,7 +88,7 @@ int BenchCategory() {
         &row);
   }
   module.Database().dbConfig.Commit();
-  std::printf("filled av.cfg with %d finished tasks in %.0f ms\n", kTasks, Ms(Clock::now() - fillStart));
+  std::printf("filled av.cfg with %d finished tasks in %.0f ms\n", kTasks, Milliseconds(Clock::now() - fillStart));
   // Measured as the program finds the file when it starts.
   module.Close();
   module.Create(folder + "\\", folder);
@@ -110,7 +106,7 @@ int BenchCategory() {
     explorer.SelectNodeByID(1);
     form->FrameList->vstTaskList->Repaint();
     application->ProcessMessages();
-    times.push_back(Ms(Clock::now() - start));
+    times.push_back(Milliseconds(Clock::now() - start));
     if (form->FrameList->vstTaskList->TotalCount() != static_cast<unsigned>(kTasks)) {
       std::fprintf(stderr, "the list shows %u rows\n", form->FrameList->vstTaskList->TotalCount());
       return 1;

@@ -17,7 +17,6 @@
 //       With LUMIVARTA_BENCH_SMOKE set it runs a few rounds only.
 #include <windows.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,27 +24,14 @@
 #include "FramePaint.h"
 #include "Forms.h"
 #include "BenchSkin.h"
+#include "BenchTiming.h"
 #include "SkinManager.h"
 #include "SkinPaintGdi.h"
 #include "SkinProvider.h"
 #include "SkinWindows.h"
 #include "TextWin32.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-template <class F>
-double MeanMilliseconds(int rounds, F&& round) {
-  round();  // warm up
-  const auto start = Clock::now();
-  for (int i = 0; i < rounds; ++i) round();
-  return Milliseconds(Clock::now() - start) / rounds;
-}
-
-}  // namespace
+using lv::bench::MeanMilliseconds;
 
 int wmain(int argc, wchar_t** argv) {
   lv::TApplication application;

@@ -31,23 +31,19 @@
 #include <vector>
 
 #include "BenchProgramRun.h"
+#include "BenchTiming.h"
 
 namespace {
 
 using lv::bench::TProgramRun;
-using Clock = std::chrono::steady_clock;
+using lv::bench::Clock;
+using lv::bench::Median;
+using lv::bench::Milliseconds;
 
 const bool kSmoke = std::getenv("LUMIVARTA_BENCH_SMOKE") != nullptr;
 const int kRuns = kSmoke ? 1 : 3;
 const int kSteps = kSmoke ? 10 : 100;
 constexpr int kFirstWidth = 600, kFirstHeight = 400, kLastWidth = 1600, kLastHeight = 1200;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // Lets the window's thread finish what it was sent, then paints what is left
 // of the window and its children, waiting for the paints.
@@ -71,7 +67,7 @@ double ResizeSteps(HWND window) {
     SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (!Flush(window)) return -1;
   }
-  return Ms(Clock::now() - start);
+  return Milliseconds(Clock::now() - start);
 }
 
 struct TSide {

@@ -46,9 +46,12 @@ void DrawToDC(HDC dc, int x, int y, const Bitmap32& bitmap) {
 void DrawBitmapPart(HDC dc, int x, int y, const Bitmap32& bitmap, const PixelRect& source) {
   const PixelRect part = source.Intersect(bitmap.Bounds());
   if (part.IsEmpty()) return;
-  Bitmap32 piece = NewBitmap32(part.Width(), part.Height());
-  BlitRect(piece, 0, 0, bitmap, part);
-  DrawToDC(dc, x + part.Left - source.Left, y + part.Top - source.Top, piece);
+  // The part's rows are read where they lie: a picture as wide as the bitmap
+  // that starts at the part's first row, of which the part's columns go out.
+  BITMAPINFO info = TopDownDibInfo(bitmap.Width(), part.Height());
+  SetDIBitsToDevice(dc, x + part.Left - source.Left, y + part.Top - source.Top, DWORD(part.Width()),
+                    DWORD(part.Height()), part.Left, 0, 0, UINT(part.Height()), bitmap.Row(part.Top), &info,
+                    DIB_RGB_COLORS);
 }
 
 void DrawPicture(HDC dc, const RECT& rect, const Bitmap32& picture) {

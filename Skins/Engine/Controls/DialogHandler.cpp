@@ -9,6 +9,7 @@
 #include "BitmapUtils.h"
 #include "ControlTree.h"
 #include "CreationHook.h"
+#include "Graphics.h"
 #include "HandlerFactories.h"
 #include "SkinCommonData.h"
 #include "SkinGdi.h"
@@ -60,34 +61,12 @@ int TextHeight(HFONT font) {
   return size.cy;
 }
 
-// A part of a bitmap put into a device context at (x, y).
-void CopyBitmapToDC(HDC dc, const Bitmap32& bitmap, const PixelRect& part, int x, int y) {
-  const PixelRect source = part.Intersect(bitmap.Bounds());
-  if (source.IsEmpty()) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = bitmap.Width();
-  info.bmiHeader.biHeight = -source.Height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  SetDIBitsToDevice(dc, x + (source.Left - part.Left), y + (source.Top - part.Top), DWORD(source.Width()),
-                    DWORD(source.Height()), source.Left, 0, 0, UINT(source.Height()), bitmap.Row(source.Top), &info,
-                    DIB_RGB_COLORS);
-}
-
 // An icon drawn into a part of a bitmap through a DIB section.
 void DrawIconInto(Bitmap32& bitmap, HICON icon, const PixelRect& rect) {
   const PixelRect r = rect.Intersect(bitmap.Bounds());
   if (r.IsEmpty() || icon == nullptr) return;
   HDC dc = CreateCompatibleDC(nullptr);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = rect.Width();
-  info.bmiHeader.biHeight = -rect.Height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = TopDownDibInfo(rect.Width(), rect.Height());
   std::uint32_t* bits = nullptr;
   HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
   if (dc != nullptr && dib != nullptr && bits != nullptr) {
@@ -497,7 +476,7 @@ void TacDialogWnd::CopyFrame(HDC dc) {
   if (!SkinData->CacheBitmap || SkinData->CacheBitmap->Empty()) return;
   const TDialogFrameInput in = FrameInput();
   for (const TDialogStrip& s : DialogFrameStrips(in))
-    CopyBitmapToDC(dc, *SkinData->CacheBitmap, RectOfSize(s.SourceX, s.SourceY, s.Width, s.Height), s.X, s.Y);
+    DrawBitmapPart(dc, s.X, s.Y, *SkinData->CacheBitmap, RectOfSize(s.SourceX, s.SourceY, s.Width, s.Height));
 }
 
 void TacDialogWnd::UpdateRegion(bool redraw) {
@@ -572,9 +551,8 @@ void TacDialogWnd::PaintClient(HDC given) {
   if (SkinData != nullptr && SkinData->BackgroundChanged) PaintNonClient();
   if (SkinData != nullptr && SkinData->CacheBitmap && !SkinData->CacheBitmap->Empty()) {
     const TDialogFrameInput in = FrameInput();
-    CopyBitmapToDC(dc, *SkinData->CacheBitmap,
-                   RectOfSize(DialogClientOffsetX(in), DialogClientOffsetY(in), in.ClientWidth, in.ClientHeight), 0,
-                   0);
+    DrawBitmapPart(dc, 0, 0, *SkinData->CacheBitmap,
+                   RectOfSize(DialogClientOffsetX(in), DialogClientOffsetY(in), in.ClientWidth, in.ClientHeight));
   }
   RepaintChildWindowsAfterUpdate(Wnd);
   RestoreDC(dc, saved);
@@ -670,7 +648,7 @@ void TacDialogWnd::RepaintButton(int code) {
                       faded ? 2 : 1);
   HDC dc = GetWindowDC(Wnd);
   if (dc == nullptr) return;
-  CopyBitmapToDC(dc, cache, r, r.Left, r.Top);
+  DrawBitmapPart(dc, r.Left, r.Top, cache, r);
   ReleaseDC(Wnd, dc);
 }
 

@@ -589,27 +589,9 @@ void TacScrollWnd::FollowPress(POINT screenPoint) {
 }
 
 void TacScrollWnd::Release(TMessage& message) {
-  TScrollMouse& m = Mouse();
-  if (m.PressWnd != Wnd || m.PressedPart == spNone) {
-    message.Result = CallOldProc(message);
-    return;
-  }
-  const int kind = m.PressedKind;
-  const UINT scrollMessage = m.ScrollMessage;
-  const bool tracking = ThumbTracking;
-  const int last = m.LastThumbPos;
-  KillTimerIfSet(Wnd, m.RepeatTimer);
-  KillTimer(Wnd, kRepeatDelayTimer);
-  KillTimer(Wnd, kRepeatTimer);
-  m.PressedPart = m.PressedShown = spNone;
-  m.PressedKind = -1;
-  m.ScrollMessage = 0;
-  m.PressWnd = nullptr;
-  ThumbTracking = false;
-  if (GetCapture() == Wnd) ReleaseCapture();
-  if (tracking) SendWithScrollingFlag(*this, scrollMessage, SB_THUMBPOSITION, last);
-  SendWithScrollingFlag(*this, scrollMessage, SB_ENDSCROLL, 0);
-  RepaintBar(*this, kind, spNone);
+  // A press of this window's bars ends as every press ends (the window hears
+  // the scroll's end); the button's release goes on to the control.
+  EndPress(true);
   message.Result = CallOldProc(message);
 }
 

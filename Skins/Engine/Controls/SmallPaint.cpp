@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BitmapUtils.h"
+#include "Graphics.h"
 #include "SkinCommonData.h"
 #include "SkinGdi.h"
 #include "SkinMaskPaint.h"
@@ -93,13 +94,7 @@ HFONT WindowFont(HWND window) {
 TCacheDC::TCacheDC(const Bitmap32& source, const PixelRect& rect) : rect_(rect) {
   dc_ = CreateCompatibleDC(nullptr);
   if (dc_ == nullptr || rect.IsEmpty()) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = rect.Width();
-  info.bmiHeader.biHeight = -rect.Height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = TopDownDibInfo(rect.Width(), rect.Height());
   void* bits = nullptr;
   dib_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (dib_ == nullptr || bits == nullptr) return;

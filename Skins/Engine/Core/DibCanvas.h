@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Bitmap32.h"
+#include "Graphics.h"
 
 namespace lv {
 
@@ -18,13 +19,7 @@ class TDibCanvas {
 public:
   explicit TDibCanvas(const Bitmap32& source) : width_(source.Width()), height_(source.Height()) {
     if (source.Empty()) return;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownDibInfo(width_, height_);
     dc_ = CreateCompatibleDC(nullptr);
     bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
     if (dc_ == nullptr || bitmap_ == nullptr || bits_ == nullptr) return;

@@ -15,6 +15,7 @@
 
 #include "FormAnimations.h"
 #include "FrameGeometry.h"
+#include "Graphics.h"
 #include "FrameServices.h"
 #include "FramePaint.h"
 #include "FormMenuLine.h"
@@ -244,13 +245,7 @@ void TacBorderForm::ShowPicture(const Bitmap32& picture, POINT place, SIZE size,
   UpdateLayeredWindowProc update = LayeredUpdate();
   HWND window = Window();
   if (update == nullptr || window == nullptr) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = picture.Width();
-  info.bmiHeader.biHeight = -picture.Height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = TopDownDibInfo(picture.Width(), picture.Height());
   void* bits = nullptr;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);

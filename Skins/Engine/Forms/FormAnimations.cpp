@@ -35,6 +35,7 @@
 #include "ControlTree.h"
 #include "FramePaint.h"
 #include "GlowWindows.h"
+#include "Graphics.h"
 #include "SkinGdi.h"
 #include "SkinWindows.h"
 #include "WindowStateGeometry.h"
@@ -178,13 +179,7 @@ void TLayeredPresenter::Release() {
 bool TLayeredPresenter::Prepare(int width, int height) {
   if (bits_ != nullptr && width == width_ && height == height_) return true;
   Release();
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = TopDownDibInfo(width, height);
   void* bits = nullptr;
   dib_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   memory_ = CreateCompatibleDC(nullptr);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <string>
 
+#include "BitmapDCScope.h"
 #include "BitmapUtils.h"
 #include "BorderForm.h"
 #include "ControlTree.h"
@@ -137,63 +138,8 @@ int CacheWidthOf(const TsSkinProvider& provider, const TFrameLayoutInput& in) {
 
 // One band of the cache copied into a device context, clipped to the cache.
 void CopyCacheBand(HDC dc, const Bitmap32& cache, const TFrameBand& band) {
-  const PixelRect source = RectOfSize(band.SourceX, band.SourceY, band.Width, band.Height).Intersect(cache.Bounds());
-  if (source.IsEmpty()) return;
-  const int x = band.X + (source.Left - band.SourceX), y = band.Y + (source.Top - band.SourceY);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = cache.Width();
-  info.bmiHeader.biHeight = -source.Height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  SetDIBitsToDevice(dc, x, y, DWORD(source.Width()), DWORD(source.Height()), source.Left, 0, 0,
-                    UINT(source.Height()), cache.Row(source.Top), &info, DIB_RGB_COLORS);
+  DrawBitmapPart(dc, band.X, band.Y, cache, RectOfSize(band.SourceX, band.SourceY, band.Width, band.Height));
 }
-
-// A memory DC with a 32-bit DIB section holding a copy of a part of a bitmap;
-// Commit writes the DIB back. GDI drawing on bitmaps goes through it.
-class TDibScope {
-public:
-  TDibScope(const Bitmap32& source, const PixelRect& rect) : rect_(rect) {
-    dc_ = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = std::max(rect.Width(), 1);
-    info.bmiHeader.biHeight = -std::max(rect.Height(), 1);
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    dib_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-    if (dc_ == nullptr || dib_ == nullptr) return;
-    old_ = SelectObject(dc_, dib_);
-    for (int y = 0; y < rect.Height(); ++y)
-      for (int x = 0; x < rect.Width(); ++x) bits_[y * rect.Width() + x] = source.Pixel(rect.Left + x, rect.Top + y);
-  }
-  ~TDibScope() {
-    if (old_ != nullptr) SelectObject(dc_, old_);
-    if (dib_ != nullptr) DeleteObject(dib_);
-    if (dc_ != nullptr) DeleteDC(dc_);
-  }
-  TDibScope(const TDibScope&) = delete;
-  TDibScope& operator=(const TDibScope&) = delete;
-
-  bool Ok() const { return bits_ != nullptr && old_ != nullptr; }
-  HDC DC() const { return dc_; }
-  std::uint32_t Pixel(int x, int y) const { return bits_[y * rect_.Width() + x]; }
-  void Commit(Bitmap32& target) const {
-    GdiFlush();
-    for (int y = 0; y < rect_.Height(); ++y)
-      for (int x = 0; x < rect_.Width(); ++x) target.SetPixel(rect_.Left + x, rect_.Top + y, Pixel(x, y));
-  }
-
-private:
-  PixelRect rect_;
-  HDC dc_ = nullptr;
-  HBITMAP dib_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-  std::uint32_t* bits_ = nullptr;
-};
 
 // The text's extent in a font, measured on a screen-compatible DC.
 SIZE TextExtent(const std::wstring& text, HFONT font) {
@@ -611,7 +557,7 @@ void PaintFormNonClient(TsSkinProvider& provider) {
 
   if (form->OnPaint && data.NeedsBackgroundCheck()) {
     // The form's own painting over its background, in the cache.
-    TDibScope dib(cache, cache.Bounds());
+    TBitmapDCScope dib(cache);
     if (dib.Ok()) {
       const int saved = SaveDC(dib.DC());
       SetWindowOrgEx(dib.DC(), -lv::ClientOffsetX(in), -lv::ClientOffsetY(in), nullptr);

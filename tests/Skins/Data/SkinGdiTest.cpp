@@ -33,6 +33,45 @@ TEST(SkinGdi, BitmapsGoToDeviceContextsAndBack) {
   EXPECT_EQ(whole.Pixel(0, 0) & 0xFFFFFF, 0u);
 }
 
+// A part of a bitmap goes to the device context at its place, each pixel
+// where it belongs; what lies outside the bitmap is left as it was.
+TEST(SkinGdi, BitmapPartsGoWhereTheyBelongClippedToTheBitmap) {
+  Bitmap32 b(7, 5);
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) b.SetPixel(x, y, std::uint32_t(0x100000 + y * 0x100 + x * 0x10 + 1));
+  struct Case {
+    lv::PixelRect part;
+    int x, y;
+  };
+  const Case cases[] = {
+      {{2, 1, 5, 4}, 3, 2},     // inside
+      {{0, 0, 7, 5}, 0, 0},     // the whole bitmap
+      {{-2, -1, 3, 2}, 4, 4},   // over the top left corner
+      {{5, 3, 10, 9}, 1, 0},    // over the bottom right corner
+      {{6, 0, 7, 5}, 8, 1},     // the last column
+      {{8, 0, 10, 5}, 2, 2},    // beside the bitmap: nothing
+      {{3, 2, 3, 4}, 2, 2},     // empty: nothing
+  };
+  constexpr std::uint32_t kUntouched = 0x00ABCDEF;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.part.Left << "," << c.part.Top << "-" << c.part.Right << ","
+                                    << c.part.Bottom << " at " << c.x << "," << c.y);
+    lv::TBitmap canvas(16, 12);
+    Bitmap32 fill(16, 12);
+    fill.Fill(kUntouched);
+    lv::DrawToDC(canvas.Canvas().Handle(), 0, 0, fill);
+    lv::DrawBitmapPart(canvas.Canvas().Handle(), c.x, c.y, b, c.part);
+    const Bitmap32 shown = lv::FromTBitmap(canvas);
+    for (int y = 0; y < shown.Height(); ++y)
+      for (int x = 0; x < shown.Width(); ++x) {
+        const int sx = c.part.Left + x - c.x, sy = c.part.Top + y - c.y;
+        const bool inPart = sx >= c.part.Left && sx < c.part.Right && sy >= c.part.Top && sy < c.part.Bottom;
+        const bool drawn = inPart && b.Bounds().Contains(sx, sy);
+        ASSERT_EQ(shown.Pixel(x, y) & 0xFFFFFF, drawn ? b.Pixel(sx, sy) : kUntouched) << x << "," << y;
+      }
+  }
+}
+
 TEST(SkinGdi, AlphaIconsKeepTheirAlpha) {
   Bitmap32 image(4, 4);
   image.Fill(0x800000FF);

@@ -27,6 +27,8 @@
 #include "WindowCapture.h"
 #include "WindowHooks.h"
 
+using engine_test::PumpFor;
+
 namespace {
 
 using namespace lv;
@@ -478,18 +480,6 @@ TEST_F(EditHandlerTest, HandlerUnhookedWhileColouringLeavesTheControlPainting) {
   EXPECT_FALSE(data_->PaintLocked);
   EXPECT_FALSE(handler.PreventStyleChange);
   unhook.Detach();
-}
-
-void PumpFor(DWORD milliseconds) {
-  const DWORD start = GetTickCount();
-  MSG msg;
-  do {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(5);
-  } while (GetTickCount() - start < milliseconds);
 }
 
 // Pixels of the captured control: how many are the key colour, how many

@@ -20,6 +20,8 @@
 #include "SkinEngineTestSupport.h"
 #include "WindowCapture.h"
 
+using engine_test::PumpFor;
+
 namespace {
 
 using namespace lv;
@@ -97,18 +99,6 @@ HWND MakeScrollingWindow(std::vector<TRequest>& log, int x) {
   ShowWindow(window, SW_SHOWNOACTIVATE);
   UpdateWindow(window);
   return window;
-}
-
-void PumpFor(DWORD milliseconds) {
-  const DWORD start = GetTickCount();
-  MSG msg;
-  do {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(5);
-  } while (GetTickCount() - start < milliseconds);
 }
 
 // Points of one bar in screen coordinates.

@@ -44,4 +44,18 @@ inline void PrepareManager(lv::TsSkinManager& manager, const std::string& skin =
   manager.SetActive(true);
 }
 
+// Dispatches the thread's messages (timers, posted work, paints) until that
+// many milliseconds have passed.
+inline void PumpFor(DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  MSG msg;
+  do {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(5);
+  } while (GetTickCount() - start < milliseconds);
+}
+
 }  // namespace engine_test

@@ -1,6 +1,8 @@
 // A memory device context over a part of a 32-bit bitmap, for the GDI calls
-// (text, image lists) that the control handlers draw with: the part is copied
-// into a DIB section when the scope opens and written back by Commit.
+// (text, image lists, a form's own painting) that the control handlers and
+// the form's frame draw with: the part (clipped to the bitmap) is copied into
+// a DIB section when the scope opens and written back by Commit. An empty
+// part opens no context (Ok false).
 #pragma once
 
 #include <windows.h>
@@ -9,6 +11,7 @@
 #include <cstdint>
 
 #include "Bitmap32.h"
+#include "Graphics.h"
 
 namespace lv {
 
@@ -17,13 +20,7 @@ public:
   TBitmapDCScope(const Bitmap32& source, const PixelRect& rect) : rect_(rect.Intersect(source.Bounds())) {
     dc_ = CreateCompatibleDC(nullptr);
     if (dc_ == nullptr || rect_.IsEmpty()) return;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = rect_.Width();
-    info.bmiHeader.biHeight = -rect_.Height();
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownDibInfo(rect_.Width(), rect_.Height());
     dib_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
     if (dib_ == nullptr || bits_ == nullptr) return;
     old_ = SelectObject(dc_, dib_);
