@@ -5,12 +5,14 @@
 #include "MenuWindowHandler.h"
 #include "SkinProvider.h"
 #include "SkinableMenus.h"
+#include "ToolBarVclWnd.h"
 
 namespace lv {
 
 void RegisterSkinEngine() {
   RegisterSkinnedMenus();
   RegisterControlAdapter();
+  RegisterToolBarHandler();
   RegisterDialogSkinning();
   RegisterMenuWindowHandler();
   // Last: it hands the creation hook to the default skin manager, which
