@@ -52,14 +52,14 @@ void PutText(const wchar_t* text, Put put) {
 TCaptionedToolButton::TCaptionedToolButton(TComponent* owner, std::string caption, std::string hint)
     : TToolButton(owner), ownCaption_(std::move(caption)), ownHint_(std::move(hint)) {
   SetCaption(ownCaption_);
-  SetHint(ownHint_);
+  if (!ownHint_.empty()) SetHint(ownHint_);
   SetShowHint(true);
 }
 
 void TCaptionedToolButton::ActionChanged(TAction& action) {
   TToolButton::ActionChanged(action);
   if (Caption() != ownCaption_) SetCaption(ownCaption_);
-  SetHint(ownHint_);
+  if (!ownHint_.empty()) SetHint(ownHint_);
 }
 
 TFormMain::TFormMain(TComponent* owner, TdmGlobalWindows& dataModule) : TForm(owner), dataModule_(dataModule) {
@@ -141,6 +141,7 @@ void TFormMain::BuildActions() {
     entry.action = new TAction(this);
     entry.action->SetName(entry.name);
     entry.action->SetCaption(entry.caption);
+    entry.action->SetHint(entry.caption);
     entry.action->SetImageIndex(entry.image);
     entry.action->SetActionList(actlstMain);
     auto execute = entry.execute;
@@ -191,14 +192,16 @@ void TFormMain::BuildMenus() {
 }
 
 void TFormMain::BuildToolBar() {
-  sToolBar1 = new TToolBar(this);
+  sToolBar1 = new TsToolBar(this);
   sToolBar1->SetName("sToolBar1");
+  sToolBar1->SkinData()->SetSkinSection("TOOLBAR");
   sToolBar1->SetParent(this);
   sToolBar1->SetHeight(kToolBarHeight);
   sToolBar1->SetImages(dataModule_.ilToolbar);
   sToolBar1->SetShowCaptions(true);
   sToolBar1->SetButtonWidth(kButtonWidth);
   sToolBar1->SetButtonHeight(kButtonHeight);
+  sToolBar1->SetShowHint(true);
   struct Entry {
     const char* caption;
     const char* hint;

@@ -23,6 +23,7 @@
 #include "Forms.h"
 #include "HintManager.h"
 #include "Menus.h"
+#include "SkinToolBar.h"
 #include "StdCtrls.h"
 #include "VirtualTrees.h"
 #include "WebBrowser.h"
@@ -43,7 +44,8 @@ inline constexpr char kForumUrl[] = "https://forum.example.com/lumivarta/";
 inline constexpr char kBugReportUrl[] = "mailto:support@example.com";
 inline constexpr char kAdPageUrl[] = "https://www.example.com/lumivarta/ad.html";
 
-// A tool button that keeps its own caption and hint when linked to an action.
+// A tool button that keeps its own caption and hint when linked to an action
+// (without a hint of its own it shows the action's).
 class TCaptionedToolButton : public TToolButton {
 public:
   TCaptionedToolButton(TComponent* owner, std::string caption, std::string hint);
@@ -64,7 +66,9 @@ public:
   LV_CLASS(TFormMain, TForm)
 
   // Components.
-  TToolBar* sToolBar1;
+  // The skinned tool bar (section "TOOLBAR"): the plain one while no skin is
+  // loaded.
+  TsToolBar* sToolBar1;
   TFrameExplorer* FrameExplorer;
   TSplitter* splVert;
   TPanel* pnlTask;

@@ -6,12 +6,14 @@
 #include "SkinProvider.h"
 #include "SkinableMenus.h"
 #include "SystemMenu.h"
+#include "ToolBarVclWnd.h"
 
 namespace lv {
 
 void RegisterSkinEngine() {
   RegisterSkinnedMenus();
   RegisterControlAdapter();
+  RegisterToolBarHandler();
   RegisterDialogSkinning();
   RegisterMenuWindowHandler();
   RegisterSystemMenuService();

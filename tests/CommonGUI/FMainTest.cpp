@@ -44,6 +44,7 @@
 #include "MainThread.h"
 #include "PersistentManager.h"
 #include "ShellDoubles.h"
+#include "SkinToolBar.h"
 #include "TestMedia.h"
 #include "TextWin32.h"
 #include "VirtualTreeEdit.h"
@@ -277,6 +278,90 @@ TEST_F(MainForm, OpensWithTheRunningRootSelectedAndTheStoredCategories) {
   EXPECT_EQ(bar.Buttons(1)->Caption(), "转换");
   EXPECT_EQ(bar.Buttons(5)->Caption(), "岚栎官网");
   EXPECT_EQ(form_->actNewConversion->ShortCut(), ShortCut('N', scCtrl));
+}
+
+// The skinned tool bar: 67 x 52 buttons with their captions under 32 x 32
+// images, the four task commands, an 8-pixel gap, the home page.
+TEST_F(MainForm, TheToolBarIsTheSkinnedOneWithCaptionedButtonsAndAGap) {
+  TsToolBar& bar = *form_->sToolBar1;
+  EXPECT_EQ(bar.SkinData()->SkinSection(), "TOOLBAR");
+  EXPECT_EQ(bar.Height(), 72);
+  EXPECT_TRUE(bar.ShowCaptions());
+  EXPECT_TRUE(bar.Flat());
+  EXPECT_FALSE(bar.List());
+  ASSERT_NE(bar.Images(), nullptr);
+  EXPECT_EQ(bar.Images()->Width(), 32);
+  EXPECT_EQ(bar.Images()->Height(), 32);
+  const struct {
+    const char* caption;
+    TAction* action;
+    int width;
+  } expected[] = {
+      {"添加任务", form_->actNewConversion, 67},
+      {"转换", form_->actStartTask, 67},
+      {"暂停", form_->actPauseTask, 67},
+      {"停止", form_->actStopTask, 67},
+      {"", nullptr, 8},
+      {"岚栎官网", form_->actHome, 67},
+  };
+  ASSERT_EQ(bar.ButtonCount(), static_cast<int>(std::size(expected)));
+  for (int i = 0; i < bar.ButtonCount(); ++i) {
+    SCOPED_TRACE(i);
+    TToolButton& button = *bar.Buttons(i);
+    EXPECT_EQ(button.Action(), expected[i].action);
+    if (expected[i].action == nullptr) {
+      EXPECT_EQ(button.Style(), TToolButtonStyle::tbsSeparator);
+    } else {
+      EXPECT_EQ(button.Caption(), expected[i].caption);
+      EXPECT_EQ(button.ImageIndex(), expected[i].action->ImageIndex());
+    }
+    // Where the system has the button.
+    const RECT place = bar.ButtonRect(i);
+    EXPECT_EQ(place.right - place.left, expected[i].width);
+    if (expected[i].action != nullptr) {
+      EXPECT_EQ(place.bottom - place.top, 52);
+    }
+  }
+#ifdef LUMIVARTA_TEST_SKINNED
+  EXPECT_TRUE(bar.SkinData()->Skinned());
+  EXPECT_TRUE(QueryWndSkinCommand(bar.Handle(), SkinCmdIsSkinned));
+#else
+  EXPECT_FALSE(bar.SkinData()->Skinned());
+#endif
+  EXPECT_TRUE(WritePng(CaptureWindow(bar.Handle()), "MainFormToolBar.png"));
+}
+
+// Hovering a button of the tool bar shows its hint, Chinese text whole, in the
+// hint manager's window (an ellipse, the preset the window loads with); a
+// button without a hint of its own shows its command's.
+TEST_F(MainForm, HoveringEachToolButtonShowsItsHintInTheHintManagersWindow) {
+  TsToolBar& bar = *form_->sToolBar1;
+  const bool showHint = Application->ShowHint();
+  Application->SetShowHint(true);
+  const char* const hints[] = {"开始转换文件的第一步", "开始转换", "暂停", "停止", nullptr, "Homepage"};
+  ASSERT_EQ(bar.ButtonCount(), static_cast<int>(std::size(hints)));
+  for (int i = 0; i < bar.ButtonCount(); ++i) {
+    if (hints[i] == nullptr) continue;
+    SCOPED_TRACE(hints[i]);
+    const RECT place = bar.ButtonRect(i);
+    const POINT at{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    const POINT screen = bar.ClientToScreen(at);
+    SetCursorPos(screen.x, screen.y);
+    PostMessageW(bar.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    auto shownText = [] {
+      THintWindow* window = Application->HintWindow();
+      if (window == nullptr || !window->HandleAllocated() || !IsWindowVisible(window->Handle()))
+        return std::wstring();
+      wchar_t text[256] = {};
+      GetWindowTextW(window->Handle(), text, 256);
+      return std::wstring(text);
+    };
+    const std::wstring hint = Utf8ToWide(hints[i]);
+    ASSERT_TRUE(PumpUntil([&] { return shownText() == hint; }, std::chrono::seconds(10))) << WideToUtf8(shownText());
+    EXPECT_NE(dynamic_cast<TsEllipseHintWindow*>(Application->HintWindow()), nullptr);
+  }
+  Application->CancelHint();
+  Application->SetShowHint(showHint);
 }
 
 // The text of a menu's item as the menu shows it ("-" for a separator).

@@ -4,7 +4,7 @@
 // completion alert, the category, delete and About dialogs, the profile
 // editor, each filter dialog and the framework's message form; the task
 // list's context menu, each drop-down of the main menu and the system menu
-// open; a standard
+// open; the hint of a tool-bar button in each of the four shapes; a standard
 // dialog made from a template without parent, with one control of every
 // class the dialog skinning knows.
 //
@@ -49,6 +49,7 @@
 #include "MessageBoxes.h"
 #include "PersistentManager.h"
 #include "SettingsTree.h"
+#include "SkinGdi.h"
 #include "ShellServices.h"
 #include "SkinManager.h"
 #include "SkinWindows.h"
@@ -254,6 +255,38 @@ void TourMenus(TTour& tour, TFormMain& form, TdmGlobalWindows& windows) {
   ShootMenu(tour, "SystemMenu", [&] { SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_KEYMENU, ' '); });
 }
 
+// The hint of the tool bar's first button in each of the four shapes. The
+// hints are shown over a copy of the screen rather than layered, which no
+// screen without a compositor would show.
+void TourHints(TTour& tour, TFormMain& form) {
+  TsHintManager& hints = *form.sHintManager1;
+  TsToolBar& bar = *form.sToolBar1;
+  const RECT place = bar.ButtonRect(0);
+  const POINT at = bar.ClientToScreen(POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+  const UpdateLayeredWindowProc layered = ReplaceLayeredUpdate(nullptr);
+  const struct {
+    TsHintsPredefinitions preset;
+    const char* name;
+  } shapes[] = {{TsHintsPredefinitions::shSimply, "Hint-Simply"},
+                {TsHintsPredefinitions::shComicsGradient, "Hint-Comics"},
+                {TsHintsPredefinitions::shEllipse, "Hint-Ellipse"},
+                {TsHintsPredefinitions::shBalloon, "Hint-Balloon"}};
+  for (const auto& shape : shapes) {
+    hints.Predefinitions = shape.preset;
+    hints.ApplyHintPreset();
+    SetForegroundWindow(form.Handle());
+    Settle(200);
+    Application->ActivateHint(at);
+    Settle(200);
+    THintWindow* window = Application->HintWindow();
+    tour.Shoot(window != nullptr && window->HandleAllocated() ? window->Handle() : nullptr, shape.name);
+    Application->CancelHint();
+  }
+  hints.Predefinitions = TsHintsPredefinitions::shEllipse;
+  hints.ApplyHintPreset();
+  ReplaceLayeredUpdate(layered);
+}
+
 // The test dialog, as a standard dialog without parent or owner is skinned.
 void TourTestDialog(TTour& tour) {
   HWND dialog = engine_test::CreateTestDialog();
@@ -313,6 +346,7 @@ int RunTour(const std::string& skin, const std::string& prefix) {
     if (rows == 0) std::fprintf(stderr, "the main window lists no task\n");
     tour.Shoot(rows > 0 ? form->Handle() : nullptr, "MainWindow");
 
+    TourHints(tour, *form);
     TourMenus(tour, *form, *windows);
     TourWizard(tour, data);
     TourOptions(tour);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "AdapterFactory.h"
 #include "ControlTree.h"
 #include "Forms.h"
 #include "HandlerFactories.h"
@@ -83,9 +84,8 @@ TacMainWnd* MakeListedHandler(TThirdPartyKind kind, TWinControl& control, TsComm
     case TThirdPartyKind::VirtualTrees: return MakeVirtualTreeViewWnd(window, data, manager, section);
     case TThirdPartyKind::PageControl: return MakePageControlWnd(window, data, manager, section);
     case TThirdPartyKind::TabControl: return MakeTabControlWnd(window, data, manager, section);
-    // The skinned tool bar comes with later work: meanwhile tool bars keep
-    // the system's look.
-    case TThirdPartyKind::ToolBar: return nullptr;
+    case TThirdPartyKind::ToolBar:
+      return ToolBarHandlerFactory() ? ToolBarHandlerFactory()(control, data, manager, section) : nullptr;
     case TThirdPartyKind::StatusBar: return MakeStatusBarWnd(window, data, manager, section);
     // Speed buttons have no window; a windowed control listed here gets none.
     default: return nullptr;

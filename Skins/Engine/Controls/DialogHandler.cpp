@@ -9,6 +9,7 @@
 #include "BitmapUtils.h"
 #include "ControlTree.h"
 #include "CreationHook.h"
+#include "DialogAnimations.h"
 #include "Graphics.h"
 #include "HandlerFactories.h"
 #include "SkinCommonData.h"
@@ -22,6 +23,7 @@
 #include "SkinUtils.h"
 #include "SkinWindows.h"
 #include "TextWin32.h"
+#include "WindowStateGeometry.h"
 
 namespace lv {
 
@@ -838,6 +840,58 @@ void TacDialogWnd::HandleSize(TMessage& message) {
   GetClientRect(Wnd, &LastClientRect);
 }
 
+// ---- Animations
+
+namespace {
+
+// The animation settings of the default manager (the dialog's own without).
+const TacAnimEffects* AnimationSettings(const TsSkinManager* own) {
+  const TsSkinManager* manager = TsSkinManager::Default();
+  if (manager == nullptr) manager = own;
+  return manager != nullptr ? &manager->AnimEffects() : nullptr;
+}
+
+}  // namespace
+
+void TacDialogWnd::HandleShowWindow(TMessage& message) {
+  TacScrollWnd::HandleMessage(message);
+  if (message.WParam == 0) return;
+  ClientCaptured = false;
+  const TacAnimEffects* effects = AnimationSettings(SkinManager);
+  if (effects == nullptr || !effects->DialogShow.Active || AnimationSteps(effects->DialogShow.Time) < 1) return;
+  Caption = GetWndText(Wnd);
+  AttachChildren();
+  AnimateDialogAppear(*this, effects->DialogShow.Time, 255, effects->DialogShow.Mode);
+}
+
+void TacDialogWnd::HandleCommand(TMessage& message) {
+  const WORD command = LOWORD(message.WParam);
+  const bool closing =
+      (command == IDOK || command == IDCANCEL || command == IDYES) && HIWORD(message.WParam) == BN_CLICKED;
+  const TacAnimEffects* effects = AnimationSettings(SkinManager);
+  if (closing && effects != nullptr && HideAnimates(effects->DialogHide) && IsWindowVisible(Wnd) &&
+      SkinData != nullptr) {
+    // The dialog is about to close: its last look is kept for the fade.
+    PaintNonClient();
+    if (SkinData->CacheBitmap && !SkinData->CacheBitmap->Empty()) {
+      CaptureDialogClient(*this, *SkinData->CacheBitmap);
+      ClientCaptured = true;
+    }
+  }
+  TacScrollWnd::HandleMessage(message);
+}
+
+void TacDialogWnd::HandleWindowPosChanged(TMessage& message) {
+  const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+  const bool hiding = pos != nullptr && (pos->flags & SWP_HIDEWINDOW) != 0;
+  if (hiding) FrameDirty = true;
+  TacScrollWnd::HandleMessage(message);
+  if (!hiding) return;
+  const TacAnimEffects* effects = AnimationSettings(SkinManager);
+  if (effects != nullptr && HideAnimates(effects->DialogHide)) AnimateDialogVanish(*this);
+  ClientCaptured = false;
+}
+
 // ---- Messages
 
 void TacDialogWnd::HandleMessage(TMessage& message) {
@@ -898,11 +952,9 @@ void TacDialogWnd::HandleMessage(TMessage& message) {
       if (item != nullptr && item->CtlType == ODT_STATIC) SetBkMode(item->hDC, TRANSPARENT);
       break;
     }
-    case WM_WINDOWPOSCHANGED: {
-      const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
-      if (pos != nullptr && (pos->flags & SWP_HIDEWINDOW) != 0) FrameDirty = true;
-      break;
-    }
+    case WM_WINDOWPOSCHANGED: HandleWindowPosChanged(message); return;
+    case WM_SHOWWINDOW: HandleShowWindow(message); return;
+    case WM_COMMAND: HandleCommand(message); return;
     case WM_NCHITTEST: {
       const TDialogHit hit = HitTest(POINT{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)});
       if (hit.Code == 0 || hit.Code == HTCAPTION) {

@@ -101,6 +101,9 @@ public:
   std::unique_ptr<TacSystemMenu> SystemMenu;
   TacProvider* Provider = nullptr;
   bool Updating = true;
+  // The frame cache's client area holds the dialog's look on the screen,
+  // taken as a command closes it, for its hide animation.
+  bool ClientCaptured = false;
 
 private:
   friend class TacMainWnd;  // binds the handler it makes
@@ -122,6 +125,9 @@ private:
   void Repaint();
   bool HandleSkinCommand(TMessage& message);
   void HandleSize(TMessage& message);
+  void HandleShowWindow(TMessage& message);
+  void HandleCommand(TMessage& message);
+  void HandleWindowPosChanged(TMessage& message);
   HBRUSH DialogBrush();
   void AttachChildren();
 

@@ -29,6 +29,7 @@
 //   MenuWindowHandler.h  the popup-menu window's handler (TacMnuWnd)
 //   DialogHandler.h      TacDialogWnd and the choice of a handler for each
 //                        child of a parentless "#32770" dialog
+//   DialogAnimations.h   the dialog's show and hide animations
 //
 // Files whose names end in "Geometry" are platform-free: numbers and skin
 // values in, rectangles, codes and decisions out.

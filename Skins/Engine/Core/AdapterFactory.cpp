@@ -7,4 +7,9 @@ TControlAdapterFactory& ControlAdapterFactory() {
   return factory;
 }
 
+TToolBarHandlerFactory& ToolBarHandlerFactory() {
+  static TToolBarHandlerFactory factory;
+  return factory;
+}
+
 }  // namespace lv

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "Classes.h"
 #include "Messages.h"
@@ -16,6 +17,9 @@ namespace lv {
 
 class TControl;
 class TWinControl;
+class TacMainWnd;
+class TsCommonData;
+class TsSkinManager;
 
 class TacCustomCtrlAdapter : public TObject {
 public:
@@ -36,5 +40,13 @@ public:
 // Makes the adapter of a form's skin provider (provider: the TsSkinProvider).
 using TControlAdapterFactory = std::function<std::unique_ptr<TacCustomCtrlAdapter>(TComponent& provider)>;
 TControlAdapterFactory& ControlAdapterFactory();
+
+// Makes the handler of a framework tool bar that the manager lists as a tool
+// bar: the skinned tool bar's folder (beside Controls) registers it
+// (RegisterToolBarHandler). While none is registered such bars keep the
+// system's look.
+using TToolBarHandlerFactory = std::function<TacMainWnd*(TWinControl& bar, TsCommonData* skinData,
+                                                         TsSkinManager* manager, const std::string& section)>;
+TToolBarHandlerFactory& ToolBarHandlerFactory();
 
 }  // namespace lv

@@ -52,44 +52,6 @@ constexpr DWORD kLayeredExStyle = WS_EX_LAYERED | WS_EX_NOACTIVATE;   // 0x08080
 constexpr UINT kPlaceFlags = SWP_NOSENDCHANGING | SWP_NOOWNERZORDER | SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOREDRAW;
 constexpr UINT kFinalRedraw = RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW | RDW_FRAME;
 
-// Sets the engine-wide flag as well as ours, for the time of one animation.
-class TAnimationScope {
-public:
-  TAnimationScope() { Set(true); }
-  ~TAnimationScope() { Set(false); }
-  TAnimationScope(const TAnimationScope&) = delete;
-  TAnimationScope& operator=(const TAnimationScope&) = delete;
-
-private:
-  static void Set(bool on) {
-    AnimationInProgress = on;
-    SetSkinAnimationInProgress(on);
-  }
-};
-
-// Steps a shown cover through the frames of a show: one every 12 ms, each
-// followed by afterFrame (when set) with its alpha. A frame showing the whole
-// snapshot after another one that did only changes the constant alpha.
-void RunShowStepping(TLayeredPresenter& presenter, HWND cover, const Bitmap32& snapshot,
-                     const std::vector<TAnimFrame>& frames, const std::function<void(std::uint8_t)>& afterFrame = {}) {
-  if (frames.empty()) return;
-  Bitmap32 work(snapshot.Width(), snapshot.Height());  // colour 0, alpha 0
-  const int steps = static_cast<int>(frames.size()) - 1;
-  bool wholeShown = false;
-  TFramePacer pacer(AnimationClock(), steps);
-  for (int i = 0; i <= steps; i = pacer.WaitNext(i)) {
-    const TAnimFrame& frame = frames[std::size_t(i)];
-    if (frame.Stretched) {
-      ComposeFrame(work, snapshot, frame, false);
-      presenter.Present(cover, work, frame.Alpha);
-    } else {
-      presenter.Present(cover, snapshot, frame.Alpha, !wholeShown);
-    }
-    wholeShown = !frame.Stretched;
-    if (afterFrame) afterFrame(frame.Alpha);
-  }
-}
-
 // The form's finished image: its frame from the frame cache and its client
 // area as the form paints it, every pixel opaque unless keepAlpha (the
 // extended border's shadow keeps its own alpha).
@@ -124,17 +86,6 @@ std::vector<TacHideTimer*>& HideTimers() {
 
 bool ApplicationEnding() { return Application == nullptr || Application->Terminated(); }
 
-// A borderless layered window of the engine's own, never skinned, never
-// activated; it shows only what is presented in it.
-std::unique_ptr<TForm> MakeCover(TComponent* owner) {
-  auto cover = std::make_unique<TForm>(owner);
-  cover->SetTag(-98);
-  cover->SetBorderStyle(TFormBorderStyle::bsNone);
-  HWND window = cover->Handle();
-  SetWindowLongW(window, GWL_EXSTYLE, GetWindowLongW(window, GWL_EXSTYLE) | kCoverExStyle);
-  return cover;
-}
-
 HWND BorderWindow(const TsSkinProvider& p) {
   if (!p.ExtBorder || p.ExtBorder->BorderWindow == nullptr || !p.ExtBorder->BorderWindow->HandleAllocated())
     return nullptr;
@@ -157,6 +108,47 @@ void FinishShowing(TsSkinProvider& p, std::uint8_t alpha) {
 }
 
 }  // namespace
+
+TAnimationScope::TAnimationScope() { Set(true); }
+TAnimationScope::~TAnimationScope() { Set(false); }
+void TAnimationScope::Set(bool on) {
+  AnimationInProgress = on;
+  SetSkinAnimationInProgress(on);
+}
+
+// A borderless layered window of the engine's own, never skinned, never
+// activated; it shows only what is presented in it.
+std::unique_ptr<TForm> MakeAnimationCover(TComponent* owner) {
+  auto cover = std::make_unique<TForm>(owner);
+  cover->SetTag(-98);
+  cover->SetBorderStyle(TFormBorderStyle::bsNone);
+  HWND window = cover->Handle();
+  SetWindowLongW(window, GWL_EXSTYLE, GetWindowLongW(window, GWL_EXSTYLE) | kCoverExStyle);
+  return cover;
+}
+
+// Steps a shown cover through the frames of a show: one every 12 ms, each
+// followed by afterFrame (when set) with its alpha. A frame showing the whole
+// snapshot after another one that did only changes the constant alpha.
+void RunShowStepping(TLayeredPresenter& presenter, HWND cover, const Bitmap32& snapshot,
+                     const std::vector<TAnimFrame>& frames, const std::function<void(std::uint8_t)>& afterFrame) {
+  if (frames.empty()) return;
+  Bitmap32 work(snapshot.Width(), snapshot.Height());  // colour 0, alpha 0
+  const int steps = static_cast<int>(frames.size()) - 1;
+  bool wholeShown = false;
+  TFramePacer pacer(AnimationClock(), steps);
+  for (int i = 0; i <= steps; i = pacer.WaitNext(i)) {
+    const TAnimFrame& frame = frames[std::size_t(i)];
+    if (frame.Stretched) {
+      ComposeFrame(work, snapshot, frame, false);
+      presenter.Present(cover, work, frame.Alpha);
+    } else {
+      presenter.Present(cover, snapshot, frame.Alpha, !wholeShown);
+    }
+    wholeShown = !frame.Stretched;
+    if (afterFrame) afterFrame(frame.Alpha);
+  }
+}
 
 // ---- Presenting frames -----------------------------------------------------------
 
@@ -239,7 +231,7 @@ void AnimateFormAppear(TsSkinProvider& p, unsigned time, std::uint8_t alpha, Tac
   } else {
     PaintFormNonClient(p);
     if (LayeredWindowsAvailable()) {
-      ownCover = MakeCover(Application);
+      ownCover = MakeAnimationCover(Application);
       cover = ownCover->Handle();
     }
   }
@@ -319,7 +311,7 @@ void AnimateReappearAfterSkinChange(TsSkinProvider& p, unsigned time, std::uint8
   const bool topmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
   HWND after = topmost ? HWND_TOPMOST : GetWindow(window, GW_HWNDPREV);
   if (after == nullptr) after = HWND_TOP;
-  std::unique_ptr<TForm> cover = MakeCover(nullptr);
+  std::unique_ptr<TForm> cover = MakeAnimationCover(nullptr);
   HWND coverWindow = cover->Handle();
   SetWindowLongW(coverWindow, GWL_EXSTYLE, GetWindowLongW(coverWindow, GWL_EXSTYLE) | kLayeredExStyle);
   SetWindowPos(coverWindow, after, place.left, place.top, w, h,
@@ -367,7 +359,7 @@ void AnimateFormVanish(TsSkinProvider& p) {
   // captured: that capture may have left the cache as it was.
   PaintFormNonClient(p);
   Bitmap32 snapshot = p.SkinData->CacheBitmap ? FormSnapshot(p, border != nullptr) : Bitmap32();
-  if (!cover) cover = MakeCover(nullptr);
+  if (!cover) cover = MakeAnimationCover(nullptr);
   cover->SetBounds(place.left, place.top, snapshot.Width(), snapshot.Height());
   p.ExtBorder.reset();
   const TacFormHide& hide = manager->AnimEffects().FormHide;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,27 @@ private:
   int width_ = 0, height_ = 0;
   bool filled_ = false;
 };
+
+// Sets AnimationInProgress (and the skin data's own flag) for the time of one
+// animation.
+class TAnimationScope {
+public:
+  TAnimationScope();
+  ~TAnimationScope();
+  TAnimationScope(const TAnimationScope&) = delete;
+  TAnimationScope& operator=(const TAnimationScope&) = delete;
+
+private:
+  static void Set(bool on);
+};
+
+// A borderless window of the engine's own (never skinned, never activated)
+// that shows only what is presented in it.
+std::unique_ptr<TForm> MakeAnimationCover(TComponent* owner);
+// Steps a shown cover through the frames of a show, one every 12 ms by the
+// animation clock, each followed by afterFrame (when set) with its alpha.
+void RunShowStepping(TLayeredPresenter& presenter, HWND cover, const Bitmap32& snapshot,
+                     const std::vector<TAnimFrame>& frames, const std::function<void(std::uint8_t)>& afterFrame = {});
 
 // Shows the form; alpha is its final constant alpha.
 void AnimateFormAppear(TsSkinProvider& provider, unsigned time, std::uint8_t alpha, TacAnimType mode);

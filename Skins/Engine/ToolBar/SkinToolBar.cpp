@@ -17,7 +17,7 @@
 #include "SkinTextGdi.h"
 #include "TextWin32.h"
 #include "ToolBarGeometry.h"
-#include "ToolBarGlyph.h"
+#include "ToolBarPaint.h"
 
 namespace lv {
 
@@ -193,101 +193,19 @@ void TsToolBar::PaintButton(TToolButton& button, TCustomDrawState state, HDC dc)
   // painting: changing the buttons now would change them under the system's
   // drawing.
   if (RectWidth(r) > 0 && RectWidth(r) != button.Width()) Defer(true, false);
-  const int w = RectWidth(r), h = RectHeight(r);
-  const TsSkinManager* manager = skinData_->GetSkinManager();
-  if (dc == nullptr || w <= 0 || h <= 0 || manager == nullptr) return;
+  if (dc == nullptr || RectWidth(r) <= 0 || RectHeight(r) <= 0) return;
   if (CacheStale(*skinData_, Width(), Height())) PaintToolBarCache();
-  const Bitmap32* cache = skinData_->CacheBitmap.get();
-  const RECT client = GetClientRectInWindow(Handle());
-  const TParentCacheRef bar = ClientBackground(cache, client);
-  TParentCacheRef under = bar;
-  under.X += r.left;
-  under.Y += r.top;
-
-  state = BarButtonDrawState(state, !Flat() && !Designing(), index == hotButtonIndex_);
-  const int stateIndex = BarButtonStateIndex(state, button.Marked(), button.Indeterminate());
-  const int section = manager->FindSectionIndex("TOOLBUTTON");
-  Bitmap32 bitmap(w, h);
-  if (cache != nullptr) BlitRect(bitmap, 0, 0, *cache, RectOfSize(r.left + client.left, r.top + client.top, w, h));
-  PaintSectionBackground(section, "TOOLBUTTON", bar, KeyColor, -1, -1, manager, bitmap, TPaintPoint{r.left, r.top},
-                         bitmap.Bounds(), stateIndex);
-  const bool dropDown = button.Style() == TToolButtonStyle::tbsDropDown;
-  const int arrowWidth = dropDown ? GetSystemMetrics(SM_CXVSCROLL) - 2 : 0;
-  const int borderMask = manager->FindMaskIndex(section, "TOOLBUTTON", "BORDERSMASK");
-  if (manager->IsValidMaskIndex(borderMask))
-    PaintMaskNineSlice(bitmap, PixelRect{0, 0, w - arrowWidth, h}, true, stateIndex,
-                       manager->MaskTable()[size_t(borderMask)], under);
-
-  TCustomImageList* images = Images();
-  if (ShowCaptions()) {
-    const std::wstring caption = Utf8ToWide(button.Caption());
-    TBitmap work;
-    CopyToTBitmap(bitmap, work);
-    HDC textDC = work.Canvas().Handle();
-    HGDIOBJ oldFont = SelectObject(textDC, Font().Handle());
-    TBarButtonFacts facts;
-    facts.Width = w;
-    facts.Height = h;
-    facts.ArrowWidth = arrowWidth;
-    facts.List = List();
-    facts.HasImages = images != nullptr;
-    facts.ImageWidth = images != nullptr ? images->Width() : 0;
-    facts.ImageHeight = images != nullptr ? images->Height() : 0;
-    facts.ImageIndex = button.ImageIndex();
-    facts.CaptionWidth = DCTextExtent(textDC, caption).cx;
-    facts.LineHeight = DCTextExtent(textDC, L"A").cy;
-    facts.StateIndex = stateIndex;
-    const PixelRect place = BarCaptionRect(facts);
-    const int textSection = FindOpaqueParentSection(button, section, manager);
-    WriteSectionText(textDC, caption, button.Enabled(), manager, stateIndex > 0 ? 1 : 0, textSection,
-                     DT_CENTER | DT_VCENTER | DT_SINGLELINE, RECT{place.Left, place.Top, place.Right, place.Bottom});
-    SelectObject(textDC, oldFont);
-    bitmap = FromTBitmap(work);
-  }
-
-  if (images != nullptr && button.ImageIndex() >= 0 && button.ImageIndex() < images->Count()) {
-    TBarGlyphJob job;
-    job.Images = images;
-    job.HotImages = HotImages();
-    job.DisabledImages = DisabledImages();
-    job.ImageIndex = button.ImageIndex();
-    job.Enabled = button.Enabled();
-    job.DrawState = state;
-    job.ButtonWidth = w;
-    job.ButtonHeight = h;
-    job.List = List();
-    job.DropDown = dropDown;
-    job.ShowCaptions = ShowCaptions();
-    HDC screen = GetDC(nullptr);
-    HGDIOBJ oldFont = SelectObject(screen, Font().Handle());
-    job.LineHeight = DCTextExtent(screen, L"A").cy;
-    SelectObject(screen, oldFont);
-    ReleaseDC(nullptr, screen);
-    DrawBarButtonGlyph(job, bitmap);
-  }
-
-  if (dropDown) {
-    const int glyphMask =
-        manager->FindMaskIndex(manager->FindSectionIndex("SCROLLBTNBOTTOM"), "SCROLLBTNBOTTOM", "GLYPHMASK");
-    if (manager->IsValidMaskIndex(glyphMask)) {
-      const bool dropped = &button == droppedButton_ && button.DropdownMenu() != nullptr;
-      const int arrowState = BarArrowState(dropped, button.Down(), state);
-      if (manager->IsValidMaskIndex(borderMask))
-        PaintMaskNineSlice(bitmap, PixelRect{w - arrowWidth, 0, w, h}, true, arrowState,
-                           manager->MaskTable()[size_t(borderMask)], under);
-      const TsMaskData& glyph = manager->MaskTable()[size_t(glyphMask)];
-      const TPixelPoint at = BarArrowGlyphPlace(w, arrowWidth, ButtonHeight(), MaskImageWidth(glyph),
-                                                MaskImageHeight(glyph));
-      PaintMaskStateFrame(bitmap, at.X, at.Y, arrowState, under, glyph, 1);
-    }
-  }
-
-  if ((!button.Enabled() || button.Indeterminate()) && DisabledImages() == nullptr && btnDisabledKind_ != 0) {
-    const TParentCacheRef whole{cache, 0, 0, KeyColor, cache != nullptr};
-    ApplyBackgroundEffect(bitmap, static_cast<std::uint8_t>(btnDisabledKind_ & (dkBlended | dkGrayed)), Color(),
-                          r.left + client.left, r.top + client.top, whole);
-  }
-  DrawToDC(dc, r.left, r.top, bitmap);
+  TBarButtonPainter painter;
+  painter.Bar = this;
+  painter.Manager = skinData_->GetSkinManager();
+  painter.Cache = skinData_->CacheBitmap.get();
+  painter.ClientInWindow = GetClientRectInWindow(Handle());
+  painter.TracksHot = !Flat() && !Designing();
+  painter.HotIndex = hotButtonIndex_;
+  painter.Dropped = droppedButton_;
+  // A bar with images of its own for disabled buttons shows them as they are.
+  painter.DisabledEffect = DisabledImages() == nullptr ? (btnDisabledKind_ & (dkBlended | dkGrayed)) : 0;
+  PaintBarButton(painter, button, state, dc);
 }
 
 void TsToolBar::RepaintButton(int index) {

@@ -1,0 +1,262 @@
+#include "DialogAnimations.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AnimationGeometry.h"
+#include "CreationHook.h"
+#include "DialogHandler.h"
+#include "FormAnimations.h"
+#include "PngWriter.h"
+#include "SkinEngineTestSupport.h"
+#include "SkinGdi.h"
+#include "SkinManager.h"
+#include "TestDialog.h"
+#include "WindowCapture.h"
+
+namespace {
+
+using namespace lv;
+using std::chrono::milliseconds;
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
+
+// One picture handed to the layered-window function.
+struct Frame {
+  HWND Window = nullptr;
+  int Alpha = 0;  // the constant alpha
+  SIZE Size{};
+  std::vector<DWORD> Pixels;  // premultiplied 0xAARRGGBB, rows top to bottom
+  DWORD Pixel(int x, int y) const { return Pixels[size_t(y) * size_t(Size.cx) + size_t(x)]; }
+};
+std::vector<Frame> g_frames;
+
+BOOL WINAPI RecordFrame(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
+                        DWORD) {
+  Frame frame;
+  frame.Window = window;
+  if (blend != nullptr) frame.Alpha = blend->SourceConstantAlpha;
+  if (source != nullptr && size != nullptr && size->cx > 0 && size->cy > 0) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), size->cx, -size->cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<DWORD> pixels(size_t(size->cx) * size_t(size->cy));
+    auto* bitmap = static_cast<HBITMAP>(GetCurrentObject(source, OBJ_BITMAP));
+    if (GetDIBits(source, bitmap, 0, UINT(size->cy), pixels.data(), &info, DIB_RGB_COLORS) != 0) {
+      frame.Size = *size;
+      frame.Pixels = std::move(pixels);
+    }
+  }
+  g_frames.push_back(std::move(frame));
+  return TRUE;
+}
+
+std::vector<int> Alphas() {
+  std::vector<int> alphas;
+  for (const Frame& f : g_frames) alphas.push_back(f.Alpha);
+  return alphas;
+}
+
+// A clock that moves only when an animation sleeps on it.
+class TSteppedClock : public IAnimationClock {
+public:
+  milliseconds Now() override { return now; }
+  void SleepUntil(milliseconds when) override {
+    if (when > now) now = when;
+  }
+  milliseconds now{5000};
+};
+
+void Pump(int rounds = 8) {
+  for (int i = 0; i < rounds; ++i) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(10);
+  }
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  while (GetTickCount64() < end) {
+    Application->ProcessMessages();
+    if (done()) return true;
+    Sleep(1);
+  }
+  return done();
+}
+
+// Colours within a tolerance, per channel (0xRRGGBB).
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+  return true;
+}
+std::uint32_t At(const RgbaImage& image, int x, int y) {
+  const std::uint8_t* p = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+  return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+}
+
+void Save(const Frame& frame, const std::string& name) {
+  RgbaImage png;
+  png.width = frame.Size.cx;
+  png.height = frame.Size.cy;
+  for (DWORD p : frame.Pixels) png.pixels.insert(png.pixels.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8),
+                                                                    std::uint8_t(p), std::uint8_t(p >> 24)});
+  WritePng(png, "DialogAnimation-" + name + ".png");
+}
+
+class DialogAnimationsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    saved_ = SkinAttachFactories();
+    RegisterDialogSkinning();
+    manager_ = std::make_unique<TsSkinManager>();
+    manager_->SetIsDefault(true);
+    engine_test::PrepareManager(*manager_, kInternalSkinName);
+    RegisterCreationHook();
+    ASSERT_TRUE(CBTHookInstalled());
+    savedUpdate_ = ReplaceLayeredUpdate(&RecordFrame);
+    ReplaceAnimationClock(&clock_);
+    g_frames.clear();
+  }
+  void TearDown() override {
+    PumpUntil([] { return HideTimersAlive() == 0; }, 3000);
+    for (HWND dialog : dialogs_)
+      if (IsWindow(dialog)) DestroyWindow(dialog);
+    ReplaceAnimationClock(nullptr);
+    ReplaceLayeredUpdate(savedUpdate_);
+    RemoveCBTHook(*manager_);
+    manager_.reset();
+    SkinAttachFactories() = saved_;
+  }
+  HWND Open() {
+    HWND dialog = engine_test::CreateTestDialog();
+    EXPECT_NE(dialog, nullptr);
+    dialogs_.push_back(dialog);
+    Pump();
+    return dialog;
+  }
+  TacAnimEffects& Effects() { return manager_->AnimEffects(); }
+
+  std::unique_ptr<TsSkinManager> manager_;
+  TSkinAttachFactories saved_;
+  UpdateLayeredWindowProc savedUpdate_ = nullptr;
+  TSteppedClock clock_;
+  std::vector<HWND> dialogs_;
+};
+
+TEST_F(DialogAnimationsTest, ShowingStepsACoverUpToFullAlphaBeforeTheDialogShows) {
+  struct Case {
+    const char* name;
+    unsigned time;
+    TacAnimType mode;
+    std::vector<int> alphas;  // the cover hidden first, frame i at (i + 1) * 255 / (steps + 1), then the end
+  };
+  const Case cases[] = {
+      {"fading, 2 steps", 24, TacAnimType::atFading, {0, 85, 170, 255, 255}},
+      {"aero, 4 steps", 48, TacAnimType::atAero, {0, 51, 102, 153, 204, 255, 255}},
+      {"no steps", 11, TacAnimType::atFading, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Effects().DialogShow.Time = std::uint16_t(c.time);
+    Effects().DialogShow.Mode = c.mode;
+    g_frames.clear();
+    const milliseconds start = clock_.now;
+    HWND dialog = Open();
+    ASSERT_TRUE(IsWindowVisible(dialog));
+    EXPECT_FALSE(AnimationInProgress);
+    EXPECT_EQ(Alphas(), c.alphas);
+    EXPECT_EQ((clock_.now - start).count(), AnimationSteps(c.time) * AnimationTick);
+    if (g_frames.empty()) continue;
+    RECT place{};
+    GetWindowRect(dialog, &place);
+    for (const Frame& f : g_frames) {
+      EXPECT_NE(f.Window, dialog);
+      EXPECT_EQ(f.Size.cx, place.right - place.left);
+      EXPECT_EQ(f.Size.cy, place.bottom - place.top);
+    }
+    // Fading shows the whole image at once; aero grows it from an inset.
+    const bool aero = c.mode == TacAnimType::atAero;
+    EXPECT_EQ(g_frames[1].Pixel(0, 0) >> 24, aero ? 0u : 255u);
+    const Frame& last = g_frames.back();
+    EXPECT_EQ(last.Pixel(0, 0) >> 24, 255u);
+    // The last frame is the dialog as the screen then shows it: frame and
+    // children (the OK button printed in its place).
+    const RgbaImage screen = CaptureWindow(dialog);
+    Save(last, aero ? "show-aero" : "show");
+    RECT ok{};
+    GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
+    OffsetRect(&ok, -place.left, -place.top);
+    int alike = 0, all = 0;
+    for (int y = ok.top + 2; y < ok.bottom - 2; y += 2)
+      for (int x = ok.left + 2; x < ok.right - 2; x += 2, ++all)
+        alike += Near(last.Pixel(x, y) & 0xFFFFFF, At(screen, x, y), 24) ? 1 : 0;
+    EXPECT_GT(alike * 10, all * 8) << alike << " of " << all;
+    const int title = GetSystemMetrics(SM_CYCAPTION) / 2 + 2;
+    EXPECT_TRUE(Near(last.Pixel(place.right - place.left - 40, title) & 0xFFFFFF,
+                     At(screen, place.right - place.left - 40, title), 24));
+    DestroyWindow(dialog);
+    PumpUntil([] { return HideTimersAlive() == 0; }, 3000);
+  }
+}
+
+// OK closes the dialog: its last look, client area as the screen showed it,
+// fades out on a hide timer of its own after the window has gone.
+TEST_F(DialogAnimationsTest, ClosingFadesTheDialogsLastLookAfterTheWindowHasGone) {
+  struct Case {
+    const char* name;
+    unsigned time;
+    TacAnimType mode;
+    std::vector<int> alphas;  // the first frame whole, then 255 * (n - i - 1) / n down to 0
+  };
+  const Case cases[] = {
+      {"fading, 2 steps", 24, TacAnimType::atFading, {255, 128, 0, 0}},
+      {"aero, 4 steps", 48, TacAnimType::atAero, {255, 191, 128, 64, 0, 0}},
+      {"no steps", 0, TacAnimType::atFading, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Effects().DialogHide.Time = std::uint16_t(c.time);
+    Effects().DialogHide.Mode = c.mode;
+    HWND dialog = Open();
+    ASSERT_TRUE(IsWindowVisible(dialog));
+    SetWindowTextW(GetDlgItem(dialog, engine_test::tdEdit), L"最后的样子");
+    Pump();
+    const RgbaImage screen = CaptureWindow(dialog);
+    RECT place{}, edit{};
+    GetWindowRect(dialog, &place);
+    GetWindowRect(GetDlgItem(dialog, engine_test::tdEdit), &edit);
+    OffsetRect(&edit, -place.left, -place.top);
+    g_frames.clear();
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_FALSE(AnimationInProgress);
+    EXPECT_EQ(HideTimersAlive(), c.alphas.empty() ? 0u : 1u);
+    ASSERT_TRUE(PumpUntil([] { return HideTimersAlive() == 0; }, 3000));
+    EXPECT_EQ(Alphas(), c.alphas);
+    if (g_frames.empty()) continue;
+    const Frame& first = g_frames.front();
+    ASSERT_EQ(first.Size.cx, place.right - place.left);
+    ASSERT_EQ(first.Size.cy, place.bottom - place.top);
+    Save(first, "hide");
+    // The edit's text, as last shown, is in the fading image.
+    int alike = 0, all = 0;
+    for (int y = edit.top + 1; y < edit.bottom - 1; ++y)
+      for (int x = edit.left + 1; x < edit.right - 1; ++x, ++all)
+        alike += Near(first.Pixel(x, y) & 0xFFFFFF, At(screen, x, y), 8) ? 1 : 0;
+    EXPECT_EQ(alike, all);
+    EXPECT_EQ(first.Pixel(edit.left + 2, edit.top + 2) >> 24, 255u);
+  }
+}
+
+}  // namespace
