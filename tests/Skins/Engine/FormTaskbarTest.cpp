@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -93,6 +94,7 @@ private:
 };
 
 bool SameRect(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
+bool Layered(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0; }
 
 class FormTaskbarTest : public SkinnedFormTest {};
 
@@ -253,6 +255,95 @@ TEST_F(FormTaskbarTest, ThumbnailAndLivePreviewFromTheFrameCache) {
   EXPECT_EQ(g_dwm.Previews[0].cy, 400);
 }
 
+TEST_F(FormTaskbarTest, TheTaskbarsRequestsReachTheForm) {
+  provider_->SkinData->CacheBitmap = std::make_unique<Bitmap32>(400, 200);
+  const struct {
+    bool thumbnailsOn;
+    UINT message;
+    LPARAM lParam;
+    LRESULT result;
+    std::size_t thumbnails, previews;
+  } cases[] = {
+      {false, WM_DWMSENDICONICTHUMBNAIL, MAKELPARAM(100, 200), 0, 0, 0},
+      {true, WM_DWMSENDICONICTHUMBNAIL, MAKELPARAM(100, 200), 1, 2, 0},  // 200 wide, 100 high
+      {true, WM_DWMSENDICONICTHUMBNAIL, MAKELPARAM(100, 0), 0, 0, 0},
+      {false, WM_DWMSENDICONICLIVEPREVIEWBITMAP, 0, 0, 0, 0},
+      {true, WM_DWMSENDICONICLIVEPREVIEWBITMAP, 0, 1, 0, 1},
+  };
+  for (const auto& c : cases) {
+    DwmStandIn dwm;
+    IconicThumbnailsOn = c.thumbnailsOn;
+    EXPECT_EQ(SendMessageW(Window(), c.message, 0, c.lParam), c.result) << c.message << " " << c.thumbnailsOn;
+    EXPECT_EQ(g_dwm.Thumbnails.size(), c.thumbnails);
+    EXPECT_EQ(g_dwm.Previews.size(), c.previews);
+    if (!g_dwm.Thumbnails.empty()) {
+      EXPECT_EQ(g_dwm.Thumbnails[0].cx, 200);
+      EXPECT_EQ(g_dwm.Thumbnails[0].cy, 100);
+    }
+  }
+}
+
+// ---- Blend on moving -----------------------------------------------------------------
+
+std::vector<int>* g_attributeAlphas = nullptr;
+BOOL WINAPI RecordAttributes(HWND, COLORREF, BYTE alpha, DWORD) {
+  if (g_attributeAlphas != nullptr) g_attributeAlphas->push_back(alpha);
+  return TRUE;
+}
+ULONGLONG g_dragMs = 0;
+// The user holds the caption for a while, then lets go.
+void HoldTheCaption(HWND) {
+  const ULONGLONG end = GetTickCount64() + g_dragMs;
+  while (GetTickCount64() < end) {
+    Application->ProcessMessages();
+    Sleep(1);
+  }
+}
+
+TEST_F(FormTaskbarTest, CaptionDragFadesTheFormToTheBlendValueAndBack) {
+  const struct {
+    const char* name;
+    std::uint8_t blendValue;
+    unsigned time;
+    bool allow;
+    std::vector<int> firstAlphas;  // from the first tick on
+    int lowest;
+  } cases[] = {
+      {"at once", 170, 12, true, {255, 170, 170}, 170},
+      {"in steps of 51", 0, 60, true, {255, 204, 153, 102, 51, 0, 0}, 0},
+      {"not allowed for the form", 170, 12, false, {255, 255}, 255},
+  };
+  const BlendMoveLoop previousLoop = ReplaceBlendMoveLoop(&HoldTheCaption);
+  const SetLayeredWindowAttributesProc previous = ReplaceLayeredAttributes(&RecordAttributes);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TacBlendOnMoving& blend = manager_.AnimEffects().BlendOnMoving;
+    blend.Active = true;
+    blend.BlendValue = c.blendValue;
+    blend.Time = std::uint16_t(c.time);
+    provider_->AllowBlendOnMoving = c.allow;
+    form_->Show();
+    std::vector<int> alphas;
+    g_attributeAlphas = &alphas;
+    g_dragMs = 300;
+    EXPECT_TRUE(StartBlendMove(*provider_));
+    g_attributeAlphas = nullptr;
+    ASSERT_GE(alphas.size(), c.firstAlphas.size() + 1);
+    // The switch to a layered window at 255 first, then a tick every 12 ms.
+    EXPECT_EQ(alphas[0], 255);
+    EXPECT_EQ(std::vector<int>(alphas.begin() + 1, alphas.begin() + 1 + std::ptrdiff_t(c.firstAlphas.size())),
+              c.firstAlphas);
+    EXPECT_EQ(*std::min_element(alphas.begin(), alphas.end()), c.lowest);
+    EXPECT_FALSE(Layered(Window())) << "the form is whole again after the drag";
+    EXPECT_EQ(provider_->AnimationTimer, nullptr);
+    EXPECT_EQ(provider_->FrameStateBits & fsbBlendMoving, 0u);
+  }
+  manager_.AnimEffects().BlendOnMoving.Active = false;
+  EXPECT_FALSE(StartBlendMove(*provider_));
+  ReplaceLayeredAttributes(previous);
+  ReplaceBlendMoveLoop(previousLoop);
+}
+
 // ---- Minimize and restore through the application window -------------------------
 
 struct LayeredFrame {
@@ -284,8 +375,6 @@ std::vector<int> AlphasOf(HWND window) {
     if (f.Window == window) alphas.push_back(f.Alpha);
   return alphas;
 }
-
-bool Layered(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0; }
 
 class MinimizeTest : public SkinnedFormTest {
 protected:
