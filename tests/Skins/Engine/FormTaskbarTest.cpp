@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "PngWriter.h"
 #include "SkinAppHook.h"
 #include "SkinGdi.h"
 #include "SkinnedFormFixture.h"
@@ -352,12 +354,31 @@ struct LayeredFrame {
   bool Placed = false;
   POINT Place{};
   SIZE Size{};
+  std::vector<DWORD> Pixels;  // premultiplied 0xAARRGGBB, rows top to bottom
+  DWORD Pixel(int x, int y) const { return Pixels[std::size_t(y) * std::size_t(Size.cx) + std::size_t(x)]; }
 };
+
+// A recorded frame as a PNG to look at.
+void WriteFramePng(const LayeredFrame& f, const std::string& path) {
+  RgbaImage picture{int(f.Size.cx), int(f.Size.cy), {}};
+  for (const DWORD p : f.Pixels)
+    picture.pixels.insert(picture.pixels.end(),
+                          {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), std::uint8_t(p >> 24)});
+  WritePng(picture, path);
+}
 std::vector<LayeredFrame> g_frames;
 
-BOOL WINAPI RecordFrame(HWND window, HDC, POINT* place, SIZE* size, HDC, POINT*, COLORREF, BLENDFUNCTION* blend,
-                        DWORD) {
+BOOL WINAPI RecordFrame(HWND window, HDC, POINT* place, SIZE* size, HDC source, POINT*, COLORREF,
+                        BLENDFUNCTION* blend, DWORD) {
   LayeredFrame frame;
+  if (source != nullptr && size != nullptr && size->cx > 0 && size->cy > 0) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), size->cx, -size->cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    frame.Pixels.resize(std::size_t(size->cx) * std::size_t(size->cy));
+    auto* bitmap = static_cast<HBITMAP>(GetCurrentObject(source, OBJ_BITMAP));
+    if (GetDIBits(source, bitmap, 0, UINT(size->cy), frame.Pixels.data(), &info, DIB_RGB_COLORS) == 0)
+      frame.Pixels.clear();
+  }
   frame.Window = window;
   if (blend != nullptr) frame.Alpha = blend->SourceConstantAlpha;
   if (place != nullptr) {
@@ -380,6 +401,7 @@ class MinimizeTest : public SkinnedFormTest {
 protected:
   void SetUp() override {
     SkinnedFormTest::SetUp();
+    router_.reset();  // the provider's own router, as in the program
     savedMain_ = Application->MainForm();
     Application->SetMainForm(form_.get());
     savedServices_ = SkinWindowServices();
@@ -431,6 +453,16 @@ TEST_F(MinimizeTest, AnimatedMinimizeAndRestoreStepTheImageAndLeaveTheFormAsItWa
   for (const LayeredFrame& f : g_frames)
     if (f.Window == image && f.Alpha < 255) steps.push_back(f);
   ASSERT_EQ(steps.size(), 2u);
+  // The first step: the image a quarter smaller, in the middle of a clear frame.
+  const LayeredFrame& first = steps[0];
+  ASSERT_EQ(first.Pixels.size(), std::size_t(first.Size.cx) * std::size_t(first.Size.cy));
+  WriteFramePng(first, "FormTaskbar-minimize-step.png");
+  const int w = first.Size.cx, h = first.Size.cy;
+  EXPECT_EQ(first.Pixel(0, 0) >> 24, 0u);
+  EXPECT_EQ(first.Pixel(w / 10, h / 2) >> 24, 0u);
+  EXPECT_EQ(first.Pixel(w / 2, h / 2) >> 24, 255u);
+  EXPECT_EQ(first.Pixel(w / 2, h / 7) >> 24, 255u);
+  EXPECT_EQ(first.Pixel(w / 2, h / 9) >> 24, 0u);
   int lastCentreY = (start.top + start.bottom) / 2;
   for (const LayeredFrame& f : steps) {
     ASSERT_TRUE(f.Placed);
