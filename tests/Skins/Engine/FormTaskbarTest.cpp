@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BorderForm.h"
 #include "PngWriter.h"
 #include "SkinAppHook.h"
 #include "SkinGdi.h"
@@ -493,6 +494,41 @@ TEST_F(MinimizeTest, AnimatedMinimizeAndRestoreStepTheImageAndLeaveTheFormAsItWa
   EXPECT_EQ(provider_->AnimationRunning, 0);
   EXPECT_EQ(timer->ImageWindow, nullptr) << "the cover goes with the restore";
   EXPECT_FALSE(timer->AtTaskbar());
+}
+
+TEST_F(MinimizeTest, WithAnExtendedBorderTheBorderShrinksIntoTheTaskbarButton) {
+  manager_.AnimEffects().Minimizing.Active = true;
+  manager_.AnimEffects().Minimizing.Time = 48;
+  manager_.SetExtendedBorders(true);
+  form_->Hide();
+  form_->Show();
+  Application->ProcessMessages();
+  ASSERT_TRUE(provider_->ExtBorder);
+  HWND border = provider_->ExtBorder->Window();
+  ASSERT_NE(border, nullptr);
+  DwmStandIn dwm;  // composition off: the target is the application's button
+  StandInTaskbar taskbar({0, 1560, 1920, 1600}, {GetDesktopWindow(), ApplicationTaskbarWindow()}, {false, false});
+  g_frames.clear();
+  SysCommand(Application->Handle(), SC_MINIMIZE);
+  TacMinTimer* timer = Timer();
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->ImageWindow, provider_->ExtBorder->BorderWindow);
+  const RECT button = taskbar.ButtonRect(1);
+  EXPECT_FALSE(IsRectEmpty(&button));
+  EXPECT_EQ(timer->State.TargetBounds, (PixelRect{button.left, button.top, button.right, button.bottom}));
+  ASSERT_TRUE(PumpUntil([&] { return timer->AtTaskbar() && !timer->Enabled(); }, 3000));
+  // The border painted whole first, then the steps.
+  EXPECT_EQ(AlphasOf(border), (std::vector<int>{255, 170, 85}));
+  EXPECT_FALSE(IsWindowVisible(border));
+  EXPECT_FALSE(provider_->ExtBorder->UpdateRunning);
+
+  SysCommand(Application->Handle(), SC_RESTORE);
+  ASSERT_TRUE(PumpUntil([&] { return !timer->Enabled() && (provider_->FrameStateBits & fsbRestoring) == 0; }, 3000));
+  EXPECT_FALSE(IsIconic(Window()));
+  EXPECT_FALSE(Layered(Window()));
+  EXPECT_FALSE(provider_->ExtBorder->UpdateRunning);
+  EXPECT_EQ(timer->ImageWindow, nullptr);
+  manager_.SetExtendedBorders(false);
 }
 
 TEST_F(MinimizeTest, BlendedFormFadesFromItsOwnAlphaAndGetsItBack) {
