@@ -681,8 +681,10 @@ bool RouteStateMessage(TsSkinProvider& p, TMessage& m) {
     }
     case WM_SETICON: OnSetIcon(p, m); return true;
     case WM_SETTINGCHANGE:
-      // A minimize timer would find its taskbar button again here (later work).
       p.SkinData->BackgroundChanged = true;
+      // The taskbar moved or changed its size: a minimize timer aims at its new place.
+      if (auto* timer = dynamic_cast<TacMinTimer*>(p.AnimationTimer.get()); timer != nullptr && m.WParam == SPI_SETWORKAREA)
+        timer->ComputeTarget();
       p.CallSavedWindowProc(m);
       return true;
     case WM_MDIDESTROY:

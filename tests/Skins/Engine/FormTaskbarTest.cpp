@@ -583,6 +583,28 @@ TEST_F(MinimizeTest, MaximizeFromTheTaskbarGrowsTheImageBackIntoAMaximizedForm) 
   SysCommand(Window(), SC_RESTORE);
 }
 
+TEST_F(MinimizeTest, AMovedTaskbarIsAimedAtAnew) {
+  manager_.AnimEffects().Minimizing.Active = true;
+  manager_.AnimEffects().Minimizing.Time = 36;
+  DwmStandIn dwm;
+  g_dwm.Composition = TRUE;
+  const ShellTrayFinder previous = ReplaceShellTrayFinder([]() -> HWND { return nullptr; });
+  SysCommand(Application->Handle(), SC_MINIMIZE);
+  TacMinTimer* timer = Timer();
+  ASSERT_NE(timer, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return timer->AtTaskbar() && !timer->Enabled(); }, 3000));
+  EXPECT_EQ(timer->State.TargetBounds, PixelRect{});
+  ReplaceShellTrayFinder(previous);
+  {
+    StandInTaskbar taskbar({0, 0, 60, 1600}, {}, {});  // now at the left
+    SendMessageW(Window(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    EXPECT_EQ(timer->TaskbarEdge, tbeLeft);
+    EXPECT_EQ(timer->State.TargetBounds, (PixelRect{60, timer->State.StartCentreY, 60, timer->State.StartCentreY}));
+  }
+  SysCommand(Application->Handle(), SC_RESTORE);
+  ASSERT_TRUE(PumpUntil([&] { return !timer->Enabled() && (provider_->FrameStateBits & fsbRestoring) == 0; }, 3000));
+}
+
 TEST_F(MinimizeTest, WithoutTheAnimationTheFormMinimizesAndRestoresPlainly) {
   manager_.AnimEffects().Minimizing.Active = false;
   SysCommand(Window(), SC_MINIMIZE);
