@@ -398,6 +398,12 @@ std::vector<int> AlphasOf(HWND window) {
   return alphas;
 }
 
+std::vector<std::pair<HWND, int>> g_windowAlphas;
+BOOL WINAPI RecordWindowAlpha(HWND window, COLORREF, BYTE alpha, DWORD) {
+  g_windowAlphas.emplace_back(window, alpha);
+  return TRUE;
+}
+
 class MinimizeTest : public SkinnedFormTest {
 protected:
   void SetUp() override {
@@ -537,14 +543,9 @@ TEST_F(MinimizeTest, BlendedFormFadesFromItsOwnAlphaAndGetsItBack) {
   form_->SetAlphaBlendValue(200);
   form_->SetAlphaBlend(true);
   const ShellTrayFinder previous = ReplaceShellTrayFinder([]() -> HWND { return nullptr; });
-  std::vector<std::pair<HWND, int>> attributes;
-  static std::vector<std::pair<HWND, int>>* s_attributes = nullptr;
-  s_attributes = &attributes;
-  const SetLayeredWindowAttributesProc savedAttributes =
-      ReplaceLayeredAttributes([](HWND window, COLORREF, BYTE alpha, DWORD) -> BOOL {
-        s_attributes->emplace_back(window, alpha);
-        return TRUE;
-      });
+  std::vector<std::pair<HWND, int>>& attributes = g_windowAlphas;
+  attributes.clear();
+  const SetLayeredWindowAttributesProc savedAttributes = ReplaceLayeredAttributes(&RecordWindowAlpha);
   SysCommand(Application->Handle(), SC_MINIMIZE);
   TacMinTimer* timer = Timer();
   ASSERT_NE(timer, nullptr);
