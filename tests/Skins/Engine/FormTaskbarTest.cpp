@@ -435,6 +435,35 @@ protected:
   UpdateLayeredWindowProc saved_ = nullptr;
 };
 
+TEST_F(MinimizeTest, StillCoverShowsTheWindowWithItsShapeOverIt) {
+  HRGN shape = CreateRoundRectRgn(0, 0, 421, 301, 20, 20);
+  SetWindowRgn(Window(), shape, TRUE);
+  std::unique_ptr<TForm> cover(CreateImageCover(Window()));
+  ASSERT_NE(cover, nullptr);
+  HWND handle = cover->Handle();
+  EXPECT_EQ(cover->Tag(), -98);
+  const LONG exStyle = GetWindowLongW(handle, GWL_EXSTYLE);
+  EXPECT_EQ(exStyle & (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_LAYERED),
+            WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_LAYERED);
+  EXPECT_TRUE(IsWindowVisible(handle));
+  RECT coverRect{};
+  GetWindowRect(handle, &coverRect);
+  EXPECT_TRUE(SameRect(coverRect, WindowRect()));
+  HRGN copied = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(handle, copied), COMPLEXREGION);
+  EXPECT_FALSE(PtInRegion(copied, 1, 1)) << "the rounded corner is cut off";
+  EXPECT_TRUE(PtInRegion(copied, 200, 150));
+  DeleteObject(copied);
+  ASSERT_EQ(g_frames.size(), 1u);
+  const LayeredFrame& frame = g_frames[0];
+  EXPECT_EQ(frame.Window, handle);
+  EXPECT_EQ(frame.Alpha, 255);
+  EXPECT_EQ(frame.Size.cx, 420);
+  for (const DWORD pixel : frame.Pixels) ASSERT_EQ(pixel >> 24, 0xFFu);
+  EXPECT_EQ(CreateImageCover(nullptr), nullptr);
+  SetWindowRgn(Window(), nullptr, TRUE);
+}
+
 TEST_F(MinimizeTest, AnimatedMinimizeAndRestoreStepTheImageAndLeaveTheFormAsItWas) {
   manager_.AnimEffects().Minimizing.Active = true;
   manager_.AnimEffects().Minimizing.Time = 48;  // 4 steps, 85 of alpha a step
