@@ -186,7 +186,8 @@ bool TLayeredPresenter::Prepare(int width, int height) {
   return true;
 }
 
-void TLayeredPresenter::Present(HWND window, const Bitmap32& image, std::uint8_t alpha, bool changed) {
+void TLayeredPresenter::Present(HWND window, const Bitmap32& image, std::uint8_t alpha, bool changed,
+                                const POINT* position) {
   UpdateLayeredWindowProc update = LayeredUpdate();
   if (update == nullptr || window == nullptr || image.Empty()) return;
   if (!Prepare(image.Width(), image.Height())) return;
@@ -211,7 +212,9 @@ void TLayeredPresenter::Present(HWND window, const Bitmap32& image, std::uint8_t
   SIZE size{width_, height_};
   POINT origin{0, 0};
   BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
-  update(window, screen, nullptr, &size, memory_, &origin, 0x1FFFFFFF, &blend, ULW_ALPHA);
+  POINT place = position != nullptr ? *position : POINT{};
+  update(window, screen, position != nullptr ? &place : nullptr, &size, memory_, &origin, 0x1FFFFFFF, &blend,
+         ULW_ALPHA);
   ReleaseDC(nullptr, screen);
 }
 

@@ -26,8 +26,10 @@ public:
   ~TLayeredPresenter();
   TLayeredPresenter(const TLayeredPresenter&) = delete;
   TLayeredPresenter& operator=(const TLayeredPresenter&) = delete;
-  // The image (straight alpha) in the layered window at a constant alpha.
-  void Present(HWND window, const Bitmap32& image, std::uint8_t alpha, bool changed = true);
+  // The image (straight alpha) in the layered window at a constant alpha;
+  // moved to position (screen) when given.
+  void Present(HWND window, const Bitmap32& image, std::uint8_t alpha, bool changed = true,
+               const POINT* position = nullptr);
   void Release();
 
 private:

@@ -444,9 +444,12 @@ bool RouteNotification(TsSkinProvider& p, TMessage& m) {
       return true;
     }
     case WM_DWMSENDICONICTHUMBNAIL:
+      // High word: the largest width; low word: the largest height.
+      if (IconicThumbnailsOn && HIWORD(m.LParam) != 0 && LOWORD(m.LParam) != 0)
+        m.Result = SetIconicThumbnail(p.FormWindow(), p, HIWORD(m.LParam), LOWORD(m.LParam));
+      return true;
     case WM_DWMSENDICONICLIVEPREVIEWBITMAP:
-      // Iconic thumbnails are only produced when the form asked the desktop
-      // window manager for them (later work); the request is swallowed.
+      if (IconicThumbnailsOn) m.Result = SetIconicLivePreview(p.FormWindow(), p) ? 1 : 0;
       return true;
     default: return false;
   }

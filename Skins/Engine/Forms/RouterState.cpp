@@ -179,10 +179,17 @@ void OnSysCommand(TsSkinProvider& p, TMessage& m) {
       p.HostForm->Repaint();
     } else if (m.WParam == SC_RESTORE) {
       if (RestoreCommand(p, m)) return;
+    } else if (m.WParam == SC_MAXIMIZE && p.HostForm->Parent() == nullptr) {
+      // A form whose image sits at the taskbar grows back from there.
+      if (auto* timer = dynamic_cast<TacMinTimer*>(p.AnimationTimer.get()); timer != nullptr && timer->AtTaskbar()) {
+        const bool was = IsMinimizeAnimationOn();
+        if (was) SetMinimizeAnimation(false);
+        p.StartRestoreAnimation();
+        p.CallSavedWindowProc(m);
+        if (was) SetMinimizeAnimation(true);
+        return;
+      }
     }
-    // SC_MAXIMIZE of a form whose minimize animation holds its image starts
-    // the restore animation; that animation is later work, and until then no
-    // provider keeps such an image.
   }
   // An outline move or size takes the mouse here; the outline itself is
   // drawn from the first move on (the router's mouse handling).
@@ -269,8 +276,9 @@ void OnShowingChanged(TsSkinProvider& p, TMessage& m) {
   }
   if (IsMdiParent(p)) UpdateMdiClientSkinner(p, true);
   p.FrameStateBits &= ~unsigned(fsbHiddenByAnimation);
-  // A minimize timer's saved image goes with it (the minimize animation is
-  // later work: no provider has one yet).
+  // A minimize timer's saved image goes with it (not from inside its own step).
+  if (auto* timer = dynamic_cast<TacMinTimer*>(p.AnimationTimer.get()); timer != nullptr && !timer->StepRunning)
+    p.AnimationTimer.reset();
   if (ProviderGlobals().PreviewMode && NoOrThisMainForm(p)) NotifySkinEditorPreview(window);
   PrepareFormMenus(p);
   p.CreateAdapter();
@@ -673,8 +681,10 @@ bool RouteStateMessage(TsSkinProvider& p, TMessage& m) {
     }
     case WM_SETICON: OnSetIcon(p, m); return true;
     case WM_SETTINGCHANGE:
-      // A minimize timer would find its taskbar button again here (later work).
       p.SkinData->BackgroundChanged = true;
+      // The taskbar moved or changed its size: a minimize timer aims at its new place.
+      if (auto* timer = dynamic_cast<TacMinTimer*>(p.AnimationTimer.get()); timer != nullptr && m.WParam == SPI_SETWORKAREA)
+        timer->ComputeTarget();
       p.CallSavedWindowProc(m);
       return true;
     case WM_MDIDESTROY:

@@ -269,8 +269,10 @@ public:
   void UpdateTitleButtonGlow(int hitCode);
   // The system menu at a screen point (the native one until the skinned menu).
   void ShowSystemMenu(int x, int y);
-  // The restore animation (the system's own meanwhile).
-  void StartRestoreAnimation();
+  // The minimize and restore animations of the form's image (FormTaskbar.cpp);
+  // the restore answers whether it started.
+  void StartMinimizeAnimation();
+  bool StartRestoreAnimation();
   // A skin or manager change: nothing to do.
   void RefreshHook() {}
 

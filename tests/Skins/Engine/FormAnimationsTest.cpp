@@ -150,8 +150,10 @@ TEST_F(FormAnimationsTest, HideGoesAtOnceWhileItsImageFadesOnATimerThatEndsWithI
     std::vector<int> alphas;  // the first frame, then one every 12 ms
   };
   const Case cases[] = {
-      {"fading, 4 steps", 48, TacAnimType::atFading, false, {255, 191, 128, 64, 0, 0}},
-      {"aero, 2 steps", 24, TacAnimType::atAero, false, {255, 128, 0, 0}},
+      // Without an extended border the form's still picture covers it first
+      // (the hide's cover), then the same cover fades.
+      {"fading, 4 steps", 48, TacAnimType::atFading, false, {255, 255, 191, 128, 64, 0, 0}},
+      {"aero, 2 steps", 24, TacAnimType::atAero, false, {255, 255, 128, 0, 0}},
       {"fading with an extended border", 24, TacAnimType::atFading, true, {255, 128, 0, 0}},
       {"no steps", 0, TacAnimType::atFading, false, {}},
   };
