@@ -2,6 +2,7 @@
 
 #include "ControlAdapter.h"
 #include "DialogHandler.h"
+#include "FormTaskbar.h"
 #include "MenuWindowHandler.h"
 #include "SkinProvider.h"
 #include "SkinableMenus.h"
@@ -17,6 +18,7 @@ void RegisterSkinEngine() {
   RegisterDialogSkinning();
   RegisterMenuWindowHandler();
   RegisterSystemMenuService();
+  RegisterTaskbarAnimations();
   // Last: it hands the creation hook to the default skin manager, which
   // installs it at once when a skin is already on.
   RegisterFormProviderFactory();

@@ -250,13 +250,6 @@ private:
   void* page_ = nullptr;
 };
 
-TsSkinProvider* MainFormProvider() {
-  TCustomForm* form = Application != nullptr ? Application->MainForm() : nullptr;
-  if (form == nullptr || !form->HandleAllocated()) return nullptr;
-  auto* provider = reinterpret_cast<TsSkinProvider*>(PerformSkinCommand(*form, SkinCmdGetProvider));
-  return ProviderAlive(provider) ? provider : nullptr;
-}
-
 BlendMoveLoop g_moveLoop = nullptr;
 
 void SystemMoveLoop(HWND window) { SendMessageW(window, WM_SYSCOMMAND, 0xF012, 0); }

@@ -633,6 +633,13 @@ bool ProviderAlive(const TsSkinProvider* provider) {
   return std::find(forms.begin(), forms.end(), static_cast<const ISkinnedForm*>(provider)) != forms.end();
 }
 
+TsSkinProvider* MainFormProvider() {
+  TCustomForm* form = Application != nullptr ? Application->MainForm() : nullptr;
+  if (form == nullptr || !form->HandleAllocated()) return nullptr;
+  auto* provider = reinterpret_cast<TsSkinProvider*>(PerformSkinCommand(*form, SkinCmdGetProvider));
+  return ProviderAlive(provider) ? provider : nullptr;
+}
+
 bool RouteStateMessage(TsSkinProvider& p, TMessage& m) {
   switch (m.Msg) {
     case WM_SYSCOMMAND: OnSysCommand(p, m); return true;

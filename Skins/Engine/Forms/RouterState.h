@@ -18,5 +18,7 @@ void RefreshMdiParentFrame(bool redrawNow);
 // Whether the provider still serves its form after a message was passed on
 // (the form may have freed it meanwhile).
 bool ProviderAlive(const TsSkinProvider* provider);
+// The provider of the application's main form, null when it has none.
+TsSkinProvider* MainFormProvider();
 
 }  // namespace lv

@@ -6,6 +6,7 @@
 #include "Menus.h"
 #include "SkinAppHook.h"
 #include "SkinManager.h"
+#include "RouterState.h"
 #include "SkinProvider.h"
 #include "SkinUtils.h"
 #include "SystemMenuGeometry.h"
@@ -329,15 +330,6 @@ void TsSkinProvider::ShowSystemMenu(int x, int y) {
   if (command != 0) PostMessageW(window, WM_SYSCOMMAND, command, MAKELPARAM(x, y));
 }
 
-namespace {
-
-TsSkinProvider* MainFormProvider() {
-  TCustomForm* form = Application != nullptr ? Application->MainForm() : nullptr;
-  if (form == nullptr || !form->HandleAllocated()) return nullptr;
-  return reinterpret_cast<TsSkinProvider*>(PerformSkinCommand(*form, SkinCmdGetProvider));
-}
-
-}  // namespace
 
 void RegisterSystemMenuService() {
   TSkinWindowServices& services = SkinWindowServices();
