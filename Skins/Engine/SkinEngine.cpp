@@ -3,6 +3,8 @@
 #include "ControlAdapter.h"
 #include "DialogHandler.h"
 #include "MenuWindowHandler.h"
+#include "ShellFolder.h"
+#include "SkinMessageBox.h"
 #include "SkinProvider.h"
 #include "SkinableMenus.h"
 
@@ -13,6 +15,13 @@ void RegisterSkinEngine() {
   RegisterControlAdapter();
   RegisterDialogSkinning();
   RegisterMenuWindowHandler();
+  RegisterSkinMessageBox();
+  // The shell's objects are a convenience nothing depends on: a shell that
+  // gives none leaves them unset and the program starts all the same.
+  try {
+    StartShellUnit();
+  } catch (...) {
+  }
   // Last: it hands the creation hook to the default skin manager, which
   // installs it at once when a skin is already on.
   RegisterFormProviderFactory();

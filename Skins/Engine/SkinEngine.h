@@ -10,7 +10,8 @@ namespace lv {
 
 // Registers with the lower layers what the engine's folders make: the form's
 // skin provider (Forms), the skinned menus (Menus), the control adapter, the
-// dialogs' and the popup-menu windows' handlers (Controls).
+// dialogs' and the popup-menu windows' handlers and the message box that
+// shows skin errors (Controls).
 void RegisterSkinEngine();
 
 }  // namespace lv
