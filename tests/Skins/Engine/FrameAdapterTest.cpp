@@ -15,6 +15,7 @@
 #include "SkinProvider.h"
 #include "SkinWindows.h"
 #include "StdCtrls.h"
+#include "WindowCapture.h"
 #include "WindowHooks.h"
 
 namespace {
@@ -309,6 +310,37 @@ TEST_F(FrameAdapterTest, AFrameReachingOutOfItsParentIsHalfVisible) {
     SendMessageW(frame_->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(picture.DC()), PRF_CLIENT);
     EXPECT_EQ(SendSkinCommand(frame_->Handle(), SkinCmdGetHalfVisible), c.half ? 1 : 0) << c.name;
     EXPECT_FALSE(adapter->SkinData->BackgroundChanged) << c.name << ": the cache was painted again";
+  }
+}
+
+// The frame as a user sees it on the form, with each of the program's skins:
+// its background is the skin's (not the frame's own green), as the adapter
+// says it is.
+TEST_F(FrameAdapterTest, PaintedWithEachSkin) {
+  Skin();
+  TsFrameAdapter* adapter = Adapter();
+  ASSERT_NE(adapter, nullptr);
+  for (const std::string& skin : {std::string(kInternalSkinName), std::string("Lumivarta Dark"),
+                                 std::string("Lumivarta Teal.asz")}) {
+    manager_.SetSkinName(skin);
+    ASSERT_TRUE(manager_.Active()) << skin;
+    RedrawWindow(form_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    for (int i = 0; i < 20; ++i) Application->ProcessMessages();
+    const RgbaImage picture = CaptureWindow(form_->Handle());
+    RECT bounds{}, frame{};
+    ASSERT_TRUE(CapturedBounds(form_->Handle(), bounds));
+    ASSERT_GT(picture.width, 0) << skin;
+    GetWindowRect(frame_->Handle(), &frame);
+    CreateDirectoryW(L"shots", nullptr);
+    WritePng(picture, "shots/FrameAdapter-" + skin.substr(0, skin.find('.')) + ".png");
+    // A point inside the frame, away from its border and its button.
+    const int x = frame.left + 60 - bounds.left, y = frame.top + 60 - bounds.top;
+    const std::uint8_t* p = &picture.pixels[(size_t(y) * size_t(picture.width) + size_t(x)) * 4];
+    const TColor shown = Rgb(p[0], p[1], p[2]);
+    EXPECT_NE(shown, kFrameColor) << skin;
+    if (!adapter->SkinData->NeedsBackgroundCheck()) {
+      EXPECT_EQ(shown, adapter->SkinData->GetBackgroundColor(0)) << skin;
+    }
   }
 }
 
