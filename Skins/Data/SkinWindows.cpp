@@ -50,9 +50,18 @@ void TWindowSkinNotices::SendToWindow(void* window, TSkinCommand command, TsSkin
   SendSkinCommand(static_cast<HWND>(window), command, reinterpret_cast<LPARAM>(&manager));
 }
 
+std::function<void(const std::string&)>& SkinErrorBox() {
+  static std::function<void(const std::string&)> box;
+  return box;
+}
+
 void TWindowSkinNotices::ShowSkinError(const std::string& text) {
   if (OnError) {
     OnError(text);
+    return;
+  }
+  if (const auto& box = SkinErrorBox()) {
+    box(text);
     return;
   }
   MessageBoxW(GetActiveWindow(), Utf8ToWide(text).c_str(), L"Error", MB_OK | MB_ICONERROR);

@@ -14,8 +14,8 @@ namespace lv {
 // Sends every skin command as SkinMessage() (command in the high word of
 // wParam, lParam the manager) to each window of the calling thread that is not
 // skinned yet and to all of their child windows, then to the registered
-// skinned forms (SkinForms.h); failures go to a message box captioned
-// "Error", or to OnError when it is set.
+// skinned forms (SkinForms.h); failures go to OnError when it is set, else to
+// SkinErrorBox().
 class TWindowSkinNotices : public ISkinNotices {
 public:
   void Broadcast(TSkinCommand command, TsSkinManager& manager) override;
@@ -29,6 +29,10 @@ public:
   std::function<void(const std::string&)> OnError;
   std::function<void(const std::string&)> OnNotice;
 };
+
+// The box that shows the skin's failures: the skinning engine puts its own
+// message box here; unset, the system's box captioned "Error" shows them.
+std::function<void(const std::string&)>& SkinErrorBox();
 
 // The name of the skin the program holds, and its packed data from the
 // program's resources (empty when the resource is missing).

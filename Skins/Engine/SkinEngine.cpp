@@ -4,6 +4,8 @@
 #include "DialogHandler.h"
 #include "FormTaskbar.h"
 #include "MenuWindowHandler.h"
+#include "ShellFolder.h"
+#include "SkinMessageBox.h"
 #include "SkinProvider.h"
 #include "SkinableMenus.h"
 #include "SystemMenu.h"
@@ -19,6 +21,13 @@ void RegisterSkinEngine() {
   RegisterMenuWindowHandler();
   RegisterSystemMenuService();
   RegisterTaskbarAnimations();
+  RegisterSkinMessageBox();
+  // The shell's objects are a convenience nothing depends on: a shell that
+  // gives none leaves them unset and the program starts all the same.
+  try {
+    StartShellUnit();
+  } catch (...) {
+  }
   // Last: it hands the creation hook to the default skin manager, which
   // installs it at once when a skin is already on.
   RegisterFormProviderFactory();

@@ -10,8 +10,9 @@ namespace lv {
 
 // Registers with the lower layers what the engine's folders make: the form's
 // skin provider (Forms), the skinned menus (Menus), the control adapter, the
-// dialogs' and the popup-menu windows' handlers (Controls), the handler of
-// listed framework tool bars (ToolBar).
+// dialogs' and the popup-menu windows' handlers and the message box that
+// shows skin errors (Controls), the handler of listed framework tool bars
+// (ToolBar).
 void RegisterSkinEngine();
 
 }  // namespace lv

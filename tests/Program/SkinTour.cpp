@@ -221,6 +221,19 @@ void TourMessageForm(TTour& tour) {
   if (!shooter.Done()) tour.Shoot(nullptr, "Message");
 }
 
+// The box the skin's errors show in (the engine's message box), captured
+// and closed from inside its loop.
+void TourSkinErrorBox(TTour& tour) {
+  test::TWindowOperator shooter(L"#32770", [&tour](HWND window) {
+    Settle(300);
+    tour.Shoot(window, "SkinErrorBox");
+    PostMessageW(window, WM_COMMAND, IDOK, 0);
+  });
+  TWindowSkinNotices plain;
+  plain.ShowSkinError("无法载入皮肤“Lumivarta Teal.asz”：文件已损坏。");
+  if (!shooter.Done()) tour.Shoot(nullptr, "SkinErrorBox");
+}
+
 // A menu opened as the user opens it, captured from inside its loop (with
 // the screen around it: the popup window's own picture lacks the parts the
 // skin draws in its frame) and closed.
@@ -355,6 +368,7 @@ int RunTour(const std::string& skin, const std::string& prefix) {
     TourProfileEditor(tour, data, *windows);
     TourFilterDialogs(tour);
     TourMessageForm(tour);
+    TourSkinErrorBox(tour);
     TourTestDialog(tour);
     code = tour.Failed() ? 1 : 0;
   }

@@ -5,6 +5,7 @@
 #include "AdapterFactory.h"
 #include "ControlTree.h"
 #include "Forms.h"
+#include "FrameAdapter.h"
 #include "HandlerFactories.h"
 #include "MainWnd.h"
 #include "SkinCommonData.h"
@@ -254,9 +255,13 @@ void TacCtrlAdapter::AddItemWithSection(TComponent* component, const std::string
     return;
   std::string skinSection = section;
   if (!OfferToProvider(OwningProvider, *control, skinSection)) return;
-  // A frame gets the frame adapter, which comes with later work: meanwhile a
-  // frame keeps its look.
-  if (dynamic_cast<TFrame*>(control) != nullptr) return;
+  // A frame gets a frame adapter of its own (owned by the frame), always
+  // with the group box's section.
+  if (dynamic_cast<TFrame*>(control) != nullptr) {
+    auto* adapter = new TsFrameAdapter(control);
+    adapter->SkinData->SetSkinSection("GROUPBOX");
+    return;
+  }
 
   TacAdapterItem* item = nullptr;
   for (const auto& existing : WindowedItems)

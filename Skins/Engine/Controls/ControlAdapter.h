@@ -6,8 +6,8 @@
 // class lists gets a TacAdapterItem with the handler of that list (the first
 // list, in index order, that names the class exactly); a speed button listed
 // anywhere gets a TacGraphItem with a speed-button handler; labels are made
-// see-through and take the skin's font colour; a frame gets the frame
-// adapter (later work: meanwhile it keeps its look). The provider's
+// see-through and take the skin's font colour; a frame gets a frame adapter
+// (TsFrameAdapter, FrameAdapter.h) that it owns. The provider's
 // OnSkinItem may refuse a control or choose its section.
 //
 // Main thread only, driven by the provider's messages; AddAllItems and

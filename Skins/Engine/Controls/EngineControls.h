@@ -30,6 +30,13 @@
 //   DialogHandler.h      TacDialogWnd and the choice of a handler for each
 //                        child of a parentless "#32770" dialog
 //   DialogAnimations.h   the dialog's show and hide animations
+//   FrameAdapter.h       TsFrameAdapter: a frame on a skinned form painted
+//                        and answered for by the skin
+//   SkinMessageBox.h     the engine's message box (skin errors go there);
+//                        MessageBoxGeometry.h its icon, caption and buttons
+//   ShellFolder.h        the shell's desktop folder, the system's small
+//                        icons and OLE for the program; PidlGeometry.h the
+//                        item-identifier lists' bytes
 //
 // Files whose names end in "Geometry" are platform-free: numbers and skin
 // values in, rectangles, codes and decisions out.
