@@ -2,6 +2,7 @@
 
 #include "ControlAdapter.h"
 #include "DialogHandler.h"
+#include "MdiWnd.h"
 #include "MenuWindowHandler.h"
 #include "SkinProvider.h"
 #include "SkinableMenus.h"
@@ -13,6 +14,7 @@ void RegisterSkinEngine() {
   RegisterControlAdapter();
   RegisterDialogSkinning();
   RegisterMenuWindowHandler();
+  RegisterMdiClientHandler();
   // Last: it hands the creation hook to the default skin manager, which
   // installs it at once when a skin is already on.
   RegisterFormProviderFactory();
