@@ -220,3 +220,51 @@ TEST_F(MdiFormTest, OpeningTheWindowMenuTwiceListsEachChildOnceWithTheActiveOneC
 }
 
 }  // namespace
+
+namespace {
+
+// Where the child's window is in its client's coordinates.
+POINT PlaceInClient(HWND child) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  POINT p{r.left, r.top};
+  ScreenToClient(GetParent(child), &p);
+  return p;
+}
+
+TEST_F(MdiFormTest, AThumbDraggedOnTheClientsBarMovesTheChildrenOnlyWhenLetGo) {
+  struct Case {
+    UINT message;
+    int bar;
+    int steps;
+  };
+  for (const Case& c : {Case{WM_VSCROLL, SB_VERT, 5}, Case{WM_HSCROLL, SB_HORZ, 3}, Case{WM_VSCROLL, SB_VERT, -2}}) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+    info.nMin = 10;
+    info.nMax = 400;
+    info.nPage = 50;
+    info.nPos = 20;
+    SetScrollInfo(Client(), c.bar, &info, FALSE);
+    HWND child = children_[0]->Handle();
+    const POINT before = PlaceInClient(child);
+    // The skinned bar: the press sends where the thumb was taken, the drag
+    // writes the position, the release sends it.
+    SendMessageW(Client(), c.message, MAKEWPARAM(SB_THUMBTRACK, 10), 0);
+    info.fMask = SIF_POS;
+    info.nPos = 20 + c.steps;
+    SetScrollInfo(Client(), c.bar, &info, FALSE);
+    SendMessageW(Client(), c.message, MAKEWPARAM(SB_THUMBTRACK, 10 + c.steps), 0);
+    const POINT dragged = PlaceInClient(child);
+    EXPECT_EQ(dragged.x, before.x);
+    EXPECT_EQ(dragged.y, before.y);
+    SendMessageW(Client(), c.message, MAKEWPARAM(SB_THUMBPOSITION, 10 + c.steps), 0);
+    const POINT after = PlaceInClient(child);
+    const int moved = c.bar == SB_VERT ? after.y - before.y : after.x - before.x;
+    EXPECT_EQ(moved, -8 * c.steps) << c.steps;
+    EXPECT_EQ(c.bar == SB_VERT ? after.x - before.x : after.y - before.y, 0);
+  }
+}
+
+}  // namespace
