@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -265,6 +267,90 @@ TEST_F(MdiFormTest, AThumbDraggedOnTheClientsBarMovesTheChildrenOnlyWhenLetGo) {
     EXPECT_EQ(moved, -8 * c.steps) << c.steps;
     EXPECT_EQ(c.bar == SB_VERT ? after.x - before.x : after.y - before.y, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MdiFormTest, TheActiveChildsItemsArePaintedInPlaceOfTheParentsByGroup) {
+  TMainMenu& bar = *static_cast<TMainMenu*>(windowItem_->GetParentMenu());
+  auto* file = new TMenuItem(&bar);
+  file->SetCaption("文件");
+  bar.Items().Insert(0, file);
+  windowItem_->SetGroupIndex(9);
+  // The child's menu, drawn by the skin (its items owner-drawn).
+  TForm* child = children_[1];
+  auto* menu = new TMainMenu(child);
+  for (auto [caption, group] : {std::pair{"文档", 0}, std::pair{"编辑", 1}}) {
+    auto* item = new TMenuItem(menu);
+    item->SetCaption(caption);
+    item->SetGroupIndex(static_cast<BYTE>(group));
+    item->OnMeasureItem = [](TObject*, TCanvas&, int& w, int& h) { w = 40, h = 18; };
+    item->OnAdvancedDrawItem = [](TObject*, TCanvas&, RECT, TOwnerDrawState) {};
+    menu->Items().Add(item);
+  }
+  child->SetMenu(menu);
+  SendMessageW(Client(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+  DrawMenuBar(frame_->Handle());
+  ASSERT_EQ(bar.Merged(), menu);
+
+  // The menu line's loop over the parent's items: 文件 (group 0), 窗口 (9).
+  struct Call {
+    int group;
+    bool parentHasMore;
+    bool replaced;
+    std::vector<std::string> drawn;
+    int position;  // after the call
+  };
+  const std::vector<Call> calls{{0, true, true, {"文档"}, 1}, {9, false, false, {"编辑"}, 2}, {INT_MAX, false, false, {}, 3}};
+  TMdiMenuLineState state;
+  state.RowLeft = state.X = 4;
+  state.RowRight = 600;
+  state.RowHeight = 19;
+  for (const Call& call : calls) {
+    std::vector<std::string> drawn;
+    int lastRight = state.X;
+    const bool replaced =
+        PaintMdiChildMenuItems(*provider_, state, call.group, call.parentHasMore, [&](TMenuItem& item, const RECT& r) {
+          drawn.push_back(item.Caption());
+          EXPECT_EQ(r.left, lastRight);
+          EXPECT_GT(r.right, r.left);
+          EXPECT_EQ(r.bottom - r.top, 19);
+          lastRight = r.right;
+        });
+    EXPECT_EQ(replaced, call.replaced) << call.group;
+    EXPECT_EQ(drawn, call.drawn) << call.group;
+    EXPECT_EQ(state.Position, call.position) << call.group;
+    if (call.group == 9) ++state.Position;  // the loop paints 窗口 itself (文件 was left out)
+  }
+  // Without a menu on the active child nothing is painted.
+  SendMessageW(Client(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(children_[0]->Handle()), 0);
+  TMdiMenuLineState fresh;
+  EXPECT_FALSE(PaintMdiChildMenuItems(*provider_, fresh, 0, true, nullptr));
+  EXPECT_EQ(fresh.Position, 0);
+}
+
+TEST_F(MdiFormTest, AMaximisedActiveChildShowsItsButtonsInTheParentsLine) {
+  struct Case {
+    bool maximized;
+    bool maxChildKnown;
+    TBorderIcons icons;
+    bool shown;
+  };
+  const Case cases[] = {{true, true, biSystemMenu | biMinimize | biMaximize, true},
+                        {false, true, biSystemMenu | biMinimize | biMaximize, false},
+                        {true, false, biSystemMenu | biMinimize | biMaximize, false},
+                        {true, true, biMinimize | biMaximize, false}};
+  TForm* child = children_[1];
+  for (const Case& c : cases) {
+    child->SetBorderIcons(c.icons);
+    SendMessageW(Client(), c.maximized ? WM_MDIMAXIMIZE : WM_MDIRESTORE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+    ProviderGlobals().MaxMdiChildProvider = c.maxChildKnown ? provider_ : nullptr;
+    EXPECT_EQ(MdiChildButtonsShown(*provider_), c.shown) << c.maximized << c.maxChildKnown << c.icons;
+  }
+  ProviderGlobals().MaxMdiChildProvider = nullptr;
+  SendMessageW(Client(), WM_MDIRESTORE, reinterpret_cast<WPARAM>(child->Handle()), 0);
 }
 
 }  // namespace
