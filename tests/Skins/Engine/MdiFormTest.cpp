@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ControlTree.h"
+#include "CreationHook.h"
 #include "FrameworkTestSupport.h"
 #include "MdiForm.h"
 #include "MdiMenuLine.h"
@@ -351,6 +352,80 @@ TEST_F(MdiFormTest, AMaximisedActiveChildShowsItsButtonsInTheParentsLine) {
   }
   ProviderGlobals().MaxMdiChildProvider = nullptr;
   SendMessageW(Client(), WM_MDIRESTORE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TsSkinProvider* ProviderOf(TCustomForm& form) {
+  for (int i = 0; i < form.ComponentCount(); ++i)
+    if (auto* provider = dynamic_cast<TsSkinProvider*>(form.Components(i))) return provider;
+  return nullptr;
+}
+
+// As the program would have it: every form attached by the creation hook.
+TEST(MdiFormUnderTheHook, AnMdiParentAndItsChildrenAreSkinnedTogether) {
+  engine_test::EnsureApplication();
+  const TSkinAttachFactories saved = SkinAttachFactories();
+  TsSkinManager manager;
+  ASSERT_EQ(TsSkinManager::Default(), &manager);
+  engine_test::PrepareManager(manager, "Lumivarta Dark");
+  RegisterMdiClientHandler();
+  RegisterFormProviderFactory();
+  ASSERT_TRUE(CBTHookInstalled());
+
+  auto* frame = new TForm(nullptr);
+  Application->SetMainForm(frame);
+  frame->SetFormStyle(TFormStyle::fsMDIForm);
+  frame->SetCaption("MDI 主窗口");
+  frame->SetBounds(40, 40, 600, 420);
+  frame->HandleNeeded();
+  // The children are there when the parent shows: it attaches them then.
+  std::vector<TForm*> children;
+  for (const char* caption : {"子窗口一", "子窗口二"}) {
+    auto* child = new TForm(nullptr);
+    child->SetFormStyle(TFormStyle::fsMDIChild);
+    child->SetCaption(caption);
+    child->SetBounds(0, 0, 220, 140);
+    child->Show();
+    children.push_back(child);
+  }
+  frame->Show();
+  frame->Cascade();
+  // The providers made by the hook finish their set-up at the first hit test.
+  for (TCustomForm* form : std::vector<TCustomForm*>{frame, children[0], children[1]})
+    SendMessageW(form->Handle(), WM_NCHITTEST, 0, MAKELPARAM(0, 0));
+  framework_test::Pump();
+  RedrawWindow(frame->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN |
+                                                      RDW_UPDATENOW);
+  framework_test::Pump();
+
+  TsSkinProvider* provider = ProviderOf(*frame);
+  ASSERT_NE(provider, nullptr);
+  ASSERT_TRUE(provider->MdiClientSkinner);
+  EXPECT_NE(provider->MdiClientSkinner->ClientHandler, nullptr);
+  for (TForm* child : children) {
+    EXPECT_NE(ProviderOf(*child), nullptr) << child->Caption();
+    EXPECT_EQ(SendSkinCommandToWnd(child->Handle(), SkinCmdIsSkinned), 1) << child->Caption();
+  }
+  CreateDirectoryW(L"shots", nullptr);
+  CaptureWindowToPng(frame->Handle(), "shots/mdi-parent-hooked-dark.png");
+  const RgbaImage shot = CaptureWindow(frame->Handle());
+  // The client's bottom-right corner, which the cascaded children leave free.
+  RECT client{}, window{};
+  GetWindowRect(frame->ClientHandle(), &client);
+  GetWindowRect(frame->Handle(), &window);
+  OffsetRect(&client, -window.left, -window.top);
+  const RECT corner{client.right - 100, client.bottom - 60, client.right - 4, client.bottom - 4};
+  EXPECT_GT(PixelsOf(shot, corner, kDarkMdiArea), 96 * 56 * 9 / 10);
+
+  for (TForm* child : children) delete child;
+  Application->SetMainForm(nullptr);
+  delete frame;
+  RemoveCBTHook(manager);
+  SkinAttachFactories() = saved;
+  MdiClientHandlerFactory() = nullptr;
 }
 
 }  // namespace
