@@ -244,8 +244,15 @@ TCustomForm* TCustomForm::MDIFrame() const {
   return main != nullptr && main->FormStyle() == TFormStyle::fsMDIForm ? main : nullptr;
 }
 
+TCustomForm* TCustomForm::MergeTarget() const {
+  if (formStyle_ == TFormStyle::fsMDIChild) return MDIFrame();
+  TCustomForm* main = Application != nullptr ? Application->MainForm() : nullptr;
+  if (menu_ == nullptr || !menu_->AutoMerge() || main == nullptr || main == this) return nullptr;
+  return main;
+}
+
 void TCustomForm::MergeMenu(bool active) {
-  TCustomForm* frame = MDIFrame();
+  TCustomForm* frame = MergeTarget();
   if (frame == nullptr || frame->Menu() == nullptr) return;
   TMainMenu* shown = frame->Menu();
   if (active) shown->Merge(menu_);
@@ -254,7 +261,8 @@ void TCustomForm::MergeMenu(bool active) {
 
 void TCustomForm::RefreshMenu() {
   if (!HandleAllocated() || formStyle_ == TFormStyle::fsMDIChild) return;
-  HMENU menu = menu_ != nullptr ? menu_->Handle() : nullptr;
+  // A menu merged into the main form's shows there only.
+  HMENU menu = menu_ != nullptr && MergeTarget() == nullptr ? menu_->Handle() : nullptr;
   if (clientHandle_ != nullptr && menu != nullptr) {
     // The client lists the children in the window menu of the new handle.
     HMENU window = windowMenu_ != nullptr ? windowMenu_->Handle() : nullptr;
@@ -520,6 +528,8 @@ void TCustomForm::OnShowingChanged(TMessage&) {
       ShowWindow(Handle(), kCommands[static_cast<int>(windowState_)]);
       if ((formState_ & fsCreatedMDIChild) != 0)
         SendMessageW(GetParent(Handle()), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Handle()), 0);
+      else if (MergeTarget() != nullptr)
+        MergeMenu(true);
       formState_ |= fsVisible;
     } else {
       DoHide();
@@ -527,6 +537,8 @@ void TCustomForm::OnShowingChanged(TMessage&) {
         // The next child becomes the active one; the last takes its menu away.
         SendMessageW(GetParent(Handle()), WM_MDINEXT, reinterpret_cast<WPARAM>(Handle()), 0);
         if (ActiveMDIChildOf(this)) MergeMenu(false);
+      } else if (formStyle_ != TFormStyle::fsMDIChild) {
+        MergeMenu(false);
       }
       if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
       formState_ &= ~static_cast<unsigned>(fsVisible);

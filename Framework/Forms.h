@@ -138,6 +138,9 @@ protected:
   void DoClose(TCloseAction& action);
   // The main form holding this MDI child, or nullptr.
   TCustomForm* MDIFrame() const;
+  // The form whose menu shows this form's menu: an MDI child's frame, or the
+  // main form for an AutoMerge menu; nullptr for none.
+  TCustomForm* MergeTarget() const;
   // An MDI child's menu is shown in the frame's while the child is active.
   void MergeMenu(bool active);
 

@@ -161,7 +161,7 @@ public:
   void Merge(TMainMenu* menu);
   void Unmerge(TMainMenu* menu);
   TMainMenu* Merged() const { return merged_; }
-  // A form's menu that is merged into the main form's while the form is active.
+  // A form's menu that is merged into the main form's while the form shows.
   bool AutoMerge() const { return autoMerge_; }
   void SetAutoMerge(bool value) { autoMerge_ = value; }
 

@@ -244,3 +244,34 @@ TEST_F(MdiFixture, AnActiveChildsMenuIsMergedIntoTheFramesByGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AutoMerge, AShownFormsMenuIsMergedIntoTheMainFormsAndLeavesWhenItHides) {
+  auto main = std::make_unique<TForm>(nullptr);
+  Application->SetMainForm(main.get());
+  auto* mainMenu = new TMainMenu(main.get());
+  AddItem(mainMenu->Items(), "文件", 0);
+  AddItem(mainMenu->Items(), "帮助", 9);
+  main->SetMenu(mainMenu);
+  main->Show();
+
+  auto tools = std::make_unique<TForm>(nullptr);
+  auto* toolsMenu = new TMainMenu(tools.get());
+  AddItem(toolsMenu->Items(), "工具", 5);
+  toolsMenu->SetAutoMerge(true);
+  tools->SetMenu(toolsMenu);
+  tools->Show();
+  EXPECT_EQ(MenuTexts(GetMenu(main->Handle())), (std::vector<std::string>{"文件", "工具", "帮助"}));
+  EXPECT_EQ(GetMenu(tools->Handle()), nullptr);  // its menu shows in the main form only
+
+  tools->Hide();
+  EXPECT_EQ(MenuTexts(GetMenu(main->Handle())), (std::vector<std::string>{"文件", "帮助"}));
+  tools->Show();
+  tools.reset();
+  EXPECT_EQ(MenuTexts(GetMenu(main->Handle())), (std::vector<std::string>{"文件", "帮助"}));
+  EXPECT_EQ(mainMenu->Merged(), nullptr);
+  Application->SetMainForm(nullptr);
+}
+
+}  // namespace
