@@ -268,6 +268,7 @@ void TCustomForm::RefreshMenu() {
     HMENU window = windowMenu_ != nullptr ? windowMenu_->Handle() : nullptr;
     SendMessageW(clientHandle_, WM_MDISETMENU, reinterpret_cast<WPARAM>(menu), reinterpret_cast<LPARAM>(window));
   }
+  if (menu == nullptr && GetMenu(Handle()) == nullptr) return;  // a form without menu is left alone
   ::SetMenu(Handle(), menu);
   DrawMenuBar(Handle());
 }
