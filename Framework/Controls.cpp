@@ -610,15 +610,17 @@ void TWinControl::DestroyWnd() {
     RemovePropW(window, kControlProperty);
     TWinControl* outer = t_destroyingControl;
     t_destroyingControl = this;
-    DestroyWindow(window);
+    DestroyWindowHandle(window);
     t_destroyingControl = outer;
   } else {
-    DestroyWindow(window);
+    DestroyWindowHandle(window);
   }
   // WM_NCDESTROY has unbound it; a window that was never ours is let go.
   Unbind();
   controlState_ &= ~static_cast<unsigned>(csDestroyingHandle);
 }
+
+void TWinControl::DestroyWindowHandle(HWND window) { DestroyWindow(window); }
 
 void TWinControl::RecreateWnd() {
   if (handle_ != nullptr) Perform(CM_RECREATEWND, 0, 0);

@@ -310,6 +310,8 @@ protected:
   virtual void CreateWnd();
   virtual void CreateWindowHandle(const TCreateParams& params);
   virtual void DestroyWnd();
+  // Destroys the window itself (an MDI child asks its client to).
+  virtual void DestroyWindowHandle(HWND window);
   // Destroys the window first, so that the hooks see its WM_DESTROY.
   void BeforeDestruction() override;
   void CreateHandle();

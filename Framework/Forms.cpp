@@ -33,6 +33,15 @@ public:
 // ---- TCustomForm
 
 namespace {
+// form is the active child of its MDI client.
+bool ActiveMDIChildOf(TCustomForm* form) {
+  if (!form->HandleAllocated()) return false;
+  HWND client = GetParent(form->Handle());
+  return client != nullptr && reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) == form->Handle();
+}
+}  // namespace
+
+namespace {
 constexpr const char* kBorderStyleNames[] = {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow",
                                              "bsSizeToolWin"};
 constexpr const char* kFormStyleNames[] = {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"};
@@ -120,6 +129,17 @@ void TCustomForm::CreateParams(TCreateParams& params) {
       params.WndParent = Application->Handle();
     }
   }
+  if (formStyle_ == TFormStyle::fsMDIChild) {
+    TCustomForm* frame = MDIFrame();
+    if (frame == nullptr) throw EComponentError("Cannot create form '" + Name() + "': no MDI form is active");
+    frame->HandleNeeded();
+    if (frame->ClientHandle() == nullptr) throw EComponentError("The MDI form has no client window");
+    params.Style &= ~static_cast<DWORD>(WS_POPUP);
+    params.Style |= WS_CHILD;
+    params.ExStyle &= ~static_cast<DWORD>(WS_EX_APPWINDOW | WS_EX_TOPMOST);
+    params.ExStyle |= WS_EX_MDICHILD;
+    params.WndParent = frame->ClientHandle();
+  }
 }
 
 void TCustomForm::CreateWnd() {
@@ -131,7 +151,23 @@ void TCustomForm::CreateWnd() {
     throw;
   }
   formState_ &= ~static_cast<unsigned>(fsCreating);
-  if (menu_ != nullptr) ::SetMenu(Handle(), menu_->Handle());
+  if (formStyle_ == TFormStyle::fsMDIChild) formState_ |= fsCreatedMDIChild;
+  if (formStyle_ == TFormStyle::fsMDIForm && clientHandle_ == nullptr) {
+    CLIENTCREATESTRUCT client{};
+    if (windowMenu_ != nullptr) {
+      if (menu_ != nullptr) menu_->Handle();  // the window menu's handle is made inside the menu's
+      client.hWindowMenu = windowMenu_->Handle();
+    }
+    client.idFirstChild = kFirstMDIChildCommand;
+    RECT area{};
+    GetClientRect(Handle(), &area);
+    clientHandle_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
+                                    WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL,
+                                    0, 0, area.right, area.bottom, Handle(), nullptr, GetModuleHandleW(nullptr), &client);
+    if (clientHandle_ == nullptr)
+      throw std::runtime_error("Cannot create the MDI client window: " + SystemErrorText(GetLastError()));
+  }
+  RefreshMenu();
   if (icon_ != nullptr) SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   ApplyAlphaBlend();
   if (Screen != nullptr && Screen->OnFormCreate) {
@@ -141,6 +177,152 @@ void TCustomForm::CreateWnd() {
       if (Application != nullptr) Application->HandleException(this);
     }
   }
+}
+
+void TCustomForm::DestroyWnd() {
+  MergeMenu(false);
+  TCustomControl::DestroyWnd();
+  // The client and the children's windows went with the frame's.
+  clientHandle_ = nullptr;
+}
+
+void TCustomForm::DestroyWindowHandle(HWND window) {
+  HWND client = GetParent(window);
+  if ((formState_ & fsCreatedMDIChild) != 0 && client != nullptr) {
+    // The client keeps the list of its children: it destroys them itself.
+    SendMessageW(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
+    formState_ &= ~static_cast<unsigned>(fsCreatedMDIChild);
+    if (!IsWindow(window)) return;
+  }
+  formState_ &= ~static_cast<unsigned>(fsCreatedMDIChild);
+  TCustomControl::DestroyWindowHandle(window);
+}
+
+void TCustomForm::AlignControls(RECT rect) {
+  TCustomControl::AlignControls(rect);
+  if (clientHandle_ == nullptr) return;
+  // The client fills what the aligned controls leave, below them all.
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* control = Controls(i);
+    if (!control->Visible()) continue;
+    const RECT bounds = control->BoundsRect();
+    switch (control->Align()) {
+      case TAlign::alTop: rect.top = std::max(rect.top, bounds.bottom); break;
+      case TAlign::alBottom: rect.bottom = std::min(rect.bottom, bounds.top); break;
+      case TAlign::alLeft: rect.left = std::max(rect.left, bounds.right); break;
+      case TAlign::alRight: rect.right = std::min(rect.right, bounds.left); break;
+      default: break;
+    }
+  }
+  SetWindowPos(clientHandle_, HWND_BOTTOM, rect.left, rect.top, std::max(0L, rect.right - rect.left),
+               std::max(0L, rect.bottom - rect.top), SWP_NOACTIVATE);
+}
+
+void TCustomForm::DefaultHandler(TMessage& message) {
+  if (HandleAllocated() && message.Msg < CM_BASE) {
+    if (clientHandle_ != nullptr && message.Msg != WM_SIZE) {
+      // WM_SIZE is left out: the client is placed among the aligned controls.
+      message.Result = DefFrameProcW(Handle(), clientHandle_, message.Msg, message.WParam, message.LParam);
+      return;
+    }
+    if ((formState_ & fsCreatedMDIChild) != 0) {
+      message.Result = DefMDIChildProcW(Handle(), message.Msg, message.WParam, message.LParam);
+      return;
+    }
+  }
+  TCustomControl::DefaultHandler(message);
+}
+
+TCustomForm* TCustomForm::MDIFrame() const {
+  if (formStyle_ != TFormStyle::fsMDIChild) return nullptr;
+  auto* self = const_cast<TCustomForm*>(this);
+  if (self->HandleAllocated() && (formState_ & fsCreatedMDIChild) != 0) {
+    HWND client = GetParent(self->Handle());
+    return dynamic_cast<TCustomForm*>(TWinControl::FindControl(client != nullptr ? GetParent(client) : nullptr));
+  }
+  TCustomForm* main = Application != nullptr ? Application->MainForm() : nullptr;
+  return main != nullptr && main->FormStyle() == TFormStyle::fsMDIForm ? main : nullptr;
+}
+
+TCustomForm* TCustomForm::MergeTarget() const {
+  if (formStyle_ == TFormStyle::fsMDIChild) return MDIFrame();
+  TCustomForm* main = Application != nullptr ? Application->MainForm() : nullptr;
+  if (menu_ == nullptr || !menu_->AutoMerge() || main == nullptr || main == this) return nullptr;
+  return main;
+}
+
+void TCustomForm::MergeMenu(bool active) {
+  TCustomForm* frame = MergeTarget();
+  if (frame == nullptr || frame->Menu() == nullptr) return;
+  TMainMenu* shown = frame->Menu();
+  if (active) shown->Merge(menu_);
+  else if (menu_ != nullptr && shown->Merged() == menu_) shown->Unmerge(menu_);
+}
+
+void TCustomForm::RefreshMenu() {
+  if (!HandleAllocated() || formStyle_ == TFormStyle::fsMDIChild) return;
+  // A menu merged into the main form's shows there only.
+  HMENU menu = menu_ != nullptr && MergeTarget() == nullptr ? menu_->Handle() : nullptr;
+  if (clientHandle_ != nullptr && menu != nullptr) {
+    // The client lists the children in the window menu of the new handle.
+    HMENU window = windowMenu_ != nullptr ? windowMenu_->Handle() : nullptr;
+    SendMessageW(clientHandle_, WM_MDISETMENU, reinterpret_cast<WPARAM>(menu), reinterpret_cast<LPARAM>(window));
+  }
+  if (menu == nullptr && GetMenu(Handle()) == nullptr) return;  // a form without menu is left alone
+  ::SetMenu(Handle(), menu);
+  DrawMenuBar(Handle());
+}
+
+int TCustomForm::MDIChildCount() const {
+  int count = 0;
+  while (MDIChildren(count) != nullptr) ++count;
+  return count;
+}
+
+TForm* TCustomForm::MDIChildren(int index) const {
+  if (clientHandle_ == nullptr || index < 0) return nullptr;
+  for (HWND window = GetWindow(clientHandle_, GW_CHILD); window != nullptr; window = GetWindow(window, GW_HWNDNEXT)) {
+    auto* child = dynamic_cast<TForm*>(TWinControl::FindControl(window));
+    if (child == nullptr || child->FormStyle() != TFormStyle::fsMDIChild) continue;
+    if (index-- == 0) return child;
+  }
+  return nullptr;
+}
+
+TForm* TCustomForm::ActiveMDIChild() const {
+  if (clientHandle_ == nullptr) return nullptr;
+  auto* active = reinterpret_cast<HWND>(SendMessageW(clientHandle_, WM_MDIGETACTIVE, 0, 0));
+  return dynamic_cast<TForm*>(TWinControl::FindControl(active));
+}
+
+void TCustomForm::SetWindowMenu(TMenuItem* item) {
+  if (item == windowMenu_) return;
+  if (windowMenu_ != nullptr) windowMenu_->RemoveFreeNotification(this);
+  windowMenu_ = item;
+  if (item != nullptr) item->FreeNotification(this);
+  RefreshMenu();
+}
+
+void TCustomForm::Tile() {
+  if (clientHandle_ == nullptr) return;
+  SendMessageW(clientHandle_, WM_MDITILE, tileMode_ == TTileMode::tbHorizontal ? MDITILE_HORIZONTAL : MDITILE_VERTICAL,
+               0);
+}
+
+void TCustomForm::Cascade() {
+  if (clientHandle_ != nullptr) SendMessageW(clientHandle_, WM_MDICASCADE, 0, 0);
+}
+
+void TCustomForm::ArrangeIcons() {
+  if (clientHandle_ != nullptr) SendMessageW(clientHandle_, WM_MDIICONARRANGE, 0, 0);
+}
+
+void TCustomForm::Next() {
+  if (clientHandle_ != nullptr) SendMessageW(clientHandle_, WM_MDINEXT, 0, 0);
+}
+
+void TCustomForm::Previous() {
+  if (clientHandle_ != nullptr) SendMessageW(clientHandle_, WM_MDINEXT, 0, 1);
 }
 
 void TCustomForm::BeforeDestruction() {
@@ -218,7 +400,11 @@ void TCustomForm::SetMenu(TMainMenu* menu) {
   menu_ = menu;
   if (menu != nullptr) menu->FreeNotification(this);
   if (HandleAllocated()) {
-    ::SetMenu(Handle(), menu != nullptr ? menu->Handle() : nullptr);
+    if (formStyle_ == TFormStyle::fsMDIChild) {
+      if (ActiveMDIChildOf(this)) MergeMenu(true);
+    } else {
+      RefreshMenu();
+    }
     Perform(CM_MENUCHANGED, 0, 0);
   }
 }
@@ -266,8 +452,9 @@ void TCustomForm::Notification(TComponent* component, TOperation operation) {
   if (operation != TOperation::opRemove) return;
   if (component == menu_) {
     menu_ = nullptr;
-    if (HandleAllocated()) ::SetMenu(Handle(), nullptr);
+    if (HandleAllocated() && formStyle_ != TFormStyle::fsMDIChild) ::SetMenu(Handle(), nullptr);
   }
+  if (component == windowMenu_) windowMenu_ = nullptr;
   if (component == activeControl_) activeControl_ = nullptr;
 }
 
@@ -281,9 +468,17 @@ void TCustomForm::WndProc(TMessage& message) {
       Close();
       return;
     case WM_COMMAND:
-      if (message.LParam == 0) {
+      // The window list's commands are the frame's default procedure's.
+      if (message.LParam == 0 && (clientHandle_ == nullptr || HIWORD(message.WParam) > 1 ||
+                                  TMenuItem::FindByCommand(LOWORD(message.WParam)) != nullptr)) {
         OnCommand(message);
         return;
+      }
+      break;
+    case WM_MDIACTIVATE:
+      if ((formState_ & fsCreatedMDIChild) != 0) {
+        if (message.LParam == reinterpret_cast<LPARAM>(Handle())) MergeMenu(true);
+        else if (message.WParam == reinterpret_cast<WPARAM>(Handle())) MergeMenu(false);
       }
       break;
     case WM_MEASUREITEM:
@@ -332,9 +527,20 @@ void TCustomForm::OnShowingChanged(TMessage&) {
       ApplyPosition();
       static constexpr int kCommands[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
       ShowWindow(Handle(), kCommands[static_cast<int>(windowState_)]);
+      if ((formState_ & fsCreatedMDIChild) != 0)
+        SendMessageW(GetParent(Handle()), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Handle()), 0);
+      else if (MergeTarget() != nullptr)
+        MergeMenu(true);
       formState_ |= fsVisible;
     } else {
       DoHide();
+      if (HandleAllocated() && (formState_ & fsCreatedMDIChild) != 0 && ActiveMDIChildOf(this)) {
+        // The next child becomes the active one; the last takes its menu away.
+        SendMessageW(GetParent(Handle()), WM_MDINEXT, reinterpret_cast<WPARAM>(Handle()), 0);
+        if (ActiveMDIChildOf(this)) MergeMenu(false);
+      } else if (formStyle_ != TFormStyle::fsMDIChild) {
+        MergeMenu(false);
+      }
       if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
       formState_ &= ~static_cast<unsigned>(fsVisible);
     }
@@ -393,7 +599,10 @@ void TCustomForm::Close() {
     return;
   }
   if (!CloseQuery()) return;
+  // An MDI child cannot hide: it is minimised if it can be.
   TCloseAction action = TCloseAction::caHide;
+  if (formStyle_ == TFormStyle::fsMDIChild)
+    action = (borderIcons_ & biMinimize) != 0 ? TCloseAction::caMinimize : TCloseAction::caNone;
   DoClose(action);
   if (action == TCloseAction::caNone) return;
   if (Application != nullptr && Application->MainForm() == this) {

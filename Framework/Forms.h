@@ -17,6 +17,7 @@ namespace lv {
 
 class TMainMenu;
 class TMenuItem;
+class TForm;
 
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
@@ -25,6 +26,7 @@ enum class TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum class TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter, poOwnerFormCenter };
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+enum class TTileMode { tbHorizontal, tbVertical };
 enum TFormStateFlag : unsigned {
   fsCreating = 1, fsVisible = 2, fsShowing = 4, fsModal = 8, fsCreatedMDIChild = 16, fsActivated = 32
 };
@@ -66,6 +68,30 @@ public:
   TWinControl* ActiveControl() const { return activeControl_; }
   void SetActiveControl(TWinControl* control);
 
+  // Puts the menu's handle (merged menus included) on the window again.
+  void RefreshMenu();
+
+  // MDI. An fsMDIForm holds its children in a client window of the system's
+  // class MDICLIENT (placed in the room its aligned controls leave); an
+  // fsMDIChild form is made inside the main form's client. The children are
+  // listed at the end of WindowMenu, the active one checked.
+  HWND ClientHandle() const { return clientHandle_; }
+  int MDIChildCount() const;
+  // The children from the top of the z-order (the active one first).
+  TForm* MDIChildren(int index) const;
+  TForm* ActiveMDIChild() const;
+  TMenuItem* WindowMenu() const { return windowMenu_; }
+  void SetWindowMenu(TMenuItem* item);
+  TTileMode TileMode() const { return tileMode_; }
+  void SetTileMode(TTileMode mode) { tileMode_ = mode; }
+  void Tile();
+  void Cascade();
+  void ArrangeIcons();
+  void Next();
+  void Previous();
+  // The first number of the window list's items.
+  static constexpr UINT kFirstMDIChildCommand = 0xFF00;
+
   void Close();
   // Frees the form once the messages now waiting have been handled.
   void Release();
@@ -88,12 +114,16 @@ public:
 protected:
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
+  void DestroyWnd() override;
+  void DestroyWindowHandle(HWND window) override;
+  void AlignControls(RECT rect) override;
   void Paint() override;
   void Notification(TComponent* component, TOperation operation) override;
   void BeforeDestruction() override;
 
 public:
   RECT ClientRect() override;
+  void DefaultHandler(TMessage& message) override;
 
 protected:
   bool IsForm() const override { return true; }
@@ -106,6 +136,13 @@ protected:
   virtual void DoShow();
   virtual void DoHide();
   void DoClose(TCloseAction& action);
+  // The main form holding this MDI child, or nullptr.
+  TCustomForm* MDIFrame() const;
+  // The form whose menu shows this form's menu: an MDI child's frame, or the
+  // main form for an AutoMerge menu; nullptr for none.
+  TCustomForm* MergeTarget() const;
+  // An MDI child's menu is shown in the frame's while the child is active.
+  void MergeMenu(bool active);
 
 private:
   TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
@@ -123,6 +160,9 @@ private:
   bool positioned_ = false;
   TWinControl* activeControl_ = nullptr;
   TModalResult modalResult_ = mrNone;
+  HWND clientHandle_ = nullptr;
+  TMenuItem* windowMenu_ = nullptr;
+  TTileMode tileMode_ = TTileMode::tbHorizontal;
 };
 
 // Makes a form the way every form of the program is made: its constructors

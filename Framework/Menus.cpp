@@ -22,7 +22,8 @@ UINT NextCommand() {
   static UINT next = 100;
   auto& items = ItemsByCommand();
   do {
-    next = next >= 0xFFF0 ? 100 : next + 1;
+    // 0xFF00 and up are the numbers of an MDI frame's window list.
+    next = next >= 0xFEFF ? 100 : next + 1;
   } while (items.count(next) != 0);
   return next;
 }
@@ -107,6 +108,12 @@ void TMenuItem::SetCaption(const std::string& value) {
   caption_ = value;
   Changed();
 }
+void TMenuItem::SetGroupIndex(BYTE value) {
+  if (value == groupIndex_) return;
+  groupIndex_ = value;
+  Changed();
+}
+
 void TMenuItem::SetShortCut(TShortCut value) {
   if (value == shortCut_) return;
   shortCut_ = value;
@@ -326,7 +333,7 @@ TMenu::~TMenu() {
 HMENU TMenu::Handle() {
   if (items_->handle_ == nullptr) {
     items_->handle_ = MakeHandle();
-    for (TMenuItem* item : items_->items_) item->AppendTo(items_->handle_, dynamic_cast<TMainMenu*>(this) != nullptr);
+    for (TMenuItem* item : TopItems()) item->AppendTo(items_->handle_, dynamic_cast<TMainMenu*>(this) != nullptr);
   }
   return items_->handle_;
 }
@@ -345,6 +352,8 @@ void TMenu::RebuildHandle() {
 
 void TMenu::MenuChanged() { RebuildHandle(); }
 
+std::vector<TMenuItem*> TMenu::TopItems() const { return items_->items_; }
+
 void TMenu::SetImages(TCustomImageList* list) {
   if (LinkImageList(this, images_, imagesLink_, list)) MenuChanged();
 }
@@ -354,16 +363,71 @@ void TMenu::Notification(TComponent* component, TOperation operation) {
   if (operation == TOperation::opRemove && component == images_) SetImages(nullptr);
 }
 
+TMainMenu::~TMainMenu() {
+  if (mergedInto_ != nullptr) mergedInto_->Unmerge(this);
+  if (merged_ != nullptr) {
+    // Its items' sub-menus go with this menu's handle.
+    merged_->items_->DestroyHandle();
+    merged_->mergedInto_ = nullptr;
+    merged_ = nullptr;
+  }
+}
+
+std::vector<TMenuItem*> TMainMenu::TopItems() const {
+  std::vector<TMenuItem*> own = items_->items_;
+  if (merged_ == nullptr) return own;
+  const std::vector<TMenuItem*>& theirs = merged_->items_->items_;
+  std::vector<TMenuItem*> shown;
+  for (TMenuItem* item : own) {
+    bool replaced = std::any_of(theirs.begin(), theirs.end(),
+                                [item](const TMenuItem* other) { return other->GroupIndex() == item->GroupIndex(); });
+    if (!replaced) shown.push_back(item);
+  }
+  // The merged items go after this menu's items of lower or equal groups.
+  for (TMenuItem* item : theirs) {
+    auto place = std::find_if(shown.begin(), shown.end(),
+                              [item](const TMenuItem* other) { return other->GroupIndex() > item->GroupIndex(); });
+    shown.insert(place, item);
+  }
+  return shown;
+}
+
+void TMainMenu::Merge(TMainMenu* menu) {
+  if (menu == merged_ || menu == this) return;
+  if (merged_ != nullptr) Unmerge(merged_);
+  if (menu == nullptr) return;
+  if (menu->mergedInto_ != nullptr) menu->mergedInto_->Unmerge(menu);
+  // Its items' sub-menus move into this menu's handle.
+  menu->RebuildHandle();
+  merged_ = menu;
+  menu->mergedInto_ = this;
+  MenuChanged();
+}
+
+void TMainMenu::Unmerge(TMainMenu* menu) {
+  if (menu == nullptr || menu != merged_) return;
+  // Its items' sub-menus go with this menu's present handle.
+  menu->items_->DestroyHandle();
+  merged_ = nullptr;
+  menu->mergedInto_ = nullptr;
+  MenuChanged();
+}
+
 void TMainMenu::MenuChanged() {
+  // A merged menu lives in the handle of the one it is merged into.
+  if (mergedInto_ != nullptr) {
+    mergedInto_->MenuChanged();
+    return;
+  }
   HMENU old = items_->handle_;
   items_->DestroyHandle();
+  if (merged_ != nullptr) merged_->items_->DestroyHandle();
   // The forms showing this menu get the new one before the old one goes.
   if (Screen != nullptr) {
     for (int i = 0; i < Screen->CustomFormCount(); ++i) {
       TCustomForm* form = Screen->CustomForms(i);
-      if (form->Menu() != this || !form->HandleAllocated()) continue;
-      ::SetMenu(form->Handle(), Handle());
-      DrawMenuBar(form->Handle());
+      if (form->Menu() != this || !form->HandleAllocated() || form->FormStyle() == TFormStyle::fsMDIChild) continue;
+      form->RefreshMenu();
       form->Perform(CM_MENUCHANGED, 0, 0);
     }
   }
@@ -379,7 +443,14 @@ bool TMenu::IsShortCut(TShortCut shortCut) {
     }
     return nullptr;
   };
-  TMenuItem* item = find(*items_);
+  // The top items shown, a merged menu's among them.
+  TMenuItem* item = nullptr;
+  for (TMenuItem* top : TopItems()) {
+    if (!top->Visible()) continue;
+    if (top->ShortCut() == shortCut && top->Enabled() && top->Count() == 0) item = top;
+    else item = find(*top);
+    if (item != nullptr) break;
+  }
   if (item == nullptr) return false;
   item->Click();
   return true;

@@ -54,6 +54,10 @@ public:
   const std::string& Hint() const { return hint_; }
   void SetHint(const std::string& value) { hint_ = value; }
   bool IsLine() const { return caption_ == "-"; }
+  // Merging menus (TMainMenu::Merge): a merged menu's top items replace the
+  // top items of the same group, and the groups are shown in rising order.
+  BYTE GroupIndex() const { return groupIndex_; }
+  void SetGroupIndex(BYTE value);
 
   int Count() const { return static_cast<int>(items_.size()); }
   TMenuItem* Items(int index) const { return items_.at(static_cast<size_t>(index)); }
@@ -99,6 +103,7 @@ private:
   std::string caption_, hint_;
   TShortCut shortCut_ = 0;
   int imageIndex_ = -1;
+  BYTE groupIndex_ = 0;
   bool checked_ = false, radioItem_ = false, break_ = false, default_ = false, visible_ = true, enabled_ = true;
   std::vector<TMenuItem*> items_;
   TMenuItem* parent_ = nullptr;
@@ -129,6 +134,8 @@ public:
 protected:
   friend class TMenuItem;
   virtual HMENU MakeHandle() = 0;
+  // The items shown at the top of the menu's handle, in order.
+  virtual std::vector<TMenuItem*> TopItems() const;
   // An item changed: the menu is built again when next asked for.
   virtual void MenuChanged();
   void RebuildHandle();
@@ -144,11 +151,29 @@ private:
 class TMainMenu : public TMenu {
 public:
   explicit TMainMenu(TComponent* owner) : TMenu(owner) {}
+  ~TMainMenu() override;
   LV_CLASS(TMainMenu, TMenu)
+
+  // Shows menu's top items in this menu (one merged menu at a time): each of
+  // them replaces this menu's top items of its GroupIndex, and the rest keep
+  // their places by GroupIndex. An MDI child's menu is merged into its
+  // frame's while the child is active.
+  void Merge(TMainMenu* menu);
+  void Unmerge(TMainMenu* menu);
+  TMainMenu* Merged() const { return merged_; }
+  // A form's menu that is merged into the main form's while the form shows.
+  bool AutoMerge() const { return autoMerge_; }
+  void SetAutoMerge(bool value) { autoMerge_ = value; }
 
 protected:
   HMENU MakeHandle() override { return CreateMenu(); }
+  std::vector<TMenuItem*> TopItems() const override;
   void MenuChanged() override;
+
+private:
+  TMainMenu* merged_ = nullptr;      // shown inside this one
+  TMainMenu* mergedInto_ = nullptr;  // this one shown inside it
+  bool autoMerge_ = false;
 };
 
 class TPopupMenu : public TMenu {

@@ -3,6 +3,7 @@
 #include "ControlAdapter.h"
 #include "DialogHandler.h"
 #include "FormTaskbar.h"
+#include "MdiWnd.h"
 #include "MenuWindowHandler.h"
 #include "ShellFolder.h"
 #include "SkinMessageBox.h"
@@ -28,6 +29,7 @@ void RegisterSkinEngine() {
     StartShellUnit();
   } catch (...) {
   }
+  RegisterMdiClientHandler();
   // Last: it hands the creation hook to the default skin manager, which
   // installs it at once when a skin is already on.
   RegisterFormProviderFactory();

@@ -17,8 +17,9 @@
 //                        their platform-free geometry and thumb tracking
 //   EditHandlers.h       edits, list boxes, list views with headers, grids,
 //                        tree views
-//   ComboHandlers.h      combo boxes and their drop-down lists, the MDI client,
-//                        the virtual tree, the listed combo box's messages
+//   ComboHandlers.h      combo boxes and their drop-down lists, the virtual
+//                        tree, the listed combo box's messages
+//   MdiWnd.h             an MDI parent's client window
 //   PanelHandlers.h      panels, tab and page controls and their pages, the
 //                        listed combo box; TabGeometry.h the tab rows
 //   SmallHandlers.h      statics, links, icons, group boxes, check and radio

@@ -63,7 +63,17 @@ bool AttachForm(TCustomForm& form, const std::string& className) {
   auto* provider = new TacProvider(&form);
   ProviderList().push_back(provider);
   provider->AttachToForm(form);
-  // The framework has no MDI children: an MDI form has none to attach here.
+  // An MDI form's children are child windows, which the hook passes by:
+  // they are attached with their parent.
+  if (form.FormStyle() == TFormStyle::fsMDIForm) {
+    for (int i = 0; i < form.MDIChildCount(); ++i) {
+      TForm* child = form.MDIChildren(i);
+      if (child == nullptr || QueryWndSkinCommand(child->Handle(), SkinCmdIsSkinned)) continue;
+      auto* childProvider = new TacProvider(child);
+      ProviderList().push_back(childProvider);
+      childProvider->AttachToForm(*child);
+    }
+  }
   return true;
 }
 

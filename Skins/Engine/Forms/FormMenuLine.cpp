@@ -7,7 +7,6 @@ namespace lv {
 
 int MenuLineHeight(const TsSkinProvider&) { return 0; }
 int GetMenuLineCount(TsSkinProvider&) { return 0; }
-bool MdiChildButtonsShown(const TsSkinProvider&) { return false; }
 TFormMenuServices& FormMenuServices() {
   static TFormMenuServices services;
   return services;
@@ -27,7 +26,5 @@ void PrepareFormMenus(TsSkinProvider& provider, bool skinned) {
 }
 bool RemeasureMainMenu(TsSkinProvider&) { return false; }
 void InvalidateMenuLine(TsSkinProvider&) {}
-void RebuildMdiWindowMenu(TsSkinProvider&) {}
-void PaintMdiIconsCover(TsSkinProvider&) {}
 
 }  // namespace lv

@@ -31,7 +31,6 @@ void PrepareFormMenus(TsSkinProvider& provider, bool skinned);
 // False when nothing was measured.
 bool RemeasureMainMenu(TsSkinProvider& provider);
 void InvalidateMenuLine(TsSkinProvider& provider);
-void RebuildMdiWindowMenu(TsSkinProvider& provider);
 void PaintMdiIconsCover(TsSkinProvider& provider);
 
 }  // namespace lv

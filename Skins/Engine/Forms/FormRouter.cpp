@@ -30,6 +30,7 @@
 #include "FramePaint.h"
 #include "FrameServices.h"
 #include "HitTestGeometry.h"
+#include "MdiMenuLine.h"
 #include "Menus.h"
 #include "RouterCommands.h"
 #include "RouterState.h"
@@ -895,7 +896,9 @@ bool RouteNonClientMessage(TsSkinProvider& p, TMessage& m) {
     case WM_PRINTCLIENT: return true;
     case WM_ENTERMENULOOP: OnEnterMenuLoop(p, m); return true;
     case WM_EXITMENULOOP: OnExitMenuLoop(p, m); return true;
-    case WM_INITMENUPOPUP: RebuildMdiWindowMenu(p); PassOn(p, m); return true;
+    case WM_INITMENUPOPUP:
+      if (!RebuildMdiWindowMenu(p, m)) PassOn(p, m);
+      return true;
     case CM_MENUCHANGED: OnMenuChanged(p, m); return true;
     case WM_SYSCOLORCHANGE: PassOn(p, m); RemeasureMainMenu(p); return true;
     case WM_ENTERIDLE: m.Result = 0; return true;

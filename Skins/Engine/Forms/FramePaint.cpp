@@ -20,6 +20,7 @@
 #include "FormMenuLine.h"
 #include "FrameLayoutGeometry.h"
 #include "FrameServices.h"
+#include "MdiForm.h"
 #include "SkinEffects.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
@@ -544,8 +545,7 @@ void PaintFormNonClient(TsSkinProvider& provider) {
   // The menu line is painted here once it is skinned; forms show the
   // system's menu bar meanwhile.
   if (provider.ExtBorder && !exDraw) PaintFormCaption(provider, in, cache, cacheWidth);
-  // An MDI parent's client area ("MDIAREA") is painted here once its MDI
-  // client is skinned (MdiClientSkinner); until then the system paints it.
+  PaintMdiArea(provider, in, cache, MenuLineHeight(provider) > 0);
   if (provider.ExtBorder) PaintExtendedShadow(provider, in, cache, exDraw);
   if (!provider.ExtBorder) PaintFormCaption(provider, in, cache, cacheWidth);
   if (in.CaptionHeight != 0 && provider.DrawNonClientArea()) {

@@ -7,7 +7,9 @@
 
 #include "BorderForm.h"
 #include "FormMenuLine.h"
+#include "ControlTree.h"
 #include "FormTaskbar.h"
+#include "MdiForm.h"
 #include "FrameGeometry.h"
 #include "FramePaint.h"
 #include "FrameServices.h"
@@ -93,6 +95,7 @@ void InitSkinnedForm(TsSkinProvider& provider) {
   InitSkinFrame(provider);
   if (provider.ControlAdapter == nullptr) provider.CreateAdapter();
   if (provider.SysMenu) provider.SysMenu->UpdateItems();
+  if (provider.MdiClientSkinner) provider.MdiClientSkinner->UpdateClientHandler();
   const TsSkinManager* manager = provider.Manager();
   const int buttonMask = manager != nullptr ? manager->FindMaskIndexByName("GLOBALINFO", "TITLEBUTTON") : -1;
   TsTitleButtons& buttons = provider.TitleButtons();
@@ -106,11 +109,19 @@ void InitSkinnedForm(TsSkinProvider& provider) {
   }
 }
 
-// MDI parents keep the system's client area until the MDI client skinner is
-// built; an existing one would be freed here.
 void UpdateMdiClientSkinner(TsSkinProvider& provider, bool on) {
-  (void)on;
-  provider.MdiClientSkinner = nullptr;
+  if (!on) {
+    provider.MdiClientSkinner.reset();
+    return;
+  }
+  // A client whose handler no longer answers gets a new skinner.
+  HWND client = provider.HostForm != nullptr ? provider.HostForm->ClientHandle() : nullptr;
+  if (client == nullptr || SendSkinCommandToWnd(client, SkinCmdIsSkinned) != 1) provider.MdiClientSkinner.reset();
+  if (provider.MdiClientSkinner == nullptr) {
+    ProviderGlobals().MDISkinProvider = &provider;
+    provider.MdiClientSkinner = std::make_unique<TsMDIForm>(&provider);
+    provider.MdiClientSkinner->ConnectToClient();
+  }
 }
 
 void ReleaseAdapter(TsSkinProvider& provider) {

@@ -9,6 +9,7 @@
 #include "FormAnimations.h"
 #include "FrameGeometry.h"
 #include "FramePaint.h"
+#include "MdiForm.h"
 #include "SkinManager.h"
 #include "SkinMasks.h"
 #include "SkinWindows.h"

@@ -218,7 +218,7 @@ public:
   TacScrollWnd* ScrollHandler = nullptr;
   std::unique_ptr<TacBorderForm> ExtBorder;
   std::unique_ptr<TComponent> AnimationTimer;
-  TsMDIForm* MdiClientSkinner = nullptr;
+  std::unique_ptr<TsMDIForm> MdiClientSkinner;
   TForm* CaptionCover = nullptr;
   TWndMethod CaptionCoverSavedProc;
   TForm* VanishCover = nullptr;

@@ -1,0 +1,431 @@
+// A skinned MDI parent: its client window shows the skin's "MDIAREA" from the
+// form's frame cache through the client's handler, tiling and cascading
+// make the form paint again, and the Window menu lists the children as the
+// skin shows them.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ControlTree.h"
+#include "CreationHook.h"
+#include "FrameworkTestSupport.h"
+#include "MdiForm.h"
+#include "MdiMenuLine.h"
+#include "MdiWnd.h"
+#include "Menus.h"
+#include "SkinCommonData.h"
+#include "SkinEngineTestSupport.h"
+#include "SkinManager.h"
+#include "SkinProvider.h"
+#include "TextWin32.h"
+#include "WindowCapture.h"
+
+namespace {
+
+using namespace lv;
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
+
+constexpr std::uint32_t kDarkMdiArea = 0x1A1A1A;  // the dark skin's MDIAREA colour
+
+std::uint32_t PixelAt(const RgbaImage& image, int x, int y) {
+  const std::uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+  return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+}
+
+// How many pixels of the rectangle (window coordinates) have the colour.
+int PixelsOf(const RgbaImage& image, const RECT& r, std::uint32_t colour) {
+  int count = 0;
+  for (int y = std::max(0L, r.top); y < std::min<long>(image.height, r.bottom); ++y)
+    for (int x = std::max(0L, r.left); x < std::min<long>(image.width, r.right); ++x)
+      if (PixelAt(image, x, y) == colour) ++count;
+  return count;
+}
+
+std::vector<std::string> MenuTexts(HMENU menu) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_DATA;
+    GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+    auto* item = reinterpret_cast<TMenuItem*>(info.dwItemData);
+    std::string text = item != nullptr ? item->Caption() : "<system>";
+    if ((info.fType & MFT_SEPARATOR) != 0) text = "-";
+    texts.push_back(((info.fState & MFS_CHECKED) != 0 ? "*" : "") + text);
+  }
+  return texts;
+}
+
+class MdiFormTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    manager_ = std::make_unique<TsSkinManager>();
+    manager_->SetIsDefault(true);
+    engine_test::PrepareManager(*manager_, "Lumivarta Dark");
+    ASSERT_TRUE(manager_->LoadedSkin().SkinActive);
+    RegisterMdiClientHandler();
+    frame_ = new TForm(nullptr);
+    Application->SetMainForm(frame_);
+    frame_->SetFormStyle(TFormStyle::fsMDIForm);
+    frame_->SetCaption("报告窗口");
+    frame_->SetBounds(30, 30, 640, 460);
+    auto* menu = new TMainMenu(frame_);
+    windowItem_ = new TMenuItem(menu);
+    windowItem_->SetCaption("窗口(&W)");
+    menu->Items().Add(windowItem_);
+    auto* cascade = new TMenuItem(menu);
+    cascade->SetCaption("层叠");
+    windowItem_->Add(cascade);
+    frame_->SetMenu(menu);
+    frame_->SetWindowMenu(windowItem_);
+    frame_->HandleNeeded();
+    provider_ = new TsSkinProvider(frame_);
+    frame_->Show();
+    for (const char* caption : {"第一个", "第二个"}) {
+      auto* child = new TForm(nullptr);
+      child->SetFormStyle(TFormStyle::fsMDIChild);
+      child->SetCaption(caption);
+      child->SetBounds(0, 0, 180, 120);
+      child->Show();
+      children_.push_back(child);
+    }
+    framework_test::Pump();
+  }
+  void TearDown() override {
+    for (TForm* child : children_) delete child;
+    Application->SetMainForm(nullptr);
+    delete frame_;
+    MdiClientHandlerFactory() = nullptr;
+    manager_.reset();
+  }
+  HWND Client() const { return frame_->ClientHandle(); }
+  // The client's inner area in the frame's window picture, its children's
+  // corner left out.
+  RECT FreeClientArea() const {
+    RECT client{}, frame{};
+    GetWindowRect(Client(), &client);
+    GetWindowRect(frame_->Handle(), &frame);
+    OffsetRect(&client, -frame.left, -frame.top);
+    InflateRect(&client, -3, -3);
+    client.left = std::max(client.left, client.right - 120);
+    client.top = std::max(client.top, client.bottom - 80);
+    return client;
+  }
+  RgbaImage Shot(const std::string& name) {
+    RedrawWindow(frame_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN |
+                                                         RDW_UPDATENOW);
+    framework_test::Pump();
+    CreateDirectoryW(L"shots", nullptr);
+    CaptureWindowToPng(frame_->Handle(), "shots/" + name + ".png");
+    return CaptureWindow(frame_->Handle());
+  }
+
+  std::unique_ptr<TsSkinManager> manager_;
+  TForm* frame_ = nullptr;
+  TMenuItem* windowItem_ = nullptr;
+  TsSkinProvider* provider_ = nullptr;
+  std::vector<TForm*> children_;
+};
+
+TEST_F(MdiFormTest, TheClientShowsTheSkinsMdiAreaWhileSkinned) {
+  ASSERT_TRUE(provider_->MdiClientSkinner);
+  ASSERT_NE(provider_->MdiClientSkinner->ClientHandler, nullptr);
+  EXPECT_EQ(provider_->MdiClientSkinner->ClientHandler->Wnd, Client());
+  EXPECT_EQ(ProviderGlobals().MDISkinProvider, provider_);
+  EXPECT_EQ(SendSkinCommandToWnd(Client(), SkinCmdIsSkinned), 1);
+  // Connecting again keeps the one handler.
+  TacMainWnd* handler = provider_->MdiClientSkinner->ClientHandler;
+  provider_->MdiClientSkinner->ConnectToClient();
+  EXPECT_EQ(provider_->MdiClientSkinner->ClientHandler, handler);
+
+  const RECT area = FreeClientArea();
+  const int size = (area.right - area.left) * (area.bottom - area.top);
+  ASSERT_GT(size, 1000);
+  RgbaImage skinned = Shot("mdi-parent-dark");
+  EXPECT_GT(PixelsOf(skinned, area, kDarkMdiArea), size * 9 / 10);
+
+  // Unskinned, the system's colour is back.
+  UpdateMdiClientSkinner(*provider_, false);
+  EXPECT_FALSE(provider_->MdiClientSkinner);
+  EXPECT_NE(SendSkinCommandToWnd(Client(), SkinCmdIsSkinned), 1);
+  RgbaImage plain = Shot("mdi-parent-unskinned");
+  EXPECT_LT(PixelsOf(plain, area, kDarkMdiArea), size / 10);
+  // And on again.
+  UpdateMdiClientSkinner(*provider_, true);
+  ASSERT_TRUE(provider_->MdiClientSkinner);
+  EXPECT_GT(PixelsOf(Shot("mdi-parent-dark-again"), area, kDarkMdiArea), size * 9 / 10);
+}
+
+TEST_F(MdiFormTest, TilingAndCascadingRepaintTheFormAndLeaveTheAreaSkinned) {
+  const std::vector<std::pair<std::string, std::function<void()>>> arrangements{
+      {"tile", [this] { frame_->Tile(); }}, {"cascade", [this] { frame_->Cascade(); }}};
+  for (const auto& [name, arrange] : arrangements) {
+    framework_test::Pump();
+    provider_->SkinData->BackgroundChanged = false;
+    provider_->MenuLineCount = 3;
+    const RECT before = children_[0]->BoundsRect();
+    arrange();
+    EXPECT_TRUE(provider_->SkinData->BackgroundChanged) << name;
+    EXPECT_EQ(provider_->MenuLineCount, -1) << name;
+    const RECT after = children_[0]->BoundsRect();
+    if (name == "tile") {
+      EXPECT_FALSE(EqualRect(&before, &after));
+    }
+    RgbaImage shot = Shot("mdi-parent-" + name);
+    // What the children leave free of the client keeps the skin's colour.
+    RECT client{}, frame{};
+    GetWindowRect(Client(), &client);
+    GetWindowRect(frame_->Handle(), &frame);
+    OffsetRect(&client, -frame.left, -frame.top);
+    InflateRect(&client, -3, -3);
+    int free = 0, dark = 0;
+    for (int y = client.top; y < client.bottom; y += 4)
+      for (int x = client.left; x < client.right; x += 4) {
+        POINT screen{frame.left + x, frame.top + y};
+        HWND under = WindowFromPoint(screen);
+        if (under != Client()) continue;
+        ++free;
+        if (PixelAt(shot, x, y) == kDarkMdiArea) ++dark;
+      }
+    if (name == "cascade") {
+      EXPECT_GT(free, 0);  // tiled children cover it all
+    }
+    EXPECT_GE(dark, free * 9 / 10) << name;
+  }
+}
+
+TEST_F(MdiFormTest, OpeningTheWindowMenuTwiceListsEachChildOnceWithTheActiveOneChecked) {
+  HMENU popup = windowItem_->Handle();
+  const std::vector<std::string> expected{"层叠", "-", "*第二个", "第一个"};
+  for (int round = 0; round < 2; ++round) {
+    SendMessageW(frame_->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+    EXPECT_EQ(MenuTexts(popup), expected) << round;
+  }
+  ASSERT_EQ(provider_->MdiClientSkinner->WindowListItems.size(), 3u);
+  // Its item for the other child makes that one active through the frame.
+  TMenuItem* first = provider_->MdiClientSkinner->WindowListItems.back().get();
+  SendMessageW(frame_->Handle(), WM_COMMAND, first->Command(), 0);
+  EXPECT_EQ(frame_->ActiveMDIChild(), children_[0]);
+  SendMessageW(frame_->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+  EXPECT_EQ(MenuTexts(popup), (std::vector<std::string>{"层叠", "-", "*第一个", "第二个"}));
+  // A child gone is gone from the list.
+  delete children_[1];
+  children_.pop_back();
+  SendMessageW(frame_->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+  EXPECT_EQ(MenuTexts(popup), (std::vector<std::string>{"层叠", "-", "*第一个"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Where the child's window is in its client's coordinates.
+POINT PlaceInClient(HWND child) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  POINT p{r.left, r.top};
+  ScreenToClient(GetParent(child), &p);
+  return p;
+}
+
+TEST_F(MdiFormTest, AThumbDraggedOnTheClientsBarMovesTheChildrenOnlyWhenLetGo) {
+  struct Case {
+    UINT message;
+    int bar;
+    int steps;
+  };
+  for (const Case& c : {Case{WM_VSCROLL, SB_VERT, 5}, Case{WM_HSCROLL, SB_HORZ, 3}, Case{WM_VSCROLL, SB_VERT, -2}}) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+    info.nMin = 10;
+    info.nMax = 400;
+    info.nPage = 50;
+    info.nPos = 20;
+    SetScrollInfo(Client(), c.bar, &info, FALSE);
+    HWND child = children_[0]->Handle();
+    const POINT before = PlaceInClient(child);
+    // The skinned bar: the press sends where the thumb was taken, the drag
+    // writes the position, the release sends it.
+    SendMessageW(Client(), c.message, MAKEWPARAM(SB_THUMBTRACK, 10), 0);
+    info.fMask = SIF_POS;
+    info.nPos = 20 + c.steps;
+    SetScrollInfo(Client(), c.bar, &info, FALSE);
+    SendMessageW(Client(), c.message, MAKEWPARAM(SB_THUMBTRACK, 10 + c.steps), 0);
+    const POINT dragged = PlaceInClient(child);
+    EXPECT_EQ(dragged.x, before.x);
+    EXPECT_EQ(dragged.y, before.y);
+    SendMessageW(Client(), c.message, MAKEWPARAM(SB_THUMBPOSITION, 10 + c.steps), 0);
+    const POINT after = PlaceInClient(child);
+    const int moved = c.bar == SB_VERT ? after.y - before.y : after.x - before.x;
+    EXPECT_EQ(moved, -8 * c.steps) << c.steps;
+    EXPECT_EQ(c.bar == SB_VERT ? after.x - before.x : after.y - before.y, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MdiFormTest, TheActiveChildsItemsArePaintedInPlaceOfTheParentsByGroup) {
+  TMainMenu& bar = *static_cast<TMainMenu*>(windowItem_->GetParentMenu());
+  auto* file = new TMenuItem(&bar);
+  file->SetCaption("文件");
+  bar.Items().Insert(0, file);
+  windowItem_->SetGroupIndex(9);
+  // The child's menu, drawn by the skin (its items owner-drawn).
+  TForm* child = children_[1];
+  auto* menu = new TMainMenu(child);
+  for (auto [caption, group] : {std::pair{"文档", 0}, std::pair{"编辑", 1}}) {
+    auto* item = new TMenuItem(menu);
+    item->SetCaption(caption);
+    item->SetGroupIndex(static_cast<BYTE>(group));
+    item->OnMeasureItem = [](TObject*, TCanvas&, int& w, int& h) { w = 40, h = 18; };
+    item->OnAdvancedDrawItem = [](TObject*, TCanvas&, RECT, TOwnerDrawState) {};
+    menu->Items().Add(item);
+  }
+  child->SetMenu(menu);
+  SendMessageW(Client(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+  DrawMenuBar(frame_->Handle());
+  ASSERT_EQ(bar.Merged(), menu);
+
+  // The menu line's loop over the parent's items: 文件 (group 0), 窗口 (9).
+  struct Call {
+    int group;
+    bool parentHasMore;
+    bool replaced;
+    std::vector<std::string> drawn;
+    int position;  // after the call
+  };
+  const std::vector<Call> calls{{0, true, true, {"文档"}, 1}, {9, false, false, {"编辑"}, 2}, {INT_MAX, false, false, {}, 3}};
+  TMdiMenuLineState state;
+  state.RowLeft = state.X = 4;
+  state.RowRight = 600;
+  state.RowHeight = 19;
+  for (const Call& call : calls) {
+    std::vector<std::string> drawn;
+    int lastRight = state.X;
+    const bool replaced =
+        PaintMdiChildMenuItems(*provider_, state, call.group, call.parentHasMore, [&](TMenuItem& item, const RECT& r) {
+          drawn.push_back(item.Caption());
+          EXPECT_EQ(r.left, lastRight);
+          EXPECT_GT(r.right, r.left);
+          EXPECT_EQ(r.bottom - r.top, 19);
+          lastRight = r.right;
+        });
+    EXPECT_EQ(replaced, call.replaced) << call.group;
+    EXPECT_EQ(drawn, call.drawn) << call.group;
+    EXPECT_EQ(state.Position, call.position) << call.group;
+    if (call.group == 9) ++state.Position;  // the loop paints 窗口 itself (文件 was left out)
+  }
+  // Without a menu on the active child nothing is painted.
+  SendMessageW(Client(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(children_[0]->Handle()), 0);
+  TMdiMenuLineState fresh;
+  EXPECT_FALSE(PaintMdiChildMenuItems(*provider_, fresh, 0, true, nullptr));
+  EXPECT_EQ(fresh.Position, 0);
+}
+
+TEST_F(MdiFormTest, AMaximisedActiveChildShowsItsButtonsInTheParentsLine) {
+  struct Case {
+    bool maximized;
+    bool maxChildKnown;
+    TBorderIcons icons;
+    bool shown;
+  };
+  const Case cases[] = {{true, true, biSystemMenu | biMinimize | biMaximize, true},
+                        {false, true, biSystemMenu | biMinimize | biMaximize, false},
+                        {true, false, biSystemMenu | biMinimize | biMaximize, false},
+                        {true, true, biMinimize | biMaximize, false}};
+  TForm* child = children_[1];
+  for (const Case& c : cases) {
+    child->SetBorderIcons(c.icons);
+    SendMessageW(Client(), c.maximized ? WM_MDIMAXIMIZE : WM_MDIRESTORE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+    ProviderGlobals().MaxMdiChildProvider = c.maxChildKnown ? provider_ : nullptr;
+    EXPECT_EQ(MdiChildButtonsShown(*provider_), c.shown) << c.maximized << c.maxChildKnown << c.icons;
+  }
+  ProviderGlobals().MaxMdiChildProvider = nullptr;
+  SendMessageW(Client(), WM_MDIRESTORE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TsSkinProvider* ProviderOf(TCustomForm& form) {
+  for (int i = 0; i < form.ComponentCount(); ++i)
+    if (auto* provider = dynamic_cast<TsSkinProvider*>(form.Components(i))) return provider;
+  return nullptr;
+}
+
+// As the program would have it: every form attached by the creation hook.
+TEST(MdiFormUnderTheHook, AnMdiParentAndItsChildrenAreSkinnedTogether) {
+  engine_test::EnsureApplication();
+  const TSkinAttachFactories saved = SkinAttachFactories();
+  TsSkinManager manager;
+  ASSERT_EQ(TsSkinManager::Default(), &manager);
+  engine_test::PrepareManager(manager, "Lumivarta Dark");
+  RegisterMdiClientHandler();
+  RegisterFormProviderFactory();
+  ASSERT_TRUE(CBTHookInstalled());
+
+  auto* frame = new TForm(nullptr);
+  Application->SetMainForm(frame);
+  frame->SetFormStyle(TFormStyle::fsMDIForm);
+  frame->SetCaption("MDI 主窗口");
+  frame->SetBounds(40, 40, 600, 420);
+  frame->HandleNeeded();
+  // The children are there when the parent shows: it attaches them then.
+  std::vector<TForm*> children;
+  for (const char* caption : {"子窗口一", "子窗口二"}) {
+    auto* child = new TForm(nullptr);
+    child->SetFormStyle(TFormStyle::fsMDIChild);
+    child->SetCaption(caption);
+    child->SetBounds(0, 0, 220, 140);
+    child->Show();
+    children.push_back(child);
+  }
+  frame->Show();
+  frame->Cascade();
+  // The providers made by the hook finish their set-up at the first hit test.
+  for (TCustomForm* form : std::vector<TCustomForm*>{frame, children[0], children[1]})
+    SendMessageW(form->Handle(), WM_NCHITTEST, 0, MAKELPARAM(0, 0));
+  framework_test::Pump();
+  RedrawWindow(frame->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN |
+                                                      RDW_UPDATENOW);
+  framework_test::Pump();
+
+  TsSkinProvider* provider = ProviderOf(*frame);
+  ASSERT_NE(provider, nullptr);
+  ASSERT_TRUE(provider->MdiClientSkinner);
+  EXPECT_NE(provider->MdiClientSkinner->ClientHandler, nullptr);
+  for (TForm* child : children) {
+    EXPECT_NE(ProviderOf(*child), nullptr) << child->Caption();
+    EXPECT_EQ(SendSkinCommandToWnd(child->Handle(), SkinCmdIsSkinned), 1) << child->Caption();
+  }
+  CreateDirectoryW(L"shots", nullptr);
+  CaptureWindowToPng(frame->Handle(), "shots/mdi-parent-hooked-dark.png");
+  const RgbaImage shot = CaptureWindow(frame->Handle());
+  // The client's bottom-right corner, which the cascaded children leave free.
+  RECT client{}, window{};
+  GetWindowRect(frame->ClientHandle(), &client);
+  GetWindowRect(frame->Handle(), &window);
+  OffsetRect(&client, -window.left, -window.top);
+  const RECT corner{client.right - 100, client.bottom - 60, client.right - 4, client.bottom - 4};
+  EXPECT_GT(PixelsOf(shot, corner, kDarkMdiArea), 96 * 56 * 9 / 10);
+
+  for (TForm* child : children) delete child;
+  Application->SetMainForm(nullptr);
+  delete frame;
+  RemoveCBTHook(manager);
+  SkinAttachFactories() = saved;
+  MdiClientHandlerFactory() = nullptr;
+}
+
+}  // namespace
