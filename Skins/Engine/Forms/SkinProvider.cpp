@@ -7,6 +7,7 @@
 #include "BitmapUtils.h"
 #include "BorderForm.h"
 #include "FormAnimations.h"
+#include "FormMenuLine.h"
 #include "FrameGeometry.h"
 #include "FramePaint.h"
 #include "SkinManager.h"
@@ -136,6 +137,7 @@ TsSkinProvider::~TsSkinProvider() {
     ButtonAreaBackup.reset();
     MenuLineBackground.reset();
   }
+  ForgetHotMenuLineItem(*this);
   if (globals.MaxMdiChildProvider == this) globals.MaxMdiChildProvider = nullptr;
   TitleIcon.reset();
   titleButtons_.reset();
