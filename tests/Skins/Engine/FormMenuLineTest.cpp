@@ -22,6 +22,7 @@
 #include "SkinProvider.h"
 #include "SkinableMenus.h"
 #include "TextWin32.h"
+#include "TitleButtons.h"
 #include "WindowCapture.h"
 #include "WindowHooks.h"
 
@@ -293,6 +294,7 @@ TEST_F(FormMenuLineTest, AMenuWrappedOntoTwoRowsGivesTwoLines) {
   ASSERT_EQ(rows, 2) << "the system lays the five items out in two rows";
   EXPECT_EQ(bar.bottom - bar.top, 2 * MenuLineHeight(provider) + 1);
   EXPECT_EQ(GetMenuLineCount(provider), 2);
+  ASSERT_TRUE(provider.MenuLineBackground);
   EXPECT_EQ(provider.MenuLineBackground->Height(), 2 * MenuLineHeight(provider) + 1);
   const RgbaImage shot = CaptureWindow(Window());
   SaveShot(shot, "menuline-two-rows");
@@ -326,6 +328,43 @@ TEST_F(FormMenuLineTest, MenuLineSkinNamingAMissingSectionPaintsMenuLine) {
   const Bitmap32 button = linePixels("BUTTON");
   EXPECT_TRUE(std::equal(own.Data(), own.Data() + own.PixelCount(), missing.Data()));
   EXPECT_FALSE(std::equal(own.Data(), own.Data() + own.PixelCount(), button.Data()));
+}
+
+// The pixels of a rectangle of a picture, row after row.
+std::vector<std::uint8_t> Region(const RgbaImage& image, const RECT& r) {
+  std::vector<std::uint8_t> pixels;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) pixels.insert(pixels.end(), At(image, x, y), At(image, x, y) + 3);
+  return pixels;
+}
+
+TEST_F(FormMenuLineTest, AnItemLeftHotIsDrawnNormalAgain) {
+  UseSkin("Lumivarta Teal");
+  TsSkinProvider& provider = MakeForm(520);
+  TMenuItem& edit = *form_->Menu()->Items().Items(1);
+  const RECT inWindow = ItemRect(1);
+  const POINT cache = MenuLineOrigin(provider, true), window = MenuLineOrigin(provider, false);
+  RECT inCache = inWindow;
+  OffsetRect(&inCache, cache.x - window.x, cache.y - window.y);
+  const std::vector<std::uint8_t> normal = Region(CaptureWindow(Window()), inWindow);
+  // Drawn hot into the cache and the window, as the menu leaves it.
+  RepaintMenuLineItem(provider, edit, inCache, odSelected);
+  EXPECT_NE(Region(CaptureWindow(Window()), inWindow), normal);
+  // The title buttons' hot state changes: the item is normal again, once.
+  SetHotTitleButton(provider, 0, true);
+  EXPECT_EQ(Region(CaptureWindow(Window()), inWindow), normal);
+  RepaintMenuLineItem(provider, edit, inCache, odSelected);
+  ForgetHotMenuLineItem(provider);
+  SetHotTitleButton(provider, 0, true);
+  EXPECT_NE(Region(CaptureWindow(Window()), inWindow), normal);
+  // An item of another menu is not the line's to paint.
+  TMenuItem stray(nullptr);
+  stray.OnAdvancedDrawItem = edit.OnAdvancedDrawItem;
+  InvalidateMenuLine(provider);
+  Pump();
+  const std::vector<std::uint8_t> before = Region(CaptureWindow(Window()), inWindow);
+  RepaintMenuLineItem(provider, stray, inCache, odSelected);
+  EXPECT_EQ(Region(CaptureWindow(Window()), inWindow), before);
 }
 
 // Counts the menu changes the form sees, and asks for a new measuring from
