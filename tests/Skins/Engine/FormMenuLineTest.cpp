@@ -242,6 +242,25 @@ TEST_F(FormMenuLineTest, TheWholeLineIsTheSkinsInEachSkin) {
   }
 }
 
+TEST_F(FormMenuLineTest, AChangedItemShowsAtOnce) {
+  UseSkin("Lumivarta Dark");
+  TsSkinProvider& provider = MakeForm(520);
+  TMenuItem& view = *form_->Menu()->Items().Items(2);
+  const std::wstring longer = L"\u663E\u793A\u4E0E\u5E03\u5C40";  // Display and layout
+  view.SetCaption(WideToUtf8(longer));
+  Pump();
+  const RgbaImage shot = CaptureWindow(Window());
+  ASSERT_TRUE(provider.MenuLineBackground);
+  EXPECT_NEAR(CaptionExtent(shot, *provider.MenuLineBackground, ItemRect(2), MenuLineOrigin(provider, false)),
+              MenuTextWidth(longer), 4);
+  // Hiding an item closes the gap.
+  form_->Menu()->Items().Items(0)->SetVisible(false);
+  Pump();
+  const RgbaImage after = CaptureWindow(Window());
+  EXPECT_NEAR(CaptionExtent(after, *provider.MenuLineBackground, ItemRect(0), MenuLineOrigin(provider, false)),
+              MenuTextWidth(L"\u7F16\u8F91(E)"), 4);
+}
+
 TEST_F(FormMenuLineTest, AClickOrTheKeyboardOpensAnItemsDropDown) {
   TsSkinProvider& provider = MakeForm(520);
   ASSERT_TRUE(MenuLinePaintedBySkin(provider));
