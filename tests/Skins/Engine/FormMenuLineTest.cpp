@@ -261,6 +261,24 @@ TEST_F(FormMenuLineTest, AChangedItemShowsAtOnce) {
               MenuTextWidth(L"\u7F16\u8F91(E)"), 4);
 }
 
+TEST_F(FormMenuLineTest, WithAnExtendedBorderTheLineComesFromItsPlaceInTheCache) {
+  UseSkin("Lumivarta Dark");
+  manager_->SetExtendedBorders(true);
+  TsSkinProvider& provider = MakeForm(520);
+  ASSERT_NE(provider.ExtBorder, nullptr);
+  ASSERT_TRUE(MenuLinePaintedBySkin(provider));
+  const RECT line = LineRect(provider);
+  const POINT cache = MenuLineOrigin(provider, true), window = MenuLineOrigin(provider, false);
+  EXPECT_EQ(line.bottom - line.top, MenuLineHeight(provider) + 1);
+  const RgbaImage shot = CaptureWindow(Window());
+  SaveShot(shot, "menuline-extended-border");
+  ExpectBarFromCache(shot, *provider.SkinData->CacheBitmap, line, POINT{cache.x - window.x, cache.y - window.y},
+                     true);
+  ASSERT_TRUE(provider.MenuLineBackground);
+  EXPECT_NEAR(CaptionExtent(shot, *provider.MenuLineBackground, ItemRect(1), window),
+              MenuTextWidth(L"\u7F16\u8F91(E)"), 4);
+}
+
 TEST_F(FormMenuLineTest, AClickOrTheKeyboardOpensAnItemsDropDown) {
   TsSkinProvider& provider = MakeForm(520);
   ASSERT_TRUE(MenuLinePaintedBySkin(provider));
