@@ -114,8 +114,10 @@ int GetMenuLineCount(TsSkinProvider& provider) {
 }
 
 bool MenuLinePaintedBySkin(const TsSkinProvider& provider) {
-  const TsSkinManager* manager = provider.Manager();
+  // Without a menu painter the items cannot be drawn by the skin.
+  TsSkinManager* manager = provider.Manager();
   return manager != nullptr && manager->SkinnedPopups() && provider.DrawNonClientArea() &&
+         manager->MenuPainter() != nullptr &&
          MenuLineHeight(provider) > 0 && MenuLineVisible(provider);
 }
 
@@ -197,7 +199,9 @@ void PaintMenuLine(TsSkinProvider& provider, Bitmap32& cache, const TFrameLayout
     if (!item.OnMeasureItem || !item.OnAdvancedDrawItem) {
       const bool ownerDrawn = menu->OwnerDraw();
       PrepareFormMenus(provider);
-      if (!ownerDrawn) RemeasureMainMenu(provider);
+      // Measured again only when that made the menu owner-drawn: a menu the
+      // painter leaves alone is not rebuilt at every paint.
+      if (!ownerDrawn && menu->OwnerDraw()) RemeasureMainMenu(provider);
       // A rebuilt menu has a new handle.
       handle = GetMenu(window);
       if (handle == nullptr) return;
