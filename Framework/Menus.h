@@ -87,6 +87,9 @@ public:
   void MeasureItem(TCanvas& canvas, int& width, int& height);
   void AdvancedDrawItem(TCanvas& canvas, RECT rect, TOwnerDrawState state, bool topLevel);
   bool IsOwnerDrawn() const;
+  // Reports a change of the item to its menu: the menu's handle is built
+  // again and the system measures its items anew.
+  void RebuildMenu() { Changed(); }
 
 private:
   friend class TMenu;

@@ -1,13 +1,31 @@
-// The form's menu line (the skinned main menu drawn in the frame). Until it
-// is drawn by the skin, forms keep the system's menu bar: the menu line has
-// no height here and its operations do nothing.
+// The form's menu line: the main menu drawn by the skin inside the frame,
+// below the title bar. The system keeps the menu itself (its handle, where
+// its items lie, the mouse and keyboard); the frame painter paints the line's
+// section ("MENULINE", or the provider's MenuLineSkin) into the frame cache,
+// keeps a copy of it (MenuLineBackground) and lets the menu painter draw each
+// top item, owner-drawn, over that copy. The system's own drawing of an item
+// (when a menu opens or closes) reaches the same painter with the window's
+// device context, and the painter finds the line's background there too.
+//
+// The arithmetic is in MenuLineGeometry.h. The MDI pieces of the line (the
+// maximised child's icon and buttons, merged child items, the Window menu)
+// are marked where they join the paint loop.
 #pragma once
+
+#include <windows.h>
 
 #include <functional>
 
+#include "FrameLayoutGeometry.h"
+#include "Menus.h"
+#include "MdiMenuLine.h"
 #include "SkinProvider.h"
 
 namespace lv {
+
+// Set in the state of a top item that the frame painter draws into its cache
+// (the canvas is the cache's; without it the canvas is the window's).
+inline constexpr TOwnerDrawState odReserved1 = 0x0400;
 
 // What the skinned menus register (they lie above the forms): handing the
 // menus a form owns to the menu painter, or taking them back. Unset: the
@@ -20,17 +38,42 @@ struct TFormMenuServices {
 };
 TFormMenuServices& FormMenuServices();
 
+bool MenuLineVisible(const TsSkinProvider& provider);
+// MH: one row of the line, 0 when the form shows no skinned main menu.
 int MenuLineHeight(const TsSkinProvider& provider);
+// LC: the rows the system laid the menu bar out in (counted once, kept in
+// MenuLineCount until the menu or the form's size changes).
 int GetMenuLineCount(TsSkinProvider& provider);
-bool MdiChildButtonsShown(const TsSkinProvider& provider);
+// Whether the skin paints the line (else the system draws its menu bar there).
+bool MenuLinePaintedBySkin(const TsSkinProvider& provider);
+
+// The line's step of the frame paint: its section, its background copy and
+// the top items, into the cache.
+void PaintMenuLine(TsSkinProvider& provider, Bitmap32& cache, const TFrameLayoutInput& in);
+// Where the line's background copy starts, in the cache or in the window.
+POINT MenuLineOrigin(const TsSkinProvider& provider, bool inCache);
+// The provider of the form that shows the item's main menu, or nullptr.
+TsSkinProvider* MenuLineProviderOf(const TMenuItem& item);
+// Paints one top item into the cache with the state (rect in the cache's
+// coordinates) and copies it to the window; only for an item of the form's
+// own visible menu line.
+void RepaintMenuLineItem(TsSkinProvider& provider, TMenuItem& item, const RECT& rect, TOwnerDrawState state);
+// The menu painter drew an item of a provider's line hot (rect in the cache's
+// coordinates): it is drawn normal again when the title buttons' hot state
+// changes (RestoreHotMenuLineItem).
+void RememberHotMenuLineItem(TsSkinProvider& provider, const TMenuItem& item, const RECT& rect);
+void RestoreHotMenuLineItem(TsSkinProvider& provider);
+void ForgetHotMenuLineItem(const TsSkinProvider& provider);
+
 // Hands the form's menus (its main menu, popup menus and loose items, those
 // of its frames too) to the default manager's menu painter, with the skinned
 // state of the form; skinned false takes them back.
 void PrepareFormMenus(TsSkinProvider& provider);
 void PrepareFormMenus(TsSkinProvider& provider, bool skinned);
-// False when nothing was measured.
+// Lets the system measure the menu bar again (its handle is built anew);
+// false when nothing was measured (no menu, or already under way).
 bool RemeasureMainMenu(TsSkinProvider& provider);
+// The menu changed: the line is counted and painted again.
 void InvalidateMenuLine(TsSkinProvider& provider);
-void PaintMdiIconsCover(TsSkinProvider& provider);
 
 }  // namespace lv

@@ -163,12 +163,12 @@ bool MainMenuWithoutHandle(TsSkinProvider& p) {
   return menu == nullptr || menu->Handle() == nullptr;
 }
 
-// Until the skin draws the menu line, the form's menu bar is the system's:
-// the frame paint leaves its place alone and the system draws it there, with
-// the paint clipped to the bar.
+// Where the skin does not paint the menu line (popups left to the system),
+// the form's menu bar is the system's: the frame paint leaves its place alone
+// and the system draws it there, with the paint clipped to the bar.
 void LetSystemDrawMenuBar(TsSkinProvider& p) {
   HWND window = Window(p);
-  if (window == nullptr || GetMenu(window) == nullptr || MenuLineHeight(p) > 0) return;
+  if (window == nullptr || GetMenu(window) == nullptr || MenuLinePaintedBySkin(p)) return;
   MENUBARINFO info{};
   info.cbSize = sizeof(info);
   if (!GetMenuBarInfo(window, OBJID_MENU, 0, &info) || IsRectEmpty(&info.rcBar)) return;

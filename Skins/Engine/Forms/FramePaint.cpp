@@ -380,7 +380,7 @@ void PaintFormBackground(TsSkinProvider& provider, const TFrameLayoutInput& in, 
   }
 }
 
-// While the menu line is not drawn by the skin the system draws the form's
+// Where the skin does not paint the menu line the system draws the form's
 // menu bar: the frame strips leave its place alone.
 void ExcludeSystemMenuBar(HWND window, HDC dc) {
   if (window == nullptr || GetMenu(window) == nullptr) return;
@@ -542,8 +542,7 @@ void PaintFormNonClient(TsSkinProvider& provider) {
     if (MakeGripImage(provider, grip, at)) BlitRect(cache, at.x, at.y, grip, grip.Bounds());
   }
   if (!exDraw) PaintFormTitleBar(provider, in, cache, cacheWidth, formRect, false);
-  // The menu line is painted here once it is skinned; forms show the
-  // system's menu bar meanwhile.
+  PaintMenuLine(provider, cache, in);
   if (provider.ExtBorder && !exDraw) PaintFormCaption(provider, in, cache, cacheWidth);
   PaintMdiArea(provider, in, cache, MenuLineHeight(provider) > 0);
   if (provider.ExtBorder) PaintExtendedShadow(provider, in, cache, exDraw);
@@ -592,7 +591,7 @@ void PaintFrameToDC(TsSkinProvider& provider, HDC dc) {
   }
   const Bitmap32* cache = data.CacheBitmap.get();
   if (cache == nullptr || cache->Empty()) return;
-  if (in.MenuLineHeight == 0) ExcludeSystemMenuBar(provider.FormWindow(), dc);
+  if (!MenuLinePaintedBySkin(provider)) ExcludeSystemMenuBar(provider.FormWindow(), dc);
   for (const TFrameBand& band : FrameStrips(in, cache->Width(), cache->Height(), in.MenuLineHeight > 0))
     CopyCacheBand(dc, *cache, band);
 }
@@ -674,7 +673,7 @@ void PaintFrame(TsSkinProvider& provider) {
     PaintFrameToDC(provider, dc);
   } else {
     if (data.BackgroundChanged) PaintFormNonClient(provider);
-    if (in.MenuLineHeight == 0) ExcludeSystemMenuBar(window, dc);
+    if (!MenuLinePaintedBySkin(provider)) ExcludeSystemMenuBar(window, dc);
     if (const Bitmap32* cache = data.CacheBitmap.get(); cache != nullptr && !cache->Empty())
       for (const TFrameBand& band : ThickFrameBands(in, cache->Width(), cache->Height()))
         CopyCacheBand(dc, *cache, band);

@@ -7,6 +7,7 @@
 #include "BitmapUtils.h"
 #include "BorderForm.h"
 #include "FormAnimations.h"
+#include "FormMenuLine.h"
 #include "FrameGeometry.h"
 #include "FramePaint.h"
 #include "MdiForm.h"
@@ -137,6 +138,7 @@ TsSkinProvider::~TsSkinProvider() {
     ButtonAreaBackup.reset();
     MenuLineBackground.reset();
   }
+  ForgetHotMenuLineItem(*this);
   if (globals.MaxMdiChildProvider == this) globals.MaxMdiChildProvider = nullptr;
   TitleIcon.reset();
   titleButtons_.reset();

@@ -308,6 +308,8 @@ TitleButtonData* TitleButtonByHitCode(TsSkinProvider& p, int hitCode, TsTitleBut
 
 void SetHotTitleButton(TsSkinProvider& p, int hitCode, bool repaint) {
   if (!p.DrawNonClientArea()) return;
+  // A menu-line item the menu left drawn hot is drawn normal first.
+  RestoreHotMenuLineItem(p);
   if (hitCode == p.HotHitCode || (p.HotHitCode == -1 && hitCode == 0)) return;
   if (p.HotHitCode > 0) {
     const int old = p.HotHitCode;

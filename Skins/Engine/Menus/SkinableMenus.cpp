@@ -636,17 +636,40 @@ void TsSkinableMenus::MeasureMainMenuItem(TMenuItem& item, TCanvas& canvas, int&
 }
 
 void TsSkinableMenus::DrawMainMenuItem(TMenuItem& item, TCanvas& canvas, RECT rect, TOwnerDrawState state) {
-  // Until the form's menu line paints the bar from its own cache, the item
-  // is painted over the skin's menu-line section.
   const int w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (w <= 0 || h <= 0 || !manager_.LoadedSkin().SkinActive) return;
-  Bitmap32 background = NewBitmap32(w, h);
   const int lineSection = manager_.FindSectionIndex("MENULINE");
-  if (manager_.IsValidSectionIndex(lineSection))
+  // The item lies over its form's menu line: the line's background copy
+  // under the item, whether the canvas is the frame cache's (the frame
+  // painter draws the line) or the window's (the system redraws the item).
+  Bitmap32 background = NewBitmap32(w, h);
+  const bool inCache = (state & odReserved1) != 0;
+  TsSkinProvider* provider = MenuLineProviderOf(item);
+  const Bitmap32* line = provider != nullptr ? provider->MenuLineBackground.get() : nullptr;
+  bool overLine = false;
+  if (line != nullptr && !line->Empty()) {
+    const POINT origin = MenuLineOrigin(*provider, inCache);
+    const PixelRect under = RectOfSize(rect.left - origin.x, rect.top - origin.y, w, h);
+    if (under.Intersect(line->Bounds()) == under) {
+      BlitRect(background, 0, 0, *line, under);
+      overLine = true;
+    }
+  }
+  if (!overLine && manager_.IsValidSectionIndex(lineSection))
     PaintSectionBackground(lineSection, "MENULINE", TParentCacheRef{}, KeyColor, -1, -1, &manager_, background,
                            {0, 0}, background.Bounds(), 0);
-  else
+  else if (!overLine)
     background.Fill(ColorToPixel(SkinColorToRGB(manager_.GetGlobalColor())));
+  const bool hot = item.Enabled() && (state & odSelected) != 0;
+  if (provider != nullptr && hot) {
+    // Remembered in the cache's coordinates, to be drawn normal again.
+    RECT cacheRect = rect;
+    if (!inCache) {
+      const POINT cache = MenuLineOrigin(*provider, true), window = MenuLineOrigin(*provider, false);
+      OffsetRect(&cacheRect, cache.x - window.x, cache.y - window.y);
+    }
+    RememberHotMenuLineItem(*provider, item, cacheRect);
+  }
   Bitmap32 b = background;
   const bool enabled = item.Enabled();
   const int itemState = enabled && (state & odSelected) != 0 ? 1 : 0;

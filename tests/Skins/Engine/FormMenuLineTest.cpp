@@ -1,0 +1,438 @@
+#include "FormMenuLine.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Forms.h"
+#include "FramePaint.h"
+#include "FrameServices.h"
+#include "Menus.h"
+#include "PngWriter.h"
+#include "SkinEngineTestSupport.h"
+#include "SkinManager.h"
+#include "SkinMaskPaint.h"
+#include "SkinTextGdi.h"
+#include "SkinProvider.h"
+#include "SkinableMenus.h"
+#include "TextWin32.h"
+#include "TitleButtons.h"
+#include "WindowCapture.h"
+#include "WindowHooks.h"
+
+namespace {
+
+using namespace lv;
+
+const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new engine_test::Environment);
+
+void Pump() {
+  for (int i = 0; i < 5; ++i) {
+    if (Application != nullptr) Application->ProcessMessages();
+    Sleep(10);
+  }
+}
+
+// File, Edit, View, Tools, Help: each with one item in its drop-down.
+const wchar_t* const kTopCaptions[] = {L"\u6587\u4EF6(&F)", L"\u7F16\u8F91(&E)", L"\u89C6\u56FE(&V)",
+                                       L"\u5DE5\u5177(&T)", L"\u5E2E\u52A9(&H)"};
+
+bool IsWhite(const std::uint8_t* p) { return p[0] >= 250 && p[1] >= 250 && p[2] >= 250; }
+
+struct TOpenMenu {
+  bool Seen = false;
+  HMENU Menu = nullptr;
+  RECT Rect{};
+};
+TOpenMenu gOpen;
+std::function<void()> gWhileTracking;
+
+// Inside the menu loop: notes the drop-down that shows, then closes it.
+void CALLBACK NoteDropDown(HWND, UINT, UINT_PTR id, DWORD) {
+  if (gWhileTracking) {
+    auto step = std::move(gWhileTracking);
+    gWhileTracking = nullptr;
+    step();
+    return;
+  }
+  HWND popup = FindWindowW(L"#32768", nullptr);
+  if (popup == nullptr || !IsWindowVisible(popup)) return;
+  KillTimer(nullptr, id);
+  gOpen.Seen = true;
+  gOpen.Menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+  GetWindowRect(popup, &gOpen.Rect);
+  EndMenu();
+}
+
+class FormMenuLineTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegisterSkinnedMenus();
+    manager_ = std::make_unique<TsSkinManager>();
+    engine_test::PrepareManager(*manager_);
+    manager_->SetIsDefault(true);
+  }
+  void TearDown() override {
+    form_.reset();
+    manager_.reset();
+    Pump();
+  }
+  void UseSkin(const std::string& skin) {
+    manager_->SetSkinName(skin);
+    ASSERT_EQ(manager_->SkinName(), skin);
+    Pump();
+  }
+  TsSkinProvider& MakeForm(int width, TFormBorderStyle style = TFormBorderStyle::bsSizeable) {
+    form_ = std::make_unique<TForm>(nullptr);
+    form_->SetBorderStyle(style);
+    form_->SetCaption(WideToUtf8(L"\u83DC\u5355"));
+    form_->SetBounds(80, 80, width, 260);
+    auto* menu = new TMainMenu(form_.get());
+    for (const wchar_t* caption : kTopCaptions) {
+      auto* top = new TMenuItem(form_.get());
+      top->SetCaption(WideToUtf8(caption));
+      menu->Items().Add(top);
+      auto* inner = new TMenuItem(form_.get());
+      inner->SetCaption(WideToUtf8(L"\u6253\u5F00"));  // Open
+      top->Add(inner);
+    }
+    form_->SetMenu(menu);
+    auto* provider = new TsSkinProvider(form_.get());  // owned by the form
+    form_->Show();
+    SetForegroundWindow(form_->Handle());
+    Pump();
+    return *provider;
+  }
+
+public:
+  HWND Window() const { return form_->Handle(); }
+  // The system's menu bar in window coordinates.
+  RECT BarRect() const {
+    MENUBARINFO info{};
+    info.cbSize = sizeof(info);
+    RECT bounds{};
+    GetWindowRect(Window(), &bounds);
+    if (!GetMenuBarInfo(Window(), OBJID_MENU, 0, &info)) return RECT{};
+    OffsetRect(&info.rcBar, -bounds.left, -bounds.top);
+    return info.rcBar;
+  }
+  RECT ItemRect(int index) const {
+    RECT r{}, bounds{};
+    GetMenuItemRect(Window(), GetMenu(Window()), static_cast<UINT>(index), &r);
+    GetWindowRect(Window(), &bounds);
+    OffsetRect(&r, -bounds.left, -bounds.top);
+    return r;
+  }
+  // The band between the title and the client area that the system keeps
+  // for the menu bar, in window coordinates.
+  RECT LineRect(const TsSkinProvider& provider) const {
+    RECT bounds{};
+    GetWindowRect(Window(), &bounds);
+    POINT client{0, 0};
+    ClientToScreen(Window(), &client);
+    const POINT origin = MenuLineOrigin(provider, false);
+    return RECT{client.x - bounds.left, origin.y, client.x - bounds.left + ClientWidthOf(Window()), client.y - bounds.top};
+  }
+  POINT ScreenCentre(int index) const {
+    RECT r{};
+    GetMenuItemRect(Window(), GetMenu(Window()), static_cast<UINT>(index), &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+
+protected:
+
+  std::unique_ptr<TsSkinManager> manager_;
+  std::unique_ptr<TForm> form_;
+};
+
+const std::uint8_t* At(const RgbaImage& image, int x, int y) {
+  return &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+}
+
+// What the screen shows of the bar is the frame cache's line (the window
+// lies at the cache's origin without an extended border).
+void ExpectBarFromCache(const RgbaImage& shot, const Bitmap32& cache, const RECT& bar, POINT cacheOffset,
+                        bool noWhite) {
+  int differing = 0, white = 0;
+  for (int y = bar.top; y < bar.bottom; ++y)
+    for (int x = bar.left; x < bar.right; ++x) {
+      const std::uint8_t* p = At(shot, x, y);
+      const std::uint32_t c = cache.Pixel(x + cacheOffset.x, y + cacheOffset.y);
+      if (std::abs(int(PixelR(c)) - p[0]) > 2 || std::abs(int(PixelG(c)) - p[1]) > 2 ||
+          std::abs(int(PixelB(c)) - p[2]) > 2)
+        ++differing;
+      if (IsWhite(p)) ++white;
+    }
+  EXPECT_EQ(differing, 0);
+  if (noWhite) {
+    EXPECT_EQ(white, 0);
+  }
+}
+
+// The columns of an item where its caption differs from the line behind it.
+int CaptionExtent(const RgbaImage& shot, const Bitmap32& background, const RECT& item, POINT origin) {
+  int left = item.right, right = item.left;
+  for (int y = item.top; y < item.bottom; ++y)
+    for (int x = item.left; x < item.right; ++x) {
+      const std::uint8_t* p = At(shot, x, y);
+      const std::uint32_t b = background.Pixel(x - origin.x, y - origin.y);
+      if (std::abs(int(PixelR(b)) - p[0]) + std::abs(int(PixelG(b)) - p[1]) + std::abs(int(PixelB(b)) - p[2]) > 90) {
+        left = std::min(left, int(x));
+        right = std::max(right, int(x) + 1);
+      }
+    }
+  return right > left ? right - left : 0;
+}
+
+int MenuTextWidth(const std::wstring& text) {
+  HDC dc = GetDC(nullptr);
+  LOGFONTW log{};
+  GetObjectW(Screen->MenuFont().Handle(), sizeof(log), &log);
+  HFONT font = CreateFontIndirectW(&log);
+  HGDIOBJ old = SelectObject(dc, font);
+  const int width = DCTextExtent(dc, text).cx;
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, dc);
+  return width;
+}
+
+void SaveShot(const RgbaImage& shot, const std::string& name) {
+  CreateDirectoryW(L"shots", nullptr);
+  WritePng(shot, "shots/" + name + ".png");
+}
+
+TEST_F(FormMenuLineTest, TheWholeLineIsTheSkinsInEachSkin) {
+  const char* skins[] = {kInternalSkinName, "Lumivarta Dark", "Lumivarta Teal"};
+  for (const char* skin : skins) {
+    SCOPED_TRACE(skin);
+    UseSkin(skin);
+    TsSkinProvider& provider = MakeForm(520);
+    ASSERT_EQ(MenuLineHeight(provider), GetSystemMetrics(SM_CYMENU) - 1);
+    ASSERT_TRUE(MenuLinePaintedBySkin(provider));
+    EXPECT_EQ(GetMenuLineCount(provider), 1);
+    const RECT bar = BarRect();
+    ASSERT_FALSE(IsRectEmpty(&bar));
+    const RgbaImage shot = CaptureWindow(Window());
+    ASSERT_GT(shot.width, 0);
+    SaveShot(shot, std::string("menuline-") + skin);
+    const Bitmap32& cache = *provider.SkinData->CacheBitmap;
+    const POINT cacheOrigin = MenuLineOrigin(provider, true), windowOrigin = MenuLineOrigin(provider, false);
+    const POINT offset{cacheOrigin.x - windowOrigin.x, cacheOrigin.y - windowOrigin.y};
+    const RECT line = LineRect(provider);
+    EXPECT_GE(bar.top, line.top);
+    EXPECT_LE(bar.bottom, line.bottom + 1);
+    ExpectBarFromCache(shot, cache, line, offset, std::string(skin) == "Lumivarta Dark");
+    // Each caption is drawn whole, in its own characters.
+    ASSERT_TRUE(provider.MenuLineBackground);
+    for (int i = 0; i < 5; ++i) {
+      SCOPED_TRACE(i);
+      std::wstring text = kTopCaptions[i];
+      text.erase(text.find(L'&'), 1);
+      const int width = CaptionExtent(shot, *provider.MenuLineBackground, ItemRect(i), windowOrigin);
+      EXPECT_NEAR(width, MenuTextWidth(text), 4);
+    }
+    form_.reset();
+  }
+}
+
+TEST_F(FormMenuLineTest, AChangedItemShowsAtOnce) {
+  UseSkin("Lumivarta Dark");
+  TsSkinProvider& provider = MakeForm(520);
+  TMenuItem& view = *form_->Menu()->Items().Items(2);
+  const std::wstring longer = L"\u663E\u793A\u4E0E\u5E03\u5C40";  // Display and layout
+  view.SetCaption(WideToUtf8(longer));
+  Pump();
+  const RgbaImage shot = CaptureWindow(Window());
+  ASSERT_TRUE(provider.MenuLineBackground);
+  EXPECT_NEAR(CaptionExtent(shot, *provider.MenuLineBackground, ItemRect(2), MenuLineOrigin(provider, false)),
+              MenuTextWidth(longer), 4);
+  // Hiding an item closes the gap.
+  form_->Menu()->Items().Items(0)->SetVisible(false);
+  Pump();
+  const RgbaImage after = CaptureWindow(Window());
+  EXPECT_NEAR(CaptionExtent(after, *provider.MenuLineBackground, ItemRect(0), MenuLineOrigin(provider, false)),
+              MenuTextWidth(L"\u7F16\u8F91(E)"), 4);
+}
+
+TEST_F(FormMenuLineTest, WithAnExtendedBorderTheLineComesFromItsPlaceInTheCache) {
+  UseSkin("Lumivarta Dark");
+  manager_->SetExtendedBorders(true);
+  TsSkinProvider& provider = MakeForm(520);
+  ASSERT_NE(provider.ExtBorder, nullptr);
+  ASSERT_TRUE(MenuLinePaintedBySkin(provider));
+  const RECT line = LineRect(provider);
+  const POINT cache = MenuLineOrigin(provider, true), window = MenuLineOrigin(provider, false);
+  EXPECT_EQ(line.bottom - line.top, MenuLineHeight(provider) + 1);
+  const RgbaImage shot = CaptureWindow(Window());
+  SaveShot(shot, "menuline-extended-border");
+  ExpectBarFromCache(shot, *provider.SkinData->CacheBitmap, line, POINT{cache.x - window.x, cache.y - window.y},
+                     true);
+  ASSERT_TRUE(provider.MenuLineBackground);
+  EXPECT_NEAR(CaptionExtent(shot, *provider.MenuLineBackground, ItemRect(1), window),
+              MenuTextWidth(L"\u7F16\u8F91(E)"), 4);
+}
+
+TEST_F(FormMenuLineTest, AClickOrTheKeyboardOpensAnItemsDropDown) {
+  TsSkinProvider& provider = MakeForm(520);
+  ASSERT_TRUE(MenuLinePaintedBySkin(provider));
+  struct Case {
+    const char* name;
+    int item;
+    std::function<void(FormMenuLineTest&)> open;
+  };
+  const Case cases[] = {
+      {"a click on Edit", 1,
+       [](FormMenuLineTest& t) {
+         const POINT p = t.ScreenCentre(1);
+         SendMessageW(t.Window(), WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(p.x, p.y));
+       }},
+      {"a click on Help", 4,
+       [](FormMenuLineTest& t) {
+         const POINT p = t.ScreenCentre(4);
+         SendMessageW(t.Window(), WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(p.x, p.y));
+       }},
+      {"F10 then Down", 0,
+       [](FormMenuLineTest& t) {
+         HWND window = t.Window();
+         gWhileTracking = [window] { PostMessageW(window, WM_KEYDOWN, VK_DOWN, 0); };
+         SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
+       }},
+      {"Alt+V", 2, [](FormMenuLineTest& t) { SendMessageW(t.Window(), WM_SYSCOMMAND, SC_KEYMENU, 'v'); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gOpen = TOpenMenu{};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 60, NoteDropDown);
+    c.open(*this);
+    KillTimer(nullptr, timer);
+    gWhileTracking = nullptr;
+    Pump();
+    ASSERT_TRUE(gOpen.Seen);
+    EXPECT_EQ(gOpen.Menu, GetSubMenu(GetMenu(Window()), c.item));
+    RECT item{};
+    GetMenuItemRect(Window(), GetMenu(Window()), static_cast<UINT>(c.item), &item);
+    EXPECT_NEAR(gOpen.Rect.left, item.left, 4);
+    EXPECT_GE(gOpen.Rect.top, item.bottom - 2);
+  }
+}
+
+TEST_F(FormMenuLineTest, AMenuWrappedOntoTwoRowsGivesTwoLines) {
+  UseSkin("Lumivarta Dark");
+  TsSkinProvider& provider = MakeForm(200);
+  const RECT bar = LineRect(provider);
+  const int rows = (bar.bottom - bar.top - 1) / MenuLineHeight(provider);
+  ASSERT_EQ(rows, 2) << "the system lays the five items out in two rows";
+  EXPECT_EQ(bar.bottom - bar.top, 2 * MenuLineHeight(provider) + 1);
+  EXPECT_EQ(GetMenuLineCount(provider), 2);
+  ASSERT_TRUE(provider.MenuLineBackground);
+  EXPECT_EQ(provider.MenuLineBackground->Height(), 2 * MenuLineHeight(provider) + 1);
+  const RgbaImage shot = CaptureWindow(Window());
+  SaveShot(shot, "menuline-two-rows");
+  const POINT cacheOrigin = MenuLineOrigin(provider, true), windowOrigin = MenuLineOrigin(provider, false);
+  ExpectBarFromCache(shot, *provider.SkinData->CacheBitmap, bar,
+                     POINT{cacheOrigin.x - windowOrigin.x, cacheOrigin.y - windowOrigin.y}, true);
+}
+
+TEST_F(FormMenuLineTest, ADialogWithAMenuShowsNoLine) {
+  TsSkinProvider& provider = MakeForm(420, TFormBorderStyle::bsDialog);
+  EXPECT_EQ(MenuLineHeight(provider), 0);
+  EXPECT_FALSE(MenuLineVisible(provider));
+  EXPECT_FALSE(MenuLinePaintedBySkin(provider));
+}
+
+TEST_F(FormMenuLineTest, MenuLineSkinNamingAMissingSectionPaintsMenuLine) {
+  TsSkinProvider& provider = MakeForm(520);
+  auto linePixels = [&](const std::string& section) {
+    provider.SetMenuLineSkin(section);
+    InvalidateMenuLine(provider);
+    Pump();
+    const Bitmap32& cache = *provider.SkinData->CacheBitmap;
+    const POINT origin = MenuLineOrigin(provider, true);
+    // The right end of the line, where no item lies.
+    Bitmap32 part(40, MenuLineHeight(provider));
+    BlitRect(part, 0, 0, cache, RectOfSize(cache.Width() - 60, origin.y, 40, MenuLineHeight(provider)));
+    return part;
+  };
+  const Bitmap32 own = linePixels("");
+  const Bitmap32 missing = linePixels("NO SUCH SECTION");
+  const Bitmap32 button = linePixels("BUTTON");
+  EXPECT_TRUE(std::equal(own.Data(), own.Data() + own.PixelCount(), missing.Data()));
+  EXPECT_FALSE(std::equal(own.Data(), own.Data() + own.PixelCount(), button.Data()));
+}
+
+// The pixels of a rectangle of a picture, row after row.
+std::vector<std::uint8_t> Region(const RgbaImage& image, const RECT& r) {
+  std::vector<std::uint8_t> pixels;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) pixels.insert(pixels.end(), At(image, x, y), At(image, x, y) + 3);
+  return pixels;
+}
+
+TEST_F(FormMenuLineTest, AnItemLeftHotIsDrawnNormalAgain) {
+  UseSkin("Lumivarta Teal");
+  TsSkinProvider& provider = MakeForm(520);
+  TMenuItem& edit = *form_->Menu()->Items().Items(1);
+  const RECT inWindow = ItemRect(1);
+  const POINT cache = MenuLineOrigin(provider, true), window = MenuLineOrigin(provider, false);
+  RECT inCache = inWindow;
+  OffsetRect(&inCache, cache.x - window.x, cache.y - window.y);
+  const std::vector<std::uint8_t> normal = Region(CaptureWindow(Window()), inWindow);
+  // Drawn hot into the cache and the window, as the menu leaves it.
+  RepaintMenuLineItem(provider, edit, inCache, odSelected);
+  EXPECT_NE(Region(CaptureWindow(Window()), inWindow), normal);
+  // The title buttons' hot state changes: the item is normal again, once.
+  SetHotTitleButton(provider, 0, true);
+  EXPECT_EQ(Region(CaptureWindow(Window()), inWindow), normal);
+  RepaintMenuLineItem(provider, edit, inCache, odSelected);
+  ForgetHotMenuLineItem(provider);
+  SetHotTitleButton(provider, 0, true);
+  EXPECT_NE(Region(CaptureWindow(Window()), inWindow), normal);
+  // An item of another menu is not the line's to paint.
+  TMenuItem stray(nullptr);
+  stray.OnAdvancedDrawItem = edit.OnAdvancedDrawItem;
+  InvalidateMenuLine(provider);
+  Pump();
+  const std::vector<std::uint8_t> before = Region(CaptureWindow(Window()), inWindow);
+  RepaintMenuLineItem(provider, stray, inCache, odSelected);
+  EXPECT_EQ(Region(CaptureWindow(Window()), inWindow), before);
+}
+
+// Counts the menu changes the form sees, and asks for a new measuring from
+// inside the first of them.
+class MenuChangeProbe : public TWindowHook {
+public:
+  MenuChangeProbe(TCustomForm& form, TsSkinProvider& provider) : provider_(provider) { Attach(&form); }
+  int Changes = 0;
+  bool InnerAnswer = true;
+
+protected:
+  void HookProc(TMessage& m) override {
+    if (m.Msg == CM_MENUCHANGED && ++Changes == 1) InnerAnswer = RemeasureMainMenu(provider_);
+    CallPrevious(m);
+  }
+
+private:
+  TsSkinProvider& provider_;
+};
+
+TEST_F(FormMenuLineTest, RemeasuringBuildsTheMenuAgainOnce) {
+  TsSkinProvider& provider = MakeForm(520);
+  HMENU before = GetMenu(Window());
+  MenuChangeProbe probe(*form_, provider);
+  EXPECT_TRUE(RemeasureMainMenu(provider));
+  EXPECT_EQ(probe.Changes, 1);
+  EXPECT_FALSE(probe.InnerAnswer);
+  EXPECT_NE(GetMenu(Window()), before);
+  EXPECT_EQ(provider.MenuLineCount, -1);
+  Pump();
+  EXPECT_EQ(GetMenuLineCount(provider), 1);
+}
+
+}  // namespace
