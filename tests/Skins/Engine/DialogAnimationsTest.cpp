@@ -83,15 +83,7 @@ void Pump(int rounds = 8) {
   }
 }
 
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-  const ULONGLONG end = GetTickCount64() + timeoutMs;
-  while (GetTickCount64() < end) {
-    Application->ProcessMessages();
-    if (done()) return true;
-    Sleep(1);
-  }
-  return done();
-}
+using engine_test::PumpUntil;
 
 // Colours within a tolerance, per channel (0xRRGGBB).
 bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {

@@ -11,6 +11,7 @@
 #include "AnimationGeometry.h"
 #include "BorderForm.h"
 #include "FramePaint.h"
+#include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
 #include "SkinnedFormFixture.h"
 
@@ -73,15 +74,7 @@ public:
   milliseconds now{5000};
 };
 
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-  const ULONGLONG end = GetTickCount64() + timeoutMs;
-  while (GetTickCount64() < end) {
-    Application->ProcessMessages();
-    if (done()) return true;
-    Sleep(1);
-  }
-  return done();
-}
+using engine_test::PumpUntil;
 
 class FormAnimationsTest : public SkinnedFormTest {
 protected:

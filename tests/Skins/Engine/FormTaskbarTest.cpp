@@ -13,6 +13,7 @@
 #include "BorderForm.h"
 #include "PngWriter.h"
 #include "SkinAppHook.h"
+#include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
 #include "SkinnedFormFixture.h"
 
@@ -23,15 +24,7 @@ using skinned_form_test::SkinnedFormTest;
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new skinned_form_test::Environment);
 
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-  const ULONGLONG end = GetTickCount64() + timeoutMs;
-  while (GetTickCount64() < end) {
-    Application->ProcessMessages();
-    if (done()) return true;
-    Sleep(1);
-  }
-  return done();
-}
+using engine_test::PumpUntil;
 
 // ---- A stand-in taskbar: tray > rebar > task switcher > tool bar --------------------
 

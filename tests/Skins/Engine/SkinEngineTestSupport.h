@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "Forms.h"
@@ -42,6 +43,18 @@ inline void PrepareManager(lv::TsSkinManager& manager, const std::string& skin =
   manager.SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
   manager.SetSkinName(skin);
   manager.SetActive(true);
+}
+
+// Runs the application's messages until done() answers true or the time is
+// up; the last answer of done().
+inline bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds) {
+  const ULONGLONG end = GetTickCount64() + milliseconds;
+  while (GetTickCount64() < end) {
+    lv::Application->ProcessMessages();
+    if (done()) return true;
+    Sleep(1);
+  }
+  return done();
 }
 
 // Dispatches the thread's messages (timers, posted work, paints) until that

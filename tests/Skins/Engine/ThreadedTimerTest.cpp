@@ -14,16 +14,7 @@ using namespace lv;
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
 
-// Runs the application's messages until done() or the time is up.
-bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds) {
-  const ULONGLONG end = GetTickCount64() + milliseconds;
-  while (GetTickCount64() < end) {
-    Application->ProcessMessages();
-    if (done()) return true;
-    Sleep(1);
-  }
-  return done();
-}
+using engine_test::PumpUntil;
 void Pump(DWORD milliseconds) {
   PumpUntil([] { return false; }, milliseconds);
 }
