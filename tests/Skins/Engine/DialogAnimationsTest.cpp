@@ -27,32 +27,12 @@ using std::chrono::milliseconds;
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
 
-// One picture handed to the layered-window function.
-struct Frame {
-  HWND Window = nullptr;
-  int Alpha = 0;  // the constant alpha
-  SIZE Size{};
-  std::vector<DWORD> Pixels;  // premultiplied 0xAARRGGBB, rows top to bottom
-  DWORD Pixel(int x, int y) const { return Pixels[size_t(y) * size_t(Size.cx) + size_t(x)]; }
-};
+using Frame = engine_test::TLayeredFrame;
 std::vector<Frame> g_frames;
 
 BOOL WINAPI RecordFrame(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
                         DWORD) {
-  Frame frame;
-  frame.Window = window;
-  if (blend != nullptr) frame.Alpha = blend->SourceConstantAlpha;
-  if (source != nullptr && size != nullptr && size->cx > 0 && size->cy > 0) {
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), size->cx, -size->cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    std::vector<DWORD> pixels(size_t(size->cx) * size_t(size->cy));
-    auto* bitmap = static_cast<HBITMAP>(GetCurrentObject(source, OBJ_BITMAP));
-    if (GetDIBits(source, bitmap, 0, UINT(size->cy), pixels.data(), &info, DIB_RGB_COLORS) != 0) {
-      frame.Size = *size;
-      frame.Pixels = std::move(pixels);
-    }
-  }
-  g_frames.push_back(std::move(frame));
+  g_frames.push_back(engine_test::CaptureLayeredFrame(window, size, source, blend));
   return TRUE;
 }
 

@@ -24,37 +24,24 @@ using skinned_form_test::SkinnedFormTest;
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new skinned_form_test::Environment);
 
 // One bitmap handed to the layered-window function.
-struct Frame {
-  HWND Window = nullptr;
-  int Alpha = 0;        // the constant alpha
+struct Frame : engine_test::TLayeredFrame {
   DWORD CornerAlpha = 0;  // per-pixel alpha of the bitmap's top-left and centre pixels
   DWORD CentreAlpha = 0;
   DWORD CentreColour = 0;  // 0xRRGGBB, premultiplied
-  SIZE Size{};
-  std::vector<DWORD> Pixels;  // premultiplied 0xAARRGGBB, rows top to bottom
-  DWORD Pixel(int x, int y) const { return Pixels[size_t(y) * size_t(Size.cx) + size_t(x)]; }
 };
 std::vector<Frame> g_frames;
 
 BOOL WINAPI RecordFrame(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
                         DWORD) {
   Frame frame;
-  frame.Window = window;
-  if (blend != nullptr) frame.Alpha = blend->SourceConstantAlpha;
-  if (source != nullptr && size != nullptr && size->cx > 0 && size->cy > 0) {
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), size->cx, -size->cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    std::vector<DWORD> pixels(size_t(size->cx) * size->cy);
-    auto* bitmap = static_cast<HBITMAP>(GetCurrentObject(source, OBJ_BITMAP));
-    if (GetDIBits(source, bitmap, 0, UINT(size->cy), pixels.data(), &info, DIB_RGB_COLORS) != 0) {
-      frame.CornerAlpha = pixels[0] >> 24;
-      frame.CentreAlpha = pixels[size_t(size->cy / 2) * size->cx + size->cx / 2] >> 24;
-      frame.CentreColour = pixels[size_t(size->cy / 2) * size->cx + size->cx / 2] & 0xFFFFFF;
-      frame.Size = *size;
-      frame.Pixels = std::move(pixels);
-    }
+  static_cast<engine_test::TLayeredFrame&>(frame) = engine_test::CaptureLayeredFrame(window, size, source, blend);
+  if (!frame.Pixels.empty()) {
+    const DWORD centre = frame.Pixel(frame.Size.cx / 2, frame.Size.cy / 2);
+    frame.CornerAlpha = frame.Pixels[0] >> 24;
+    frame.CentreAlpha = centre >> 24;
+    frame.CentreColour = centre & 0xFFFFFF;
   }
-  g_frames.push_back(frame);
+  g_frames.push_back(std::move(frame));
   return TRUE;
 }
 

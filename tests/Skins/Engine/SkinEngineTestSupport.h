@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Forms.h"
 #include "SkinManager.h"
@@ -43,6 +45,34 @@ inline void PrepareManager(lv::TsSkinManager& manager, const std::string& skin =
   manager.SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
   manager.SetSkinName(skin);
   manager.SetActive(true);
+}
+
+// One picture handed to the layered-window function (a stand-in for it
+// records what it is given).
+struct TLayeredFrame {
+  HWND Window = nullptr;
+  int Alpha = 0;  // the constant alpha
+  SIZE Size{};
+  std::vector<DWORD> Pixels;  // premultiplied 0xAARRGGBB, rows top to bottom
+  DWORD Pixel(int x, int y) const { return Pixels[size_t(y) * size_t(Size.cx) + size_t(x)]; }
+};
+
+// The picture and constant alpha of one layered update: its arguments.
+inline TLayeredFrame CaptureLayeredFrame(HWND window, const SIZE* size, HDC source, const BLENDFUNCTION* blend) {
+  TLayeredFrame frame;
+  frame.Window = window;
+  if (blend != nullptr) frame.Alpha = blend->SourceConstantAlpha;
+  if (source != nullptr && size != nullptr && size->cx > 0 && size->cy > 0) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), size->cx, -size->cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<DWORD> pixels(size_t(size->cx) * size_t(size->cy));
+    auto* bitmap = static_cast<HBITMAP>(GetCurrentObject(source, OBJ_BITMAP));
+    if (GetDIBits(source, bitmap, 0, UINT(size->cy), pixels.data(), &info, DIB_RGB_COLORS) != 0) {
+      frame.Size = *size;
+      frame.Pixels = std::move(pixels);
+    }
+  }
+  return frame;
 }
 
 // Runs the application's messages until done() answers true or the time is
