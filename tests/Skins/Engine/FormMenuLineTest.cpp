@@ -32,12 +32,7 @@ using namespace lv;
 
 const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new engine_test::Environment);
 
-void Pump() {
-  for (int i = 0; i < 5; ++i) {
-    if (Application != nullptr) Application->ProcessMessages();
-    Sleep(10);
-  }
-}
+void Pump() { engine_test::PumpRounds(5); }
 
 // File, Edit, View, Tools, Help: each with one item in its drop-down.
 const wchar_t* const kTopCaptions[] = {L"\u6587\u4EF6(&F)", L"\u7F16\u8F91(&E)", L"\u89C6\u56FE(&V)",

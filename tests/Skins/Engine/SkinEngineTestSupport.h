@@ -75,6 +75,14 @@ inline TLayeredFrame CaptureLayeredFrame(HWND window, const SIZE* size, HDC sour
   return frame;
 }
 
+// Runs the application's messages that many times, 10 ms apart.
+inline void PumpRounds(int rounds) {
+  for (int i = 0; i < rounds; ++i) {
+    if (lv::Application != nullptr) lv::Application->ProcessMessages();
+    Sleep(10);
+  }
+}
+
 // Runs the application's messages until done() answers true or the time is
 // up; the last answer of done().
 inline bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds) {

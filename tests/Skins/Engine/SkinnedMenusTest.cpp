@@ -30,12 +30,7 @@ using namespace lv;
 
 const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new engine_test::Environment);
 
-void Pump() {
-  for (int i = 0; i < 5; ++i) {
-    if (Application != nullptr) Application->ProcessMessages();
-    Sleep(10);
-  }
-}
+void Pump() { engine_test::PumpRounds(5); }
 
 // What runs inside the menu loop of the popup that is open.
 std::function<void(HWND popup)> gWhileOpen;

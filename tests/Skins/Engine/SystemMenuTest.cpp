@@ -28,12 +28,7 @@ using namespace lv;
 
 const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new engine_test::Environment);
 
-void Pump() {
-  for (int i = 0; i < 10; ++i) {
-    if (Application != nullptr) Application->ProcessMessages();
-    Sleep(10);
-  }
-}
+void Pump() { engine_test::PumpRounds(10); }
 
 // What the open popup menu shows: its items' texts (wide, from the menu
 // itself) and the menu handle, read while the menu loop runs.
