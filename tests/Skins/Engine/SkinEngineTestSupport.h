@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Forms.h"
+#include "PngWriter.h"
+#include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinWindows.h"
 
@@ -73,6 +76,45 @@ inline TLayeredFrame CaptureLayeredFrame(HWND window, const SIZE* size, HDC sour
     }
   }
   return frame;
+}
+
+// The window's top-left width x height as WM_PRINT draws it, frame included.
+inline lv::Bitmap32 PrintedPicture(HWND window, int width, int height) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT);
+  lv::Bitmap32 picture = lv::CopyFromDC(dc, 0, 0, width, height);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return picture;
+}
+
+// Writes the picture as an opaque PNG.
+inline void SaveOpaquePng(const lv::Bitmap32& picture, const std::string& path) {
+  lv::RgbaImage png;
+  png.width = picture.Width();
+  png.height = picture.Height();
+  for (int y = 0; y < png.height; ++y)
+    for (int x = 0; x < png.width; ++x) {
+      const std::uint32_t p = picture.Pixel(x, y);
+      png.pixels.insert(png.pixels.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), 255});
+    }
+  lv::WritePng(png, path);
+}
+
+// The average colour (0xRRGGBB) of a rectangle of the picture.
+inline std::uint32_t AverageColour(const lv::Bitmap32& picture, const RECT& r) {
+  std::uint64_t sum[3] = {0, 0, 0};
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x, ++n)
+      for (int c = 0; c < 3; ++c) sum[c] += (picture.Pixel(x, y) >> (8 * c)) & 0xFF;
+  if (n == 0) return 0;
+  return std::uint32_t(sum[0] / n) | std::uint32_t(sum[1] / n) << 8 | std::uint32_t(sum[2] / n) << 16;
 }
 
 // Runs the application's messages that many times, 10 ms apart.

@@ -90,39 +90,14 @@ protected:
   }
   // The bar as WM_PRINT draws it.
   Bitmap32 Print() {
-    const int w = bar_->Width(), h = bar_->Height();
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageW(bar_->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT);
-    Bitmap32 picture = CopyFromDC(dc, 0, 0, w, h);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return picture;
+    return engine_test::PrintedPicture(bar_->Handle(), bar_->Width(), bar_->Height());
   }
   static void Save(const Bitmap32& picture, const std::string& name) {
-    RgbaImage png;
-    png.width = picture.Width();
-    png.height = picture.Height();
-    for (int y = 0; y < png.height; ++y)
-      for (int x = 0; x < png.width; ++x) {
-        const std::uint32_t p = picture.Pixel(x, y);
-        png.pixels.insert(png.pixels.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), 255});
-      }
-    WritePng(png, "ToolBarVclWnd-" + name + ".png");
+    engine_test::SaveOpaquePng(picture, "ToolBarVclWnd-" + name + ".png");
   }
   // The average colour (0xRRGGBB) of a rectangle of a picture.
   static std::uint32_t Average(const Bitmap32& picture, const RECT& r) {
-    std::uint64_t sum[3] = {0, 0, 0};
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x, ++n)
-        for (int c = 0; c < 3; ++c) sum[c] += (picture.Pixel(x, y) >> (8 * c)) & 0xFF;
-    if (n == 0) return 0;
-    return std::uint32_t(sum[0] / n) | std::uint32_t(sum[1] / n) << 8 | std::uint32_t(sum[2] / n) << 16;
+    return engine_test::AverageColour(picture, r);
   }
   static bool Alike(std::uint32_t a, std::uint32_t b, int tolerance) {
     for (int shift : {0, 8, 16}) {
