@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "SteppedClock.h"
+
 namespace {
 
 using namespace lv;
@@ -92,15 +94,8 @@ TEST(AnimationGeometry, ComposedFramesGrowOverEarlierOnesAndShrinkOnAClearedBitm
 }
 
 // A clock that moves only when slept on or when a frame's work is counted.
-class TSteppedClock : public IAnimationClock {
-public:
-  milliseconds Now() override { return now; }
-  void SleepUntil(milliseconds when) override {
-    sleeps.push_back(when);
-    if (when > now) now = when;
-  }
-  milliseconds now{1000};
-  std::vector<milliseconds> sleeps;
+struct TSteppedClock : engine_test::TSteppedClock {
+  TSteppedClock() : engine_test::TSteppedClock(milliseconds{1000}) {}
 };
 
 TEST(AnimationGeometry, FramesKeepTo12MsStepsHoweverLongTheirWorkTakes) {

@@ -17,6 +17,7 @@
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
+#include "SteppedClock.h"
 #include "TestDialog.h"
 #include "WindowCapture.h"
 
@@ -42,15 +43,7 @@ std::vector<int> Alphas() {
   return alphas;
 }
 
-// A clock that moves only when an animation sleeps on it.
-class TSteppedClock : public IAnimationClock {
-public:
-  milliseconds Now() override { return now; }
-  void SleepUntil(milliseconds when) override {
-    if (when > now) now = when;
-  }
-  milliseconds now{5000};
-};
+using engine_test::TSteppedClock;
 
 void Pump(int rounds = 8) {
   for (int i = 0; i < rounds; ++i) {

@@ -14,6 +14,7 @@
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
 #include "SkinnedFormFixture.h"
+#include "SteppedClock.h"
 
 namespace {
 
@@ -51,15 +52,7 @@ std::vector<int> Alphas(const std::vector<Frame>& frames) {
   return alphas;
 }
 
-// A clock that moves only when an animation sleeps on it.
-class TSteppedClock : public IAnimationClock {
-public:
-  milliseconds Now() override { return now; }
-  void SleepUntil(milliseconds when) override {
-    if (when > now) now = when;
-  }
-  milliseconds now{5000};
-};
+using engine_test::TSteppedClock;
 
 using engine_test::PumpUntil;
 
