@@ -260,6 +260,33 @@ void InstallSystemColorResolver() { SetSystemColorResolver(&SystemColor); }
 UpdateLayeredWindowProc LayeredUpdate() { return Layered().update; }
 SetLayeredWindowAttributesProc LayeredAttributes() { return Layered().attributes; }
 
+bool UpdateLayeredPicture(HWND window, HDC screen, const Bitmap32& picture, std::uint8_t alpha) {
+  const UpdateLayeredWindowProc update = LayeredUpdate();
+  if (update == nullptr || picture.Empty()) return false;
+  void* bits = nullptr;
+  HBITMAP dib = CreateTopDownDib(picture.Width(), picture.Height(), &bits);
+  if (dib == nullptr) return false;
+  auto* out = static_cast<std::uint32_t*>(bits);
+  const std::uint32_t* in = picture.Data();
+  for (std::size_t i = 0, n = picture.PixelCount(); i < n; ++i) {
+    const std::uint32_t p = in[i];
+    const unsigned a = PixelA(p);
+    out[i] = MakePixel(PixelB(p) * a / 255, PixelG(p) * a / 255, PixelR(p) * a / 255, a);
+  }
+  HDC screenDC = screen != nullptr ? screen : GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screenDC);
+  HGDIOBJ old = SelectObject(memory, dib);
+  SIZE size{picture.Width(), picture.Height()};
+  POINT source{0, 0};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
+  update(window, screenDC, nullptr, &size, memory, &source, 0x1FFFFFFF, &blend, ULW_ALPHA);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  if (screen == nullptr) ReleaseDC(nullptr, screenDC);
+  DeleteObject(dib);
+  return true;
+}
+
 UpdateLayeredWindowProc ReplaceLayeredUpdate(UpdateLayeredWindowProc replacement) {
   return std::exchange(Layered().update, replacement);
 }

@@ -77,6 +77,11 @@ using SetLayeredWindowAttributesProc = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD
 UpdateLayeredWindowProc LayeredUpdate();
 SetLayeredWindowAttributesProc LayeredAttributes();
 bool LayeredWindowsAvailable();
+// Hands the picture (straight alpha) to the layered window through the
+// function above, premultiplied as the system wants it, at its place and
+// with the constant alpha; screen may be null (the screen's DC is taken).
+// False when the system has no layered windows or nothing was handed on.
+bool UpdateLayeredPicture(HWND window, HDC screen, const Bitmap32& picture, std::uint8_t alpha);
 // Puts another function in the place of the system's (tests look at the
 // bitmaps handed to it, which no screen without a compositor shows); returns
 // the one it replaced, to be put back.

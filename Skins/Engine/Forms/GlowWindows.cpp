@@ -37,34 +37,6 @@ void RegisterGlowClass() {
   (void)registered;
 }
 
-// Hands the picture (straight alpha) to the layered window, premultiplied as
-// the system wants it.
-void UpdateLayered(HWND window, const Bitmap32& picture, std::uint8_t alpha) {
-  const UpdateLayeredWindowProc update = LayeredUpdate();
-  if (update == nullptr || picture.Empty()) return;
-  void* bits = nullptr;
-  HBITMAP dib = CreateTopDownDib(picture.Width(), picture.Height(), &bits);
-  if (dib == nullptr) return;
-  auto* out = static_cast<std::uint32_t*>(bits);
-  const std::uint32_t* in = picture.Data();
-  for (std::size_t i = 0, n = picture.PixelCount(); i < n; ++i) {
-    const std::uint32_t p = in[i];
-    const unsigned a = PixelA(p);
-    out[i] = MakePixel(PixelB(p) * a / 255, PixelG(p) * a / 255, PixelR(p) * a / 255, a);
-  }
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HGDIOBJ old = SelectObject(memory, dib);
-  SIZE size{picture.Width(), picture.Height()};
-  POINT source{0, 0};
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
-  update(window, screen, nullptr, &size, memory, &source, 0x1FFFFFFF, &blend, ULW_ALPHA);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  DeleteObject(dib);
-}
-
 PixelRect ToPixelRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 // One control glow of the list.
@@ -113,7 +85,7 @@ void TacGlowWindow::Show(const Bitmap32& picture, int x, int y, std::uint8_t alp
   UINT flags = SWP_NOACTIVATE | SWP_NOOWNERZORDER;
   if (insertAfter == handle_) flags |= SWP_NOZORDER;
   SetWindowPos(handle_, insertAfter, x, y, picture.Width(), picture.Height(), flags);
-  UpdateLayered(handle_, picture, alpha);
+  UpdateLayeredPicture(handle_, nullptr, picture, alpha);
   ShowWindow(handle_, SW_SHOWNOACTIVATE);
 }
 

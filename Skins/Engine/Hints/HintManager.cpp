@@ -26,33 +26,6 @@ THintWindowClass::Maker MakerOf() {
   return [](TComponent* owner) -> THintWindow* { return new Window(owner); };
 }
 
-// Hands the picture (straight alpha) to the layered window, premultiplied as
-// the system wants it. False when the system has no layered windows.
-bool UpdateLayeredPicture(HWND window, HDC screen, const Bitmap32& picture, BYTE alpha) {
-  const UpdateLayeredWindowProc update = LayeredUpdate();
-  if (update == nullptr || picture.Empty()) return false;
-  void* bits = nullptr;
-  HBITMAP dib = CreateTopDownDib(picture.Width(), picture.Height(), &bits);
-  if (dib == nullptr) return false;
-  auto* out = static_cast<std::uint32_t*>(bits);
-  const std::uint32_t* in = picture.Data();
-  for (std::size_t i = 0, n = picture.PixelCount(); i < n; ++i) {
-    const std::uint32_t p = in[i];
-    const unsigned a = PixelA(p);
-    out[i] = MakePixel(PixelB(p) * a / 255, PixelG(p) * a / 255, PixelR(p) * a / 255, a);
-  }
-  HDC memory = CreateCompatibleDC(screen);
-  HGDIOBJ old = SelectObject(memory, dib);
-  SIZE size{picture.Width(), picture.Height()};
-  POINT source{0, 0};
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
-  update(window, screen, nullptr, &size, memory, &source, 0x1FFFFFFF, &blend, ULW_ALPHA);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  DeleteObject(dib);
-  return true;
-}
-
 }  // namespace
 
 TsHintManager* ActiveHintManager() { return g_activeHintManager; }
