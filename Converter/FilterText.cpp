@@ -110,8 +110,11 @@ bool ParseLogo(const std::string& item, TPiece& piece) {
   const std::string path = Unescape(item.substr(kPrefix.size(), middle - kPrefix.size()), "");
   if (path.empty()) Malformed(item);
   // A pipe demuxer reads the file as it is named (the picture-sequence one
-  // would take a "%" in the name for a number).
-  piece.logoSource = "movie=filename=" + QuoteFilterOption(path) + ":format_name=png_pipe";
+  // would take a "%" in the name for a number). The single picture is
+  // decoded on the thread that runs the graph: left to itself, the source
+  // would start a decoder thread per processor for it, whose pictures reach
+  // the graph through the decoder library's own hand-over.
+  piece.logoSource = "movie=filename=" + QuoteFilterOption(path) + ":format_name=png_pipe:dec_threads=1";
   piece.chain = "overlay=x=" + std::to_string(x) + ":y=" + std::to_string(y);
   return true;
 }

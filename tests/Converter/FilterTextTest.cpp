@@ -55,7 +55,7 @@ TEST(FilterText, StoredTextsBecomeGraphsOfTheLibraries) {
        "[in]rotate=angle=45*PI/180:out_w=trunc(rotw(45*PI/180)/2)*2:out_h=trunc(roth(45*PI/180)/2)*2[out]"},
       {"crop=160:100:0:0,hflip", "[in]crop=160:100:0:0[v1];[v1]hflip[out]"},
       {R"( movie=0:png:C:\\a  b\\logo.png  [wm];[in][wm]  overlay=10:20:1  [out] )",
-       R"(movie=filename=\'C:\\a b\\logo.png\':format_name=png_pipe[logo1];[in][logo1]overlay=x=10:y=20[out])"},
+       R"(movie=filename=\'C:\\a b\\logo.png\':format_name=png_pipe:dec_threads=1[logo1];[in][logo1]overlay=x=10:y=20[out])"},
       {R"(drawtext=fontfile=\'C:\\f.ttf\'#text='Hi\n'#x=5#y=-6#fontsize=16#fgcolor=0xFFFF00FF#bgcolor=0x0000FF00)",
        "[in]drawtext=fontfile=\\'C:\\\\f.ttf\\':text=\\'Hi\n\\':expansion=none:x=5:y=-6:fontsize=16:"
        "fontcolor=0xFFFF00FF:boxcolor=0x0000FF00[out]"},
@@ -65,7 +65,7 @@ TEST(FilterText, StoredTextsBecomeGraphsOfTheLibraries) {
        R"([in]subtitles=filename=\'s.ass\':charenc=\'GBK\':force_style=\'PrimaryColour=&H00FF0000\'[out])"},
       // Several filters of the wizard, a logo among them.
       {R"(hflip, movie=0:png:l.png  [wm];[in][wm]  overlay=1:2:1  [out] ,negate)",
-       R"([in]hflip[v1];movie=filename=\'l.png\':format_name=png_pipe[logo2];[v1][logo2]overlay=x=1:y=2[v2];[v2]negate[out])"},
+       R"([in]hflip[v1];movie=filename=\'l.png\':format_name=png_pipe:dec_threads=1[logo2];[v1][logo2]overlay=x=1:y=2[v2];[v2]negate[out])"},
   };
   for (const Case& c : cases) EXPECT_EQ(TranslateFilterText(c.stored, Family), c.graph) << c.stored;
 }
