@@ -10,3 +10,14 @@ if(NOT LUMIVARTA_FULL_DEBUG_INFO)
     endforeach()
   endforeach()
 endif()
+
+# The debug information names the folders relative to the source folder
+# ("./build/<preset>" for the compiler's working folder), so that the objects
+# of a clone do not depend on where it lies and a compiler cache filled by
+# one clone serves a fresh clone in another folder. A build folder outside
+# the source folder is named "./build".
+add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
+file(RELATIVE_PATH _lv_binary_in_source ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+if(_lv_binary_in_source MATCHES "^\\.\\./")
+  add_compile_options(-fdebug-prefix-map=${CMAKE_BINARY_DIR}=./build)
+endif()
