@@ -22,7 +22,10 @@ python3 tools/check-layers.py
 # Windows builds' precompiled headers need its sloppiness below. In its
 # "depend" mode a file not in the cache is compiled once, its dependencies
 # taken from the compiler's own list; otherwise the cache runs the
-# preprocessor over it first, which made a first run a third slower.
+# preprocessor over it first, which made a first run a third slower. The
+# objects do not depend on the clone's folder (cmake/DebugInfo.cmake maps it
+# out of the debug information, and the cache hashes the folder as mapped):
+# a fresh clone in another folder is served from the cache as well.
 deps_prefix=$(bash tools/build-deps.sh --print-prefix)
 if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
   export CCACHE_DIR=${CCACHE_DIR:-$(dirname "$deps_prefix")/ccache}
