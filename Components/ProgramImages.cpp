@@ -1,9 +1,10 @@
-#include "ProgramImages.h"
+#include "ProgramPictures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace lv {
@@ -18,10 +19,10 @@ struct TPointF {
 // covered by 4 x 4 samples, and laid over what is there with their alpha.
 class TPainter {
 public:
-  TPainter(TBitmap& bitmap, int size) : bitmap_(bitmap), size_(size), scale_(size / 16.0) {
-    bitmap_.SetSize(size, size);
-    for (int y = 0; y < size; ++y) std::fill_n(bitmap_.ScanLine(y), size, 0u);
-  }
+  explicit TPainter(int size)
+      : pixels_(static_cast<size_t>(size) * static_cast<size_t>(size), 0u), size_(size), scale_(size / 16.0) {}
+
+  std::vector<std::uint32_t> Take() { return std::move(pixels_); }
 
   void Polygon(const std::vector<TPointF>& points, std::uint32_t rgb) {
     Fill([&points](double x, double y) { return Inside(points, x, y); }, rgb);
@@ -63,7 +64,7 @@ private:
   void Fill(const std::function<bool(double, double)>& inside, std::uint32_t rgb) {
     constexpr int kSamples = 4;
     for (int py = 0; py < size_; ++py) {
-      std::uint32_t* row = bitmap_.ScanLine(py);
+      std::uint32_t* row = pixels_.data() + static_cast<size_t>(py) * static_cast<size_t>(size_);
       for (int px = 0; px < size_; ++px) {
         int covered = 0;
         for (int sy = 0; sy < kSamples; ++sy)
@@ -88,7 +89,7 @@ private:
     return channel(0, 0) | channel(8, 8) << 8 | channel(16, 16) << 16 | static_cast<std::uint32_t>(outA) << 24;
   }
 
-  TBitmap& bitmap_;
+  std::vector<std::uint32_t> pixels_;
   int size_;
   double scale_;
 };
@@ -149,8 +150,8 @@ void Bracket(TPainter& p, double x, bool opensRight, std::uint32_t rgb) {
 
 }  // namespace
 
-void PaintProgramImage(TProgramImage image, int size, TBitmap& bitmap) {
-  TPainter p(bitmap, size);
+std::vector<std::uint32_t> PaintProgramPixels(TProgramImage image, int size) {
+  TPainter p(size);
   switch (image) {
     case TProgramImage::NewConversion:
       Document(p);
@@ -237,6 +238,7 @@ void PaintProgramImage(TProgramImage image, int size, TBitmap& bitmap) {
       p.Polygon({{9.5, 8}, {13, 5.5}, {13, 10.5}}, kWhite);
       break;
   }
+  return p.Take();
 }
 
 }  // namespace lv

@@ -1,47 +1,20 @@
-// The program's pictures, painted in code: the tool bar's commands, the
-// status of a task row, the nodes of the category tree and the picture of the
-// completion alert. Each is a 32-bit picture with alpha, square, of the size
-// asked for.
+// The program's pictures (ProgramPictures.h) as bitmaps.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+
 #include "Graphics.h"
+#include "ProgramPictures.h"
 
 namespace lv {
 
-enum class TProgramImage {
-  // Tool bar (32 x 32), in the order of the tool bar's image list.
-  NewConversion,
-  StartTask,
-  PauseTask,
-  StopTask,
-  Blank,
-  Homepage,
-  // The profile editor's tool bar (32 x 32): new audio profile, new video
-  // profile, save and close.
-  NewAudioProfile,
-  NewVideoProfile,
-  SaveProfiles,
-  // Task rows, by status (16 x 16): running, paused, error, finished.
-  TaskRunning,
-  TaskPaused,
-  TaskError,
-  TaskFinished,
-  // Category tree (16 x 16): the running-tasks root, a category.
-  RunningRoot,
-  Category,
-  // The preview's tool bar (16 x 16): play, pause, set the start point, set
-  // the end point.
-  PreviewPlay,
-  PreviewPause,
-  PreviewSetStart,
-  PreviewSetEnd,
-  // The completion alert (32 x 32).
-  AlertPicture,
-  // The product picture of the About box.
-  ProductPicture,
-};
-
 // Paints image into bitmap, which is made size x size.
-void PaintProgramImage(TProgramImage image, int size, TBitmap& bitmap);
+inline void PaintProgramImage(TProgramImage image, int size, TBitmap& bitmap) {
+  const std::vector<std::uint32_t> pixels = PaintProgramPixels(image, size);
+  bitmap.SetSize(size, size);
+  for (int y = 0; y < size; ++y)
+    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y) * size, size, bitmap.ScanLine(y));
+}
 
 }  // namespace lv
