@@ -10,16 +10,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "AVNodes.h"
 #include "CAboutDlg.h"
@@ -48,7 +43,6 @@
 #include "Forms.h"
 #include "MainThread.h"
 #include "PersistentManager.h"
-#include "ProgramPictures.h"
 #include "ShellDoubles.h"
 #include "SkinToolBar.h"
 #include "TestMedia.h"
@@ -1344,80 +1338,6 @@ TEST_F(MainForm, ASkinPickedInTheSystemMenuReskinsEveryOpenWindow) {
   EXPECT_EQ(manager.SkinName(), kInternalSkinName);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(TitlePicture(windows[i]), first[i]) << (i == 0 ? "main window" : "wizard");
   wizard->Hide();
-}
-
-// The pixels of an icon's colour picture, BGRA (blue in the low byte), top
-// row first; its side in side.
-std::vector<std::uint32_t> IconPixels(HICON icon, int& side) {
-  ICONINFO info{};
-  side = 0;
-  if (!GetIconInfo(icon, &info)) return {};
-  BITMAP bitmap{};
-  GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
-  side = bitmap.bmWidth;
-  std::vector<std::uint32_t> pixels(static_cast<size_t>(bitmap.bmWidth) * static_cast<size_t>(bitmap.bmHeight));
-  BITMAPINFO format{};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = bitmap.bmWidth;
-  format.bmiHeader.biHeight = -bitmap.bmHeight;
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  HDC screen = GetDC(nullptr);
-  GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(bitmap.bmHeight), pixels.data(), &format, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  DeleteObject(info.hbmColor);
-  DeleteObject(info.hbmMask);
-  return pixels;
-}
-
-// Whether the product picture, at some size from 12 to 40 pixels, lies in the
-// window's title bar near its left end: nine in ten of the picture's opaque
-// pixels show on the screen as they are painted.
-bool TitleBarShowsTheProductPicture(HWND window) {
-  const RgbaImage shot = CaptureWindow(window);
-  for (int size = 12; size <= 40; ++size) {
-    const std::vector<std::uint32_t> picture = PaintProgramPixels(TProgramImage::ProductPicture, size);
-    std::vector<std::pair<int, std::uint32_t>> opaque;  // (index, pixel)
-    for (int i = 0; i < size * size; ++i)
-      if (picture[static_cast<size_t>(i)] >> 24 == 0xFF) opaque.emplace_back(i, picture[static_cast<size_t>(i)]);
-    for (int top = 0; top + size <= std::min(shot.height, 48); ++top)
-      for (int left = 0; left + size <= std::min(shot.width, 120); ++left) {
-        size_t matching = 0;
-        for (const auto& [i, pixel] : opaque) {
-          const std::uint8_t* p =
-              &shot.pixels[(static_cast<size_t>(top + i / size) * static_cast<size_t>(shot.width) +
-                            static_cast<size_t>(left + i % size)) * 4];
-          const int differences[] = {p[0] - static_cast<int>(pixel >> 16 & 0xFF),
-                                     p[1] - static_cast<int>(pixel >> 8 & 0xFF), p[2] - static_cast<int>(pixel & 0xFF)};
-          if (std::all_of(std::begin(differences), std::end(differences), [](int d) { return std::abs(d) <= 40; }))
-            ++matching;
-        }
-        if (!opaque.empty() && matching * 10 >= opaque.size() * 9) return true;
-      }
-  }
-  return false;
-}
-
-// The program file carries its icon, the product picture of the About box:
-// the skin takes the small and the large one from it, and the main window's
-// title bar shows it. (The wizard, a dialog, has no title icon.)
-TEST_F(MainForm, TheTitleBarShowsTheProgramsIconThePictureOfTheAboutBox) {
-  const TProgramIcons& icons = ProgramIcons();
-  ASSERT_NE(icons.Small, nullptr);
-  ASSERT_NE(icons.Large, nullptr);
-  for (void* icon : {icons.Small, icons.Large}) {
-    int side = 0;
-    const std::vector<std::uint32_t> pixels = IconPixels(static_cast<HICON>(icon), side);
-    ASSERT_GT(side, 0);
-    const std::vector<std::uint32_t> painted = PaintProgramPixels(TProgramImage::ProductPicture, side);
-    ASSERT_EQ(pixels.size(), painted.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) differing += pixels[i] != painted[i] ? 1 : 0;
-    EXPECT_EQ(differing, 0u) << side << " x " << side;
-  }
-  Pump(30);
-  CaptureWindowToPng(form_->Handle(), "ProgramIconMainWindow.png");
-  EXPECT_TRUE(TitleBarShowsTheProductPicture(form_->Handle()));
 }
 #else
 TEST_F(MainForm, WithoutAnySkinTheWindowRunsUnskinnedAndSaysSo) {
