@@ -10,11 +10,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AVNodes.h"
 #include "CAboutDlg.h"
@@ -43,6 +46,7 @@
 #include "Forms.h"
 #include "MainThread.h"
 #include "PersistentManager.h"
+#include "ProgramPictures.h"
 #include "ShellDoubles.h"
 #include "SkinToolBar.h"
 #include "TestMedia.h"
@@ -1338,6 +1342,55 @@ TEST_F(MainForm, ASkinPickedInTheSystemMenuReskinsEveryOpenWindow) {
   EXPECT_EQ(manager.SkinName(), kInternalSkinName);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(TitlePicture(windows[i]), first[i]) << (i == 0 ? "main window" : "wizard");
   wizard->Hide();
+}
+
+// The pixels of icon drawn at side x side over white, BGRA (blue in the low
+// byte), top row first.
+std::vector<std::uint32_t> IconOverWhite(HICON icon, int side) {
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = side;
+  format.bmiHeader.biHeight = -side;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  std::vector<std::uint32_t> pixels(static_cast<size_t>(side) * static_cast<size_t>(side), 0xFFFFFFFFu);
+  std::copy(pixels.begin(), pixels.end(), static_cast<std::uint32_t*>(bits));
+  DrawIconEx(dc, 0, 0, icon, side, side, 0, nullptr, DI_NORMAL);
+  GdiFlush();
+  std::copy_n(static_cast<const std::uint32_t*>(bits), pixels.size(), pixels.begin());
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  return pixels;
+}
+
+// The program file's icon (its first icon resource) is the About box's
+// product picture, 32-bit with alpha, at the small and the large size.
+TEST_F(MainForm, TheProgramsIconIsTheProductPictureOfTheAboutBox) {
+  for (int side : {16, 32, 48}) {
+    HICON icon = static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, LR_DEFAULTCOLOR));
+    ASSERT_NE(icon, nullptr) << side;
+    const std::vector<std::uint32_t> drawn = IconOverWhite(icon, side);
+    DestroyIcon(icon);
+    const std::vector<std::uint32_t> painted = PaintProgramPixels(TProgramImage::ProductPicture, side);
+    size_t differing = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      const unsigned a = painted[i] >> 24;
+      for (int shift : {0, 8, 16}) {
+        const int expected = static_cast<int>(((painted[i] >> shift & 0xFF) * a + 255 * (255 - a)) / 255);
+        if (std::abs(static_cast<int>(drawn[i] >> shift & 0xFF) - expected) > 3) {
+          ++differing;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0u) << side << " x " << side;
+  }
 }
 #else
 TEST_F(MainForm, WithoutAnySkinTheWindowRunsUnskinnedAndSaysSo) {
