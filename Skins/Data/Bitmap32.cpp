@@ -14,13 +14,7 @@ void CheckBitmapSize(int& width, int& height) {
 
 void Bitmap32::SetSize(int width, int height) {
   CheckBitmapSize(width, height);
-  const std::size_t count = std::size_t(width) * std::size_t(height);
-  // A bitmap that is given a new size again and again (a window's cache while
-  // the window is resized) grows with room to spare, so that a window pulled
-  // larger step by step does not allocate, fault in and free its cache anew
-  // at every step.
-  if (!pixels_.empty() && count > pixels_.capacity()) pixels_.reserve(std::max(count, pixels_.capacity() / 2 * 3));
-  pixels_.assign(count, 0);
+  pixels_.assign(std::size_t(width) * std::size_t(height), 0);
   width_ = width;
   height_ = height;
 }

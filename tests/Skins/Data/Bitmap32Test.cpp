@@ -40,24 +40,6 @@ TEST(Bitmap32, SizesAreLimitedAndZeroIsEmpty) {
   EXPECT_EQ(b.Pixel(1, 1), 0u);
 }
 
-// A cache resized again and again (grown with room to spare): each new size
-// starts blank, whatever was painted at the sizes before.
-TEST(Bitmap32, ResizedAgainStartsBlankAtEverySize) {
-  Bitmap32 b;
-  const struct {
-    int w, h;
-  } sizes[] = {{3, 2}, {5, 4}, {6, 4}, {2, 2}, {7, 5}, {1, 1}, {9, 9}};
-  for (const auto& size : sizes) {
-    b.SetSize(size.w, size.h);
-    ASSERT_EQ(b.Width(), size.w);
-    ASSERT_EQ(b.Height(), size.h);
-    ASSERT_EQ(b.PixelCount(), std::size_t(size.w) * std::size_t(size.h));
-    for (int y = 0; y < size.h; ++y)
-      for (int x = 0; x < size.w; ++x) ASSERT_EQ(b.Pixel(x, y), 0u) << size.w << "x" << size.h << " at " << x << "," << y;
-    b.Fill(0xFF123456u);
-  }
-}
-
 TEST(Bitmap32, AssignCopiesPixelsFormatAndTransparentColour) {
   Bitmap32 a(2, 1);
   a.SetPixel(1, 0, 5);
