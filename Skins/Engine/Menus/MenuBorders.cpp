@@ -115,7 +115,30 @@ void PaintExtraLine(TsSkinableMenus& menus, Bitmap32& border, int height) {
   BlitRect(border, sbw, sbw, line, line.Bounds());
 }
 
+// The border bitmap last made and what it was made from: a popup opened
+// again at the same size takes it instead of painting the skin anew. The
+// extra line is never kept (the application's handler may change it).
+struct TBorderKey {
+  const TsSkinManager* Manager = nullptr;
+  int Width = 0, Height = 0, IconLine = 0;
+  std::string IcoLineSkin;
+  bool operator==(const TBorderKey&) const = default;
+};
+
+struct TKeptBorder {
+  TBorderKey Key;
+  std::shared_ptr<Bitmap32> Bitmap;
+  std::vector<PixelRect> CutOuts;
+};
+
+TKeptBorder& KeptBorder() {
+  static TKeptBorder kept;
+  return kept;
+}
+
 }  // namespace
+
+void ForgetMenuBorders() { KeptBorder() = TKeptBorder{}; }
 
 std::vector<TacMenuInfo>& MenuInfoArray() {
   static std::vector<TacMenuInfo> list;
@@ -162,15 +185,14 @@ void GetMenuInfo(TsSkinableMenus& menus, TMenuItem* item, int width, int height,
   }
 }
 
-void PrepareMenuBorder(TsSkinableMenus& menus, TMenuItem& item, int width, int height, HWND window) {
+namespace {
+
+// The border bitmap of a popup: the menu's section, the glyph column's strip,
+// the border mask and the extra line; the region's cut-outs go to menus.
+void PaintMenuBorder(TsSkinableMenus& menus, TacMenuInfo& record, int width, int height) {
   TsSkinManager& manager = menus.Manager();
-  TacMenuInfo record;
-  record.FirstItem = &item;
-  record.Wnd = window;
-  record.HaveExtraLine = QueryExtraLine(manager, item);
   record.Bitmap = std::make_shared<Bitmap32>(NewBitmap32(std::max(width, 0), std::max(height, 0)));
   Bitmap32& border = *record.Bitmap;
-  IconLineWidth = menus.Margin + menus.GetMenuGlyphSize(item).cx + menus.Spacing;
   const int mainMenu = manager.FindSectionIndex("MAINMENU");
   int maskIndex = -1;
   if (manager.IsValidSectionIndex(mainMenu) && !border.Empty()) {
@@ -202,6 +224,29 @@ void PrepareMenuBorder(TsSkinableMenus& menus, TMenuItem& item, int width, int h
     CollectMaskCornerRects(menus.RegionCutOuts, border.Width(), mask, true,
                            border.Height() - manager.MaskMarginBottom(maskIndex));
   }
+}
+
+}  // namespace
+
+void PrepareMenuBorder(TsSkinableMenus& menus, TMenuItem& item, int width, int height, HWND window) {
+  TsSkinManager& manager = menus.Manager();
+  TacMenuInfo record;
+  record.FirstItem = &item;
+  record.Wnd = window;
+  record.HaveExtraLine = QueryExtraLine(manager, item);
+  IconLineWidth = menus.Margin + menus.GetMenuGlyphSize(item).cx + menus.Spacing;
+  const bool extraLine = manager.MenuSupport().UseExtraLine && record.HaveExtraLine;
+  const TBorderKey key{&manager, width, height, IconLineWidth, manager.MenuSupport().IcoLineSkin};
+  TKeptBorder& kept = KeptBorder();
+  if (!extraLine && kept.Bitmap && kept.Key == key) {
+    record.Bitmap = kept.Bitmap;
+    menus.RegionCutOuts = kept.CutOuts;
+    gExtraLineGlyph.reset();
+  } else {
+    PaintMenuBorder(menus, record, width, height);
+    if (!extraLine) kept = TKeptBorder{key, record.Bitmap, menus.RegionCutOuts};
+  }
+  const Bitmap32& border = *record.Bitmap;
   if (window != nullptr) SetMenuWindowRegion(menus, window, border);
   MenuInfoArray().push_back(std::move(record));
 }

@@ -54,6 +54,9 @@ void PrepareMenuBorder(TsSkinableMenus& menus, TMenuItem& item, int width, int h
 void SetMenuWindowRegion(TsSkinableMenus& menus, HWND window, const Bitmap32& bitmap);
 // Frees every record.
 void ClearMenuInfoList();
+// Drops the border bitmap kept for the next opening of a popup of the same
+// size (a skin change, a painter gone).
+void ForgetMenuBorders();
 
 // The extra-line query for the popup whose first item is first: whether it has
 // the line (its section, caption and glyph are kept for PrepareMenuBorder).

@@ -21,6 +21,38 @@
 
 namespace lv {
 
+// A memory device context with a top-down 32-bit DIB selected, remade only
+// when a different size is asked for.
+struct TMenuDib {
+  HDC DC = nullptr;
+  HBITMAP Dib = nullptr;
+  HGDIOBJ Old = nullptr;
+  void* Bits = nullptr;
+  int Width = 0, Height = 0;
+
+  TMenuDib() = default;
+  TMenuDib(const TMenuDib&) = delete;
+  TMenuDib& operator=(const TMenuDib&) = delete;
+  ~TMenuDib() { Release(); }
+  void Prepare(int width, int height) {
+    if (DC != nullptr && width == Width && height == Height) return;
+    Release();
+    DC = CreateCompatibleDC(nullptr);
+    Dib = CreateTopDownDib(width, height, &Bits);
+    Old = SelectObject(DC, Dib);
+    Width = width;
+    Height = height;
+  }
+  void Release() {
+    if (DC == nullptr) return;
+    SelectObject(DC, Old);
+    DeleteObject(Dib);
+    DeleteDC(DC);
+    DC = nullptr, Dib = nullptr, Old = nullptr, Bits = nullptr;
+    Width = Height = 0;
+  }
+};
+
 namespace {
 
 // The events this object gives items; unhooking recognises them by type.
@@ -100,38 +132,36 @@ private:
 
 int TextHeightW(HDC dc) { return DCTextExtent(dc, L"W").cy; }
 
-// A 32-bit bitmap with a device context over a copy of its pixels.
+// A 32-bit bitmap with a device context over a copy of its pixels. The
+// context and its DIB are the painter's, kept from item to item (a DIB made
+// and freed for every item costs more than painting it); the context's state
+// is saved and restored around each use.
 class TItemSurface {
 public:
-  explicit TItemSurface(Bitmap32& bitmap) : bitmap_(bitmap) {
-    dc_ = CreateCompatibleDC(nullptr);
-    dib_ = CreateTopDownDib(std::max(bitmap.Width(), 1), std::max(bitmap.Height(), 1), &bits_);
-    old_ = SelectObject(dc_, dib_);
-    if (bits_ != nullptr && !bitmap.Empty())
-      std::copy(bitmap.Data(), bitmap.Data() + bitmap.PixelCount(), static_cast<std::uint32_t*>(bits_));
+  TItemSurface(TMenuDib& dib, Bitmap32& bitmap) : bitmap_(bitmap), dib_(dib) {
+    dib_.Prepare(std::max(bitmap.Width(), 1), std::max(bitmap.Height(), 1));
+    saved_ = SaveDC(dib_.DC);
+    if (dib_.Bits != nullptr && !bitmap.Empty())
+      std::copy(bitmap.Data(), bitmap.Data() + bitmap.PixelCount(), static_cast<std::uint32_t*>(dib_.Bits));
   }
   ~TItemSurface() {
-    SelectObject(dc_, old_);
-    DeleteObject(dib_);
-    DeleteDC(dc_);
+    if (saved_ != 0) RestoreDC(dib_.DC, saved_);
   }
   TItemSurface(const TItemSurface&) = delete;
   TItemSurface& operator=(const TItemSurface&) = delete;
-  HDC DC() const { return dc_; }
+  HDC DC() const { return dib_.DC; }
   // The pixels drawn through the context, back into the bitmap.
   void Commit() {
     GdiFlush();
-    if (bits_ == nullptr || bitmap_.Empty()) return;
-    const auto* pixels = static_cast<const std::uint32_t*>(bits_);
+    if (dib_.Bits == nullptr || bitmap_.Empty()) return;
+    const auto* pixels = static_cast<const std::uint32_t*>(dib_.Bits);
     std::copy(pixels, pixels + bitmap_.PixelCount(), bitmap_.Data());
   }
 
 private:
   Bitmap32& bitmap_;
-  HDC dc_ = nullptr;
-  HBITMAP dib_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-  void* bits_ = nullptr;
+  TMenuDib& dib_;
+  int saved_ = 0;
 };
 
 RECT ToRect(const PixelRect& r) { return RECT{r.Left, r.Top, r.Right, r.Bottom}; }
@@ -155,6 +185,7 @@ TsSkinableMenus::~TsSkinableMenus() {
   ReleaseMenuFonts();
   // The records name items of the menus this painter drew.
   ClearMenuInfoList();
+  ForgetMenuBorders();
 }
 
 // ---- Hooking
@@ -163,6 +194,7 @@ void TsSkinableMenus::SkinChanged() {
   skinBorderWidth_ = -1;
   ReleaseMenuFonts();
   ClearMenuInfoList();
+  ForgetMenuBorders();
   UpdateActive();
 }
 
@@ -278,6 +310,10 @@ HFONT TsSkinableMenus::MenuFont(bool bold) {
 }
 
 void TsSkinableMenus::ReleaseMenuFonts() {
+  // The measuring context lets go of the fonts before they are deleted.
+  if (measureDib_) measureDib_->Release();
+  measureFont_ = nullptr;
+  menuTextHeight_ = -1;
   for (HFONT& font : menuFonts_) {
     if (font != nullptr) DeleteObject(font);
     font = nullptr;
@@ -323,9 +359,30 @@ bool TsSkinableMenus::IsCaptionItem(const TMenuItem& item) const {
   return MenuItemTypeOfItem(item) == TsMenuItemType::smCaption;
 }
 
-int TsSkinableMenus::ItemHeight(HDC dc, TMenuItem& item) {
-  TSelectFont font(dc, MenuFont(false), false);
-  return MenuItemHeight(Metrics(), MenuItemTypeOfItem(item), TextHeightW(dc), GetMenuGlyphSize(item).cy);
+int TsSkinableMenus::ItemHeight(HDC, TMenuItem& item) {
+  return MenuItemHeight(Metrics(), MenuItemTypeOfItem(item), MenuTextHeight(), GetMenuGlyphSize(item).cy);
+}
+
+TMenuDib& TsSkinableMenus::ItemDib() {
+  if (!itemDib_) itemDib_ = std::make_unique<TMenuDib>();
+  return *itemDib_;
+}
+
+HDC TsSkinableMenus::MeasureDC(bool bold) {
+  if (!measureDib_) measureDib_ = std::make_unique<TMenuDib>();
+  measureDib_->Prepare(1, 1);
+  HFONT font = MenuFont(bold);
+  // Fonts go into this context only when the one asked for changes.
+  if (measureFont_ != font) {
+    SelectObject(measureDib_->DC, font);
+    measureFont_ = font;
+  }
+  return measureDib_->DC;
+}
+
+int TsSkinableMenus::MenuTextHeight() {
+  if (menuTextHeight_ < 0) menuTextHeight_ = TextHeightW(MeasureDC(false));
+  return menuTextHeight_;
 }
 
 void TsSkinableMenus::MeasureMenuItem(TMenuItem& item, TCanvas& canvas, int& width, int& height) {
@@ -350,10 +407,11 @@ void TsSkinableMenus::MeasureMenuItem(TMenuItem& item, TCanvas& canvas, int& wid
       queryActive = false;
     }
   }
-  HDC dc = canvas.Handle();
+  // Measured on the painter's own context with the menu font in it: the
+  // same font as the canvas would get, selected once rather than per item.
+  HDC dc = MeasureDC(item.Default());
   int textWidth = 0;
   {
-    TSelectFont font(dc, MenuFont(item.Default()), false);
     const std::wstring text = MeasuredMenuText(WideCaption(item), Utf8ToWide(ShortCutToText(item.ShortCut())));
     RECT r{0, 0, 1, 0};
     if (!text.empty())
@@ -364,7 +422,7 @@ void TsSkinableMenus::MeasureMenuItem(TMenuItem& item, TCanvas& canvas, int& wid
   (void)type;
   width = MenuItemWidth(Metrics(), GetMenuGlyphSize(item).cx, textWidth, ExtraLineWidthOf(extraLine),
                         InFirstColumn(item));
-  height = ItemHeight(dc, item);
+  height = ItemHeight(canvas.Handle(), item);
 }
 
 namespace {
@@ -525,7 +583,7 @@ void TsSkinableMenus::DrawMenuItem(TMenuItem& item, TCanvas& canvas, RECT rect, 
     }
   }
 
-  TItemSurface surface(b);
+  TItemSurface surface(ItemDib(), b);
   HDC bdc = surface.DC();
   if (hasImage) {
     TCanvas imageCanvas;
@@ -608,7 +666,7 @@ void TsSkinableMenus::DrawCaptionItem(TMenuItem& item, HDC dc, const RECT& rect,
                      border != nullptr ? TParentCacheRef{border, kMenuFrameWidth, kMenuFrameWidth, KeyColor, true}
                                        : TParentCacheRef{},
                      -1, -1, &manager_, t, {rect.left + inner.Left, rect.top + inner.Top}, inner, 0);
-  TItemSurface surface(t);
+  TItemSurface surface(ItemDib(), t);
   {
     LOGFONTW log{};
     GetObjectW(CaptionFont.Handle(), sizeof(log), &log);
@@ -677,7 +735,7 @@ void TsSkinableMenus::DrawMainMenuItem(TMenuItem& item, TCanvas& canvas, RECT re
   if (manager_.IsValidSectionIndex(itemSection))
     PaintSectionItem(itemSection, "MENUITEM", TParentCacheRef{&background, 0, 0, KeyColor, true}, -1, -1, &manager_,
                      b, {0, 0}, b.Bounds(), itemState);
-  TItemSurface surface(b);
+  TItemSurface surface(ItemDib(), b);
   int glyph = 0;
   const TMenu* menu = item.GetParentMenu();
   if (menu != nullptr && menu->Images() != nullptr && item.ImageIndex() >= 0) {

@@ -34,6 +34,8 @@ class TMainMenu;
 using TsMenuManagerDrawItemEvent =
     std::function<void(TObject* sender, TCanvas& canvas, RECT rect, TOwnerDrawState state, TsMenuItemType type)>;
 
+struct TMenuDib;
+
 class TsSkinableMenus : public TObject, public ISkinMenuPainter {
 public:
   explicit TsSkinableMenus(TsSkinManager& manager);
@@ -101,11 +103,20 @@ private:
   // The same, made once and kept until the next skin change.
   HFONT MenuFont(bool bold);
   void ReleaseMenuFonts();
+  // A context for measuring item texts, the menu font (bold or not) in it.
+  HDC MeasureDC(bool bold);
+  // The height of "W" in the menu font, measured once per font.
+  int MenuTextHeight();
+  // The context and DIB that items are painted through.
+  TMenuDib& ItemDib();
 
   TsSkinManager& manager_;
   bool active_ = false;
   int skinBorderWidth_ = 0;
   HFONT menuFonts_[2] = {nullptr, nullptr};
+  std::unique_ptr<TMenuDib> measureDib_, itemDib_;
+  HFONT measureFont_ = nullptr;
+  int menuTextHeight_ = -1;
   // This painter while it lives; the items' events hold it.
   std::shared_ptr<TsSkinableMenus*> alive_ = std::make_shared<TsSkinableMenus*>(this);
 };
