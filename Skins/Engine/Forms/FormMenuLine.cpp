@@ -208,7 +208,7 @@ void PaintMenuLine(TsSkinProvider& provider, Bitmap32& cache, const TFrameLayout
   // An MDI parent's bar holds its active child's items among its own, by
   // group, and a maximised child's system menu first.
   const bool mdiParent = provider.HostForm->FormStyle() == TFormStyle::fsMDIForm;
-  int position = mdiParent && MdiChildButtonsShown(provider) ? 1 : 0;
+  int position = mdiParent && MdiChildWithIconInLine(provider) != nullptr ? 1 : 0;
   TMdiMenuLineState mdi;
   mdi.RowHeight = in.MenuLineHeight;
   const TMdiMenuItemDraw drawChildItem = [&](TMenuItem& child, const RECT&) {
