@@ -476,6 +476,7 @@ TEST(FormRouter, MenusMeasuredOrOpenedThroughTheFormAreSkinnedFirst) {
 
   popup->SetOwnerDraw(false);
   open->OnAdvancedDrawItem = nullptr;
+  f.KeepFromSystem = WM_CONTEXTMENU;  // the menu is not opened here
   SendMessageW(f.Window(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(f.Window()), MAKELPARAM(-1, -1));
   EXPECT_TRUE(popup->OwnerDraw());
   EXPECT_TRUE(static_cast<bool>(open->OnAdvancedDrawItem));
