@@ -405,6 +405,7 @@ int RunTour(const std::string& skin, const std::string& prefix) {
     if (rows == 0) std::fprintf(stderr, "the main window lists no task\n");
     tour.Shoot(rows > 0 ? form->Handle() : nullptr, "MainWindow");
 
+    TourMdiParent(tour);
     TourHints(tour, *form);
     TourMenus(tour, *form, *windows);
     TourWizard(tour, data);
@@ -416,7 +417,6 @@ int RunTour(const std::string& skin, const std::string& prefix) {
     TourMessageForm(tour);
     TourSkinErrorBox(tour);
     TourTestDialog(tour);
-    TourMdiParent(tour);
     code = tour.Failed() ? 1 : 0;
   }
   for (const std::string& error : errors) std::fprintf(stderr, "error: %s\n", error.c_str());
