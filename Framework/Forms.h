@@ -80,6 +80,9 @@ public:
   // The children from the top of the z-order (the active one first).
   TForm* MDIChildren(int index) const;
   TForm* ActiveMDIChild() const;
+  // The form whose menu shows this form's menu: an MDI child's frame, or the
+  // main form for an AutoMerge menu; nullptr for none.
+  TCustomForm* MergeTarget() const;
   TMenuItem* WindowMenu() const { return windowMenu_; }
   void SetWindowMenu(TMenuItem* item);
   TTileMode TileMode() const { return tileMode_; }
@@ -138,9 +141,6 @@ protected:
   void DoClose(TCloseAction& action);
   // The main form holding this MDI child, or nullptr.
   TCustomForm* MDIFrame() const;
-  // The form whose menu shows this form's menu: an MDI child's frame, or the
-  // main form for an AutoMerge menu; nullptr for none.
-  TCustomForm* MergeTarget() const;
   // An MDI child's menu is shown in the frame's while the child is active.
   void MergeMenu(bool active);
 

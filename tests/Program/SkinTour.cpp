@@ -6,7 +6,7 @@
 // list's context menu, each drop-down of the main menu and the system menu
 // open; the hint of a tool-bar button in each of the four shapes; a standard
 // dialog made from a template without parent, with one control of every
-// class the dialog skinning knows.
+// class the dialog skinning knows; an MDI parent with a maximised child.
 //
 //   SkinTour.exe --skin <name> --prefix <prefix>
 //
@@ -46,6 +46,7 @@
 #include "FNewConversion.h"
 #include "FOptions.h"
 #include "Forms.h"
+#include "Menus.h"
 #include "MessageBoxes.h"
 #include "PersistentManager.h"
 #include "SettingsTree.h"
@@ -308,6 +309,51 @@ void TourTestDialog(TTour& tour) {
   if (dialog != nullptr) DestroyWindow(dialog);
 }
 
+// An MDI parent of the framework with two children, the active one
+// maximised: the child's icon starts the parent's menu line, its buttons end
+// it.
+void TourMdiParent(TTour& tour) {
+  TCustomForm* const mainForm = Application->MainForm();
+  auto frame = std::make_unique<TForm>(nullptr);
+  // The framework puts MDI children into the main form.
+  Application->SetMainForm(frame.get());
+  frame->SetFormStyle(TFormStyle::fsMDIForm);
+  frame->SetCaption("MDI 主窗口");
+  frame->SetBounds(60, 60, 640, 440);
+  auto* menu = new TMainMenu(frame.get());
+  TMenuItem* windowItem = nullptr;
+  for (const char* caption : {"文件(&F)", "编辑(&E)", "窗口(&W)"}) {
+    auto* top = new TMenuItem(frame.get());
+    top->SetCaption(caption);
+    auto* inner = new TMenuItem(frame.get());
+    inner->SetCaption("层叠");
+    top->Add(inner);
+    menu->Items().Add(top);
+    windowItem = top;
+  }
+  frame->SetMenu(menu);
+  frame->SetWindowMenu(windowItem);
+  frame->Show();
+  std::vector<std::unique_ptr<TForm>> children;
+  for (const char* caption : {"报告一", "报告二"}) {
+    auto child = std::make_unique<TForm>(nullptr);
+    child->SetFormStyle(TFormStyle::fsMDIChild);
+    child->SetCaption(caption);
+    child->SetIcon(LoadIconW(nullptr, IDI_INFORMATION));
+    child->SetBounds(0, 0, 260, 180);
+    child->Show();
+    children.push_back(std::move(child));
+  }
+  Settle();
+  SendMessageW(children.back()->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  Settle();
+  tour.Shoot(frame->Handle(), "MdiParent");
+  children.clear();
+  Application->SetMainForm(mainForm);
+  frame.reset();
+  Settle(100);
+}
+
 int RunTour(const std::string& skin, const std::string& prefix) {
   auto* application = new TApplication;
   application->SetMainFormOnTaskBar(true);
@@ -359,6 +405,7 @@ int RunTour(const std::string& skin, const std::string& prefix) {
     if (rows == 0) std::fprintf(stderr, "the main window lists no task\n");
     tour.Shoot(rows > 0 ? form->Handle() : nullptr, "MainWindow");
 
+    TourMdiParent(tour);
     TourHints(tour, *form);
     TourMenus(tour, *form, *windows);
     TourWizard(tour, data);

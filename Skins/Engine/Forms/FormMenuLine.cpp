@@ -22,22 +22,10 @@ namespace lv {
 
 namespace {
 
-TMenuLineForm MenuLineFormOf(const TsSkinProvider& provider) {
-  TMenuLineForm f;
-  if (provider.HostForm == nullptr) return f;
-  const TCustomForm& form = *provider.HostForm;
-  TMainMenu* menu = form.Menu();
-  f.HasMenu = menu != nullptr;
-  if (menu != nullptr) {
-    f.ItemCount = menu->Items().Count();
-    for (int i = 0; i < f.ItemCount && !f.AnyItemVisible; ++i) f.AnyItemVisible = menu->Items().Items(i)->Visible();
-  }
-  f.MdiChild = form.FormStyle() == TFormStyle::fsMDIChild;
-  f.MdiParent = form.FormStyle() == TFormStyle::fsMDIForm;
-  f.DialogBorder = form.BorderStyle() == TFormBorderStyle::bsDialog;
-  // An MDI parent's active child's items join the line with the MDI menu
-  // line; until then only the parent's own items count.
-  return f;
+bool AnyItemVisible(TMainMenu& menu) {
+  for (int i = 0; i < menu.Items().Count(); ++i)
+    if (menu.Items().Items(i)->Visible()) return true;
+  return false;
 }
 
 // The offset from window to cache coordinates of the line: nothing without
@@ -90,6 +78,31 @@ bool gRemeasuring = false;
 TFormMenuServices& FormMenuServices() {
   static TFormMenuServices services;
   return services;
+}
+
+TMenuLineForm MenuLineFormOf(const TsSkinProvider& provider) {
+  TMenuLineForm f;
+  if (provider.HostForm == nullptr) return f;
+  const TCustomForm& form = *provider.HostForm;
+  TMainMenu* menu = form.Menu();
+  f.HasMenu = menu != nullptr;
+  if (menu != nullptr) {
+    f.ItemCount = menu->Items().Count();
+    f.AnyItemVisible = AnyItemVisible(*menu);
+    // The framework shows an AutoMerge menu in the form it merges into (the
+    // main form), not in this one.
+    f.AutoMerge = menu->AutoMerge() && form.MergeTarget() != nullptr;
+  }
+  f.MdiChild = form.FormStyle() == TFormStyle::fsMDIChild;
+  f.MdiParent = form.FormStyle() == TFormStyle::fsMDIForm;
+  f.DialogBorder = form.BorderStyle() == TFormBorderStyle::bsDialog;
+  if (f.MdiParent) {
+    // The active child's items show in the parent's line.
+    TForm* child = form.ActiveMDIChild();
+    TMainMenu* childMenu = child != nullptr ? child->Menu() : nullptr;
+    f.ActiveChildItemVisible = childMenu != nullptr && AnyItemVisible(*childMenu);
+  }
+  return f;
 }
 
 bool MenuLineVisible(const TsSkinProvider& provider) { return lv::MenuLineVisible(MenuLineFormOf(provider)); }
@@ -172,6 +185,10 @@ void PaintMenuLine(TsSkinProvider& provider, Bitmap32& cache, const TFrameLayout
   provider.MenuLineBackground->Fill(KeyPixel);
   BlitRect(*provider.MenuLineBackground, 0, 0, cache, copy);
 
+  // A maximised MDI child's icon starts the line (its system menu's place).
+  PaintMdiChildIcon(provider, cache, POINT{in.BorderWidth + in.Margins.Left + 1, TitleBottom(in) + 1},
+                    in.MenuLineHeight - 2);
+
   // The top items, drawn by their own events into the cache.
   if (line.IsEmpty()) return;
   HMENU handle = GetMenu(window);
@@ -191,7 +208,7 @@ void PaintMenuLine(TsSkinProvider& provider, Bitmap32& cache, const TFrameLayout
   // An MDI parent's bar holds its active child's items among its own, by
   // group, and a maximised child's system menu first.
   const bool mdiParent = provider.HostForm->FormStyle() == TFormStyle::fsMDIForm;
-  int position = mdiParent && MdiChildButtonsShown(provider) ? 1 : 0;
+  int position = mdiParent && MdiChildWithIconInLine(provider) != nullptr ? 1 : 0;
   TMdiMenuLineState mdi;
   mdi.RowHeight = in.MenuLineHeight;
   const TMdiMenuItemDraw drawChildItem = [&](TMenuItem& child, const RECT&) {

@@ -19,6 +19,7 @@
 #include "FrameLayoutGeometry.h"
 #include "Menus.h"
 #include "MdiMenuLine.h"
+#include "MenuLineGeometry.h"
 #include "SkinProvider.h"
 
 namespace lv {
@@ -35,9 +36,19 @@ struct TFormMenuServices {
   // menuLine: the form draws its own non-client area (its main menu's top
   // items are drawn by the skin too).
   std::function<void(TComponent& form, bool skinned, bool menuLine)> PrepareMenus;
+  // The main menu's top items drawn by the skin in the menu line (active) or
+  // by the system again.
+  std::function<void(TMainMenu& menu, bool active)> PrepareMainMenu;
+  // One item of a main menu hooked (on) just before the system measures it.
+  std::function<void(TMenuItem& item, bool on)> HookSingleItem;
+  // The popup menus' border records of the skin go (they are made anew).
+  std::function<void()> ClearMenuInfoList;
 };
 TFormMenuServices& FormMenuServices();
 
+// What decides whether the form's main menu shows in its line, read from the
+// form (MenuLineGeometry.h).
+TMenuLineForm MenuLineFormOf(const TsSkinProvider& provider);
 bool MenuLineVisible(const TsSkinProvider& provider);
 // MH: one row of the line, 0 when the form shows no skinned main menu.
 int MenuLineHeight(const TsSkinProvider& provider);

@@ -35,6 +35,7 @@
 #include "RouterCommands.h"
 #include "RouterState.h"
 #include "SkinManager.h"
+#include "SkinMenuPainter.h"
 #include "SkinGdi.h"
 #include "SkinPaintGdi.h"
 #include "SkinWindows.h"
@@ -106,9 +107,10 @@ bool IsUserButton(TsSkinProvider& p, int code) {
 }
 TsTitleButton& UserButton(TsSkinProvider& p, int code) { return p.TitleButtons().GetItem(code - htUserButton); }
 
-// The manager's hovered control is cleared (the mouse is on the form itself).
-// Hover tracking of the skin's controls keeps it; until then nothing is kept.
-void ClearHoveredControl() {}
+// The mouse is on the form itself: no skinned control is hovered any more.
+void ClearHoveredControl(TsSkinManager* manager) {
+  if (manager != nullptr && manager->HoveredWnd() != nullptr) manager->SetHoveredControl(nullptr);
+}
 
 // The system menu below the title icon.
 void ShowSystemMenuBelowIcon(TsSkinProvider& p) {
@@ -300,10 +302,7 @@ void OnNcActivate(TsSkinProvider& p, TMessage& m) {
   }
   if (!p.Designing()) {
     PrepareFormMenus(p);
-    if (!p.MenusPrepared) {
-      RemeasureMainMenu(p);
-      p.MenusPrepared = 1;
-    }
+    if (!p.MenusPrepared && RemeasureMainMenu(p)) p.MenusPrepared = 1;
     if (data.Skinned() && p.ControlAdapter == nullptr) p.CreateAdapter();
   }
   p.FrameStateBits &= ~unsigned(fsbNcActivate);
@@ -647,13 +646,14 @@ void TrackOutline(TsSkinProvider& p, const TMessage& m) {
 
 void OnMouseMove(TsSkinProvider& p, TMessage& m) {
   PassOn(p, m);
-  ClearHoveredControl();
+  if (!ProviderAlive(&p)) return;
+  if (!p.Designing()) ClearHoveredControl(TsSkinManager::Default());
   if (p.ResizeMode == TsResizeMode::rmBorder) TrackOutline(p, m);
 }
 
 void OnMouseLeave(TsSkinProvider& p, TMessage& m) {
   SetHotTitleButton(p, 0, true);
-  ClearHoveredControl();
+  ClearHoveredControl(p.Manager());
   PassOn(p, m);
 }
 
@@ -679,6 +679,18 @@ void TrimHeight(Bitmap32& bitmap, int height) {
 bool ActiveMdiChildMaximized(TsSkinProvider& p) {
   HWND child = ActiveMdiChild(p);
   return child != nullptr && IsZoomed(child);
+}
+
+// An MDI child lies wholly inside its MDI parent's client area (its frame
+// cache then only needs the rows of its frame above the client).
+bool InsideMdiClient(TsSkinProvider& p) {
+  HWND window = Window(p);
+  HWND client = window != nullptr ? GetParent(window) : nullptr;
+  RECT area{}, bounds{};
+  if (client == nullptr || !GetClientRect(client, &area) || !GetWindowRect(window, &bounds)) return false;
+  MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&bounds), 2);
+  return bounds.left >= area.left && bounds.top >= area.top && bounds.right <= area.right &&
+         bounds.bottom <= area.bottom;
 }
 
 void OnEraseBkgnd(TsSkinProvider& p, TMessage& m) {
@@ -712,7 +724,7 @@ void OnEraseBkgnd(TsSkinProvider& p, TMessage& m) {
       RepaintChildControlsAfterUpdate(Form(p));
     return;
   }
-  if (IsMdiChild(p) && data.CacheBitmap) {
+  if (IsMdiChild(p) && data.CacheBitmap && InsideMdiClient(p)) {
     const int limit = p.TopBorderWidth(false) + p.CaptionHeight(true) + p.MenuLineCount * MenuLineHeight(p) + 1;
     if (data.CacheBitmap->Height() > limit) {
       TrimHeight(*data.CacheBitmap, limit);
@@ -772,10 +784,7 @@ void OnPrint(TsSkinProvider& p, TMessage& m) {
   HDC dc = reinterpret_cast<HDC>(m.WParam);
   HWND window = Window(p);
   DisableDwmTransitions(window);
-  if (!p.MenusPrepared) {
-    RemeasureMainMenu(p);
-    p.MenusPrepared = 1;
-  }
+  if (!p.MenusPrepared && RemeasureMainMenu(p)) p.MenusPrepared = 1;
   TsCommonData& data = *p.SkinData;
   data.PaintLocked = false;
   const int clientWidth = ClientWidthOf(window), clientHeight = ClientHeightOf(window);
@@ -852,6 +861,27 @@ void OnExitMenuLoop(TsSkinProvider& p, TMessage& m) {
   PassOn(p, m);
 }
 
+// The system is about to measure a menu item: an item of the form's own main
+// menu gets the skinned menus' measuring first.
+void OnMeasureItem(TsSkinProvider& p, TMessage& m) {
+  const auto* measure = reinterpret_cast<const MEASUREITEMSTRUCT*>(m.LParam);
+  const auto& hook = FormMenuServices().HookSingleItem;
+  if (measure != nullptr && measure->CtlType == ODT_MENU && hook && p.Manager() != nullptr &&
+      ShowsSkinnedMainMenu(p))
+    if (TMenuItem* item = TMenuItem::FindByCommand(measure->itemID);
+        item != nullptr && item->GetParentMenu() == Form(p).Menu())
+      hook(*item, true);
+  PassOn(p, m);
+}
+
+// The form's popup menu is about to open: the skinned menus draw it.
+void OnContextMenu(TsSkinProvider& p, TMessage& m) {
+  TsSkinManager* manager = p.Manager();
+  if (TPopupMenu* popup = Form(p).PopupMenu(); popup != nullptr && manager != nullptr)
+    if (ISkinMenuPainter* menus = manager->MenuPainter()) menus->HookPopupMenu(*popup, manager->SkinnedPopups());
+  PassOn(p, m);
+}
+
 void OnMenuChanged(TsSkinProvider& p, TMessage& m) {
   if (FormCreating(p) || !Form(p).Visible() || p.TransitionRunning) return PassOn(p, m);
   TsCommonData& data = *p.SkinData;
@@ -899,6 +929,8 @@ bool RouteNonClientMessage(TsSkinProvider& p, TMessage& m) {
     case WM_INITMENUPOPUP:
       if (!RebuildMdiWindowMenu(p, m)) PassOn(p, m);
       return true;
+    case WM_MEASUREITEM: OnMeasureItem(p, m); return true;
+    case WM_CONTEXTMENU: OnContextMenu(p, m); return true;
     case CM_MENUCHANGED: OnMenuChanged(p, m); return true;
     case WM_SYSCOLORCHANGE: PassOn(p, m); RemeasureMainMenu(p); return true;
     case WM_ENTERIDLE: m.Result = 0; return true;

@@ -49,6 +49,8 @@ void PaintFrameToWindow(TsSkinProvider& provider) {
   ReleaseDC(window, dc);
 }
 
+}  // namespace
+
 // An icon drawn into the frame cache at the rectangle's top-left: pixels the
 // icon left alone keep their own alpha, the ones it drew become opaque.
 void DrawIconIntoCache(Bitmap32& cache, const RECT& rect, HICON icon, int width, int height) {
@@ -74,14 +76,7 @@ void DrawIconIntoCache(Bitmap32& cache, const RECT& rect, HICON icon, int width,
   }
 }
 
-}  // namespace
-
-bool ShowsSkinnedMainMenu(const TsSkinProvider& provider) {
-  const TCustomForm& form = *provider.HostForm;
-  TMainMenu* menu = form.Menu();
-  return menu != nullptr && menu->Items().Count() > 0 && form.FormStyle() != TFormStyle::fsMDIChild &&
-         form.BorderStyle() != TFormBorderStyle::bsDialog;
-}
+bool ShowsSkinnedMainMenu(const TsSkinProvider& provider) { return lv::ShowsSkinnedMainMenu(MenuLineFormOf(provider)); }
 
 bool IsNormalBorderStyle(const TsSkinProvider& provider) {
   const TFormBorderStyle style = provider.HostForm->BorderStyle();

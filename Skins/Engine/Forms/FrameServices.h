@@ -13,6 +13,9 @@ class TsSkinManager;
 bool ShowsSkinnedMainMenu(const TsSkinProvider& provider);
 bool IsNormalBorderStyle(const TsSkinProvider& provider);
 bool IsSingleImageMask(int index, const TsSkinManager& manager);
+// Draws an icon into the frame cache at the rectangle's top-left, width x
+// height: the pixels the icon drew become opaque, the others keep their alpha.
+void DrawIconIntoCache(Bitmap32& cache, const RECT& rect, HICON icon, int width, int height);
 bool GripShown(const TsSkinProvider& provider);
 bool IsTransitionRunning(const TsSkinProvider& provider);
 void PaintFormGrip(HDC dc, TsSkinProvider& provider);

@@ -148,6 +148,12 @@ HWND GlowWindowHandle(int index) {
   return effects[size_t(index)]->GlowForm ? effects[size_t(index)]->GlowForm->Handle() : nullptr;
 }
 
+void SendToOpenGlowWindows(UINT message, WPARAM wParam, LPARAM lParam) {
+  // A receiver may close glows: the list is read anew at each step.
+  for (size_t i = 0; i < GlowEffects().size(); ++i)
+    if (HWND window = GlowWindowHandle(int(i))) SendMessageW(window, message, wParam, lParam);
+}
+
 void InstallGlowWindowHosts() {
   GlowWindowHost().Open = [](const RECT& control, const RECT& visible, const std::string& section, int margin,
                              HWND parent, TsSkinManager* manager) {

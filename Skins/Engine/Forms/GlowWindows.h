@@ -45,6 +45,8 @@ void CloseGlowWindow(int index);
 void CloseAllGlows();
 // The window of the glow at index, nullptr when there is none.
 HWND GlowWindowHandle(int index);
+// Sends the message to the window of every open glow.
+void SendToOpenGlowWindows(UINT message, WPARAM wParam, LPARAM lParam);
 // Connects Skins/Data's glow seams to the functions above.
 void InstallGlowWindowHosts();
 

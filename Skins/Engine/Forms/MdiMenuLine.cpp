@@ -5,10 +5,12 @@
 #include <string>
 
 #include "FramePaint.h"
+#include "FrameServices.h"
 #include "MdiForm.h"
 #include "Menus.h"
 #include "SkinCommonData.h"
 #include "SkinGdi.h"
+#include "SkinWindows.h"
 #include "TextWin32.h"
 
 namespace lv {
@@ -38,6 +40,22 @@ bool MdiChildButtonsShown(const TsSkinProvider& provider) {
   bool maximized = false;
   TCustomForm* child = ActiveChild(*provider.HostForm, &maximized);
   return child != nullptr && maximized && (child->BorderIcons() & biSystemMenu) != 0;
+}
+
+TCustomForm* MdiChildWithIconInLine(const TsSkinProvider& provider) {
+  if (!IsMdiParent(provider)) return nullptr;
+  bool maximized = false;
+  TCustomForm* child = ActiveChild(*provider.HostForm, &maximized);
+  return child != nullptr && maximized && (child->BorderIcons() & biSystemMenu) != 0 ? child : nullptr;
+}
+
+void PaintMdiChildIcon(const TsSkinProvider& provider, Bitmap32& cache, POINT at, int side) {
+  TCustomForm* child = MdiChildWithIconInLine(provider);
+  if (child == nullptr || side <= 0) return;
+  HICON icon = child->Icon();
+  if (icon == nullptr) icon = static_cast<HICON>(ProgramIcons().Small);
+  if (icon == nullptr) icon = LoadIconW(nullptr, IDI_APPLICATION);
+  DrawIconIntoCache(cache, RECT{at.x, at.y, at.x + side, at.y + side}, icon, side, side);
 }
 
 bool PaintMdiChildMenuItems(TsSkinProvider& provider, TMdiMenuLineState& state, int group, bool parentHasMore,

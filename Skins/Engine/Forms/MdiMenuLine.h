@@ -13,10 +13,18 @@
 
 namespace lv {
 
+class Bitmap32;
 class TMenuItem;
 
 // The parent shows its maximised active child's buttons in its menu line.
 bool MdiChildButtonsShown(const TsSkinProvider& provider);
+
+// The maximised active child with a system menu whose icon starts the
+// parent's menu line; nullptr when the line has none.
+TCustomForm* MdiChildWithIconInLine(const TsSkinProvider& provider);
+// Paints that child's icon (its own, else the program's small icon, else the
+// system's application icon) side x side at the cache point.
+void PaintMdiChildIcon(const TsSkinProvider& provider, Bitmap32& cache, POINT at, int side);
 
 // Where the menu line's paint loop stands while it paints an MDI parent's
 // line with its active child's items merged in.

@@ -382,6 +382,21 @@ void TsSkinProvider::SetCaptionAlignment(TAlignment value) {
   if (FormShowing(*this) && !Designing() && SkinData && SkinData->Skinned()) RepaintFrameNow(*this);
 }
 
+namespace {
+
+// The form's main menu drawn by the skin in the menu line (active) or by the
+// system; the menu bar is measured again for its new owner.
+void PrepareMainMenu(TsSkinProvider& provider, bool active) {
+  TMainMenu* menu = provider.HostForm != nullptr ? provider.HostForm->Menu() : nullptr;
+  const auto& prepare = FormMenuServices().PrepareMainMenu;
+  if (menu == nullptr || !prepare || provider.Manager() == nullptr || provider.Manager()->MenuPainter() == nullptr)
+    return;
+  prepare(*menu, active);
+  RemeasureMainMenu(provider);
+}
+
+}  // namespace
+
 void TsSkinProvider::SetDrawNonClientArea(bool value) {
   if (value == drawNonClientArea_) return;
   drawNonClientArea_ = value;
@@ -391,12 +406,14 @@ void TsSkinProvider::SetDrawNonClientArea(bool value) {
     AdjustSysMenuStyle(*this, true);
     if (FormShowing(*this) && SkinData && SkinData->Skinned()) {
       SkinData->BackgroundChanged = true;
+      PrepareMainMenu(*this, true);
       SetExtBorderEnabled(*this, ManagerExtendedBorders(*this));
       RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_INVALIDATE);
       UpdateScrollHandler(*this, ScrollHandler);
     }
   } else {
     ExtBorder.reset();
+    PrepareMainMenu(*this, false);
     if (window != nullptr) ResetWindowTheme(window);
     ScrollHandler = nullptr;
     AdjustSysMenuStyle(*this, false);

@@ -18,10 +18,12 @@
 #include "FrameGeometry.h"
 #include "FramePaint.h"
 #include "FrameServices.h"
+#include "MdiForm.h"
 #include "RouterState.h"
 #include "SkinAppHook.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
+#include "SkinMenuPainter.h"
 #include "SkinWindows.h"
 #include "StdCtrls.h"
 #include "SystemMenu.h"
@@ -72,9 +74,16 @@ void RepaintChildrenAfterUpdate(TCustomForm& form) {
   }
 }
 
-// The skinned popup menus keep what they measured for a skin (later work);
-// nothing is kept meanwhile.
-void ClearMenuInfoList() {}
+// The popup menus' border records of the old skin go (the skinned menus keep
+// them; without those menus there are none).
+void ClearMenuInfoList() {
+  if (const auto& clear = FormMenuServices().ClearMenuInfoList) clear();
+}
+
+// The MDI client window of an MDI parent form, or none.
+HWND MdiClientOf(const TsSkinProvider& p) {
+  return p.HostForm->FormStyle() == TFormStyle::fsMDIForm ? p.HostForm->ClientHandle() : nullptr;
+}
 
 bool IsMdiParent(const TsSkinProvider& p) { return p.HostForm->FormStyle() == TFormStyle::fsMDIForm; }
 
@@ -104,6 +113,8 @@ void RemoveSkin(TsSkinProvider& p, TMessage& m) {
     if (IsMdiParent(p) && p.MdiClientSkinner != nullptr) UpdateMdiClientSkinner(p, false);
     if (HasFormFrame(p) && !p.InMenuLoop) SetWindowRgn(window, nullptr, TRUE);
     RemeasureMainMenu(p);
+    if (HWND client = MdiClientOf(p))
+      RedrawWindow(client, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
     SetExtBorderEnabled(p, false);
   }
   for (int i = 0; i < p.HostForm->ComponentCount(); ++i) {
@@ -182,6 +193,10 @@ void RefreshUnskinned(TsSkinProvider& p) {
         p.ExtBorder && UsesSystemCaptionHeight(zoomed, maxTitle, title, SysCaptionHeight(*p.HostForm)) ? 1 : 0;
     p.FindTitleButtonMasks();
     AdjustSysMenuStyle(p, true);
+    // An MDI parent whose active child is the active form shows itself active.
+    if (IsMdiParent(p) && Screen != nullptr && Screen->ActiveForm() != nullptr &&
+        p.HostForm->ActiveMDIChild() == Screen->ActiveForm())
+      p.FrameActive = 1;
     if (!manager->Loading()) PrepareFormMenus(p);
     p.SkinData->BackgroundChanged = true;
     p.MenuLineCount = -1;
@@ -202,6 +217,7 @@ void RefreshSkinned(TsSkinProvider& p) {
   p.CaptionSectionIndex = manager->FindSectionIndex("CAPTION");
   p.FindTitleButtonMasks();
   AdjustSysMenuStyle(p, p.DrawNonClientArea());
+  if (ISkinMenuPainter* menus = manager->MenuPainter()) menus->UpdateActive();
   p.SkinData->BackgroundChanged = true;
   p.MenuLineCount = -1;
   if (HWND window = p.FormWindow()) SendMessageW(window, WM_NCPAINT, 1, 0);
@@ -224,9 +240,20 @@ void SetNewSkin(TsSkinProvider& p, TMessage& m) {
   if (window == nullptr || !p.HostForm->Visible()) return;
   p.SkinData->BackgroundChanged = true;
   SetExtBorderEnabled(p, manager != nullptr && manager->ExtendedBorders());
-  if (!AnimationInProgress)
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+  if (!AnimationInProgress) {
+    HWND client = MdiClientOf(p);
+    TForm* child = client != nullptr ? p.HostForm->ActiveMDIChild() : nullptr;
+    if (child != nullptr && child->HandleAllocated() && IsZoomed(child->Handle())) {
+      SendMessageW(window, WM_NCPAINT, 1, 0);
+      InvalidateRect(child->Handle(), nullptr, TRUE);
+    } else {
+      constexpr UINT flags = RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN | RDW_UPDATENOW | RDW_FRAME;
+      RedrawWindow(window, nullptr, nullptr, flags);
+      if (client != nullptr) RedrawWindow(client, nullptr, nullptr, flags);
+    }
+  }
   ApplyGlobalColor(p);
+  if (p.MdiClientSkinner != nullptr) p.MdiClientSkinner->ConnectToClient();
   SetUpdating(p, false);
   SendToAdapter(p, m);
   if (p.ExtBorder) p.ExtBorder->UpdateExBorder(true, 255);
@@ -281,6 +308,9 @@ void SkinnedCommand(TsSkinProvider& p, TMessage& m) {
       if (window != nullptr && p.SkinData->NeedsParentRefresh()) {
         SendMessageW(window, WM_SETREDRAW, 1, 0);
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+        if (const TsSkinProvider* parent = ProviderGlobals().MDISkinProvider; parent == &p)
+          if (HWND client = MdiClientOf(p))
+            RedrawWindow(client, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
       }
       break;
     default: break;

@@ -97,6 +97,7 @@ void SetChildrenRedraw(TCustomForm& form, bool on) {
 bool RestoreCommand(TsSkinProvider& p, TMessage& m) {
   if ((p.FrameStateBits & fsbHiddenByAnimation) != 0) {
     p.FrameStateBits &= ~unsigned(fsbHiddenByAnimation);
+    if (p.ExtBorder) p.ExtBorder->Showing = false;
     PassWithoutMinimizeAnimation(p, m);
     return true;
   }
@@ -122,20 +123,97 @@ bool RestoreCommand(TsSkinProvider& p, TMessage& m) {
   return false;
 }
 
-// The MDI child's system commands. The MDI parent's skinning (its menu line
-// and client) is later work: without an MDI parent provider every step that
-// touches it is skipped.
+// Every other MDI child of the parent: a maximised one goes back to normal,
+// each is redrawn.
+void SetOtherMdiChildrenNormal(const TsSkinProvider& p) {
+  TsSkinProvider* parent = ProviderGlobals().MDISkinProvider;
+  if (parent == nullptr || parent->HostForm == nullptr) return;
+  TCustomForm& frame = *parent->HostForm;
+  for (int i = 0; i < frame.MDIChildCount(); ++i) {
+    TForm* child = frame.MDIChildren(i);
+    if (child == nullptr || child == p.HostForm || !child->HandleAllocated()) continue;
+    if (IsZoomed(child->Handle())) child->SetWindowState(TWindowState::wsNormal);
+    RedrawWindow(child->Handle(), nullptr, nullptr, RDW_INTERNALPAINT | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
+  }
+}
+
+void UpdateSysMenuItems(TsSkinProvider& p) {
+  if (p.SysMenu) p.SysMenu->UpdateItems(true);
+}
+
+// The MDI child's system commands. The parent's menu line shows a maximised
+// child's icon and buttons, so the parent's frame is held still while the
+// child changes and painted once after it. Every step that touches the
+// parent is skipped without a skinned MDI parent.
 void MdiChildCommand(TsSkinProvider& p, TMessage& m) {
   TsSkinProvider* parent = ProviderGlobals().MDISkinProvider;
   const unsigned command = unsigned(m.WParam & 0xFFF0);
-  if (command == SC_KEYMENU) return;  // never opens the child's menu
+  HWND window = p.FormWindow();
+  const bool zoomed = window != nullptr && IsZoomed(window);
+  bool max = zoomed && command != SC_MAXIMIZE;
+  if (command == SC_RESTORE && window != nullptr && IsIconic(window)) max = true;
   if (command == SC_RESTORE && ProviderGlobals().MdiAttachPending) return;
-  if (command == SC_MAXIMIZE) ProviderGlobals().MaxMdiChildProvider = &p;
-  p.CallSavedWindowProc(m);
-  if (!ProviderAlive(&p)) return;
-  if (command == SC_MINIMIZE || command == SC_RESTORE) p.SkinData->BackgroundChanged = true;
-  if (command == SC_CLOSE && !p.Destroying()) SetHotTitleButton(p, 0, false);
-  if (parent != nullptr) RefreshMdiParentFrame(true);
+  if (max && parent != nullptr) parent->SkinData->BeginUpdate();
+  const auto parentAlive = [&parent] { return parent != nullptr && ProviderAlive(parent); };
+  const auto endParentUpdate = [&] {
+    if (parentAlive()) parent->SkinData->EndUpdate(false);
+  };
+  switch (command) {
+    case SC_MINIMIZE:
+      p.CallSavedWindowProc(m);
+      if (!ProviderAlive(&p)) return endParentUpdate();
+      if (max) RefreshMdiParentFrame(true);
+      UpdateSysMenuItems(p);
+      p.SkinData->BackgroundChanged = true;
+      RefreshMdiParentFrame(true);
+      return;
+    case SC_MAXIMIZE: {
+      ProviderGlobals().MaxMdiChildProvider = &p;
+      // Maximised unseen, then shown once in its new place.
+      const LONG style = window != nullptr ? GetWindowLongW(window, GWL_STYLE) : 0;
+      if ((style & WS_VISIBLE) != 0) SetWindowLongW(window, GWL_STYLE, style & ~WS_VISIBLE);
+      p.CallSavedWindowProc(m);
+      if (!ProviderAlive(&p) || (window = p.FormWindow()) == nullptr) return;
+      if ((style & WS_VISIBLE) != 0) SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | WS_VISIBLE);
+      RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT);
+      if (parentAlive() && parent->MdiClientSkinner != nullptr) RefreshMdiParentFrame(true);
+      UpdateSysMenuItems(p);
+      return;
+    }
+    case SC_CLOSE: {
+      const bool skinner = parentAlive() && parent->MdiClientSkinner != nullptr;
+      if (max && skinner) RefreshMdiParentFrame(true);
+      else if (max) endParentUpdate();
+      // The parent's menu line is left alone while the child goes.
+      if (parentAlive()) parent->InMenuLoop = 1;
+      p.CallSavedWindowProc(m);
+      if (ProviderAlive(&p) && !p.Destroying()) SetHotTitleButton(p, 0, false);
+      if (parentAlive()) parent->InMenuLoop = 0;
+      if (max && skinner && parentAlive()) RefreshMdiParentFrame(true);
+      return;
+    }
+    case SC_RESTORE:
+      LockFormRedraw(p, true);
+      p.CallSavedWindowProc(m);
+      if (!ProviderAlive(&p)) return endParentUpdate();
+      p.SkinData->BackgroundChanged = true;
+      if ((window = p.FormWindow()) != nullptr)
+        SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) & ~WS_SYSMENU);
+      UnlockFormRedraw(p, true);
+      if (window != nullptr) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
+      SetOtherMdiChildrenNormal(p);
+      if (max) RefreshMdiParentFrame(true);
+      UpdateSysMenuItems(p);
+      return;
+    case SC_KEYMENU:
+      // Never opens the child's menu.
+      endParentUpdate();
+      return;
+    default:
+      p.CallSavedWindowProc(m);
+      endParentUpdate();
+      return;
+  }
 }
 
 void OtherFormAfterCommand(TsSkinProvider& p, const TMessage& m) {
@@ -276,6 +354,7 @@ void OnShowingChanged(TsSkinProvider& p, TMessage& m) {
   }
   if (IsMdiParent(p)) UpdateMdiClientSkinner(p, true);
   p.FrameStateBits &= ~unsigned(fsbHiddenByAnimation);
+  if (p.ExtBorder) p.ExtBorder->Showing = false;
   // A minimize timer's saved image goes with it (not from inside its own step).
   if (auto* timer = dynamic_cast<TacMinTimer*>(p.AnimationTimer.get()); timer != nullptr && !timer->StepRunning)
     p.AnimationTimer.reset();
@@ -366,6 +445,7 @@ void CaptureForHiding(TsSkinProvider& p) {
   p.FrameStateBits |= fsbHiddenByAnimation;
   if (p.SkinData->CacheBitmap) CopyFormImage(p, *p.SkinData->CacheBitmap);
   if (HWND border = BorderWindowOf(p)) {
+    p.ExtBorder->Showing = true;
     SetWindowRgn(border, p.ExtBorder->CreateBorderRegion(0, 0), FALSE);
     if (p.SkinData->CacheBitmap) ShowLayeredBitmap(border, *p.SkinData->CacheBitmap, p.BlendValue());
     SetWindowPos(border, nullptr, 0, 0, 0, 0,
@@ -378,7 +458,10 @@ void CaptureForHiding(TsSkinProvider& p) {
 void UndoHidingCapture(TsSkinProvider& p) {
   p.FrameStateBits &= ~unsigned(fsbHiddenByAnimation);
   p.SkinData->BackgroundChanged = true;
-  if (p.ExtBorder) p.ExtBorder->UpdateExBorder(true, 255);
+  if (p.ExtBorder) {
+    p.ExtBorder->Showing = false;
+    p.ExtBorder->UpdateExBorder(true, 255);
+  }
 }
 
 bool HideAnimationWanted(const TsSkinProvider& p) {
@@ -557,6 +640,13 @@ void OnSize(TsSkinProvider& p, TMessage& m) {
       p.SkinData->BackgroundChanged = true;
     } else if (!p.FrameCacheOutdated() || (IsIconic(window) && p.CompositionPainting)) {
       if (IsMdiParent(p) && p.SkinData->NeedsBackgroundCheck()) SendMessageW(window, WM_NCPAINT, 1, 0);
+      TsSkinProvider* parent = ProviderGlobals().MDISkinProvider;
+      if (p.MdiChild() && m.WParam == SIZE_MAXIMIZED && IsZoomed(window) && parent != nullptr) {
+        // The parent's menu line takes the maximised child's icon and buttons.
+        parent->SkinData->BackgroundChanged = true;
+        parent->MenuLineChanged = 1;
+        RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_INVALIDATE);
+      }
     } else {
       p.RegionDirty = 1;
       p.SkinData->BackgroundChanged = true;
@@ -675,6 +765,8 @@ bool RouteStateMessage(TsSkinProvider& p, TMessage& m) {
       // The open glow windows repaint when the sizing ends (they follow the
       // title buttons, which repaint with the frame).
       p.CallSavedWindowProc(m);
+      if (ProviderAlive(&p) && p.ExtBorder)
+        SendToOpenGlowWindows(SkinMessage(), WPARAM(SkinCmdRepaintControl) << 16, 0);
       return true;
     case WM_GETMINMAXINFO: HandleGetMinMaxInfo(p, m); return true;
     case WM_STYLECHANGED: {

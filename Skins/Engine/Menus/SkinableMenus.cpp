@@ -780,9 +780,17 @@ void RegisterSkinnedMenus() {
   SkinWindowServices().ShapeMenuWindow = [](UINT message, LPARAM lParam) {
     if (TsSkinableMenus* menus = DefaultMenuPainter()) ShapeMenuWindow(*menus, message, lParam);
   };
-  FormMenuServices().PrepareMenus = [](TComponent& form, bool skinned, bool menuLine) {
+  TFormMenuServices& forms = FormMenuServices();
+  forms.PrepareMenus = [](TComponent& form, bool skinned, bool menuLine) {
     if (TsSkinableMenus* menus = DefaultMenuPainter()) menus->PrepareFormMenus(form, skinned, menuLine);
   };
+  forms.PrepareMainMenu = [](TMainMenu& menu, bool active) {
+    if (TsSkinableMenus* menus = DefaultMenuPainter()) menus->HookMainMenu(menu, active);
+  };
+  forms.HookSingleItem = [](TMenuItem& item, bool on) {
+    if (TsSkinableMenus* menus = DefaultMenuPainter()) menus->HookSingleItem(item, on);
+  };
+  forms.ClearMenuInfoList = [] { ClearMenuInfoList(); };
   HandlerServices().HookPopupMenu = [](TsSkinManager& manager, TControl& control) {
     auto* menus = dynamic_cast<TsSkinableMenus*>(manager.MenuPainter());
     if (menus == nullptr) return;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlTree.h"
 #include "Forms.h"
 #include "FramePaint.h"
 #include "FrameServices.h"
@@ -340,6 +341,63 @@ TEST_F(FormMenuLineTest, ADialogWithAMenuShowsNoLine) {
   EXPECT_EQ(MenuLineHeight(provider), 0);
   EXPECT_FALSE(MenuLineVisible(provider));
   EXPECT_FALSE(MenuLinePaintedBySkin(provider));
+}
+
+// An AutoMerge menu shows in the main form: a secondary form with one draws
+// no line of its own and has the very frame of the same form without a menu;
+// the main form shows its AutoMerge menu itself.
+TEST_F(FormMenuLineTest, AnAutoMergeMenuShowsNoLineInASecondaryForm) {
+  UseSkin("Lumivarta Dark");
+  TCustomForm* const savedMain = Application->MainForm();
+  Application->SetMainForm(nullptr);
+  auto makeForm = [](bool withMenu) {
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetCaption(WideToUtf8(L"\u5408\u5E76"));
+    form->SetBounds(80, 80, 420, 260);
+    if (withMenu) {
+      auto* menu = new TMainMenu(form.get());
+      menu->SetAutoMerge(true);
+      auto* top = new TMenuItem(form.get());
+      top->SetCaption(WideToUtf8(kTopCaptions[0]));
+      menu->Items().Add(top);
+      form->SetMenu(menu);
+    }
+    new TsSkinProvider(form.get());  // owned by the form
+    form->Show();
+    SetForegroundWindow(form->Handle());
+    Pump();
+    return form;
+  };
+  auto providerOf = [](TForm& form) {
+    return dynamic_cast<TsSkinProvider*>(GetFormSkinProvider(form.Handle()));
+  };
+  std::unique_ptr<TForm> main = makeForm(true);
+  Application->SetMainForm(main.get());
+  ASSERT_NE(providerOf(*main), nullptr);
+  EXPECT_TRUE(ShowsSkinnedMainMenu(*providerOf(*main)));
+  EXPECT_GT(MenuLineHeight(*providerOf(*main)), 0);
+
+  std::unique_ptr<TForm> merged = makeForm(true);
+  TsSkinProvider& provider = *providerOf(*merged);
+  EXPECT_FALSE(ShowsSkinnedMainMenu(provider));
+  EXPECT_FALSE(MenuLineVisible(provider));
+  EXPECT_EQ(MenuLineHeight(provider), 0);
+  const RgbaImage withMenu = CaptureWindow(merged->Handle());
+  SaveShot(withMenu, "menuline-automerge-secondary");
+  merged.reset();
+  std::unique_ptr<TForm> plain = makeForm(false);
+  const RgbaImage withoutMenu = CaptureWindow(plain->Handle());
+  ASSERT_EQ(withMenu.width, withoutMenu.width);
+  ASSERT_EQ(withMenu.height, withoutMenu.height);
+  int differing = 0;
+  for (size_t i = 0; i + 3 < withMenu.pixels.size(); i += 4)
+    if (std::abs(int(withMenu.pixels[i]) - withoutMenu.pixels[i]) + std::abs(int(withMenu.pixels[i + 1]) - withoutMenu.pixels[i + 1]) +
+            std::abs(int(withMenu.pixels[i + 2]) - withoutMenu.pixels[i + 2]) > 6)
+      ++differing;
+  EXPECT_LT(differing, withMenu.width * withMenu.height / 100);
+  plain.reset();
+  Application->SetMainForm(savedMain);
+  main.reset();
 }
 
 TEST_F(FormMenuLineTest, MenuLineSkinNamingAMissingSectionPaintsMenuLine) {

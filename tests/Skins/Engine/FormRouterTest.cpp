@@ -2,6 +2,8 @@
 #include "FormRouter.h"
 
 #include "Forms.h"
+#include "Menus.h"
+#include "SkinableMenus.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinProvider.h"
@@ -422,6 +424,74 @@ TEST(FormRouter, PrintClientNeverReachesTheForm) {
   EXPECT_FALSE(f.Reached(WM_PRINTCLIENT));
   DeleteDC(dc);
   ReleaseDC(nullptr, screen);
+}
+
+// The mouse on the form itself: the control the manager took for hovered is
+// hovered no more (the manager tells it the mouse left), by a move over the
+// form or the mouse leaving it.
+TEST(FormRouter, TheMouseOnTheFormItselfEndsTheHoverOfAControl) {
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  TsSkinManager* manager = f.Provider().Manager();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(manager, TsSkinManager::Default());
+  HWND control = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 60, 30, f.Window(), nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(control, nullptr);
+  for (const UINT message : {UINT(WM_MOUSEMOVE), UINT(WM_MOUSELEAVE), UINT(CM_MOUSELEAVE)}) {
+    manager->SetHoveredControl(control);
+    ASSERT_EQ(manager->HoveredWnd(), control);
+    SendMessageW(f.Window(), message, 0, MAKELPARAM(200, 150));
+    EXPECT_EQ(manager->HoveredWnd(), nullptr) << message;
+  }
+  DestroyWindow(control);
+}
+
+// The skinned menus get an item of the form's main menu just before the
+// system measures it, and the form's popup menu just before it opens.
+TEST(FormRouter, MenusMeasuredOrOpenedThroughTheFormAreSkinnedFirst) {
+  RegisterSkinnedMenus();
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  ASSERT_NE(f.Provider().Manager()->MenuPainter(), nullptr);
+  auto* menu = new TMainMenu(&f.Form());
+  auto* file = new TMenuItem(&f.Form());
+  file->SetCaption("文件");
+  menu->Items().Add(file);
+  f.Form().SetMenu(menu);
+  auto* popup = new TPopupMenu(&f.Form());
+  auto* open = new TMenuItem(&f.Form());
+  open->SetCaption("打开");
+  popup->Items().Add(open);
+  f.Form().SetPopupMenu(popup);
+  Pump();
+
+  file->OnMeasureItem = nullptr;
+  file->OnAdvancedDrawItem = nullptr;
+  MEASUREITEMSTRUCT measure{};
+  measure.CtlType = ODT_MENU;
+  measure.itemID = file->Command();
+  SendMessageW(f.Window(), WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
+  EXPECT_TRUE(static_cast<bool>(file->OnMeasureItem));
+  EXPECT_TRUE(static_cast<bool>(file->OnAdvancedDrawItem));
+  EXPECT_TRUE(f.Reached(WM_MEASUREITEM));
+
+  popup->SetOwnerDraw(false);
+  open->OnAdvancedDrawItem = nullptr;
+  f.KeepFromSystem = WM_CONTEXTMENU;  // the menu is not opened here
+  SendMessageW(f.Window(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(f.Window()), MAKELPARAM(-1, -1));
+  EXPECT_TRUE(popup->OwnerDraw());
+  EXPECT_TRUE(static_cast<bool>(open->OnAdvancedDrawItem));
+  f.Form().SetPopupMenu(nullptr);
+  f.Form().SetMenu(nullptr);
+}
+
+// The main menu counts as prepared only once the system has measured it: a
+// form without a menu to measure is not marked.
+TEST(FormRouter, AFormWithoutAMenuToMeasureIsNotMarkedPrepared) {
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  ASSERT_EQ(f.Form().Menu(), nullptr);
+  f.Provider().MenusPrepared = 0;
+  SendMessageW(f.Window(), WM_NCACTIVATE, 1, 0);
+  EXPECT_EQ(f.Provider().MenusPrepared, 0);
 }
 
 }  // namespace

@@ -195,6 +195,36 @@ TEST_F(GlowWindowsTest, AHotCloseButtonGlowsWithTheSkinsGlowPicture) {
   form.reset();  // frees the provider and with it the fade
 }
 
+// The skin commands a glow window hears.
+std::vector<unsigned> gGlowCommands;
+WNDPROC gGlowProc = nullptr;
+LRESULT CALLBACK NotingGlowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == SkinMessage()) gGlowCommands.push_back(unsigned(wParam >> 16));
+  return CallWindowProcW(gGlowProc, window, msg, wParam, lParam);
+}
+
+// When a form with an extended border has been moved or sized, every open
+// glow window is told to repaint.
+TEST_F(GlowWindowsTest, TheEndOfASizeOrMoveRepaintsTheOpenGlows) {
+  manager_.SetExtendedBorders(true);
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(60, 50, 400, 240);
+  auto* provider = new TsSkinProvider(form.get());
+  form->Show();
+  ASSERT_TRUE(provider->ExtBorder);
+  const int index = Open({10, 10, 60, 40}, {0, 0, 50, 30});
+  ASSERT_GE(index, 0);
+  HWND glow = GlowWindowHandle(index);
+  gGlowCommands.clear();
+  gGlowProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(glow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NotingGlowProc)));
+  SendMessageW(form->Handle(), WM_EXITSIZEMOVE, 0, 0);
+  EXPECT_EQ(gGlowCommands, std::vector<unsigned>{unsigned(SkinCmdRepaintControl)});
+  SetWindowLongPtrW(glow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gGlowProc));
+  form.reset();
+  manager_.SetExtendedBorders(false);
+}
+
 // The form may free a button's fade when it hears that the mouse left; the
 // fade's step then ends there instead of going on in freed memory.
 TacSBAnimation* gFreedOnLeave = nullptr;

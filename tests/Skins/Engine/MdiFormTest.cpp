@@ -23,6 +23,7 @@
 #include "SkinEngineTestSupport.h"
 #include "SkinManager.h"
 #include "SkinProvider.h"
+#include "SkinableMenus.h"
 #include "TextWin32.h"
 #include "WindowCapture.h"
 
@@ -427,6 +428,152 @@ TEST(MdiFormUnderTheHook, AnMdiParentAndItsChildrenAreSkinnedTogether) {
   RemoveCBTHook(manager);
   SkinAttachFactories() = saved;
   MdiClientHandlerFactory() = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A 16 x 16 icon of one colour, wholly opaque.
+HICON SolidIcon(COLORREF colour) {
+  HDC screen = GetDC(nullptr);
+  HBITMAP colourBitmap = CreateCompatibleBitmap(screen, 16, 16);
+  HDC dc = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(dc, colourBitmap);
+  HBRUSH brush = CreateSolidBrush(colour);
+  const RECT all{0, 0, 16, 16};
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  const std::vector<std::uint8_t> zeros(16 * 16 / 8, 0);
+  HBITMAP mask = CreateBitmap(16, 16, 1, 1, zeros.data());
+  ICONINFO info{TRUE, 0, 0, mask, colourBitmap};
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(mask);
+  DeleteObject(colourBitmap);
+  return icon;
+}
+
+// A maximised child's icon starts its parent's menu line, where the child's
+// system menu is; a child that is not maximised puts none there.
+TEST_F(MdiFormTest, AMaximisedChildsIconStartsTheParentsMenuLine) {
+  RegisterSkinnedMenus();
+  ASSERT_NE(manager_->MenuPainter(), nullptr);
+  TForm* child = children_[1];
+  HICON icon = SolidIcon(RGB(255, 0, 0));
+  child->SetIcon(icon);
+  RECT client{}, frame{};
+  const auto redInLineStart = [&](const std::string& name) {
+    RgbaImage shot = Shot(name);
+    GetWindowRect(Client(), &client);
+    GetWindowRect(frame_->Handle(), &frame);
+    // From the frame's left edge to 40 pixels in, above the client window.
+    const RECT start{0, 0, 40, client.top - frame.top};
+    return PixelsOf(shot, start, 0xFF0000);
+  };
+  SendMessageW(Client(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+  ASSERT_TRUE(IsZoomed(child->Handle()));
+  const int side = GetSystemMetrics(SM_CYMENU) - 3;
+  EXPECT_GE(redInLineStart("mdi-parent-maximised-child-dark"), side * side * 3 / 4);
+  SendMessageW(Client(), WM_MDIRESTORE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+  EXPECT_EQ(redInLineStart("mdi-parent-restored-child-dark"), 0);
+  child->SetIcon(nullptr);
+  DestroyIcon(icon);
+}
+
+// A new skin connects the skinned parent's client window again.
+TEST_F(MdiFormTest, ANewSkinConnectsTheClientAgain) {
+  ASSERT_TRUE(provider_->MdiClientSkinner);
+  provider_->MdiClientSkinner->ReleaseClientHandler();
+  ASSERT_EQ(provider_->MdiClientSkinner->ClientHandler, nullptr);
+  SendSkinCommand(frame_->Handle(), SkinCmdSetNewSkin, reinterpret_cast<LPARAM>(manager_.get()));
+  EXPECT_NE(provider_->MdiClientSkinner->ClientHandler, nullptr);
+}
+
+// The system commands of a skinned child: the parent's frame is held while
+// the child changes and never left held, a maximised child is the one whose
+// buttons the parent's line shows, a restored one draws its own title
+// buttons and takes the others back to normal, and a closing one leaves the
+// parent's menu line alone while it goes.
+TEST_F(MdiFormTest, AChildsSystemCommandsKeepTheParentsFrameInStep) {
+  std::vector<TsSkinProvider*> childProviders;
+  for (TForm* child : children_) childProviders.push_back(new TsSkinProvider(child));
+  framework_test::Pump();
+  TForm* child = children_[1];
+  HWND window = child->Handle();
+  const auto parentHeld = [this] { return (provider_->SkinData->StateBits & sbUpdating) != 0; };
+
+  SendMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_TRUE(IsZoomed(window));
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(ProviderGlobals().MaxMdiChildProvider, childProviders[1]);
+  EXPECT_FALSE(parentHeld());
+
+  SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, 'f');
+  EXPECT_FALSE(parentHeld());
+
+  SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsZoomed(window));
+  EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & WS_SYSMENU, 0);
+  EXPECT_FALSE(IsZoomed(children_[0]->Handle()));
+  EXPECT_FALSE(parentHeld());
+
+  SendMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  SendMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(IsIconic(window));
+  EXPECT_FALSE(parentHeld());
+  SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsIconic(window));
+  EXPECT_FALSE(parentHeld());
+
+  int menuLoopWhileClosing = -1;
+  child->OnClose = [&](TObject*, TCloseAction& action) {
+    menuLoopWhileClosing = provider_->InMenuLoop;
+    action = TCloseAction::caNone;
+  };
+  SendMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(menuLoopWhileClosing, 1);
+  EXPECT_EQ(provider_->InMenuLoop, 0);
+  EXPECT_FALSE(parentHeld());
+  child->OnClose = nullptr;
+  SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  ProviderGlobals().MaxMdiChildProvider = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A plain child's erase cuts its frame cache down to the rows of its frame
+// above the client only while the child lies wholly inside the MDI client;
+// one that reaches out of it keeps the whole cache.
+TEST_F(MdiFormTest, AChildsCacheIsCutOnlyWhileWhollyInsideTheClient) {
+  TForm* child = children_[0];
+  auto* childProvider = new TsSkinProvider(child);
+  framework_test::Pump();
+  struct Case {
+    const char* name;
+    int left, top;
+    bool cut;
+  };
+  for (const Case& c : {Case{"inside", 10, 10, true}, Case{"out on the left", -40, 10, false},
+                        Case{"out at the top", 10, -30, false}}) {
+    child->SetBounds(c.left, c.top, 180, 120);
+    framework_test::Pump();
+    TsCommonData& data = *childProvider->SkinData;
+    data.CacheBitmap = std::make_unique<Bitmap32>(child->Width(), child->Height());
+    data.StateBits |= sbPlainContainer;  // a plain background: the erase paints the client itself
+    data.BackgroundChanged = false;
+    ASSERT_FALSE(data.NeedsBackgroundCheck()) << c.name;
+    HDC dc = CreateCompatibleDC(nullptr);
+    SendMessageW(child->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    DeleteDC(dc);
+    ASSERT_TRUE(data.CacheBitmap) << c.name;
+    EXPECT_EQ(data.CacheBitmap->Height() < child->Height(), c.cut) << c.name;
+  }
 }
 
 }  // namespace

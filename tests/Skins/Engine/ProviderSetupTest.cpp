@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Menus.h"
 #include "SkinEngineTestSupport.h"
+#include "SkinableMenus.h"
 #include "SkinGdi.h"
 #include "SkinProvider.h"
 #include "SystemMenu.h"
@@ -56,6 +58,28 @@ TEST_F(ProviderSetupTest, TheSkinnedFrameTakesTheSystemMenuStyleAndGivesItBack) 
   EXPECT_EQ(Style() & WS_SYSMENU, 0);
   EXPECT_TRUE(provider.SysMenu->VisibleClose());
   DeleteObject(region);
+}
+
+// The main menu's items are drawn by the skin in the frame only while the
+// provider draws the frame, switched at once with it.
+TEST_F(ProviderSetupTest, DrawingTheFrameTakesTheMainMenuAlongAtOnce) {
+  RegisterSkinnedMenus();
+  ASSERT_EQ(TsSkinManager::Default(), &manager_);
+  auto* menu = new TMainMenu(form_.get());
+  auto* file = new TMenuItem(form_.get());
+  file->SetCaption("文件");
+  menu->Items().Add(file);
+  form_->SetMenu(menu);
+  TsSkinProvider& provider = Attach();
+  form_->Show();
+  ASSERT_NE(manager_.MenuPainter(), nullptr);
+  for (const bool draw : {false, true, false}) {
+    provider.SetDrawNonClientArea(draw);
+    EXPECT_EQ(menu->OwnerDraw(), draw) << draw;
+    EXPECT_EQ(static_cast<bool>(file->OnAdvancedDrawItem), draw) << draw;
+  }
+  provider.SetDrawNonClientArea(true);
+  form_->SetMenu(nullptr);
 }
 
 TEST_F(ProviderSetupTest, AFormWithoutSystemMenuHasNoStandardTitleButtons) {

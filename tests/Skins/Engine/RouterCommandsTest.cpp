@@ -1,5 +1,7 @@
 #include "RouterCommands.h"
 
+#include "MenuBorders.h"
+#include "SkinableMenus.h"
 #include "SkinnedFormFixture.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +60,22 @@ TEST_F(SkinnedFormTest, SkinCommandsSwitchTheFormBetweenSkinnedAndPlainLooks) {
   EXPECT_EQ(form_->Color(), manager_.GetGlobalColor());
   EXPECT_NE(provider_->CaptionSectionIndex, -1);
   EXPECT_TRUE(IsWindowVisible(Window()));
+}
+
+// The popups' border records of a skin go with the skin: none survives its
+// removal, and a refresh of a skinned form lets the menus follow the
+// manager's state.
+TEST_F(SkinnedFormTest, SkinCommandsKeepTheSkinnedMenusInStepWithTheSkin) {
+  RegisterSkinnedMenus();
+  auto* menus = dynamic_cast<TsSkinableMenus*>(manager_.MenuPainter());
+  ASSERT_NE(menus, nullptr);
+  menus->SetActive(false);
+  SendSkinCommand(Window(), SkinCmdRefresh, reinterpret_cast<LPARAM>(&manager_));
+  EXPECT_TRUE(menus->Active());
+
+  MenuInfoArray().push_back(TacMenuInfo{});
+  SendSkinCommand(Window(), SkinCmdRemoveSkin, reinterpret_cast<LPARAM>(&manager_));
+  EXPECT_TRUE(MenuInfoArray().empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "RouterState.h"
 
+#include "BorderForm.h"
 #include "FormAnimations.h"
 #include "SkinGdi.h"
 #include "SkinnedFormFixture.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -277,6 +279,29 @@ TEST_F(SkinnedFormTest, ShowingPresentsTheFinalLookOnceAndLeavesTheFormVisible) 
     EXPECT_EQ(g_layeredCalls[0].Alpha, c.blendValue);
     EXPECT_EQ(g_layeredCalls[0].CentreAlpha, 255u);
   }
+}
+
+// The extended border shows the picture of a form that is going only until
+// the form comes back: a restore or a new show ends it.
+TEST_F(SkinnedFormTest, TheBorderStopsShowingTheHidingPictureWhenTheFormComesBack) {
+  manager_.SetExtendedBorders(true);
+  form_->Show();
+  ASSERT_TRUE(provider_->ExtBorder);
+  const std::vector<std::pair<std::string, std::function<void()>>> comebacks{
+      {"restore", [this] { SendMessageW(Window(), WM_SYSCOMMAND, SC_RESTORE, 0); }},
+      {"show", [this] {
+         form_->Hide();
+         form_->Show();
+       }}};
+  for (const auto& [name, comeBack] : comebacks) {
+    provider_->FrameStateBits |= fsbHiddenByAnimation;
+    provider_->ExtBorder->Showing = true;
+    comeBack();
+    ASSERT_TRUE(provider_->ExtBorder) << name;
+    EXPECT_FALSE(provider_->ExtBorder->Showing) << name;
+    EXPECT_EQ(provider_->FrameStateBits & fsbHiddenByAnimation, 0u) << name;
+  }
+  manager_.SetExtendedBorders(false);
 }
 
 }  // namespace
