@@ -10,6 +10,7 @@
 
 #include "AnimationGeometry.h"
 #include "BorderForm.h"
+#include "ChoiceCtrls.h"
 #include "FramePaint.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
@@ -112,6 +113,50 @@ TEST_F(FormAnimationsTest, ShowStepsTheCoverUpToTheFinalAlphaEvery12Ms) {
     EXPECT_EQ(g_frames[1].CentreAlpha, 255u);
     EXPECT_EQ(g_frames[g_frames.size() - 2].CornerAlpha, 255u);
   }
+}
+
+// The picture a show starts with is the form as the screen then shows it:
+// its child windows where they are, not shifted by the frame, with no holes
+// where they belong.
+TEST_F(FormAnimationsTest, TheShowsFirstFrameShowsTheChildWindowsWhereTheFormHasThem) {
+  router_.reset();  // the provider's own routing, as in the program
+  manager_.AnimEffects().FormShow.Time = 0;
+  auto* button = new TButton(form_.get());
+  button->SetParent(form_.get());
+  button->SetCaption("OK");
+  button->SetBounds(30, 20, 110, 30);
+  auto* edit = new TEdit(form_.get());
+  edit->SetParent(form_.get());
+  edit->SetBounds(30, 70, 200, 24);
+  auto* list = new TListBox(form_.get());
+  list->SetParent(form_.get());
+  list->SetBounds(250, 20, 140, 150);
+  for (const char* item : {"one", "two", "three"}) list->Items().Add(item);
+  g_frames.clear();
+  form_->Show();
+  engine_test::PumpUntil([] { return false; }, 100);
+  ASSERT_FALSE(g_frames.empty());
+  const Frame& first = g_frames.front();
+  ASSERT_FALSE(first.Pixels.empty());
+  RECT window{};
+  GetWindowRect(Window(), &window);
+  ASSERT_EQ(first.Size.cx, window.right - window.left);
+  const int x0 = ClientOffsetX(*provider_), y0 = ClientOffsetY(*provider_);
+  HDC dc = GetWindowDC(Window());
+  for (TWinControl* child : std::initializer_list<TWinControl*>{button, edit, list}) {
+    SCOPED_TRACE(child->ClassName());
+    int differing = 0, all = 0;
+    for (int y = child->Top() + 2; y < child->Top() + child->Height() - 2; y += 3)
+      for (int x = child->Left() + 2; x < child->Left() + child->Width() - 2; x += 3) {
+        const COLORREF screen = GetPixel(dc, x0 + x, y0 + y);
+        const DWORD shown = DWORD(GetRValue(screen)) << 16 | DWORD(GetGValue(screen)) << 8 | GetBValue(screen);
+        differing += (first.Pixel(x0 + x, y0 + y) & 0xFFFFFF) != shown ? 1 : 0;
+        ++all;
+      }
+    // A caret or a focus rectangle may differ, nothing more.
+    EXPECT_LE(differing * 20, all) << differing << " of " << all << " pixels differ";
+  }
+  ReleaseDC(Window(), dc);
 }
 
 TEST_F(FormAnimationsTest, HideGoesAtOnceWhileItsImageFadesOnATimerThatEndsWithIt) {
@@ -218,6 +263,39 @@ TEST_F(FormAnimationsTest, AHideOnTheTimerOfARunningFadeEndsThatFade) {
 }  // namespace
 
 namespace {
+
+// The title bar of a form that is not active when the skin changes (no
+// activation repaints it afterwards) shows the new skin on the screen.
+TEST_F(FormAnimationsTest, AnInactiveFormsTitleBarShowsTheNewSkinAfterAChange) {
+  manager_.AnimEffects().FormShow.Time = 0;
+  manager_.SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
+  router_.reset();  // the provider's own routing, as in the program
+  form_->Show();
+  TForm other(nullptr);
+  other.SetBounds(10, 10, 150, 100);
+  other.Show();
+  SetActiveWindow(other.Handle());
+  engine_test::PumpUntil([] { return false; }, 50);
+  ASSERT_NE(GetActiveWindow(), Window());
+  for (const std::string skin : {"Lumivarta Teal", kInternalSkinName}) {
+    SCOPED_TRACE(skin);
+    manager_.SetSkinName(skin);
+    ASSERT_EQ(manager_.SkinName(), skin);
+    engine_test::PumpUntil([] { return false; }, 50);
+    ASSERT_TRUE(provider_->SkinData->CacheBitmap);
+    const Bitmap32& cache = *provider_->SkinData->CacheBitmap;
+    RECT r{};
+    GetWindowRect(Window(), &r);
+    const int row = provider_->TopBorderWidth(false) + 8;
+    HDC screen = GetDC(nullptr);
+    const Bitmap32 shown = CopyFromDC(screen, r.left, r.top, r.right - r.left, row + 1);
+    ReleaseDC(nullptr, screen);
+    int differing = 0;
+    for (int x = 40; x < shown.Width() / 2; ++x)
+      differing += (shown.Pixel(x, row) & 0xFFFFFFu) != (cache.Pixel(x, row) & 0xFFFFFFu) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+  }
+}
 
 // A skin change to the teal skin and back fades each new look in over the old
 // one in 8 steps (the manager's default 100 ms), in a cover that goes after
