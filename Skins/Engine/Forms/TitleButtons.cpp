@@ -359,11 +359,30 @@ void SetPressedTitleButton(TsSkinProvider& p, int hitCode) {
   p.UpdateTitleButtonGlow(hitCode);
 }
 
+namespace {
+
+// The hint of a title button, owned by the application: whoever frees it
+// first (the button, or the application at its end), the button forgets it.
+class TTitleButtonHint : public THintWindow {
+public:
+  TTitleButtonHint(TComponent* owner, THintWindow*& slot) : THintWindow(owner), slot_(slot) {}
+  ~TTitleButtonHint() override {
+    if (slot_ == this) slot_ = nullptr;
+  }
+  TTitleButtonHint(const TTitleButtonHint&) = delete;
+  TTitleButtonHint& operator=(const TTitleButtonHint&) = delete;
+
+private:
+  THintWindow*& slot_;
+};
+
+}  // namespace
+
 void ShowTitleButtonHint(TsTitleButton& button) {
   if (button.Hint.empty()) return;
   HideTitleButtonHint(button);
   try {
-    auto* hint = new THintWindow(Application);
+    auto* hint = new TTitleButtonHint(Application, button.HintWindow);
     button.HintWindow = hint;
     hint->SetColor(clInfoBk);
     RECT r = hint->CalcHintRect(800, button.Hint, nullptr);
@@ -389,8 +408,9 @@ void ShowTitleButtonHint(TsTitleButton& button) {
 }
 
 void HideTitleButtonHint(TsTitleButton& button) {
-  delete button.HintWindow;
+  THintWindow* doomed = button.HintWindow;
   button.HintWindow = nullptr;
+  delete doomed;
 }
 
 void FreeTitleButtonTimers(TsSkinProvider& p) {

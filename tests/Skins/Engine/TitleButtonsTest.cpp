@@ -212,6 +212,21 @@ TEST_F(TitleButtonsTest, AssignedButtonsCopyAllButWhetherTheyShow) {
   EXPECT_EQ(downs, 1);
 }
 
+// The application frees the hint windows it owns at its end: a button whose
+// hint went that way does not free it again.
+TEST_F(TitleButtonsTest, AHintTheApplicationFreedIsNotFreedAgainByItsButton) {
+  TsTitleButton& user = provider_->TitleButtons().Add();
+  user.Hint = "转换设置";
+  SetHotTitleButton(*provider_, 1000, false);
+  THintWindow* hint = user.HintWindow;
+  ASSERT_NE(hint, nullptr);
+  ASSERT_EQ(hint->Owner(), Application);
+  delete hint;  // as the application frees its components
+  EXPECT_EQ(user.HintWindow, nullptr);
+  SetHotTitleButton(*provider_, 0, false);
+  provider_->TitleButtons().Items.pop_back();
+}
+
 TEST_F(TitleButtonsTest, HoverAndPressMoveOneButtonAtATime) {
   TsSkinProvider& p = *provider_;
   SetHotTitleButton(p, HTCLOSE, false);
