@@ -398,7 +398,7 @@ void TsSkinProvider::SetDrawNonClientArea(bool value) {
   } else {
     ExtBorder.reset();
     if (window != nullptr) ResetWindowTheme(window);
-    ScrollHandler = nullptr;
+    FreeScrollHandler(*this, true);
     AdjustSysMenuStyle(*this, false);
     if (FormShowing(*this)) SetWindowRgn(window, nullptr, TRUE);
   }

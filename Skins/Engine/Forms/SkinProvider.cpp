@@ -146,7 +146,7 @@ TsSkinProvider::~TsSkinProvider() {
   TitleIcon.reset();
   titleButtons_.reset();
   ControlAdapter.reset();
-  ScrollHandler = nullptr;
+  FreeScrollHandler(*this, false);
   SkinData.reset();
   AnimationTimer.reset();
 }

@@ -297,6 +297,64 @@ TEST_F(FormAnimationsTest, AnInactiveFormsTitleBarShowsTheNewSkinAfterAChange) {
   }
 }
 
+// Without layered windows a skin change mixes the new look into the screen's
+// picture of the old one, in a window of its own over the form, step by
+// step; the window and the picture go with the change.
+TEST_F(FormAnimationsTest, WithoutLayeredWindowsASkinChangeMixesTheNewLookIntoTheOld) {
+  struct TWatchedClock : TSteppedClock {
+    std::function<void()> watch;
+    void SleepUntil(milliseconds when) override {
+      if (watch) watch();
+      TSteppedClock::SleepUntil(when);
+    }
+  } clock;
+  manager_.AnimEffects().FormShow.Time = 0;
+  manager_.SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
+  router_.reset();  // the provider's own routing, as in the program
+  form_->Show();
+  engine_test::PumpUntil([] { return false; }, 50);
+  ReplaceLayeredUpdate(nullptr);
+  ASSERT_FALSE(LayeredWindowsAvailable());
+  ReplaceAnimationClock(&clock);
+  RECT r{};
+  GetWindowRect(Window(), &r);
+  const POINT at{(r.left + r.right) / 2, r.top + provider_->TopBorderWidth(false) + 8};
+  const auto screenAt = [&] {
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+  };
+  const auto distance = [](COLORREF a, COLORREF b) {
+    return std::abs(int(GetRValue(a)) - int(GetRValue(b))) + std::abs(int(GetGValue(a)) - int(GetGValue(b))) +
+           std::abs(int(GetBValue(a)) - int(GetBValue(b)));
+  };
+  const COLORREF before = screenAt();
+  std::vector<COLORREF> steps;
+  bool coverSeen = false;
+  clock.watch = [&] {
+    steps.push_back(screenAt());
+    coverSeen = coverSeen || (SkinChangeCover != nullptr && IsWindowVisible(SkinChangeCover->Handle()));
+  };
+  manager_.SetSkinName("Lumivarta Teal");
+  ASSERT_EQ(manager_.SkinName(), "Lumivarta Teal");
+  clock.watch = nullptr;
+  ReplaceAnimationClock(&clock_);
+  engine_test::PumpUntil([] { return false; }, 50);
+  const COLORREF after = screenAt();
+  ASSERT_GT(distance(before, after), 30) << "the two skins' title bars differ";
+  ASSERT_EQ(steps.size(), 8u) << "8 steps (the manager's 100 ms), a pause between each two of the 9 pictures";
+  EXPECT_TRUE(coverSeen);
+  EXPECT_LE(distance(steps.front(), before), 3) << "the first picture is the old look";
+  for (std::size_t i = 1; i < steps.size(); ++i)
+    EXPECT_LE(distance(steps[i], after), distance(steps[i - 1], after)) << "step " << i;
+  EXPECT_LT(distance(steps.back(), after), distance(before, after) / 3);
+  EXPECT_EQ(SkinChangeCover, nullptr);
+  EXPECT_EQ(SkinChangeCapture, nullptr);
+  EXPECT_EQ(FindWindowW(L"TOutputWindow", nullptr), nullptr);
+  EXPECT_FALSE(AnimationInProgress);
+}
+
 // A skin change to the teal skin and back fades each new look in over the old
 // one in 8 steps (the manager's default 100 ms), in a cover that goes after
 // it; an extended border shows the old look until the new one is within 85

@@ -1,6 +1,7 @@
 #include "TitleButtons.h"
 
 #include "FramePaint.h"
+#include "FrameServices.h"
 #include "Forms.h"
 #include "GlowWindows.h"
 #include "PngWriter.h"
@@ -280,6 +281,46 @@ TEST_F(TitleButtonsTest, HoverAndPressMoveOneButtonAtATime) {
   ASSERT_TRUE(p.SysMenu->EnabledMax());
   SetPressedTitleButton(p, HTMAXBUTTON);
   EXPECT_EQ(p.MaxButton.State, 2);
+}
+
+// Showing or hiding a user button repaints the frame at once; a new glyph
+// ends the button's glow, so that it is drawn with the new picture.
+TEST_F(TitleButtonsTest, AUserButtonShownOrHiddenRepaintsTheFrameAndANewGlyphEndsItsGlow) {
+  TacSBAnimation::ManualTicks = true;
+  const auto saved = ReplaceLayeredUpdate([](HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*,
+                                             DWORD) -> BOOL { return TRUE; });
+  TsTitleButton& user = provider_->TitleButtons().Add();
+  TBitmap glyph;
+  glyph.SetSize(10, 10);
+  for (int y = 0; y < 10; ++y) std::fill_n(glyph.ScanLine(y), 10, 0x00CC2200u);
+  user.SetGlyph(glyph);
+  form_->Show();
+  RepaintFrameNow(*provider_);
+  const TsSkinProvider& p = *provider_;
+  const int gx = user.Data.Rect.left + UserButtonWidth(p, user) / 2;
+  const int gy = user.Data.Rect.top + p.TitleButtonHeight() / 2;
+  const auto glyphShown = [&] { return (p.SkinData->CacheBitmap->Pixel(gx, gy) & 0xFFFFFFu) == 0xCC2200u; };
+  ASSERT_TRUE(glyphShown());
+  user.SetVisible(false);
+  EXPECT_FALSE(glyphShown());
+  user.SetVisible(true);
+  EXPECT_TRUE(glyphShown());
+
+  StartTitleButtonGlow(user.Data, 1, 10, nullptr, provider_, true);
+  ASSERT_NE(user.Data.GlowTimer, nullptr);
+  user.SetGlyph(glyph);
+  EXPECT_EQ(user.Data.GlowTimer, nullptr);
+  ReplaceLayeredUpdate(saved);
+}
+
+// A short hint fades in when the system fades its tooltips; a long one never.
+TEST_F(TitleButtonsTest, OnlyAShortHintFadesIn) {
+  BOOL animation = FALSE, fade = FALSE;
+  SystemParametersInfoW(SPI_GETTOOLTIPANIMATION, 0, &animation, 0);
+  SystemParametersInfoW(SPI_GETTOOLTIPFADE, 0, &fade, 0);
+  EXPECT_EQ(TitleButtonHintFades("转换设置"), animation && fade);
+  EXPECT_FALSE(TitleButtonHintFades(std::string(100, 'x')));
+  EXPECT_EQ(TitleButtonHintFades(std::string(99, 'x')), animation && fade);
 }
 
 TEST_F(TitleButtonsTest, HoveredButtonGlowsInAndOutThroughTheLayeredWindow) {
