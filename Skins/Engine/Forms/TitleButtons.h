@@ -13,6 +13,7 @@
 namespace lv {
 
 class TsTitleButton;
+class TsTitleButtons;
 using TsTitleButtonMouseEvent = std::function<void(TsTitleButton& sender, int button, unsigned shift, int x, int y)>;
 
 class TsTitleButton {
@@ -43,7 +44,7 @@ public:
   THintWindow* HintWindow = nullptr;
   TitleButtonData Data;
   // The collection the button belongs to (nullptr for a button of none).
-  class TsTitleButtons* Collection = nullptr;
+  TsTitleButtons* Collection = nullptr;
 };
 
 class TsTitleButtons {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ControlTree.h"
+#include "FormRouter.h"
 #include "FramePaint.h"
 #include "ScrollWnd.h"
 #include "SkinnedFormFixture.h"
@@ -75,9 +76,13 @@ TEST_F(ScrollingFormTest, TheCornerBetweenTheBarsSizesTheForm) {
   RECT horizontal{}, vertical{};
   ASSERT_TRUE(SkinnedScrollBarRects(*provider_, horizontal, vertical));
   const POINT corner{(horizontal.right + vertical.right) / 2, (horizontal.top + horizontal.bottom) / 2};
+  // The window answers, and so does the form's own hit test behind the bars.
   EXPECT_EQ(SendMessageW(Window(), WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)), HTBOTTOMRIGHT);
-  const POINT onBar{(horizontal.left + horizontal.right) / 2, corner.y};
-  EXPECT_NE(SendMessageW(Window(), WM_NCHITTEST, 0, MAKELPARAM(onBar.x, onBar.y)), HTBOTTOMRIGHT);
+  TMessage hit{WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y), 0};
+  EXPECT_EQ(NcHitTest(*provider_, hit), HTBOTTOMRIGHT);
+  const POINT inside{(horizontal.left + horizontal.right) / 2, horizontal.top - 10};
+  hit.LParam = MAKELPARAM(inside.x, inside.y);
+  EXPECT_EQ(NcHitTest(*provider_, hit), HTCLIENT);
 }
 
 }  // namespace

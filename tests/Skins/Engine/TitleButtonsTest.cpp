@@ -46,6 +46,8 @@ BOOL WINAPI RecordLayered(HWND window, HDC, POINT*, SIZE* size, HDC source, POIN
   return TRUE;
 }
 
+BOOL WINAPI AcceptLayered(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD) { return TRUE; }
+
 class TitleButtonsTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -287,8 +289,7 @@ TEST_F(TitleButtonsTest, HoverAndPressMoveOneButtonAtATime) {
 // ends the button's glow, so that it is drawn with the new picture.
 TEST_F(TitleButtonsTest, AUserButtonShownOrHiddenRepaintsTheFrameAndANewGlyphEndsItsGlow) {
   TacSBAnimation::ManualTicks = true;
-  const auto saved = ReplaceLayeredUpdate([](HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*,
-                                             DWORD) -> BOOL { return TRUE; });
+  const auto saved = ReplaceLayeredUpdate(&AcceptLayered);
   TsTitleButton& user = provider_->TitleButtons().Add();
   TBitmap glyph;
   glyph.SetSize(10, 10);
