@@ -495,9 +495,9 @@ namespace {
 TEST(Forms, AutoScrollScrollsTheChildrenThatReachBeyondTheClientArea) {
   TForm form(nullptr);
   form.SetBounds(100, 100, 300, 200);
-  auto* far = new TButton(&form);
-  far->SetParent(&form);
-  far->SetBounds(10, 400, 80, 25);
+  auto* distant = new TButton(&form);
+  distant->SetParent(&form);
+  distant->SetBounds(10, 400, 80, 25);
   form.SetAutoScroll(true);
   form.Show();
   Pump();
@@ -523,20 +523,20 @@ TEST(Forms, AutoScrollScrollsTheChildrenThatReachBeyondTheClientArea) {
     SCOPED_TRACE(LOWORD(s.request));
     SendMessageW(window, WM_VSCROLL, s.request, 0);
     EXPECT_EQ(form.ScrollPosition().y, s.position);
-    EXPECT_EQ(far->Top(), 400 - s.position);
+    EXPECT_EQ(distant->Top(), 400 - s.position);
     EXPECT_EQ(GetScrollPos(window, SB_VERT), s.position);
   }
   SendMessageW(window, WM_VSCROLL, SB_BOTTOM, 0);
   // A child moved into view takes the bar away, the view back to the top.
-  far->SetBounds(10, 40 - last, 80, 25);
+  distant->SetBounds(10, 40 - last, 80, 25);
   Pump();
   EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL, 0);
   EXPECT_EQ(form.ScrollPosition().y, 0);
-  EXPECT_EQ(far->Top(), 40);
-  far->SetBounds(10, 400, 80, 25);
+  EXPECT_EQ(distant->Top(), 40);
+  distant->SetBounds(10, 400, 80, 25);
   SendMessageW(window, WM_VSCROLL, SB_BOTTOM, 0);
   form.SetAutoScroll(false);
-  EXPECT_EQ(far->Top(), 400);
+  EXPECT_EQ(distant->Top(), 400);
   EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL, 0);
 }
 
