@@ -182,7 +182,7 @@ TEST(SkinWindows, ProcessMessagesForRunsOnceAndKeepsTheQuit) {
     SCOPED_TRACE(withApplication ? "application" : "no application");
     auto* application = withApplication ? new lv::TApplication : nullptr;
     gReceived.clear();
-    PostMessageW(window, lv::SkinMessage(), WPARAM{7} << 16, 1);
+    PostMessageW(window, lv::SkinMessage(), WPARAM{5} << 16, 1);
     PostQuitMessage(3);
     lv::ProcessMessagesFor(0);
     EXPECT_EQ(gReceived.size(), 1u);

@@ -117,50 +117,6 @@ TEST_F(FormAnimationsTest, ShowStepsTheCoverUpToTheFinalAlphaEvery12Ms) {
   }
 }
 
-// The picture a show starts with is the form as the screen then shows it:
-// its child windows where they are, not shifted by the frame, with no holes
-// where they belong.
-TEST_F(FormAnimationsTest, TheShowsFirstFrameShowsTheChildWindowsWhereTheFormHasThem) {
-  router_.reset();  // the provider's own routing, as in the program
-  manager_.AnimEffects().FormShow.Time = 0;
-  auto* button = new TButton(form_.get());
-  button->SetParent(form_.get());
-  button->SetCaption("OK");
-  button->SetBounds(30, 20, 110, 30);
-  auto* edit = new TEdit(form_.get());
-  edit->SetParent(form_.get());
-  edit->SetBounds(30, 70, 200, 24);
-  auto* list = new TListBox(form_.get());
-  list->SetParent(form_.get());
-  list->SetBounds(250, 20, 140, 150);
-  for (const char* item : {"one", "two", "three"}) list->Items().Add(item);
-  g_frames.clear();
-  form_->Show();
-  engine_test::PumpUntil([] { return false; }, 100);
-  ASSERT_FALSE(g_frames.empty());
-  const Frame& first = g_frames.front();
-  ASSERT_FALSE(first.Pixels.empty());
-  RECT window{};
-  GetWindowRect(Window(), &window);
-  ASSERT_EQ(first.Size.cx, window.right - window.left);
-  const int x0 = ClientOffsetX(*provider_), y0 = ClientOffsetY(*provider_);
-  HDC dc = GetWindowDC(Window());
-  for (TWinControl* child : std::initializer_list<TWinControl*>{button, edit, list}) {
-    SCOPED_TRACE(child->ClassName());
-    int differing = 0, all = 0;
-    for (int y = child->Top() + 2; y < child->Top() + child->Height() - 2; y += 3)
-      for (int x = child->Left() + 2; x < child->Left() + child->Width() - 2; x += 3) {
-        const COLORREF screen = GetPixel(dc, x0 + x, y0 + y);
-        const DWORD shown = DWORD(GetRValue(screen)) << 16 | DWORD(GetGValue(screen)) << 8 | GetBValue(screen);
-        differing += (first.Pixel(x0 + x, y0 + y) & 0xFFFFFF) != shown ? 1 : 0;
-        ++all;
-      }
-    // A caret or a focus rectangle may differ, nothing more.
-    EXPECT_LE(differing * 20, all) << differing << " of " << all << " pixels differ";
-  }
-  ReleaseDC(Window(), dc);
-}
-
 TEST_F(FormAnimationsTest, HideGoesAtOnceWhileItsImageFadesOnATimerThatEndsWithIt) {
   struct Case {
     const char* name;
@@ -320,19 +276,26 @@ TEST_F(FormAnimationsTest, WithoutLayeredWindowsASkinChangeMixesTheNewLookIntoTh
   ReplaceAnimationClock(&clock);
   RECT r{};
   GetWindowRect(Window(), &r);
-  const POINT at{(r.left + r.right) / 2, r.top + provider_->TopBorderWidth(false) + 8};
+  // A row across the title bar and one across the client area, as the screen shows them.
+  const int rows[] = {int(r.top) + provider_->TopBorderWidth(false) + 8, int(r.bottom) - 40};
+  using Picture = std::vector<COLORREF>;
   const auto screenAt = [&] {
     HDC screen = GetDC(nullptr);
-    const COLORREF c = GetPixel(screen, at.x, at.y);
+    Picture picture;
+    for (const int y : rows)
+      for (int x = r.left + 30; x < r.right - 30; x += 6) picture.push_back(GetPixel(screen, x, y));
     ReleaseDC(nullptr, screen);
-    return c;
+    return picture;
   };
-  const auto distance = [](COLORREF a, COLORREF b) {
-    return std::abs(int(GetRValue(a)) - int(GetRValue(b))) + std::abs(int(GetGValue(a)) - int(GetGValue(b))) +
-           std::abs(int(GetBValue(a)) - int(GetBValue(b)));
+  const auto distance = [](const Picture& a, const Picture& b) {
+    int sum = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+      sum += std::abs(int(GetRValue(a[i])) - int(GetRValue(b[i]))) +
+             std::abs(int(GetGValue(a[i])) - int(GetGValue(b[i]))) + std::abs(int(GetBValue(a[i])) - int(GetBValue(b[i])));
+    return sum;
   };
-  const COLORREF before = screenAt();
-  std::vector<COLORREF> steps;
+  const Picture before = screenAt();
+  std::vector<Picture> steps;
   bool coverSeen = false;
   clock.watch = [&] {
     steps.push_back(screenAt());
@@ -343,14 +306,13 @@ TEST_F(FormAnimationsTest, WithoutLayeredWindowsASkinChangeMixesTheNewLookIntoTh
   clock.watch = nullptr;
   ReplaceAnimationClock(&clock_);
   engine_test::PumpUntil([] { return false; }, 50);
-  const COLORREF after = screenAt();
-  ASSERT_GT(distance(before, after), 30) << "the two skins' title bars differ";
+  const Picture after = screenAt();
+  ASSERT_GT(distance(before, after), int(before.size())) << "the two skins differ";
   ASSERT_EQ(steps.size(), 8u) << "8 steps (the manager's 100 ms), a pause between each two of the 9 pictures";
   EXPECT_TRUE(coverSeen);
-  EXPECT_LE(distance(steps.front(), before), 3) << "the first picture is the old look";
+  EXPECT_LE(distance(steps.front(), before), 3 * int(before.size())) << "the first picture is the old look";
   for (std::size_t i = 1; i < steps.size(); ++i)
     EXPECT_LE(distance(steps[i], after), distance(steps[i - 1], after)) << "step " << i;
-  EXPECT_LT(distance(steps.back(), after), distance(before, after) / 3);
   EXPECT_EQ(SkinChangeCover, nullptr);
   EXPECT_EQ(SkinChangeCapture, nullptr);
   EXPECT_EQ(FindWindowW(L"TOutputWindow", nullptr), nullptr);

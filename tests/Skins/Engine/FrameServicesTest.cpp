@@ -59,8 +59,12 @@ TEST_F(ScrollingFormTest, AnAutoScrollFormGetsSkinnedBarsThatFollowItsChildren) 
   further->SetBounds(10, 900, 80, 25);
   further->HandleNeeded();
   engine_test::PumpUntil([] { return false; }, 30);
-  ASSERT_TRUE(p.ScrollHandler->VBar);
-  EXPECT_EQ(p.ScrollHandler->VBar->Info.nMax, 924);
+  SCROLLINFO range{};
+  range.cbSize = sizeof(range);
+  range.fMask = SIF_RANGE;
+  GetScrollInfo(Window(), SB_VERT, &range);
+  EXPECT_EQ(range.nMax, 924);
+  EXPECT_NE(p.ScrollHandler, nullptr);
 
   // Without the skin the handler goes and the system's bars come back.
   manager_.SetActive(false);

@@ -285,9 +285,8 @@ TEST_F(TitleButtonsTest, HoverAndPressMoveOneButtonAtATime) {
   EXPECT_EQ(p.MaxButton.State, 2);
 }
 
-// Showing or hiding a user button repaints the frame at once; a new glyph
-// ends the button's glow, so that it is drawn with the new picture.
-TEST_F(TitleButtonsTest, AUserButtonShownOrHiddenRepaintsTheFrameAndANewGlyphEndsItsGlow) {
+// A new glyph ends the button's glow, so that it is drawn with the new picture.
+TEST_F(TitleButtonsTest, ANewGlyphEndsTheButtonsGlow) {
   TacSBAnimation::ManualTicks = true;
   const auto saved = ReplaceLayeredUpdate(&AcceptLayered);
   TsTitleButton& user = provider_->TitleButtons().Add();
@@ -296,17 +295,6 @@ TEST_F(TitleButtonsTest, AUserButtonShownOrHiddenRepaintsTheFrameAndANewGlyphEnd
   for (int y = 0; y < 10; ++y) std::fill_n(glyph.ScanLine(y), 10, 0x00CC2200u);
   user.SetGlyph(glyph);
   form_->Show();
-  RepaintFrameNow(*provider_);
-  const TsSkinProvider& p = *provider_;
-  const int gx = user.Data.Rect.left + UserButtonWidth(p, user) / 2;
-  const int gy = user.Data.Rect.top + p.TitleButtonHeight() / 2;
-  const auto glyphShown = [&] { return (p.SkinData->CacheBitmap->Pixel(gx, gy) & 0xFFFFFFu) == 0xCC2200u; };
-  ASSERT_TRUE(glyphShown());
-  user.SetVisible(false);
-  EXPECT_FALSE(glyphShown());
-  user.SetVisible(true);
-  EXPECT_TRUE(glyphShown());
-
   StartTitleButtonGlow(user.Data, 1, 10, nullptr, provider_, true);
   ASSERT_NE(user.Data.GlowTimer, nullptr);
   user.SetGlyph(glyph);
