@@ -200,6 +200,7 @@ void TCustomForm::DestroyWindowHandle(HWND window) {
 
 void TCustomForm::AlignControls(RECT rect) {
   TCustomControl::AlignControls(rect);
+  if (autoScroll_) UpdateScrollBars();
   if (clientHandle_ == nullptr) return;
   // The client fills what the aligned controls leave, below them all.
   for (int i = 0; i < ControlCount(); ++i) {
@@ -216,6 +217,132 @@ void TCustomForm::AlignControls(RECT rect) {
   }
   SetWindowPos(clientHandle_, HWND_BOTTOM, rect.left, rect.top, std::max(0L, rect.right - rect.left),
                std::max(0L, rect.bottom - rect.top), SWP_NOACTIVATE);
+}
+
+// ---- AutoScroll
+
+void TCustomForm::SetAutoScroll(bool value) {
+  if (value == autoScroll_) return;
+  autoScroll_ = value;
+  if (!autoScroll_) ScrollTo(0, 0);
+  UpdateScrollBars();
+}
+
+void TCustomForm::AdjustClientRect(RECT& rect) {
+  TCustomControl::AdjustClientRect(rect);
+  if (autoScroll_) OffsetRect(&rect, -scrollPosition_.x, -scrollPosition_.y);
+}
+
+namespace {
+
+// How far the unaligned children reach in the unscrolled area.
+SIZE ChildrenExtent(TWinControl& form, POINT scrolled) {
+  SIZE extent{0, 0};
+  for (int i = 0; i < form.ControlCount(); ++i) {
+    TControl* child = form.Controls(i);
+    if (!child->Visible() || child->Align() != TAlign::alNone) continue;
+    extent.cx = std::max<LONG>(extent.cx, child->Left() + child->Width() + scrolled.x);
+    extent.cy = std::max<LONG>(extent.cy, child->Top() + child->Height() + scrolled.y);
+  }
+  return extent;
+}
+
+}  // namespace
+
+void TCustomForm::UpdateScrollBars() {
+  if (!HandleAllocated() || updatingScrollBars_ || clientHandle_ != nullptr) return;
+  updatingScrollBars_ = true;
+  try {
+    // A bar that comes or goes changes the other's page: a few rounds settle it.
+    for (int round = 0; round < 3; ++round) {
+      RECT client{};
+      GetClientRect(Handle(), &client);
+      const SIZE extent = autoScroll_ ? ChildrenExtent(*this, scrollPosition_) : SIZE{0, 0};
+      const LONG style = GetWindowLongW(Handle(), GWL_STYLE);
+      const int width = client.right, height = client.bottom;
+      const POINT wanted{std::clamp<int>(scrollPosition_.x, 0, std::max<int>(0, extent.cx - width)),
+                         std::clamp<int>(scrollPosition_.y, 0, std::max<int>(0, extent.cy - height))};
+      for (const int bar : {SB_HORZ, SB_VERT}) {
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        const int range = bar == SB_HORZ ? extent.cx : extent.cy;
+        const int page = bar == SB_HORZ ? width : height;
+        info.nMax = range > page ? range - 1 : 0;
+        info.nPage = range > page ? UINT(page) : 0;
+        info.nPos = bar == SB_HORZ ? wanted.x : wanted.y;
+        SetScrollInfo(Handle(), bar, &info, TRUE);
+      }
+      if (wanted.x != scrollPosition_.x || wanted.y != scrollPosition_.y) ScrollTo(wanted.x, wanted.y);
+      if (GetWindowLongW(Handle(), GWL_STYLE) == style) break;
+    }
+  } catch (...) {
+    updatingScrollBars_ = false;
+    throw;
+  }
+  updatingScrollBars_ = false;
+}
+
+void TCustomForm::ScrollTo(int x, int y) {
+  x = std::max(0, x);
+  y = std::max(0, y);
+  if (HandleAllocated() && autoScroll_) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE | SIF_PAGE;
+    for (const int bar : {SB_HORZ, SB_VERT}) {
+      GetScrollInfo(Handle(), bar, &info);
+      const int last = std::max(0, info.nMax - std::max(0, int(info.nPage) - 1));
+      int& value = bar == SB_HORZ ? x : y;
+      value = std::min(value, info.nPage == 0 ? 0 : last);
+    }
+  }
+  const int dx = x - scrollPosition_.x, dy = y - scrollPosition_.y;
+  if (dx == 0 && dy == 0) return;
+  scrollPosition_ = POINT{x, y};
+  DisableAlign();
+  try {
+    for (int i = 0; i < ControlCount(); ++i) {
+      TControl* child = Controls(i);
+      if (child->Align() == TAlign::alNone)
+        child->SetBounds(child->Left() - dx, child->Top() - dy, child->Width(), child->Height());
+    }
+  } catch (...) {
+    EnableAlign();
+    throw;
+  }
+  EnableAlign();
+  if (HandleAllocated()) {
+    SetScrollPos(Handle(), SB_HORZ, x, TRUE);
+    SetScrollPos(Handle(), SB_VERT, y, TRUE);
+    InvalidateRect(Handle(), nullptr, TRUE);
+  }
+}
+
+void TCustomForm::OnScroll(TMessage& message) {
+  const int bar = message.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT;
+  SCROLLINFO info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_ALL;
+  GetScrollInfo(Handle(), bar, &info);
+  const int current = bar == SB_HORZ ? scrollPosition_.x : scrollPosition_.y;
+  int next = current;
+  switch (LOWORD(message.WParam)) {
+    case SB_LINEUP: next = current - kScrollLineStep; break;
+    case SB_LINEDOWN: next = current + kScrollLineStep; break;
+    case SB_PAGEUP: next = current - int(info.nPage); break;
+    case SB_PAGEDOWN: next = current + int(info.nPage); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: next = HIWORD(message.WParam); break;
+    case SB_TOP: next = 0; break;
+    case SB_BOTTOM: next = info.nMax; break;
+    default: break;
+  }
+  if (bar == SB_HORZ)
+    ScrollTo(next, scrollPosition_.y);
+  else
+    ScrollTo(scrollPosition_.x, next);
+  message.Result = 0;
 }
 
 void TCustomForm::DefaultHandler(TMessage& message) {
@@ -486,6 +613,14 @@ void TCustomForm::WndProc(TMessage& message) {
     case WM_INITMENUPOPUP:
       OnMenuItemMessage(message);
       if (message.Result != 0) return;
+      break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      // The form's own bars (a bar control of a child says so in lParam).
+      if (autoScroll_ && !(message.LParam != 0 && IsChild(Handle(), reinterpret_cast<HWND>(message.LParam)))) {
+        OnScroll(message);
+        return;
+      }
       break;
     case WM_ACTIVATE:
       if (LOWORD(message.WParam) != WA_INACTIVE) {

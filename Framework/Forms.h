@@ -71,6 +71,21 @@ public:
   // Puts the menu's handle (merged menus included) on the window again.
   void RefreshMenu();
 
+  // With AutoScroll a form whose children reach beyond its client area shows
+  // scroll bars (WS_HSCROLL, WS_VSCROLL) and scrolls its children with them;
+  // aligned children are laid out in the scrolled area.
+  bool AutoScroll() const { return autoScroll_; }
+  void SetAutoScroll(bool value);
+  // The scrolled distance: how far the children were moved up and left.
+  POINT ScrollPosition() const { return scrollPosition_; }
+  // Moves the view to the position (clamped to the ranges), the children with it.
+  void ScrollTo(int x, int y);
+  // The ranges and pages of both bars from the children's extent, and the
+  // position kept inside them.
+  void UpdateScrollBars();
+  // Pixels of one line step of the bars.
+  static constexpr int kScrollLineStep = 8;
+
   // MDI. An fsMDIForm holds its children in a client window of the system's
   // class MDICLIENT (placed in the room its aligned controls leave); an
   // fsMDIChild form is made inside the main form's client. The children are
@@ -120,6 +135,7 @@ protected:
   void DestroyWnd() override;
   void DestroyWindowHandle(HWND window) override;
   void AlignControls(RECT rect) override;
+  void AdjustClientRect(RECT& rect) override;
   void Paint() override;
   void Notification(TComponent* component, TOperation operation) override;
   void BeforeDestruction() override;
@@ -134,6 +150,8 @@ protected:
   void OnFocusChanged(TMessage& message);
   void OnCommand(TMessage& message);
   void OnMenuItemMessage(TMessage& message);
+  // WM_HSCROLL / WM_VSCROLL of the form's own bars.
+  void OnScroll(TMessage& message);
   void ApplyPosition();
   void ApplyAlphaBlend();
   virtual void DoShow();
@@ -163,6 +181,9 @@ private:
   HWND clientHandle_ = nullptr;
   TMenuItem* windowMenu_ = nullptr;
   TTileMode tileMode_ = TTileMode::tbHorizontal;
+  bool autoScroll_ = false;
+  bool updatingScrollBars_ = false;
+  POINT scrollPosition_{0, 0};
 };
 
 // Makes a form the way every form of the program is made: its constructors

@@ -85,6 +85,23 @@ void TSkinApplicationHook::ApplicationWindowHook(TMessage& message, bool& handle
         handled = true;
       }
       return;
+    case kIconicThumbnailRequest: {
+      // High word: the largest width; low word: the largest height.
+      const int width = HIWORD(message.LParam), height = LOWORD(message.LParam);
+      if (application_.MainForm() != nullptr && services.SetIconicThumbnail && width != 0 && height != 0 &&
+          services.SetIconicThumbnail(application_.Handle(), width, height)) {
+        message.Result = 0;
+        handled = true;
+      }
+      return;
+    }
+    case kIconicLivePreviewRequest:
+      if (application_.MainForm() != nullptr && services.SetIconicLivePreview &&
+          services.SetIconicLivePreview(application_.Handle())) {
+        message.Result = 0;
+        handled = true;
+      }
+      return;
     case WM_THEMECHANGED:
       handled = true;
       return;

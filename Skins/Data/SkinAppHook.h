@@ -1,7 +1,7 @@
 // What the default skin manager does with messages of the application as a
 // whole, which reach the application's hidden window rather than a form:
 // minimising and restoring, the closing animation, the task-bar button's
-// system menu, theme changes, activation and the shaping of skinned popup
+// system menu and pictures, theme changes, activation and the shaping of skinned popup
 // menus; and the live skin that the external skin editor sends to the main
 // window as WM_COPYDATA.
 //
@@ -42,6 +42,11 @@ struct TSkinWindowServices {
   // picture; false when it had none.
   std::function<bool()> ReleaseMainFormCover;
   std::function<void(POINT)> ShowSystemMenu;
+  // The taskbar's requests for the main form's pictures, answered for the
+  // application window while the program draws them itself: the thumbnail
+  // within the largest size, the live preview; true when the picture was set.
+  std::function<bool(HWND applicationWindow, int maxWidth, int maxHeight)> SetIconicThumbnail;
+  std::function<bool(HWND applicationWindow)> SetIconicLivePreview;
   // Gives a popup-menu window its skinned shape ($BCB3: lParam a menu item,
   // $BCB4: the menu window).
   std::function<void(UINT message, LPARAM lParam)> ShapeMenuWindow;
@@ -50,6 +55,8 @@ TSkinWindowServices& SkinWindowServices();
 
 // Private messages of the application window.
 inline constexpr UINT kTaskBarSystemMenu = 0x313;
+inline constexpr UINT kIconicThumbnailRequest = 0x323;    // WM_DWMSENDICONICTHUMBNAIL
+inline constexpr UINT kIconicLivePreviewRequest = 0x326;  // WM_DWMSENDICONICLIVEPREVIEWBITMAP
 inline constexpr UINT kApplicationActivated = 0xB000;
 inline constexpr UINT kShapeMenuFromItem = 0xBCB3;
 inline constexpr UINT kShapeMenuWindow = 0xBCB4;

@@ -89,7 +89,7 @@ void FillRectSolid(HDC dc, const RECT& rect, TColor color) {
   RestoreDC(dc, saved);
 }
 
-void FillRectBorder(HDC dc, const RECT& rect, int left, TColor color, int bottom, int right, int top) {
+void FillRectBorder(HDC dc, const RECT& rect, int left, TColor color, int top, int right, int bottom) {
   const RECT bands[4] = {{rect.left, rect.top, rect.right, rect.top + top},
                          {rect.left, rect.top + top, rect.left + left, rect.bottom},
                          {rect.left + left, rect.bottom - bottom, rect.right, rect.bottom},

@@ -27,7 +27,7 @@ void PaintSectionItemToDC(int sectionIndex, const std::string& sectionName, cons
 void FillRectSolid(HDC dc, const RECT& rect, TColor color);
 // The top band (full width), the left band below it, the bottom band right of
 // the left band, the right band between top and bottom bands.
-void FillRectBorder(HDC dc, const RECT& rect, int left, TColor color, int bottom, int right, int top);
+void FillRectBorder(HDC dc, const RECT& rect, int left, TColor color, int top, int right, int bottom);
 // The four strips of the rectangle (x, y, width, height), stripWidth wide,
 // copied from the source DC at (sourceX, sourceY) to the same places.
 void CopyBorderStrips(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,

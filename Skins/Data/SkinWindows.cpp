@@ -248,12 +248,23 @@ const TProgramIcons& ProgramIcons() {
 
 void ProcessMessagesFor(unsigned milliseconds) {
   const DWORD start = GetTickCount();
-  while (GetTickCount() - start < milliseconds) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
+  for (;;) {
+    if (Application != nullptr) {
+      // The application's own loop: a WM_QUIT ends the application.
+      Application->ProcessMessages();
+    } else {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+          // Left for the loop that waits for it.
+          PostQuitMessage(static_cast<int>(message.wParam));
+          return;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
     }
+    if (GetTickCount() - start >= milliseconds) return;
     Sleep(1);
   }
 }

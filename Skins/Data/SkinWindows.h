@@ -75,7 +75,10 @@ struct TProgramIcons {
   void* Large = nullptr;
 };
 const TProgramIcons& ProgramIcons();
-// Lets the thread's messages run until that many milliseconds have passed.
+// Lets the thread's messages run, through the application's loop when there
+// is one, at least once and again until that many milliseconds have passed. A
+// WM_QUIT is never lost: the application sees it (it is then terminated), or
+// without an application it stays in the queue and the wait ends.
 void ProcessMessagesFor(unsigned milliseconds);
 
 }  // namespace lv

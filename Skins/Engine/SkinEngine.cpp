@@ -5,6 +5,7 @@
 #include "FormTaskbar.h"
 #include "MdiWnd.h"
 #include "MenuWindowHandler.h"
+#include "ScrollWnd.h"
 #include "ShellFolder.h"
 #include "SkinMessageBox.h"
 #include "SkinProvider.h"
@@ -17,6 +18,7 @@ namespace lv {
 void RegisterSkinEngine() {
   RegisterSkinnedMenus();
   RegisterControlAdapter();
+  RegisterFormScrollBars();
   RegisterToolBarHandler();
   RegisterDialogSkinning();
   RegisterMenuWindowHandler();

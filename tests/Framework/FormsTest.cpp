@@ -486,3 +486,58 @@ TEST(Application, HooksOnItsWindowSeeMessagesNewestFirstUntilOneHandlesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form with AutoScroll shows a bar only where its children reach beyond
+// the client area, scrolls them with the bar's requests, and puts them back
+// when AutoScroll goes off.
+TEST(Forms, AutoScrollScrollsTheChildrenThatReachBeyondTheClientArea) {
+  TForm form(nullptr);
+  form.SetBounds(100, 100, 300, 200);
+  auto* distant = new TButton(&form);
+  distant->SetParent(&form);
+  distant->SetBounds(10, 400, 80, 25);
+  form.SetAutoScroll(true);
+  form.Show();
+  Pump();
+  HWND window = form.Handle();
+  EXPECT_NE(GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL, 0);
+  EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & WS_HSCROLL, 0) << "the children fit across";
+  RECT client{};
+  GetClientRect(window, &client);
+  const int last = 425 - client.bottom;  // the bottom of the button at the bottom of the client area
+  struct Step {
+    WPARAM request;
+    int position;
+  };
+  const Step steps[] = {
+      {SB_LINEDOWN, TCustomForm::kScrollLineStep},
+      {MAKEWPARAM(SB_THUMBTRACK, 100), 100},
+      {SB_PAGEUP, 0},
+      {SB_BOTTOM, last},
+      {SB_LINEDOWN, last},
+      {SB_TOP, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(LOWORD(s.request));
+    SendMessageW(window, WM_VSCROLL, s.request, 0);
+    EXPECT_EQ(form.ScrollPosition().y, s.position);
+    EXPECT_EQ(distant->Top(), 400 - s.position);
+    EXPECT_EQ(GetScrollPos(window, SB_VERT), s.position);
+  }
+  SendMessageW(window, WM_VSCROLL, SB_BOTTOM, 0);
+  // A child moved into view takes the bar away, the view back to the top.
+  distant->SetBounds(10, 40 - last, 80, 25);
+  Pump();
+  EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL, 0);
+  EXPECT_EQ(form.ScrollPosition().y, 0);
+  EXPECT_EQ(distant->Top(), 40);
+  distant->SetBounds(10, 400, 80, 25);
+  SendMessageW(window, WM_VSCROLL, SB_BOTTOM, 0);
+  form.SetAutoScroll(false);
+  EXPECT_EQ(distant->Top(), 400);
+  EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL, 0);
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 // the error output); 2 for a usage error or a skin that could not be loaded.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -30,6 +31,7 @@
 
 #include "AVDesktopAlert.h"
 #include "AVNodes.h"
+#include "ChoiceCtrls.h"
 #include "CAboutDlg.h"
 #include "CCategoryDlg.h"
 #include "CDeleteDlg.h"
@@ -54,6 +56,7 @@
 #include "ShellServices.h"
 #include "SkinManager.h"
 #include "SkinWindows.h"
+#include "StdCtrls.h"
 #include "TestDialog.h"
 #include "TextWin32.h"
 #include "WindowCapture.h"
@@ -301,6 +304,99 @@ void TourHints(TTour& tour, TFormMain& form) {
   ReplaceLayeredUpdate(layered);
 }
 
+// A form of buttons, edits and a list for the form tours.
+std::unique_ptr<TForm> MakeTourForm(const std::string& caption, int width, int height) {
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetCaption(caption);
+  form->SetPosition(TPosition::poDesigned);
+  form->SetBounds(80, 80, width, height);
+  const struct {
+    const char* text;
+    int x, y;
+  } buttons[] = {{"确定", 20, 20}, {"取消", 140, 20}, {"帮助", 380, 330}};
+  for (const auto& b : buttons) {
+    auto* button = new TButton(form.get());
+    button->SetParent(form.get());
+    button->SetCaption(b.text);
+    button->SetBounds(b.x, b.y, 100, 28);
+  }
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetText("输出文件夹");
+  edit->SetBounds(20, 64, 220, 24);
+  auto* list = new TListBox(form.get());
+  list->SetParent(form.get());
+  list->SetBounds(260, 20, 160, 130);
+  for (const char* item : {"MP4 (H.264)", "MKV (HEVC)", "WebM (VP9)", "MP3", "FLAC"}) list->Items().Add(item);
+  return form;
+}
+
+// A form whose children reach beyond its client area, with the skin's
+// scroll bars.
+void TourScrollingForm(TTour& tour) {
+  auto form = MakeTourForm("滚动窗体", 360, 260);
+  form->SetAutoScroll(true);
+  tour.ShowAndShoot(*form, "ScrollingForm");
+  // Scrolled to the far end.
+  SendMessageW(form->Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+  SendMessageW(form->Handle(), WM_HSCROLL, SB_BOTTOM, 0);
+  Settle(300);
+  tour.Shoot(form->Handle(), "ScrollingForm-Scrolled");
+}
+
+// The first picture of a form's show animation (what the layered cover is
+// handed) beside the form as it then shows itself: the two must match.
+std::vector<RgbaImage>* g_shownFrames = nullptr;
+BOOL WINAPI RecordShowFrame(HWND, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION*, DWORD) {
+  if (g_shownFrames == nullptr || size == nullptr || source == nullptr) return TRUE;
+  const Bitmap32 picture = CopyFromDC(source, 0, 0, size->cx, size->cy);
+  RgbaImage image;
+  image.width = picture.Width();
+  image.height = picture.Height();
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint32_t p = picture.Pixel(x, y);
+      image.pixels.insert(image.pixels.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), 255});
+    }
+  g_shownFrames->push_back(std::move(image));
+  return TRUE;
+}
+
+void TourShowAnimation(TTour& tour, const std::string& prefix) {
+  std::vector<RgbaImage> frames;
+  g_shownFrames = &frames;
+  const UpdateLayeredWindowProc layered = ReplaceLayeredUpdate(&RecordShowFrame);
+  auto form = MakeTourForm("显示动画", 460, 380);
+  form->Show();
+  g_shownFrames = nullptr;
+  ReplaceLayeredUpdate(layered);
+  Settle();
+  const RgbaImage shown = CaptureWindow(form->Handle());
+  if (frames.empty() || shown.width == 0) {
+    std::fprintf(stderr, "no first frame of the show animation\n");
+    tour.Shoot(nullptr, "ShowAnimation");
+    return;
+  }
+  const RgbaImage& first = frames.front();
+  // Side by side: the first frame on the left, the form on the right.
+  RgbaImage pair;
+  pair.width = first.width + 8 + shown.width;
+  pair.height = std::max(first.height, shown.height);
+  pair.pixels.assign(std::size_t(pair.width) * pair.height * 4, 255);
+  const auto place = [&](const RgbaImage& part, int left) {
+    for (int y = 0; y < part.height; ++y)
+      std::copy_n(&part.pixels[std::size_t(y) * part.width * 4], std::size_t(part.width) * 4,
+                  &pair.pixels[(std::size_t(y) * pair.width + left) * 4]);
+  };
+  place(first, 0);
+  place(shown, first.width + 8);
+  const std::string file = prefix + "-ShowAnimation-FirstFrameAndForm.png";
+  if (WritePng(pair, file))
+    std::printf("%s\n", file.c_str());
+  else
+    tour.Shoot(nullptr, "ShowAnimation");
+}
+
 // The test dialog, as a standard dialog without parent or owner is skinned.
 void TourTestDialog(TTour& tour) {
   HWND dialog = engine_test::CreateTestDialog();
@@ -417,6 +513,8 @@ int RunTour(const std::string& skin, const std::string& prefix) {
     TourMessageForm(tour);
     TourSkinErrorBox(tour);
     TourTestDialog(tour);
+    TourScrollingForm(tour);
+    TourShowAnimation(tour, prefix);
     code = tour.Failed() ? 1 : 0;
   }
   for (const std::string& error : errors) std::fprintf(stderr, "error: %s\n", error.c_str());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "AdapterFactory.h"
 #include "BitmapUtils.h"
 #include "ChoiceCtrls.h"
 #include "ControlTree.h"
@@ -777,6 +778,42 @@ void RefreshScrollHandler(TsCommonData& data, TacScrollWnd*& handler) {
     delete doomed;
     if (System().InitializeFlatSB != nullptr && control->HandleAllocated()) System().InitializeFlatSB(control->Handle());
   }
+}
+
+void RegisterFormScrollBars() {
+  TFormScrollBars& bars = FormScrollBars();
+  bars.Create = [](HWND window, TsCommonData& data) -> TacScrollWnd* {
+    return TacMainWnd::Create<TacScrollWnd>(window, &data, data.GetSkinManager(), data.SkinSection(), true);
+  };
+  bars.Free = [](TacScrollWnd*& handler, bool redrawFrame) {
+    if (handler == nullptr) return;
+    if (redrawFrame && !handler->Unhooked && IsWindow(handler->Wnd)) {
+      DetachScrollHook(handler->Wnd, true, true, handler);
+    } else {
+      TacScrollWnd* doomed = handler;
+      handler = nullptr;
+      delete doomed;
+    }
+    handler = nullptr;
+  };
+  bars.Unhooked = [](const TacScrollWnd& handler) { return handler.Unhooked; };
+  bars.UpdateScrollInfo = [](TacScrollWnd& handler, bool repaint) { handler.UpdateScrollInfo(repaint); };
+  bars.ShownBars = [](const TacScrollWnd& handler) {
+    SIZE shown{0, 0};
+    if (handler.VBar && handler.VBar->Shown) shown.cx = GetBarMetric(*handler.VBar, 1, false);
+    if (handler.HBar && handler.HBar->Shown) shown.cy = GetBarMetric(*handler.HBar, 1, false);
+    return shown;
+  };
+  bars.BothBarRects = [](const TacScrollWnd& handler, RECT& horizontal, RECT& vertical) {
+    if (!handler.HBar || !handler.VBar || !handler.HBar->Shown || !handler.VBar->Shown) return false;
+    GetHScrollBarRect(handler, handler.Wnd, horizontal);
+    GetVScrollBarRect(handler, handler.Wnd, vertical);
+    return true;
+  };
+  bars.FlatBars = [](HWND window, bool on) {
+    const auto proc = on ? System().InitializeFlatSB : System().UninitializeFlatSB;
+    if (proc != nullptr && window != nullptr) proc(window);
+  };
 }
 
 void RefreshEditHandler(TsCommonData& data, TacScrollWnd*& handler) {

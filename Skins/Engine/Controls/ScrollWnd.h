@@ -126,6 +126,9 @@ void DetachScrollHook(HWND window, bool freeHandler, bool redrawFrame, TacScroll
 // Creates, keeps or drops the scrolling (edit) handler of the control that
 // owns data, by whether it is skinned now.
 void RefreshScrollHandler(TsCommonData& data, TacScrollWnd*& handler);
+// Hands the form skinning the scroll handler of a form with AutoScroll
+// (FormScrollBars, AdapterFactory.h).
+void RegisterFormScrollBars();
 void RefreshEditHandler(TsCommonData& data, TacScrollWnd*& handler);
 
 // ---- Geometry and state

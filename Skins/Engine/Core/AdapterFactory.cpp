@@ -12,4 +12,9 @@ TToolBarHandlerFactory& ToolBarHandlerFactory() {
   return factory;
 }
 
+TFormScrollBars& FormScrollBars() {
+  static TFormScrollBars bars;
+  return bars;
+}
+
 }  // namespace lv

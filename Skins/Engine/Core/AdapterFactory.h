@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include <windows.h>
+
 #include "Classes.h"
 #include "Messages.h"
 
@@ -48,5 +50,30 @@ TControlAdapterFactory& ControlAdapterFactory();
 using TToolBarHandlerFactory = std::function<TacMainWnd*(TWinControl& bar, TsCommonData* skinData,
                                                          TsSkinManager* manager, const std::string& section)>;
 TToolBarHandlerFactory& ToolBarHandlerFactory();
+
+// The skinned scroll bars of a form with AutoScroll: the form provider
+// (Forms) keeps the scroll handler, whose kind lives in Controls, which
+// registers these (RegisterFormScrollBars). While they are not registered a
+// scrolling form keeps the system's bars.
+class TacScrollWnd;
+struct TFormScrollBars {
+  // A handler that skins the window's bars, bound to it.
+  std::function<TacScrollWnd*(HWND window, TsCommonData& skinData)> Create;
+  // Unbinds and frees the handler (with redrawFrame the window's frame is
+  // computed again, the system's bars back); the variable becomes nullptr.
+  std::function<void(TacScrollWnd*& handler, bool redrawFrame)> Free;
+  // Whether the handler has let go of its window by itself.
+  std::function<bool(const TacScrollWnd& handler)> Unhooked;
+  // Reads both bars' scroll information again and, with repaint, repaints them.
+  std::function<void(TacScrollWnd& handler, bool repaint)> UpdateScrollInfo;
+  // The thickness of each bar shown now (cx: the vertical bar, cy: the
+  // horizontal one; 0 for a bar not shown).
+  std::function<SIZE(const TacScrollWnd& handler)> ShownBars;
+  // With both bars shown: their rectangles in screen coordinates.
+  std::function<bool(const TacScrollWnd& handler, RECT& horizontal, RECT& vertical)> BothBarRects;
+  // The system's flat scroll bars of the window off (the skin paints them) or on again.
+  std::function<void(HWND window, bool on)> FlatBars;
+};
+TFormScrollBars& FormScrollBars();
 
 }  // namespace lv

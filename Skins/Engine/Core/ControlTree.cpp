@@ -223,6 +223,21 @@ void PaintHiddenChild(HDC dc, TControl& control, int x, int y) {
   DeleteObject(brush);
 }
 
+// Where the control's own picture has its client area, so that its children
+// land where they are on the screen: a skinned form says where its frame
+// puts it (an extended border widens the picture), any other window has it
+// where the system does.
+POINT ClientOriginInPicture(TWinControl& control) {
+  if (!control.HandleAllocated()) return POINT{0, 0};
+  HWND window = control.Handle();
+  if (dynamic_cast<TCustomForm*>(&control) != nullptr && QueryWndSkinCommand(window, SkinCmdIsSkinned)) {
+    const LRESULT answer = SendSkinCommandToWnd(window, SkinCmdGetClientOffset, 0);
+    return POINT{static_cast<short>(LOWORD(answer)), static_cast<short>(HIWORD(answer))};
+  }
+  const RECT client = GetClientRectInWindow(window);
+  return POINT{client.left, client.top};
+}
+
 void PaintInto(HDC dc, TControl& control, int x, int y, bool topLevel) {
   if (!topLevel && control.Parent() != nullptr && !control.Visible()) {
     PaintHiddenChild(dc, control, x, y);
@@ -253,12 +268,13 @@ void PaintInto(HDC dc, TControl& control, int x, int y, bool topLevel) {
     } else {
       windowed->PaintTo(dc, 0, 0);
     }
+    const POINT client = ClientOriginInPicture(*windowed);
     for (int i = 0; i < windowed->ControlCount(); ++i) {
       auto* child = AsWindowed(windowed->Controls(i));
       if (child == nullptr || !child->Visible()) continue;
       auto* childForm = dynamic_cast<TCustomForm*>(child);
       const bool moved = childForm == nullptr || childForm->Parent() != nullptr;
-      TOriginShift shift(dc, moved ? child->Left() : 0, moved ? child->Top() : 0);
+      TOriginShift shift(dc, moved ? client.x + child->Left() : 0, moved ? client.y + child->Top() : 0);
       PaintInto(dc, *child, child->Left(), child->Top(), false);
     }
   }

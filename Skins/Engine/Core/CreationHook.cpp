@@ -62,7 +62,16 @@ bool AttachForm(TCustomForm& form, const std::string& className) {
   if (!SkinAttachFactories().FormProvider) return false;
   auto* provider = new TacProvider(&form);
   ProviderList().push_back(provider);
-  provider->AttachToForm(form);
+  try {
+    provider->AttachToForm(form);
+  } catch (...) {
+    // No provider was made: the attachment goes, or every activation of the
+    // form would add another one.
+    auto& list = ProviderList();
+    list.erase(std::remove(list.begin(), list.end(), provider), list.end());
+    delete provider;
+    throw;
+  }
   // An MDI form's children are child windows, which the hook passes by:
   // they are attached with their parent.
   if (form.FormStyle() == TFormStyle::fsMDIForm) {

@@ -12,10 +12,11 @@
 //      it a provider (TacProvider), which makes the form's TsSkinProvider
 //      (Forms). A parentless "#32770" dialog gets a dialog handler and a
 //      popup-menu window a menu-window handler instead (Controls, Menus).
-//   2. The provider swaps the form's window procedure for its router
-//      (FormMessageRouter, Forms). From here on every message of the form
-//      passes the router first; what it does not answer goes on to the
-//      form's own procedure.
+//   2. The provider puts its router (FormMessageRouter, Forms) on the
+//      form's hook chain (Framework/WindowHooks.h), on top of the hooks
+//      already there; the form's window procedure stays as it is. From here
+//      on every message of the form passes the router first; what it does
+//      not answer goes on down the chain to the form's own procedure.
 //   3. When the form is being shown the router prepares it for the current
 //      skin (frame state, region, extended border), lets the form's control
 //      adapter bind a handler (TacMainWnd and its family, bound through the

@@ -136,8 +136,10 @@ RECT TacBorderForm::ContentRect(int pendingWidth, int pendingHeight) const {
     else
       r.bottom = r.top + clientHeight;
   } else {
-    r.right = r.left + clientWidth;
-    r.bottom = r.top + clientHeight;
+    // The skinned scroll bars belong to the content.
+    const SIZE bars = ShownSkinnedScrollBars(p);
+    r.right = r.left + clientWidth + bars.cx;
+    r.bottom = r.top + clientHeight + bars.cy;
   }
   r.top -= GetMenuLineCount(p) * MenuLineHeight(p);
   return r;

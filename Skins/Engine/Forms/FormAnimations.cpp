@@ -27,10 +27,12 @@
 #include "FormAnimations.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <vector>
 
 #include "AnimationGeometry.h"
+#include "BitmapUtils.h"
 #include "BorderForm.h"
 #include "ControlTree.h"
 #include "FramePaint.h"
@@ -283,11 +285,142 @@ void AnimateFormAppear(TsSkinProvider& p, unsigned time, std::uint8_t alpha, Tac
   if (p.OnAfterAnimation) p.OnAfterAnimation(TacAnimEvent::aeShowing);
 }
 
+// ---- The skin change without layered windows ---------------------------------
+
+TWinControl* SkinChangeCover = nullptr;
+std::unique_ptr<Bitmap32> SkinChangeCapture;
+
+TOutputWindow::TOutputWindow(TComponent* owner) : TCustomControl(owner) {
+  SetText("acOutputWindow");
+  SetVisible(false);
+  SetColor(TColor(0xFF00FF));
+  SetTag(-98);
+}
+
+void TOutputWindow::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  if (Parent() != nullptr || ParentWindow() != nullptr) return;
+  params.Style = WS_POPUP;
+  auto* owner = dynamic_cast<TWinControl*>(Owner());
+  if (owner != nullptr && owner->HandleAllocated() &&
+      (GetWindowLongW(owner->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0)
+    params.ExStyle |= WS_EX_TOPMOST;
+  params.WndParent = Application != nullptr ? Application->Handle() : nullptr;
+}
+
+void TOutputWindow::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_ERASEBKGND: message.Result = 1; return;
+    case WM_NCPAINT: message.Result = 0; return;
+    default: TCustomControl::WndProc(message);
+  }
+}
+
+void PlaceAfterInChildOrder(TWinControl& control, TCustomForm& form) {
+  TWinControl* parent = control.Parent();
+  if (parent == nullptr || !control.HandleAllocated() || !form.HandleAllocated()) return;
+  bool found = false;
+  for (int i = 0; i < parent->ControlCount() && !found; ++i) found = parent->Controls(i) == &form;
+  if (!found) return;
+  // Just above the form among its siblings.
+  HWND above = GetWindow(form.Handle(), GW_HWNDPREV);
+  if (above == control.Handle()) return;
+  SetWindowPos(control.Handle(), above != nullptr ? above : HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+void CreateSkinChangeCover(TCustomForm& form) {
+  if (!form.HandleAllocated()) return;
+  RECT place{};
+  GetWindowRect(form.Handle(), &place);
+  HDC screen = GetDC(nullptr);
+  Bitmap32 capture = CopyFromDC(screen, place.left, place.top, form.Width(), form.Height());
+  ReleaseDC(nullptr, screen);
+  if (!SkinChangeCapture) SkinChangeCapture = std::make_unique<Bitmap32>(form.Width(), form.Height());
+  *SkinChangeCapture = std::move(capture);
+  if (SkinChangeCover == nullptr) SkinChangeCover = new TOutputWindow(&form);
+  TWinControl& cover = *SkinChangeCover;
+  if (TWinControl* parent = form.Parent()) {
+    cover.SetParent(parent);
+    PlaceAfterInChildOrder(cover, form);
+    const RECT bounds = form.BoundsRect();
+    cover.SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+    ShowWindow(cover.Handle(), SW_SHOWNA);
+  } else {
+    cover.SetBounds(place.left, place.top, place.right - place.left, place.bottom - place.top);
+    SetWindowPos(cover.Handle(), nullptr, 0, 0, 0, 0,
+                 SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+  }
+}
+
+namespace {
+
+// The old look (the screen's picture) mixed into the new one in software, in
+// an output window over the form, one step every 12 ms.
+void ReappearWithoutLayeredWindows(TsSkinProvider& p, int steps) {
+  TCustomForm& form = *p.HostForm;
+  HWND window = p.FormWindow();
+  p.CoverImage.reset();
+  // The cover and the picture live for this change only, whatever stops it.
+  struct TCleanup {
+    ~TCleanup() {
+      delete SkinChangeCover;
+      SkinChangeCover = nullptr;
+      SkinChangeCapture.reset();
+    }
+  } cleanup;
+  TAnimationScope scope;
+  if (SkinChangeCover == nullptr) CreateSkinChangeCover(form);
+  if (SkinChangeCover == nullptr || !SkinChangeCover->HandleAllocated() || !SkinChangeCapture) {
+    p.Redraw(true);
+    return;
+  }
+  HWND cover = SkinChangeCover->Handle();
+  if (p.SkinData) PaintFormNonClient(p);
+  Bitmap32 image(form.Width(), form.Height());
+  PaintControlToBitmap(image, form, 0, 0);
+  Bitmap32 blend(form.Width(), form.Height());
+  if (p.DrawNonClientArea()) {
+    // The cover takes the form's shape.
+    p.CollectRegionCutouts();
+    SetWindowRgn(cover, BuildFormRegion(p, 0, 0), FALSE);
+  }
+  HDC dc = GetWindowDC(cover);
+  if (steps > 0 && SkinChangeCapture->Width() == image.Width() && SkinChangeCapture->Height() == image.Height()) {
+    const int step = 255 / steps;
+    int c = 255;
+    for (int i = 0; i <= steps; ++i) {
+      CrossFadeBitmaps(blend, *SkinChangeCapture, image, std::uint8_t(std::max(c, 0)), nullptr);
+      DrawToDC(dc, 0, 0, blend);
+      GdiFlush();
+      c -= step;
+      if (i < steps)
+        AnimationClock().SleepUntil(AnimationClock().Now() + std::chrono::milliseconds(AnimationTick));
+    }
+  }
+  DrawToDC(dc, 0, 0, image);
+  AnimationInProgress = false;
+  SetSkinAnimationInProgress(false);
+  if (form.Visible() && window != nullptr) {
+    SendMessageW(window, WM_SETREDRAW, 1, 0);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    if ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED) == 0)
+      SetWindowPos(cover, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER);
+  }
+  ReleaseDC(cover, dc);
+}
+
+}  // namespace
+
 void AnimateReappearAfterSkinChange(TsSkinProvider& p, unsigned time, std::uint8_t alpha, TacAnimType mode) {
   HWND window = p.FormWindow();
   const int steps = AnimationSteps(time);
+  if (window != nullptr && !LayeredWindowsAvailable()) {
+    ReappearWithoutLayeredWindows(p, steps);
+    return;
+  }
   const Bitmap32* cache = p.SkinData ? p.SkinData->CacheBitmap.get() : nullptr;
-  if (window == nullptr || steps < 1 || cache == nullptr || !LayeredWindowsAvailable()) {
+  if (window == nullptr || steps < 1 || cache == nullptr) {
     p.CoverImage.reset();
     p.Redraw(true);
     return;

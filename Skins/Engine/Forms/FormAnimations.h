@@ -69,8 +69,36 @@ void AnimateFormAppear(TsSkinProvider& provider, unsigned time, std::uint8_t alp
 // one in a layered cover over it, in time div 12 steps up to alpha, while an
 // extended border's old image (the provider's cover image) fades out once the
 // new look is within 85 of alpha; then the form is redrawn and the cover goes.
-// Without steps or layered windows the form is only redrawn.
+// Without steps the form is only redrawn. Without layered windows the old
+// look (the screen's picture of the form) and the new one are mixed in
+// software, step by step, in an output window over the form.
 void AnimateReappearAfterSkinChange(TsSkinProvider& provider, unsigned time, std::uint8_t alpha, TacAnimType mode);
+
+// The cover of a skin change without layered windows: a window that paints
+// nothing of its own (no background, no frame), only what the change blits
+// into its window DC. Without a parent it is a popup of the application
+// window, topmost when its owner's window is.
+class TOutputWindow : public TCustomControl {
+public:
+  explicit TOutputWindow(TComponent* owner);
+  LV_CLASS(TOutputWindow, TCustomControl)
+  void WndProc(TMessage& message) override;
+
+protected:
+  void CreateParams(TCreateParams& params) override;
+};
+
+// The running skin change's cover without layered windows, and the screen's
+// picture of the form it fades from; nullptr outside such a change.
+extern TWinControl* SkinChangeCover;
+extern std::unique_ptr<Bitmap32> SkinChangeCapture;
+// Takes the screen's picture of the form into SkinChangeCapture and puts a
+// TOutputWindow (SkinChangeCover) over it: among the form's siblings right
+// after it, or for a top-level form at its window rectangle.
+void CreateSkinChangeCover(TCustomForm& form);
+// Puts the control right after the form among the children of the control's
+// parent (just above it); nothing when the form is not among them.
+void PlaceAfterInChildOrder(TWinControl& control, TCustomForm& form);
 
 // Hides the form: with hide steps its image fades out in a cover of its own,
 // on a hide timer of its own, while the form goes at once.

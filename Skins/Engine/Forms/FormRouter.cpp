@@ -248,7 +248,20 @@ void OnNcActivate(TsSkinProvider& p, TMessage& m) {
     }
     if (p.ExtBorder && !p.AnimationRunning && !composition) p.UpdateFormRegion(false);
   }
-  PassOn(p, m);
+  try {
+    PassOn(p, m);
+  } catch (...) {
+    // The form's own procedure failed: the title bar is left as the message
+    // found it, redraw on and no cover over it.
+    if (showing) {
+      if (composition ? freeze : (p.AnimationRunning || p.InitPending))
+        SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+      else if (coverShown)
+        HideCaptionCover(p);
+    }
+    p.FrameStateBits &= ~unsigned(fsbNcActivate);
+    throw;
+  }
   const LRESULT result = m.Result;
   if (showing) {
     if (composition) {
@@ -309,22 +322,35 @@ void OnNcActivate(TsSkinProvider& p, TMessage& m) {
   m.Result = result;
 }
 
+// The caption cover over a call of the form's own procedure; it goes also
+// when that procedure throws.
+class TCaptionCoverScope {
+public:
+  explicit TCaptionCoverScope(TsSkinProvider& p) : p_(p) { ShowCaptionCover(p_, false); }
+  ~TCaptionCoverScope() { HideCaptionCover(p_); }
+  TCaptionCoverScope(const TCaptionCoverScope&) = delete;
+  TCaptionCoverScope& operator=(const TCaptionCoverScope&) = delete;
+
+private:
+  TsSkinProvider& p_;
+};
+
 void OnSetText(TsSkinProvider& p, TMessage& m) {
   if (!Form(p).Showing() || FormCreating(p) || !p.DrawNonClientArea()) return PassOn(p, m);
   TsSkinProvider* mdiParent = G().MDISkinProvider;
   if (IsMdiChild(p) && Zoomed(p) && mdiParent != nullptr) {
     mdiParent->SkinData->BackgroundChanged = true;
-    ShowCaptionCover(*mdiParent, false);
+    TCaptionCoverScope cover(*mdiParent);
     PassOn(p, m);
-    HideCaptionCover(*mdiParent);
   } else if (DwmCompositionEnabled()) {
     PassOn(p, m);
     RepaintFrameNow(p);
   } else {
     p.SkinData->BackgroundChanged = true;
-    ShowCaptionCover(p, false);
-    PassOn(p, m);
-    HideCaptionCover(p);
+    {
+      TCaptionCoverScope cover(p);
+      PassOn(p, m);
+    }
     if (Form(p).AlphaBlend()) SendMessageW(Window(p), WM_NCPAINT, 0, 0);
   }
   if (p.ExtBorder) p.ExtBorder->UpdateExBorder(true, 255);

@@ -681,6 +681,14 @@ void RegisterTaskbarAnimations() {
     TsSkinProvider* p = MainFormProvider();
     return p != nullptr && p->DrawNonClientArea() && p->StartRestoreAnimation();
   };
+  services.SetIconicThumbnail = [](HWND application, int maxWidth, int maxHeight) {
+    TsSkinProvider* p = MainFormProvider();
+    return IconicThumbnailsOn && p != nullptr && SetIconicThumbnail(application, *p, maxWidth, maxHeight) != 0;
+  };
+  services.SetIconicLivePreview = [](HWND application) {
+    TsSkinProvider* p = MainFormProvider();
+    return IconicThumbnailsOn && p != nullptr && SetIconicLivePreview(application, *p);
+  };
   if (!services.MainFormHasProvider) services.MainFormHasProvider = [] { return MainFormProvider() != nullptr; };
   if (!services.MainFormDrawsNonClient)
     services.MainFormDrawsNonClient = [] {

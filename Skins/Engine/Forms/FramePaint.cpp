@@ -126,10 +126,16 @@ TFrameLayoutInput LayoutInput(const TsSkinProvider& provider) {
   in.MenuLineCount = GetMenuLineCount(const_cast<TsSkinProvider&>(provider));
   in.WsBorder = (style & WS_BORDER) != 0;
   in.FullCaption = (style & WS_CAPTION) == WS_CAPTION;
-  // The form's skinned scroll bars come with the scroll handler; until then
-  // the system's bars lie inside the client rectangle's frame.
-  in.VScrollWidth = 0;
-  in.HScrollHeight = 0;
+  // Scroll bars lie between the frame and the client area: the skinned ones
+  // as thick as their handler shows them, else the system's.
+  if (provider.ScrollHandler != nullptr) {
+    const SIZE shown = ShownSkinnedScrollBars(provider);
+    in.VScrollWidth = shown.cx;
+    in.HScrollHeight = shown.cy;
+  } else {
+    in.VScrollWidth = (style & WS_VSCROLL) != 0 ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    in.HScrollHeight = (style & WS_HSCROLL) != 0 ? GetSystemMetrics(SM_CYHSCROLL) : 0;
+  }
   return in;
 }
 

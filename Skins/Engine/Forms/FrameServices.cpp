@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "AdapterFactory.h"
 #include "BorderForm.h"
 #include "FrameLayoutGeometry.h"
 #include "FramePaint.h"
@@ -164,9 +165,50 @@ void HideCaptionCover(TsSkinProvider& provider) {
   delete cover;
 }
 
-// The form's skinned scroll bars come with the scroll handler; until then an
-// AutoScroll form keeps the system's scroll bars and nothing is made here.
-void UpdateScrollHandler(TsSkinProvider&, TacScrollWnd*&) {}
+void UpdateScrollHandler(TsSkinProvider& provider, TacScrollWnd*& scrollHandler) {
+  TCustomForm& form = *provider.HostForm;
+  const TFormScrollBars& bars = FormScrollBars();
+  if (provider.Destroying() || !form.HandleAllocated() || !form.AutoScroll() || !bars.Create || !bars.Free)
+    return;
+  HWND window = form.Handle();
+  if (provider.SkinData && provider.SkinData->Skinned()) {
+    if (bars.FlatBars) bars.FlatBars(window, false);
+    if (scrollHandler != nullptr && bars.Unhooked && bars.Unhooked(*scrollHandler)) bars.Free(scrollHandler, false);
+    if (scrollHandler == nullptr) scrollHandler = bars.Create(window, *provider.SkinData);
+  } else {
+    bars.Free(scrollHandler, true);
+    if (bars.FlatBars) bars.FlatBars(window, true);
+  }
+}
+
+void FreeScrollHandler(TsSkinProvider& provider, bool redrawFrame) {
+  if (provider.ScrollHandler == nullptr) return;
+  if (const auto& free = FormScrollBars().Free) {
+    free(provider.ScrollHandler, redrawFrame);
+  }
+  provider.ScrollHandler = nullptr;
+}
+
+SIZE ShownSkinnedScrollBars(const TsSkinProvider& provider) {
+  const auto& shown = FormScrollBars().ShownBars;
+  if (provider.ScrollHandler == nullptr || !shown) return SIZE{0, 0};
+  return shown(*provider.ScrollHandler);
+}
+
+bool SkinnedScrollBarShown(const TsSkinProvider& provider) {
+  const SIZE shown = ShownSkinnedScrollBars(provider);
+  return shown.cx != 0 || shown.cy != 0;
+}
+
+bool SkinnedScrollBarRects(const TsSkinProvider& provider, RECT& horizontal, RECT& vertical) {
+  const auto& rects = FormScrollBars().BothBarRects;
+  return provider.ScrollHandler != nullptr && rects && rects(*provider.ScrollHandler, horizontal, vertical);
+}
+
+void RefreshScrollBars(TsSkinProvider& provider) {
+  const auto& update = FormScrollBars().UpdateScrollInfo;
+  if (provider.ScrollHandler != nullptr && update) update(*provider.ScrollHandler, true);
+}
 
 void LockFormRedraw(TsSkinProvider& provider, bool alsoMdiParent) {
   provider.SkinData->BeginUpdate();

@@ -21,7 +21,20 @@ bool IsTransitionRunning(const TsSkinProvider& provider);
 void PaintFormGrip(HDC dc, TsSkinProvider& provider);
 void ShowCaptionCover(TsSkinProvider& provider, bool fullHeight);
 void HideCaptionCover(TsSkinProvider& provider);
+// The skinned scroll bars of a form with AutoScroll: made, kept or dropped by
+// whether the form is skinned now (the system's flat bars on again without).
 void UpdateScrollHandler(TsSkinProvider& provider, TacScrollWnd*& scrollHandler);
+// Frees the provider's scroll handler; with redrawFrame the form's frame is
+// computed again (the system's bars come back).
+void FreeScrollHandler(TsSkinProvider& provider, bool redrawFrame);
+// The thickness of the skinned bars shown now (cx vertical, cy horizontal).
+SIZE ShownSkinnedScrollBars(const TsSkinProvider& provider);
+bool SkinnedScrollBarShown(const TsSkinProvider& provider);
+// The skinned bars' rectangles (screen) while both are shown.
+bool SkinnedScrollBarRects(const TsSkinProvider& provider, RECT& horizontal, RECT& vertical);
+// WM_PARENTNOTIFY of a child made or destroyed: the skinned bars read their
+// ranges again.
+void RefreshScrollBars(TsSkinProvider& provider);
 void LockFormRedraw(TsSkinProvider& provider, bool alsoMdiParent);
 void UnlockFormRedraw(TsSkinProvider& provider, bool alsoMdiParent);
 void RepaintFrameNow(TsSkinProvider& provider);

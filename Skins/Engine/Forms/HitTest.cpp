@@ -74,11 +74,18 @@ HitTestFrame GatherHitTestFrame(TsSkinProvider& p) {
   f.MdiRestoreRect = ToPixelRect(p.MdiMaxButton.Rect);
   f.MdiMinRect = ToPixelRect(p.MdiMinButton.Rect);
 
-  // The corner between both skinned scroll bars counts as grip too; the form's
-  // scroll bars stay the system's until they are skinned.
+  // The corner between both skinned scroll bars counts as grip too.
   f.GripArea = GripShown(p);
+  RECT horizontal{}, vertical{};
+  if (!f.GripArea && window != nullptr && SkinnedScrollBarRects(p, horizontal, vertical)) {
+    RECT place{};
+    GetWindowRect(window, &place);
+    f.ScrollCorner = true;
+    f.ScrollCornerBox = PixelRect{int(horizontal.right - place.left), int(horizontal.top - place.top),
+                                  int(vertical.right - place.left), int(horizontal.bottom - place.top)};
+  }
   const TsSkinManager* manager = p.Manager();
-  if (f.GripArea && manager != nullptr) {
+  if ((f.GripArea || f.ScrollCorner) && manager != nullptr) {
     const int grip = manager->FindMaskIndex(manager->GlobalInfoIndex(), "GLOBALINFO", "GRIPIMAGE");
     f.GripImageValid = manager->IsValidMaskIndex(grip);
     if (f.GripImageValid) {

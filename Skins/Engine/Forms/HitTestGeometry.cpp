@@ -107,7 +107,8 @@ NcHitAnswer NcHitTestFrame(const HitTestFrame& f, FramePoint p) {
     return {code, THotChange::Set, code};
   }
 
-  if (f.GripArea && f.GripImageValid && p.Y > f.GripOrigin.Y && p.X > f.GripOrigin.X)
+  const bool grip = f.GripArea || (f.ScrollCorner && f.ScrollCornerBox.Contains(p.X, p.Y));
+  if (grip && f.GripImageValid && p.Y > f.GripOrigin.Y && p.X > f.GripOrigin.X)
     return {htBottomRight, THotChange::Set, htBottomRight};
   return {htClient, THotChange::Set, 0};
 }

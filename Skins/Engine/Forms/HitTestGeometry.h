@@ -67,6 +67,11 @@ struct HitTestFrame {
   bool GripArea = false;
   bool GripImageValid = false;
   FramePoint GripOrigin;
+  // With both skinned scroll bars shown: the corner box between them (from
+  // the horizontal bar's right end to the vertical bar's right edge, as high
+  // as the horizontal bar), in frame coordinates; it counts as grip area.
+  bool ScrollCorner = false;
+  PixelRect ScrollCornerBox;
 };
 
 // How the answer changes the hot title button.

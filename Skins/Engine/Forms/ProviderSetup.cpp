@@ -415,7 +415,7 @@ void TsSkinProvider::SetDrawNonClientArea(bool value) {
     ExtBorder.reset();
     PrepareMainMenu(*this, false);
     if (window != nullptr) ResetWindowTheme(window);
-    ScrollHandler = nullptr;
+    FreeScrollHandler(*this, true);
     AdjustSysMenuStyle(*this, false);
     if (FormShowing(*this)) SetWindowRgn(window, nullptr, TRUE);
   }

@@ -98,7 +98,7 @@ void RemoveSkin(TsSkinProvider& p, TMessage& m) {
     SendToChildControls(*p.HostForm, m);
     return;
   }
-  p.ScrollHandler = nullptr;  // the skinned scroll bars are later work
+  FreeScrollHandler(p, true);
   if (HWND window = p.FormWindow()) DisableDwmTransitions(window);
   p.SkinData->HandleSkinCommand(m);
   p.MenuLineCount = p.TitleSectionIndex = p.CaptionSectionIndex = -1;
@@ -427,7 +427,7 @@ bool RouteNotification(TsSkinProvider& p, TMessage& m) {
     case CM_FLOAT:
       p.CallSavedWindowProc(m);
       if (ProviderAlive(&p)) {
-        p.ScrollHandler = nullptr;
+        FreeScrollHandler(p, true);
         SendSkinCommand(p.FormWindow(), SkinCmdSetNewSkin, reinterpret_cast<LPARAM>(p.Manager()));
       }
       return true;
@@ -443,6 +443,8 @@ bool RouteNotification(TsSkinProvider& p, TMessage& m) {
       if (!ProviderAlive(&p) || FormLoading(p) || (event != WM_CREATE && event != WM_DESTROY)) return true;
       if (event == WM_CREATE) p.CreateAdapter();
       SendToChildControls(*p.HostForm, TMessage{SkinMessage(), WPARAM(SkinCmdGetContainerState) << 16, 1, 0});
+      // A child that came or went may change the ranges of the skinned bars.
+      if (p.DrawNonClientArea()) RefreshScrollBars(p);
       return true;
     }
     case WM_NOTIFY:

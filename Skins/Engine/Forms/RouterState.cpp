@@ -525,7 +525,8 @@ void OnWindowPosChanging(TsSkinProvider& p, TMessage& m) {
     } else if (HWND border = BorderWindowOf(p); border != nullptr && pos->cx != 0 && pos->cy != 0 &&
                                                 (pos->flags & SWP_NOACTIVATE) != 0 &&
                                                 (pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) == 0 &&
-                                                (pos->cx < p.PrevClientRect.right || pos->cy < p.PrevClientRect.bottom)) {
+                                                (pos->cx < p.PrevClientRect.right || pos->cy < p.PrevClientRect.bottom) &&
+                                                !SkinnedScrollBarShown(p)) {
       p.FrameStateBits |= fsbMovingBorder;
       SetWindowRgn(border, p.ExtBorder->CreateBorderRegion(pos->cx, pos->cy), FALSE);
       SetWindowPos(window, border, 0, 0, 0, 0,
@@ -655,7 +656,7 @@ void OnSize(TsSkinProvider& p, TMessage& m) {
                           (p.HostForm->Width() < cache->Width() || p.HostForm->Height() < cache->Height());
       if (p.DrawNonClientArea()) {
         if (p.ExtBorder) {
-          const bool flag = p.ResizeMode == TsResizeMode::rmStandard;
+          const bool flag = p.ResizeMode == TsResizeMode::rmStandard && !SkinnedScrollBarShown(p);
           if (flag) p.FrameStateBits |= fsbMovingBorder;
           p.ExtBorder->UpdateExBorder(true, 255);
           if (flag) p.FrameStateBits &= ~unsigned(fsbMovingBorder);
@@ -670,7 +671,7 @@ void OnSize(TsSkinProvider& p, TMessage& m) {
               PerformSkinCommand(*p.HostForm->Controls(i), SkinCmdRefreshBackground, 0, 1);
           RepaintVisibleChildren(*p.HostForm);
           RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW | RDW_NOFRAME);
-          if (HWND border = BorderWindowOf(p))
+          if (HWND border = BorderWindowOf(p); border != nullptr && !SkinnedScrollBarShown(p))
             SetWindowPos(border, window, 0, 0, 0, 0,
                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
         }

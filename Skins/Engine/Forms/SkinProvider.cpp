@@ -10,6 +10,7 @@
 #include "FormMenuLine.h"
 #include "FrameGeometry.h"
 #include "FramePaint.h"
+#include "FrameServices.h"
 #include "MdiForm.h"
 #include "SkinManager.h"
 #include "SkinMasks.h"
@@ -108,6 +109,8 @@ TsSkinProvider* TsSkinProvider::CreateForForm(TCustomForm* form) { return new Ts
 
 TsSkinProvider::~TsSkinProvider() {
   TComponent::Destroying();
+  // The caption cover refers to this provider: it goes first.
+  HideCaptionCover(*this);
   TProviderGlobals& globals = ProviderGlobals();
   if (AddedTitle) {
     SetExtBorderEnabled(*this, false);
@@ -143,7 +146,7 @@ TsSkinProvider::~TsSkinProvider() {
   TitleIcon.reset();
   titleButtons_.reset();
   ControlAdapter.reset();
-  ScrollHandler = nullptr;
+  FreeScrollHandler(*this, false);
   SkinData.reset();
   AnimationTimer.reset();
 }
@@ -327,7 +330,10 @@ void TsSkinProvider::SetStateBit(unsigned bit, bool on) {
   }
 }
 
-void TsSkinProvider::SetInAnimation(bool on) { AnimationRunning = on ? 1 : 0; }
+// A skin change is a transition of the form, not its show animation: its
+// frame is painted again as soon as the change lets it (the show animation's
+// flag would swallow that paint).
+void TsSkinProvider::SetInAnimation(bool on) { TransitionRunning = on ? 1 : 0; }
 
 bool TsSkinProvider::HasCoverImage() const { return CoverImage != nullptr; }
 

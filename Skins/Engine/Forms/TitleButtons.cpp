@@ -6,11 +6,13 @@
 #include "BitmapUtils.h"
 #include "FormMenuLine.h"
 #include "FramePaint.h"
+#include "FrameServices.h"
 #include "GlowWindows.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinMaskPaint.h"
 #include "SystemMenu.h"
+#include "TextWin32.h"
 #include "TitleButtonGeometry.h"
 
 namespace lv {
@@ -24,14 +26,30 @@ void TsTitleButton::Assign(const TsTitleButton& other) {
   UseSkinData = other.UseSkinData;
   OnMouseDown = other.OnMouseDown;
   OnMouseUp = other.OnMouseUp;
-  Glyph.SetSize(other.Glyph.Width(), other.Glyph.Height());
-  for (int y = 0; y < other.Glyph.Height(); ++y) {
-    const std::uint32_t* from = const_cast<TBitmap&>(other.Glyph).ScanLine(y);
-    std::copy(from, from + other.Glyph.Width(), Glyph.ScanLine(y));
+  SetGlyph(other.Glyph);
+}
+
+void TsTitleButton::SetGlyph(const TBitmap& glyph) {
+  if (&glyph != &Glyph) {
+    Glyph.SetSize(glyph.Width(), glyph.Height());
+    for (int y = 0; y < glyph.Height(); ++y) {
+      const std::uint32_t* from = const_cast<TBitmap&>(glyph).ScanLine(y);
+      std::copy(from, from + glyph.Width(), Glyph.ScanLine(y));
+    }
   }
   // A new glyph is drawn anew, not faded in the old one's picture.
   delete Data.GlowTimer;
   Data.GlowTimer = nullptr;
+}
+
+void TsTitleButton::SetVisible(bool value) {
+  if (value == Visible) return;
+  Visible = value;
+  if (Collection != nullptr && Collection->Owner != nullptr) {
+    TsSkinProvider& p = *Collection->Owner;
+    if (p.SkinData) p.SkinData->BackgroundChanged = true;
+    RepaintFrameNow(p);
+  }
 }
 
 void TsTitleButton::DoMouseDown(int button, unsigned shift, int x, int y) {
@@ -44,6 +62,7 @@ void TsTitleButton::DoMouseUp(int button, unsigned shift, int x, int y) {
 
 TsTitleButton& TsTitleButtons::Add() {
   Items.push_back(std::make_unique<TsTitleButton>());
+  Items.back()->Collection = this;
   return *Items.back();
 }
 
@@ -325,7 +344,7 @@ void SetHotTitleButton(TsSkinProvider& p, int hitCode, bool repaint) {
   TitleButtonData* d = TitleButtonByHitCode(p, hitCode, &user);
   if (d != nullptr) {
     d->State = 1;
-    if (user != nullptr) ShowTitleButtonHint(*user);
+    if (user != nullptr) ShowTitleButtonHint(*user, p.FormWindow());
   }
   ProviderGlobals().TitleButtonPressed = false;
   if (repaint && d != nullptr) p.UpdateTitleButtonGlow(hitCode);
@@ -359,11 +378,40 @@ void SetPressedTitleButton(TsSkinProvider& p, int hitCode) {
   p.UpdateTitleButtonGlow(hitCode);
 }
 
-void ShowTitleButtonHint(TsTitleButton& button) {
+namespace {
+
+// The hint of a title button, owned by the application: whoever frees it
+// first (the button, or the application at its end), the button forgets it.
+class TTitleButtonHint : public THintWindow {
+public:
+  TTitleButtonHint(TComponent* owner, THintWindow*& slot) : THintWindow(owner), slot_(slot) {}
+  ~TTitleButtonHint() override {
+    if (slot_ == this) slot_ = nullptr;
+  }
+  TTitleButtonHint(const TTitleButtonHint&) = delete;
+  TTitleButtonHint& operator=(const TTitleButtonHint&) = delete;
+
+private:
+  THintWindow*& slot_;
+};
+
+bool SystemSetting(UINT action) {
+  BOOL on = FALSE;
+  return SystemParametersInfoW(action, 0, &on, 0) && on;
+}
+
+}  // namespace
+
+bool TitleButtonHintFades(const std::string& hint) {
+  return Utf8ToWide(hint).size() < 100 && SystemSetting(SPI_GETTOOLTIPANIMATION) &&
+         SystemSetting(SPI_GETTOOLTIPFADE);
+}
+
+void ShowTitleButtonHint(TsTitleButton& button, HWND form) {
   if (button.Hint.empty()) return;
   HideTitleButtonHint(button);
   try {
-    auto* hint = new THintWindow(Application);
+    auto* hint = new TTitleButtonHint(Application, button.HintWindow);
     button.HintWindow = hint;
     hint->SetColor(clInfoBk);
     RECT r = hint->CalcHintRect(800, button.Hint, nullptr);
@@ -372,16 +420,21 @@ void ShowTitleButtonHint(TsTitleButton& button) {
     OffsetRect(&r, cursor.x + 8, cursor.y + 16);
     MONITORINFO info{};
     info.cbSize = sizeof info;
-    if (GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info)) {
+    HMONITOR monitor = form != nullptr ? MonitorFromWindow(form, MONITOR_DEFAULTTONEAREST)
+                                       : MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST);
+    if (GetMonitorInfoW(monitor, &info)) {
       const RECT& work = info.rcWork;
       if (r.right > work.right) OffsetRect(&r, work.right - r.right, 0);
       if (r.bottom > work.bottom) OffsetRect(&r, 0, work.bottom - r.bottom);
     }
     r.bottom += 4;
-    hint->ActivateHint(r, button.Hint);
-    if (hint->HandleAllocated())
-      SetWindowPos(hint->Handle(), HWND_TOPMOST, 0, 0, 0, 0,
-                   SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    hint->SetText(button.Hint);
+    hint->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    HWND window = hint->Handle();
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    if (TitleButtonHintFades(button.Hint)) AnimateWindow(window, 200, AW_BLEND);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    hint->Invalidate();
   } catch (...) {
     // A hint that cannot be shown is left out.
     HideTitleButtonHint(button);
@@ -389,8 +442,9 @@ void ShowTitleButtonHint(TsTitleButton& button) {
 }
 
 void HideTitleButtonHint(TsTitleButton& button) {
-  delete button.HintWindow;
+  THintWindow* doomed = button.HintWindow;
   button.HintWindow = nullptr;
+  delete doomed;
 }
 
 void FreeTitleButtonTimers(TsSkinProvider& p) {

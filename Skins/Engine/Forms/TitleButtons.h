@@ -13,6 +13,7 @@
 namespace lv {
 
 class TsTitleButton;
+class TsTitleButtons;
 using TsTitleButtonMouseEvent = std::function<void(TsTitleButton& sender, int button, unsigned shift, int x, int y)>;
 
 class TsTitleButton {
@@ -26,6 +27,11 @@ public:
   // Call the events when assigned.
   void DoMouseDown(int button, unsigned shift, int x, int y);
   void DoMouseUp(int button, unsigned shift, int x, int y);
+  // Shows or hides the button; a change repaints the form's frame at once.
+  void SetVisible(bool value);
+  // A copy of the picture; the button's glow goes, so that it is drawn with
+  // the new glyph.
+  void SetGlyph(const TBitmap& glyph);
 
   bool Enabled = true;
   TBitmap Glyph;
@@ -37,6 +43,8 @@ public:
   TsTitleButtonMouseEvent OnMouseUp;
   THintWindow* HintWindow = nullptr;
   TitleButtonData Data;
+  // The collection the button belongs to (nullptr for a button of none).
+  TsTitleButtons* Collection = nullptr;
 };
 
 class TsTitleButtons {
@@ -62,7 +70,13 @@ int MdiButtonWidth(const TsSkinProvider& provider);
 int MdiButtonHeight(const TsSkinProvider& provider);
 void SetHotTitleButton(TsSkinProvider& provider, int hitCode, bool repaint);
 void SetPressedTitleButton(TsSkinProvider& provider, int hitCode);
-void ShowTitleButtonHint(TsTitleButton& button);
+// The hint below right of the cursor, inside the work area of the monitor of
+// the form (of the cursor without one), faded in when the system fades
+// tooltips.
+void ShowTitleButtonHint(TsTitleButton& button, HWND form = nullptr);
+// Whether a hint fades in: shorter than 100 characters, with the system's
+// tooltip animation and fading on.
+bool TitleButtonHintFades(const std::string& hint);
 void HideTitleButtonHint(TsTitleButton& button);
 // Frees the glow timers of every title button.
 void FreeTitleButtonTimers(TsSkinProvider& provider);

@@ -218,6 +218,57 @@ TEST(SkinAppHook, MinimiseAndRestoreOfTheApplication) {
   delete application;
 }
 
+// The taskbar asks the application window for the main form's pictures; the
+// form skinning answers them, and only a picture it set counts as handled.
+TEST(SkinAppHook, TaskbarPictureRequestsGoToTheMainForm) {
+  struct Case {
+    const char* what;
+    UINT msg;
+    LPARAM lParam;
+    bool answer, handled;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"thumbnail", kIconicThumbnailRequest, MAKELPARAM(90, 120), true, true, {"thumbnail 120x90"}},
+      {"thumbnail refused", kIconicThumbnailRequest, MAKELPARAM(90, 120), false, false, {"thumbnail 120x90"}},
+      {"thumbnail of no width", kIconicThumbnailRequest, MAKELPARAM(90, 0), true, false, {}},
+      {"thumbnail of no height", kIconicThumbnailRequest, MAKELPARAM(0, 120), true, false, {}},
+      {"live preview", kIconicLivePreviewRequest, 0, true, true, {"preview"}},
+      {"live preview refused", kIconicLivePreviewRequest, 0, false, false, {"preview"}},
+  };
+  auto* application = new TApplication;
+  application->CreateForm<TForm>();
+  {
+    TsSkinManager manager;
+    PrepareProgramSkinManager(manager);
+    manager.SetSkinName(kInternalSkinName);
+    TSkinApplicationHook hook(manager, *application);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      std::vector<std::string> calls;
+      TSkinWindowServices& services = SkinWindowServices();
+      services.SetIconicThumbnail = [&](HWND window, int width, int height) {
+        EXPECT_EQ(window, application->Handle());
+        calls.push_back("thumbnail " + std::to_string(width) + "x" + std::to_string(height));
+        return c.answer;
+      };
+      services.SetIconicLivePreview = [&](HWND window) {
+        EXPECT_EQ(window, application->Handle());
+        calls.push_back("preview");
+        return c.answer;
+      };
+      TMessage message{c.msg, 0, c.lParam, 77};
+      bool handled = false;
+      hook.ApplicationWindowHook(message, handled);
+      EXPECT_EQ(handled, c.handled);
+      EXPECT_EQ(message.Result, c.handled ? 0 : 77);
+      EXPECT_EQ(calls, c.calls);
+    }
+    SkinWindowServices() = {};
+  }
+  delete application;
+}
+
 TEST(SkinAppHook, WaitingForTheAnimationIsBounded) {
   SetSkinAnimationInProgress(false);
   EXPECT_TRUE(WaitForSkinAnimationEnd(1000));

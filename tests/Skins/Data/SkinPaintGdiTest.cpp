@@ -37,12 +37,19 @@ TEST(SkinPaintGdi, FillsAndFramesDrawWhereTheySay) {
   HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   SelectObject(dc, dib);
   lv::FillRectSolid(dc, {0, 0, 20, 20}, 0xFFFFFF);
+  // Widths left 2, top 3, right 4, bottom 1: each band as wide as given, no wider.
   lv::FillRectBorder(dc, {0, 0, 20, 20}, 2, 0x0000FF, 3, 4, 1);
-  EXPECT_EQ(GetPixel(dc, 10, 0), RGB(255, 0, 0));    // top band
-  EXPECT_EQ(GetPixel(dc, 1, 10), RGB(255, 0, 0));    // left band
-  EXPECT_EQ(GetPixel(dc, 10, 17), RGB(255, 0, 0));   // bottom band
-  EXPECT_EQ(GetPixel(dc, 16, 10), RGB(255, 0, 0));   // right band
-  EXPECT_EQ(GetPixel(dc, 10, 10), RGB(255, 255, 255));
+  const struct {
+    int x, y;
+    COLORREF colour;
+  } points[] = {
+      {10, 2, RGB(255, 0, 0)},  {10, 3, RGB(255, 255, 255)},   // top band
+      {1, 10, RGB(255, 0, 0)},  {2, 10, RGB(255, 255, 255)},   // left band
+      {16, 10, RGB(255, 0, 0)}, {15, 10, RGB(255, 255, 255)},  // right band
+      {10, 19, RGB(255, 0, 0)}, {10, 18, RGB(255, 255, 255)},  // bottom band
+  };
+  for (const auto& p : points) EXPECT_EQ(GetPixel(dc, p.x, p.y), p.colour) << p.x << "," << p.y;
+  lv::FillRectSolid(dc, {0, 0, 20, 20}, 0xFFFFFF);
   lv::DrawNestedFrames(dc, {0, 0, 20, 20}, 0x00FF00, 2, 0x000000);
   EXPECT_EQ(GetPixel(dc, 1, 5), RGB(0, 255, 0));
   EXPECT_EQ(GetPixel(dc, 18, 5), RGB(0, 0, 0));

@@ -1,5 +1,6 @@
 #include "SkinWindows.h"
 
+#include "Forms.h"
 #include "SkinCommonData.h"
 #include "SkinUtils.h"
 
@@ -169,6 +170,32 @@ TEST(SkinWindows, ProcessMessagesForRunsTheMessagesForItsTime) {
   EXPECT_EQ(gReceived[0].window, window);
   EXPECT_EQ(gReceived[0].command, 5u);
   EXPECT_EQ(gReceived[0].lParam, 42);
+  DestroyWindow(window);
+}
+
+// A wait of no time still runs what is waiting once; a WM_QUIT reaches the
+// application's loop, or without an application stays in the queue.
+TEST(SkinWindows, ProcessMessagesForRunsOnceAndKeepsTheQuit) {
+  HWND window = MakeWindow(nullptr);
+  ASSERT_NE(window, nullptr);
+  for (const bool withApplication : {true, false}) {
+    SCOPED_TRACE(withApplication ? "application" : "no application");
+    auto* application = withApplication ? new lv::TApplication : nullptr;
+    gReceived.clear();
+    PostMessageW(window, lv::SkinMessage(), WPARAM{5} << 16, 1);
+    PostQuitMessage(3);
+    lv::ProcessMessagesFor(0);
+    EXPECT_EQ(gReceived.size(), 1u);
+    MSG quit{};
+    if (application != nullptr) {
+      EXPECT_TRUE(application->Terminated());
+      EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    } else {
+      ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+      EXPECT_EQ(quit.wParam, 3u);
+    }
+    delete application;
+  }
   DestroyWindow(window);
 }
 

@@ -202,8 +202,12 @@ TEST_F(CreationHookTest, AFailingProviderLeavesTheFormWorking) {
   throwing_ = true;
   auto form = std::make_unique<TForm>(nullptr);
   form->SetBounds(60, 60, 200, 120);
-  form->Show();
-  Pump();
+  ShowAndActivateTwice(*form);
+  // No attachment is kept for a provider that was never made, however often
+  // the form is activated.
+  EXPECT_EQ(std::count_if(ProviderList().begin(), ProviderList().end(),
+                          [&](TacProvider* p) { return p != nullptr && p->Owner() == form.get(); }),
+            0);
   EXPECT_TRUE(IsWindowVisible(form->Handle()));
   EXPECT_FALSE(QueryWndSkinCommand(form->Handle(), SkinCmdIsSkinned));
   form->SetCaption("依然可用");

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AnimationGeometry.h"
 #include "BorderForm.h"
+#include "ChoiceCtrls.h"
 #include "FramePaint.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
@@ -218,6 +221,103 @@ TEST_F(FormAnimationsTest, AHideOnTheTimerOfARunningFadeEndsThatFade) {
 }  // namespace
 
 namespace {
+
+// The title bar of a form that is not active when the skin changes (no
+// activation repaints it afterwards) shows the new skin on the screen.
+TEST_F(FormAnimationsTest, AnInactiveFormsTitleBarShowsTheNewSkinAfterAChange) {
+  manager_.AnimEffects().FormShow.Time = 0;
+  manager_.SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
+  router_.reset();  // the provider's own routing, as in the program
+  form_->Show();
+  TForm other(nullptr);
+  other.SetBounds(10, 10, 150, 100);
+  other.Show();
+  SetActiveWindow(other.Handle());
+  engine_test::PumpUntil([] { return false; }, 50);
+  ASSERT_NE(GetActiveWindow(), Window());
+  for (const std::string skin : {"Lumivarta Teal", kInternalSkinName}) {
+    SCOPED_TRACE(skin);
+    manager_.SetSkinName(skin);
+    ASSERT_EQ(manager_.SkinName(), skin);
+    engine_test::PumpUntil([] { return false; }, 50);
+    ASSERT_TRUE(provider_->SkinData->CacheBitmap);
+    const Bitmap32& cache = *provider_->SkinData->CacheBitmap;
+    RECT r{};
+    GetWindowRect(Window(), &r);
+    const int row = provider_->TopBorderWidth(false) + 8;
+    HDC screen = GetDC(nullptr);
+    const Bitmap32 shown = CopyFromDC(screen, r.left, r.top, r.right - r.left, row + 1);
+    ReleaseDC(nullptr, screen);
+    int differing = 0;
+    for (int x = 40; x < shown.Width() / 2; ++x)
+      differing += (shown.Pixel(x, row) & 0xFFFFFFu) != (cache.Pixel(x, row) & 0xFFFFFFu) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// Without layered windows a skin change mixes the new look into the screen's
+// picture of the old one, in a window of its own over the form, step by
+// step; the window and the picture go with the change.
+TEST_F(FormAnimationsTest, WithoutLayeredWindowsASkinChangeMixesTheNewLookIntoTheOld) {
+  struct TWatchedClock : TSteppedClock {
+    std::function<void()> watch;
+    void SleepUntil(milliseconds when) override {
+      if (watch) watch();
+      TSteppedClock::SleepUntil(when);
+    }
+  } clock;
+  manager_.AnimEffects().FormShow.Time = 0;
+  manager_.SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
+  router_.reset();  // the provider's own routing, as in the program
+  form_->Show();
+  engine_test::PumpUntil([] { return false; }, 50);
+  ReplaceLayeredUpdate(nullptr);
+  ASSERT_FALSE(LayeredWindowsAvailable());
+  ReplaceAnimationClock(&clock);
+  RECT r{};
+  GetWindowRect(Window(), &r);
+  // A row across the title bar and one across the client area, as the screen shows them.
+  const int rows[] = {int(r.top) + provider_->TopBorderWidth(false) + 8, int(r.bottom) - 40};
+  using Picture = std::vector<COLORREF>;
+  const auto screenAt = [&] {
+    HDC screen = GetDC(nullptr);
+    Picture picture;
+    for (const int y : rows)
+      for (int x = r.left + 30; x < r.right - 30; x += 6) picture.push_back(GetPixel(screen, x, y));
+    ReleaseDC(nullptr, screen);
+    return picture;
+  };
+  const auto distance = [](const Picture& a, const Picture& b) {
+    int sum = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+      sum += std::abs(int(GetRValue(a[i])) - int(GetRValue(b[i]))) +
+             std::abs(int(GetGValue(a[i])) - int(GetGValue(b[i]))) + std::abs(int(GetBValue(a[i])) - int(GetBValue(b[i])));
+    return sum;
+  };
+  const Picture before = screenAt();
+  std::vector<Picture> steps;
+  bool coverSeen = false;
+  clock.watch = [&] {
+    steps.push_back(screenAt());
+    coverSeen = coverSeen || (SkinChangeCover != nullptr && IsWindowVisible(SkinChangeCover->Handle()));
+  };
+  manager_.SetSkinName("Lumivarta Teal");
+  ASSERT_EQ(manager_.SkinName(), "Lumivarta Teal");
+  clock.watch = nullptr;
+  ReplaceAnimationClock(&clock_);
+  engine_test::PumpUntil([] { return false; }, 50);
+  const Picture after = screenAt();
+  ASSERT_GT(distance(before, after), int(before.size())) << "the two skins differ";
+  ASSERT_EQ(steps.size(), 8u) << "8 steps (the manager's 100 ms), a pause between each two of the 9 pictures";
+  EXPECT_TRUE(coverSeen);
+  EXPECT_LE(distance(steps.front(), before), 3 * int(before.size())) << "the first picture is the old look";
+  for (std::size_t i = 1; i < steps.size(); ++i)
+    EXPECT_LE(distance(steps[i], after), distance(steps[i - 1], after)) << "step " << i;
+  EXPECT_EQ(SkinChangeCover, nullptr);
+  EXPECT_EQ(SkinChangeCapture, nullptr);
+  EXPECT_EQ(FindWindowW(L"TOutputWindow", nullptr), nullptr);
+  EXPECT_FALSE(AnimationInProgress);
+}
 
 // A skin change to the teal skin and back fades each new look in over the old
 // one in 8 steps (the manager's default 100 ms), in a cover that goes after

@@ -1,5 +1,6 @@
 #include "SkinEngineTestSupport.h"
 #include "FormRouter.h"
+#include "FrameServices.h"
 
 #include "Forms.h"
 #include "Menus.h"
@@ -252,6 +253,40 @@ TEST(FormRouter, AFailureOfTheFormsOwnProcedureReachesTheProgramOnce) {
   Application->OnException = previous;
   EXPECT_EQ(f.TimesReached(WM_SIZE), 1);
   EXPECT_EQ(errors, std::vector<std::string>{"the form failed"});
+}
+
+// The form's own procedure failing on a caption message leaves no cover over
+// the title bar, redraw on and the activation over; the failure reaches the
+// application.
+TEST(FormRouter, AFormFailingOnItsCaptionLeavesTheTitleBarAsItWas) {
+  for (const UINT msg : {UINT(WM_SETTEXT), UINT(WM_NCACTIVATE)}) {
+    SCOPED_TRACE(msg);
+    SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+    std::vector<std::string> errors;
+    const auto previous = Application->OnException;
+    Application->OnException = [&](TObject*, const std::string& message) { errors.push_back(message); };
+    f.FailOn = msg;
+    if (msg == WM_SETTEXT)
+      SendMessageW(f.Window(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Renamed"));
+    else
+      SendMessageW(f.Window(), WM_NCACTIVATE, FALSE, 0);
+    f.FailOn = 0;
+    Application->OnException = previous;
+    EXPECT_EQ(errors, std::vector<std::string>{"the form failed"});
+    EXPECT_EQ(f.Provider().CaptionCover, nullptr);
+    EXPECT_EQ(f.Provider().FrameStateBits & unsigned(fsbNcActivate), 0u);
+    EXPECT_TRUE(IsWindowVisible(f.Window())) << "redraw is on again";
+  }
+}
+
+// A caption cover goes with its form; nothing is left to reach the freed provider.
+TEST(FormRouter, TheCaptionCoverGoesWithItsForm) {
+  auto f = std::make_unique<SkinnedForm>(TFormBorderStyle::bsSizeable, kAllIcons);
+  ShowCaptionCover(f->Provider(), false);
+  ASSERT_NE(f->Provider().CaptionCover, nullptr);
+  HWND cover = f->Provider().CaptionCover->Handle();
+  f.reset();
+  EXPECT_FALSE(IsWindow(cover));
 }
 
 // A move or size command of a form sized through an outline takes the mouse

@@ -223,6 +223,24 @@ TEST(HitTestGeometry, SizeGripCorner) {
   EXPECT_EQ(NcHitTestFrame(f, {285, 185}).Code, htClient) << "no grip without the skin's grip image";
 }
 
+// Without the size grip, the corner box between both skinned scroll bars is
+// the grip: a point in it past the grip image's corner sizes the form.
+TEST(HitTestGeometry, TheCornerBetweenTheSkinnedScrollBarsSizesTheForm) {
+  HitTestFrame f = FormFrame(Style::Sizeable);
+  f.GripImageValid = true;
+  f.GripOrigin = {280, 180};
+  f.ScrollCorner = true;
+  f.ScrollCornerBox = PixelRect{276, 176, 294, 194};
+  const struct {
+    FramePoint p;
+    int code;
+  } points[] = {{{285, 185}, htBottomRight}, {{293, 193}, htBottomRight}, {{281, 178}, htClient},
+                {{270, 185}, htClient},      {{285, 194}, htClient}};
+  for (const auto& c : points) EXPECT_EQ(NcHitTestFrame(f, c.p).Code, c.code) << c.p.X << "," << c.p.Y;
+  f.ScrollCorner = false;
+  EXPECT_EQ(NcHitTestFrame(f, {285, 185}).Code, htClient) << "no corner without both bars";
+}
+
 TEST(HitTestGeometry, OutlineSizingKeepsTheMinimumSize) {
   const PixelRect form{100, 100, 400, 300};  // min 150 x 100
   struct Case {

@@ -1,6 +1,7 @@
 #include "TitleButtons.h"
 
 #include "FramePaint.h"
+#include "FrameServices.h"
 #include "Forms.h"
 #include "GlowWindows.h"
 #include "PngWriter.h"
@@ -44,6 +45,8 @@ BOOL WINAPI RecordLayered(HWND window, HDC, POINT*, SIZE* size, HDC source, POIN
   gLayered->push_back(std::move(call));
   return TRUE;
 }
+
+BOOL WINAPI AcceptLayered(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD) { return TRUE; }
 
 class TitleButtonsTest : public ::testing::Test {
 protected:
@@ -212,6 +215,21 @@ TEST_F(TitleButtonsTest, AssignedButtonsCopyAllButWhetherTheyShow) {
   EXPECT_EQ(downs, 1);
 }
 
+// The application frees the hint windows it owns at its end: a button whose
+// hint went that way does not free it again.
+TEST_F(TitleButtonsTest, AHintTheApplicationFreedIsNotFreedAgainByItsButton) {
+  TsTitleButton& user = provider_->TitleButtons().Add();
+  user.Hint = "转换设置";
+  SetHotTitleButton(*provider_, 1000, false);
+  THintWindow* hint = user.HintWindow;
+  ASSERT_NE(hint, nullptr);
+  ASSERT_EQ(hint->Owner(), Application);
+  delete hint;  // as the application frees its components
+  EXPECT_EQ(user.HintWindow, nullptr);
+  SetHotTitleButton(*provider_, 0, false);
+  provider_->TitleButtons().Items.pop_back();
+}
+
 TEST_F(TitleButtonsTest, HoverAndPressMoveOneButtonAtATime) {
   TsSkinProvider& p = *provider_;
   SetHotTitleButton(p, HTCLOSE, false);
@@ -265,6 +283,33 @@ TEST_F(TitleButtonsTest, HoverAndPressMoveOneButtonAtATime) {
   ASSERT_TRUE(p.SysMenu->EnabledMax());
   SetPressedTitleButton(p, HTMAXBUTTON);
   EXPECT_EQ(p.MaxButton.State, 2);
+}
+
+// A new glyph ends the button's glow, so that it is drawn with the new picture.
+TEST_F(TitleButtonsTest, ANewGlyphEndsTheButtonsGlow) {
+  TacSBAnimation::ManualTicks = true;
+  const auto saved = ReplaceLayeredUpdate(&AcceptLayered);
+  TsTitleButton& user = provider_->TitleButtons().Add();
+  TBitmap glyph;
+  glyph.SetSize(10, 10);
+  for (int y = 0; y < 10; ++y) std::fill_n(glyph.ScanLine(y), 10, 0x00CC2200u);
+  user.SetGlyph(glyph);
+  form_->Show();
+  StartTitleButtonGlow(user.Data, 1, 10, nullptr, provider_, true);
+  ASSERT_NE(user.Data.GlowTimer, nullptr);
+  user.SetGlyph(glyph);
+  EXPECT_EQ(user.Data.GlowTimer, nullptr);
+  ReplaceLayeredUpdate(saved);
+}
+
+// A short hint fades in when the system fades its tooltips; a long one never.
+TEST_F(TitleButtonsTest, OnlyAShortHintFadesIn) {
+  BOOL animation = FALSE, fade = FALSE;
+  SystemParametersInfoW(SPI_GETTOOLTIPANIMATION, 0, &animation, 0);
+  SystemParametersInfoW(SPI_GETTOOLTIPFADE, 0, &fade, 0);
+  EXPECT_EQ(TitleButtonHintFades("转换设置"), animation && fade);
+  EXPECT_FALSE(TitleButtonHintFades(std::string(100, 'x')));
+  EXPECT_EQ(TitleButtonHintFades(std::string(99, 'x')), animation && fade);
 }
 
 TEST_F(TitleButtonsTest, HoveredButtonGlowsInAndOutThroughTheLayeredWindow) {
