@@ -42,7 +42,6 @@
 
 namespace lv {
 
-bool AnimationInProgress = false;
 TacHideTimer* HideFadeTimer = nullptr;
 
 namespace {
@@ -103,7 +102,6 @@ void FinishShowing(TsSkinProvider& p, std::uint8_t alpha) {
   if (window == nullptr) return;
   SendMessageW(window, WM_SETREDRAW, 1, 0);
   AnimationInProgress = false;
-  SetSkinAnimationInProgress(false);
   RedrawWindow(window, nullptr, nullptr, kFinalRedraw);
 }
 
@@ -113,7 +111,6 @@ TAnimationScope::TAnimationScope() { Set(true); }
 TAnimationScope::~TAnimationScope() { Set(false); }
 void TAnimationScope::Set(bool on) {
   AnimationInProgress = on;
-  SetSkinAnimationInProgress(on);
 }
 
 // A borderless layered window of the engine's own, never skinned, never
@@ -332,7 +329,6 @@ void AnimateReappearAfterSkinChange(TsSkinProvider& p, unsigned time, std::uint8
   if (p.HostForm->AlphaBlend()) p.HostForm->SetAlphaBlendValue(alpha);
   SendMessageW(window, WM_SETREDRAW, 1, 0);
   AnimationInProgress = false;
-  SetSkinAnimationInProgress(false);
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
   if (p.ExtBorder) p.ExtBorder->UpdateExBorder(true, 255);
 }
