@@ -1339,6 +1339,84 @@ TEST_F(MainForm, ASkinPickedInTheSystemMenuReskinsEveryOpenWindow) {
   for (int i = 0; i < 2; ++i) EXPECT_EQ(TitlePicture(windows[i]), first[i]) << (i == 0 ? "main window" : "wizard");
   wizard->Hide();
 }
+
+// The first shown, enabled and skinned control of each kind in a window:
+// check box, radio button, push button, combo box.
+std::vector<TWinControl*> HoverableControls(TWinControl& root) {
+  std::vector<TWinControl*> found(4, nullptr);
+  std::function<void(TWinControl&)> walk = [&](TWinControl& parent) {
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+      auto* control = dynamic_cast<TWinControl*>(parent.Controls(i));
+      if (control == nullptr || !control->HandleAllocated() || !IsWindowVisible(control->Handle())) continue;
+      const int kind = dynamic_cast<TCheckBox*>(control) != nullptr      ? 0
+                       : dynamic_cast<TRadioButton*>(control) != nullptr ? 1
+                       : dynamic_cast<TButton*>(control) != nullptr      ? 2
+                       : dynamic_cast<TComboBox*>(control) != nullptr    ? 3
+                                                                         : -1;
+      if (kind >= 0 && found[size_t(kind)] == nullptr && control->Enabled() &&
+          QueryWndSkinCommand(control->Handle(), SkinCmdIsSkinned))
+        found[size_t(kind)] = control;
+      walk(*control);
+    }
+  };
+  walk(root);
+  found.erase(std::remove(found.begin(), found.end(), nullptr), found.end());
+  return found;
+}
+
+// The mouse moved over one control after another of a running window, as the
+// system tells it: each becomes the hovered window and looks hot while the
+// mouse is over it, and the one before looks as it did before the mouse came.
+void ExpectHotLookFollowsTheMouse(TsSkinManager& manager, TWinControl& window, size_t kinds) {
+  const std::vector<TWinControl*> controls = HoverableControls(window);
+  ASSERT_GE(controls.size(), kinds);
+  const auto picture = [](TWinControl& control) { return CaptureWindow(control.Handle()).pixels; };
+  const auto move = [](TWinControl& control) {
+    RECT r{};
+    GetWindowRect(control.Handle(), &r);
+    SetCursorPos(r.left + 6, r.top + 6);
+    SendMessageW(control.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(6, 6));
+    Pump(20);
+  };
+  SetCursorPos(0, 0);
+  manager.SetHoveredControl(nullptr);
+  Pump(20);
+  std::vector<std::vector<std::uint8_t>> cold;
+  for (TWinControl* control : controls) cold.push_back(picture(*control));
+  for (size_t i = 0; i < controls.size(); ++i) {
+    SCOPED_TRACE(controls[i]->ClassName());
+    move(*controls[i]);
+    EXPECT_EQ(manager.HoveredWnd(), controls[i]->Handle()) << "the mouse is over it";
+    if (dynamic_cast<TButton*>(controls[i]) != nullptr) {
+      EXPECT_NE(picture(*controls[i]), cold[i]) << "the button looks hot";
+    }
+    if (i > 0) {
+      EXPECT_EQ(picture(*controls[i - 1]), cold[i - 1]) << controls[i - 1]->ClassName() << " stays hot";
+    }
+  }
+  manager.SetHoveredControl(nullptr);
+  Pump(20);
+  EXPECT_EQ(picture(*controls.back()), cold.back()) << "the last one stays hot";
+}
+
+TEST_F(MainForm, TheHotLookFollowsTheMouseInTheMainWindowAndTheWizard) {
+  TsSkinManager& manager = *form_->sSkinManager1;
+  ASSERT_TRUE(manager.Active());
+  std::unique_ptr<TFormNewConversion> wizard(
+      new TFormNewConversion(nullptr, module_->ProfileList(), AVConfiguration()));
+  wizard->Show();
+  Pump(30);
+  {
+    SCOPED_TRACE("wizard");
+    ExpectHotLookFollowsTheMouse(manager, *wizard, 3);
+  }
+  wizard->Hide();
+  Pump(20);
+  {
+    SCOPED_TRACE("main window");
+    ExpectHotLookFollowsTheMouse(manager, *form_, 1);
+  }
+}
 #else
 TEST_F(MainForm, WithoutAnySkinTheWindowRunsUnskinnedAndSaysSo) {
   // This test program holds no internal skin and no skin folder is found.
