@@ -343,6 +343,17 @@ void TacToolBarVCLWnd::HandleMessage(TMessage& message) {
     TacMainWnd::HandleMessage(message);
     return;
   }
+  // The handler lets go of a window being destroyed (its bar going, or its
+  // window made anew): the bar's events are given back while the bar is
+  // still there, and the handler touches the bar no more.
+  if (message.Msg == WM_DESTROY || message.Msg == WM_NCDESTROY) {
+    TacMainWnd::HandleMessage(message);
+    if (Unhooked) {
+      ClearDrawEvents();
+      ControlGone();
+    }
+    return;
+  }
   // A button leaving the bar is no longer the lit or the dropped one.
   if (message.Msg == CM_CONTROLLISTCHANGE && message.LParam == 0) {
     if (reinterpret_cast<TControl*>(message.WParam) == DroppedButton) DroppedButton = nullptr;

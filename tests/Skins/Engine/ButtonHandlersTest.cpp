@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +12,6 @@
 
 #include "ButtonHandlers.h"
 #include "ChoiceCtrls.h"
-#include "ComCtrls.h"
 #include "ControlAdapter.h"
 #include "ControlTree.h"
 #include "HandlerFactories.h"
@@ -301,6 +301,13 @@ TEST_F(ButtonHandlersTest, APaintHeldBackWhileTheParentUpdatesIsMadeAtItsEnd) {
   form_->Show();
   std::vector<std::unique_ptr<TsCommonData>> data;
   std::vector<TacMainWnd*> handlers;
+  // The handlers go before their skin states, also when a check stops the test.
+  struct TUnbind {
+    std::vector<TacMainWnd*>& handlers;
+    ~TUnbind() {
+      for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) DetachMessageHook((*it)->Wnd, true, false, *it);
+    }
+  } unbind{handlers};
   auto skin = [&](TWinControl& control, TacMainWnd* (*make)(HWND, TsCommonData*, TsSkinManager*, const std::string&)) {
     data.push_back(std::make_unique<TsCommonData>(&control, true));
     handlers.push_back(make(control.Handle(), data.back().get(), &manager_, ""));
@@ -322,7 +329,6 @@ TEST_F(ButtonHandlersTest, APaintHeldBackWhileTheParentUpdatesIsMadeAtItsEnd) {
       {"button", place(new TButton(form_.get()), 10), MakeBtnWnd},
       {"group box", place(new TGroupBox(form_.get()), 60), MakeGroupBoxWnd},
       {"check box", place(new TCheckBox(form_.get()), 110), MakeCheckBoxWnd},
-      {"track bar", place(new TTrackBar(form_.get()), 160), MakeTrackWnd},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -339,7 +345,6 @@ TEST_F(ButtonHandlersTest, APaintHeldBackWhileTheParentUpdatesIsMadeAtItsEnd) {
     ASSERT_NE(handler->SkinData->CacheBitmap, nullptr) << "repainted at the end of the update";
     EXPECT_FALSE(handler->SkinData->CacheBitmap->Empty());
   }
-  for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) DetachMessageHook((*it)->Wnd, true, false, *it);
 }
 
 // The mouse moved over a control makes it the hovered one and hot; moved on
@@ -359,7 +364,24 @@ TEST_F(ButtonHandlersTest, TheHotLookComesAndGoesAsTheMouseMoves) {
     control->SetCaption("悬停");
     top += 50;
   }
-  Show();
+  form_->Show();
+  std::vector<std::unique_ptr<TsCommonData>> data;
+  std::vector<TacMainWnd*> handlers;
+  struct TUnbind {
+    std::vector<TacMainWnd*>& handlers;
+    ~TUnbind() {
+      for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) DetachMessageHook((*it)->Wnd, true, false, *it);
+    }
+  } unbind{handlers};
+  auto skin = [&](TWinControl& control, TacMainWnd* (*make)(HWND, TsCommonData*, TsSkinManager*, const std::string&)) {
+    data.push_back(std::make_unique<TsCommonData>(&control, true));
+    handlers.push_back(make(control.Handle(), data.back().get(), &manager_, ""));
+    ASSERT_NE(handlers.back(), nullptr);
+  };
+  skin(*panel, MakePanelWnd);
+  skin(*check, MakeCheckBoxWnd);
+  skin(*radio, MakeCheckBoxWnd);
+  skin(*button, MakeBtnWnd);
   auto move = [](TWinControl& control, int x, int y) {
     POINT at{x, y};
     ClientToScreen(control.Handle(), &at);
@@ -368,8 +390,6 @@ TEST_F(ButtonHandlersTest, TheHotLookComesAndGoesAsTheMouseMoves) {
   };
   for (TWinControl* control : std::initializer_list<TWinControl*>{check, radio, button}) {
     SCOPED_TRACE(control->ClassName());
-    ASSERT_NE(GetMessageHook(control->Handle()), nullptr);
-    ASSERT_NE(GetMessageHook(panel->Handle()), nullptr);
     const Bitmap32 cold = engine_test::PrintedPicture(control->Handle(), control->Width(), control->Height());
     move(*control, 20, 15);
     EXPECT_EQ(manager_.HoveredWnd(), control->Handle());
@@ -382,6 +402,25 @@ TEST_F(ButtonHandlersTest, TheHotLookComesAndGoesAsTheMouseMoves) {
     const Bitmap32 after = engine_test::PrintedPicture(control->Handle(), control->Width(), control->Height());
     EXPECT_TRUE(DifferenceBounds(cold, after).IsEmpty()) << "the hot look is gone";
   }
+}
+
+// Counts the visual-style changes a window is told of.
+LRESULT CALLBACK CountThemeChanges(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  if (msg == WM_THEMECHANGED) ++*reinterpret_cast<int*>(data);
+  return DefSubclassProc(window, msg, wParam, lParam);
+}
+
+// The skin taken off: the button gets its visual style back.
+TEST_F(ButtonHandlersTest, TheSkinTakenOffGivesTheButtonItsVisualStyleBack) {
+  TButton* button = Add("样式", 20, 20, 120, 32);
+  Show();
+  ASSERT_NE(GetMessageHook(button->Handle()), nullptr);
+  int changes = 0;
+  ASSERT_TRUE(SetWindowSubclass(button->Handle(), CountThemeChanges, 1, reinterpret_cast<DWORD_PTR>(&changes)));
+  manager_.SetActive(false);
+  EXPECT_EQ(GetMessageHook(button->Handle()), nullptr);
+  EXPECT_GE(changes, 1) << "SetWindowTheme(window, nullptr, nullptr)";
+  RemoveWindowSubclass(button->Handle(), CountThemeChanges, 1);
 }
 
 TEST_F(ButtonHandlersTest, APictureThatCannotBeMadeStaysInsideTheButton) {

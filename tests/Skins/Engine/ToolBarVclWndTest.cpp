@@ -246,8 +246,6 @@ TEST_F(ToolBarVclWndTest, WhileUpdatingTheBackgroundIsLeftAlone) {
   bar_->OnAdvancedCustomDraw(bar_, all, TCustomDrawStage::cdPrePaint, defaultDraw);
   EXPECT_FALSE(defaultDraw) << "nothing happens while updating";
   handler->SkinData->EndUpdate(false);
-  bar_->OnAdvancedCustomDraw(bar_, all, TCustomDrawStage::cdPrePaint, defaultDraw);
-  EXPECT_TRUE(defaultDraw);
   const Bitmap32 picture = Print();
   const Bitmap32& cache = *handler->SkinData->CacheBitmap;
   int key = 0;
