@@ -82,8 +82,12 @@ struct TacSkinEffects {
   }
 };
 
-// The engine-wide flag that a form or skin-change animation is running:
-// while it is set, skinned controls repaint their backgrounds fully.
+// The engine-wide flag that a form or dialog animation or a skin change is
+// running: the skin change of the skin manager and the animations of the
+// engine set it, the form routers and the control painters read it (painters
+// hold back, skinned controls repaint their backgrounds fully). One flag; the
+// two routines below read and set the same.
+extern bool AnimationInProgress;
 bool SkinAnimationInProgress();
 void SetSkinAnimationInProgress(bool on);
 

@@ -9,7 +9,6 @@ namespace lv {
 namespace {
 
 std::vector<ISkinnedForm*> gSkinnedForms;
-bool gAnimationInProgress = false;
 
 bool ApplicationMinimized() {
   const auto& minimized = SkinFormsHost().ApplicationMinimized;
@@ -37,7 +36,7 @@ bool StillRegistered(const ISkinnedForm* form) {
 }
 
 void FlagOnForDefault(const TsSkinManager& manager) {
-  if (manager.IsDefault() && manager.AnimEffects().SkinChanging.Active) gAnimationInProgress = true;
+  if (manager.IsDefault() && manager.AnimEffects().SkinChanging.Active) AnimationInProgress = true;
 }
 
 }  // namespace
@@ -57,8 +56,10 @@ bool DesktopCompositionOn() {
   return query && query();
 }
 
-bool SkinAnimationInProgress() { return gAnimationInProgress; }
-void SetSkinAnimationInProgress(bool on) { gAnimationInProgress = on; }
+bool AnimationInProgress = false;
+
+bool SkinAnimationInProgress() { return AnimationInProgress; }
+void SetSkinAnimationInProgress(bool on) { AnimationInProgress = on; }
 
 TSkinFormsHost& SkinFormsHost() {
   static TSkinFormsHost host;
@@ -115,7 +116,7 @@ void FreezeSkinnedForms(const TsSkinManager& manager) {
 
 void FinishSkinChange(const TsSkinManager& manager, bool animate) {
   if (ApplicationMinimized()) return;
-  if (manager.IsDefault()) gAnimationInProgress = false;
+  if (manager.IsDefault()) AnimationInProgress = false;
   const std::vector<ISkinnedForm*> forms = Participants(manager, false);
   for (ISkinnedForm* form : forms) form->SetRedraw(true);
   const TacSkinChanging& changing = manager.AnimEffects().SkinChanging;

@@ -214,6 +214,8 @@ public:
   // A new window under the mouse: the previous one is sent SkinCmdMouseLeave,
   // then the new one SkinCmdMouseEnter (nothing when it is the same one).
   void SetHoveredControl(void* window);
+  // True while the skin is being taken off every window (DeactivateSkin).
+  bool RemovingSkin() const { return deactivating_; }
 
   // The last system command of the application window while a skin is
   // active: 2 after a minimise, 1 after a restore, 0 after any other.

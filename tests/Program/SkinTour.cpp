@@ -127,6 +127,60 @@ void StoreUnfinishedTasks(const std::string& folder) {
   }
 }
 
+// The mouse put over a window and the window told so, as a move of the
+// mouse would: the skin gives it its hot look.
+void Hover(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2));
+  Settle(300);
+}
+
+// The first shown, enabled push button or check box among a window's
+// children (the system's "Button" class, or a framework class made on it).
+HWND FindButtonChild(HWND parent, bool checkBox) {
+  struct TSearch {
+    bool checkBox;
+    HWND found = nullptr;
+  } search{checkBox};
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto& s = *reinterpret_cast<TSearch*>(data);
+        wchar_t name[32]{};
+        GetClassNameW(child, name, 32);
+        const LONG_PTR type = GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK;
+        const bool isCheck = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX;
+        const bool isPush = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+        const std::wstring kind = name;
+        const bool buttonClass = kind == L"Button" || kind == L"BUTTON" || kind == L"TButton" || kind == L"TCheckBox";
+        if (buttonClass && IsWindowVisible(child) && IsWindowEnabled(child) &&
+            (s.checkBox ? isCheck : isPush)) {
+          s.found = child;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A push button of the window under the mouse, then a check box when it has
+// one: each shot shows a hot control.
+void ShootHot(TTour& tour, HWND window, const std::string& name) {
+  if (window == nullptr) return;
+  if (HWND button = FindButtonChild(window, false)) {
+    Hover(button);
+    tour.Shoot(window, name + "-HotButton");
+  }
+  if (HWND check = FindButtonChild(window, true)) {
+    Hover(check);
+    tour.Shoot(window, name + "-HotCheckBox");
+  }
+  SetCursorPos(0, 0);
+}
+
 void TourWizard(TTour& tour, TdmGlobal& data) {
   std::unique_ptr<TFormNewConversion> wizard(new TFormNewConversion(nullptr, data.ProfileList(), AVConfiguration()));
   wizard->SourcePages()->SetActivePage(wizard->SourcePages()->Pages(0));
@@ -138,6 +192,7 @@ void TourWizard(TTour& tour, TdmGlobal& data) {
   wizard->Wizard()->SetActivePage(wizard->FilterPage());
   Settle();
   tour.Shoot(wizard->Handle(), "Wizard-Filters");
+  ShootHot(tour, wizard->Handle(), "Wizard-Filters");
 }
 
 // Each page as a click on its node in the tree shows it.
@@ -402,6 +457,7 @@ void TourTestDialog(TTour& tour) {
   HWND dialog = engine_test::CreateTestDialog();
   Settle();
   tour.Shoot(dialog, "TestDialog");
+  ShootHot(tour, dialog, "TestDialog");
   if (dialog != nullptr) DestroyWindow(dialog);
 }
 

@@ -304,13 +304,13 @@ void TacSpeedButtonHandler::HandleMessage(TMessage& message) {
         return;
       case SkinCmdRepaintAfterUpdate:
         if (!ButtonSkinData->IsUpdating()) break;
-        ButtonSkinData->StateBits &= std::uint16_t(~sbUpdating);
+        ButtonSkinData->PaintLocked = false;
         Repaint();
         return;
       case SkinCmdIsSkinned: message.Result = 1; return;
       case SkinCmdGetApplication: message.Result = reinterpret_cast<LRESULT>(Application); return;
       case SkinCmdRepaintControl:
-        ButtonSkinData->StateBits &= std::uint16_t(~sbUpdating);
+        ButtonSkinData->PaintLocked = false;
         ButtonSkinData->BackgroundChanged = true;
         Repaint();
         break;
@@ -485,8 +485,8 @@ int TacTrackWnd::TrackMask(const std::string& name) const {
 void TacTrackWnd::Paint(TMessage& message) {
   ReadHandlerGeometry(*this);
   TPaintScope paint(Wnd);
-  updatePending_ = SkinData->IsUpdating();
-  if (updatePending_) return;
+  SkinData->PaintLocked = SkinData->IsUpdating();
+  if (SkinData->PaintLocked) return;
   auto given = reinterpret_cast<HDC>(message.WParam);
   if (!IsWindowVisible(Wnd) && given == nullptr) return;
   if (WindowSize.cx <= 0 || WindowSize.cy <= 0) return;

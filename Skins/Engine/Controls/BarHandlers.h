@@ -106,7 +106,6 @@ private:
   void PaintTick(Bitmap32& cache, int x, int y, bool horizontal);
   void PaintThumb(Bitmap32& cache);
   int TrackMask(const std::string& name) const;
-  bool updatePending_ = false;
 };
 
 }  // namespace lv

@@ -220,7 +220,10 @@ void TacBtnWnd::PaintWindow(HDC dc) {
   PAINTSTRUCT ps{};
   HDC painting = BeginPaint(Wnd, &ps);
   const bool printing = SkinData->PrintTargetDC != nullptr || (SkinData->StateBits & sbPrinting) != 0;
-  if ((!AnimationInProgress || printing) && !(SkinData->IsUpdating() && !AnimationInProgress)) {
+  // A paint held back while updating is noted, so that the end of the update
+  // repaints the button (SkinCmdRepaintAfterUpdate).
+  if (!AnimationInProgress || printing) SkinData->PaintLocked = SkinData->IsUpdating() && !AnimationInProgress;
+  if ((!AnimationInProgress || printing) && !SkinData->PaintLocked) {
     HDC target = dc != nullptr ? dc : painting;
     const bool own = target == nullptr;
     if (own) target = GetDC(Wnd);
@@ -240,18 +243,12 @@ void TacBtnWnd::PaintWindow(HDC dc) {
 
 void TacBtnWnd::Repaint() { RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
 
+// A picture that cannot be made (a window too large for a cache, no memory)
+// stays at the boundary of the handler (TacMainWnd), which reports nothing;
+// the paint that failed has been validated by then, so it is not asked for
+// again and again. What the button's own procedure throws (the program's
+// click handler) goes on to the program as it would without the skin.
 void TacBtnWnd::HandleMessage(TMessage& message) {
-  try {
-    HandleButtonMessage(message);
-  } catch (...) {
-    // A picture that cannot be made (a window too large for a cache, no
-    // memory) leaves the button as it was; nothing reaches the user, and a
-    // paint that failed is not asked for again and again.
-    if (message.Msg == WM_PAINT && Wnd != nullptr) ValidateRect(Wnd, nullptr);
-  }
-}
-
-void TacBtnWnd::HandleButtonMessage(TMessage& message) {
   TsSkinManager* hoverManager = TsSkinManager::Default();
   const bool skinned = SkinData != nullptr && SkinManager != nullptr && SkinManager->Active();
   if (!skinned || Unhooked) {
@@ -269,6 +266,7 @@ void TacBtnWnd::HandleButtonMessage(TMessage& message) {
           if (!PtInRect(&r, cursor)) return;
           SkinData->Hovered = true;
           SkinData->BackgroundChanged = true;
+          SkinData->PaintLocked = false;
           Repaint();
           SkinData->UpdateGlow(false, Wnd);
         }

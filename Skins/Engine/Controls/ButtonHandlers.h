@@ -53,8 +53,6 @@ protected:
   friend class TacMainWnd;
   TacBtnWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section, bool repaint);
 
-  // The messages, inside HandleMessage's guard.
-  void HandleButtonMessage(TMessage& message);
   // The window's font (the system's GUI font when it has none).
   HFONT CaptionFont() const;
   int Width() const { return WindowSize.cx; }

@@ -90,7 +90,6 @@ void AnimateDialogAppear(TacDialogWnd& dialog, unsigned time, std::uint8_t alpha
   }
   // The dialog paints again; the cover goes below it, then away.
   AnimationInProgress = false;
-  SetSkinAnimationInProgress(false);
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
   if (DwmCompositionEnabled()) Sleep(AnimationTick);
   SetWindowPos(coverWindow, window, 0, 0, 0, 0, kPlaceFlags | SWP_NOSIZE | SWP_NOMOVE);

@@ -20,12 +20,28 @@
 #include "SkinSectionPaint.h"
 #include "SkinTextGdi.h"
 #include "SkinUtils.h"
+#include "SmallPaint.h"
 #include "StdCtrls.h"
 #include "TextWin32.h"
 
 namespace lv {
 
 namespace {
+
+// SaveDC and RestoreDC around a paint, also when painting throws.
+class TSavedDCState {
+public:
+  explicit TSavedDCState(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
+  ~TSavedDCState() {
+    if (saved_ != 0) RestoreDC(dc_, saved_);
+  }
+  TSavedDCState(const TSavedDCState&) = delete;
+  TSavedDCState& operator=(const TSavedDCState&) = delete;
+
+private:
+  HDC dc_;
+  int saved_;
+};
 
 // The part of source at (sourceX, sourceY), of target's size or of size
 // (width, height), into target at (x, y); clipped to both bitmaps.
@@ -193,10 +209,11 @@ void TacPanelWnd::PaintWindow(HDC dc) {
   auto& container = static_cast<TWinControl&>(*SkinData->HostControl);
   if ((container.ComponentState() & csDestroying) != 0) return;
   if (container.Parent() != nullptr && (container.Parent()->ControlState() & csCreating) != 0) return;
-  const bool ownDC = dc == nullptr;
-  if (ownDC) dc = GetDC(Wnd);
+  // The window's own context when none is given, given back on every way out.
+  const TPaintDC scope(Wnd, dc, true);
+  dc = scope.DC();
   if (dc == nullptr) return;
-  const int saved = SaveDC(dc);
+  const TSavedDCState state(dc);
   SkinData->PaintLocked = SkinData->IsUpdating();
   if (!SkinData->PaintLocked) {
     ReadGeometry(*this);
@@ -218,8 +235,6 @@ void TacPanelWnd::PaintWindow(HDC dc) {
     PaintGraphicControls(dc, container, POINT{0, 0}, true);
     RepaintChildControlsAfterUpdate(container);
   }
-  RestoreDC(dc, saved);
-  if (ownDC) ReleaseDC(Wnd, dc);
 }
 
 void TacPanelWnd::PaintBackground() {
@@ -343,10 +358,11 @@ void TacTabControlWnd::PaintTabControl(const TMessage& message) {
   const bool messageDC = message.Msg == WM_PRINT || message.LParam == 1 || AnimationInProgress ||
                          (SkinData->StateBits & sbPrinting) != 0;
   if (messageDC) dc = reinterpret_cast<HDC>(message.WParam);
-  const bool ownDC = dc == nullptr;
-  if (ownDC) dc = GetDC(Wnd);
+  // The window's own context when none is given, given back on every way out.
+  const TPaintDC scope(Wnd, dc, true);
+  dc = scope.DC();
   if (dc == nullptr) return;
-  const int saved = SaveDC(dc);
+  const TSavedDCState state(dc);
 
   const int count = TabCount();
   const std::string section = TabControlSectionName(count, SkinData->SkinSection(), TabPosition());
@@ -374,8 +390,6 @@ void TacTabControlWnd::PaintTabControl(const TMessage& message) {
   }
   if (auto* container = dynamic_cast<TWinControl*>(SkinData->HostControl))
     PaintGraphicControls(dc, *container, POINT{0, 0}, true);
-  RestoreDC(dc, saved);
-  if (ownDC) ReleaseDC(Wnd, dc);
 }
 
 void TacTabControlWnd::PaintUnselectedTabs(const TParentCacheRef& parent) {

@@ -376,8 +376,8 @@ void TacGroupBoxWnd::PaintWindow(TMessage& message) {
   PAINTSTRUCT ps{};
   if (realPaint) BeginPaint(Wnd, &ps);
   try {
-    updatePending_ = SkinData->IsUpdating();
-    if (!updatePending_) {
+    SkinData->PaintLocked = SkinData->IsUpdating();
+    if (!SkinData->PaintLocked) {
       HDC given = message.WParam != 0 && message.LParam == 1 ? reinterpret_cast<HDC>(message.WParam) : nullptr;
       TPaintDC dc(Wnd, given, false);
       if (dc.DC() != nullptr) {
@@ -548,8 +548,8 @@ void TacCheckBoxWnd::PaintCache() {
 void TacCheckBoxWnd::PaintWindow(TMessage& message) {
   ReadHandlerGeometry(*this);
   TPaintScope paint(Wnd);
-  updatePending_ = SkinData->IsUpdating();
-  if (updatePending_ || OwnerDrawn) return;
+  SkinData->PaintLocked = SkinData->IsUpdating();
+  if (SkinData->PaintLocked || OwnerDrawn) return;
   PaintedCheckBoxStyle = StyleOf(Wnd);
   auto given = reinterpret_cast<HDC>(message.WParam);
   if (!IsWindowVisible(Wnd) && given == nullptr) return;
@@ -567,7 +567,7 @@ void TacCheckBoxWnd::HandleMessage(TMessage& message) {
     return;
   }
   if (IsSkinCommand(message, SkinCmdMouseEnter) || IsSkinCommand(message, SkinCmdMouseLeave)) {
-    SkinData->StateBits &= std::uint16_t(~sbUpdating);
+    SkinData->PaintLocked = false;
     RepaintNow();
     TacMainWnd::HandleMessage(message);
     return;
@@ -641,8 +641,8 @@ void TacSpinWnd::PaintWindow(TMessage& message) {
   FirstState = under == 1 ? MouseDown + 1 : 0;
   SecondState = under == 2 ? MouseDown + 1 : 0;
   TPaintScope paint(Wnd);
-  updatePending_ = SkinData->IsUpdating();
-  if (updatePending_) return;
+  SkinData->PaintLocked = SkinData->IsUpdating();
+  if (SkinData->PaintLocked) return;
   TPaintDC dc(Wnd, reinterpret_cast<HDC>(message.WParam), true);
   if (dc.DC() == nullptr) return;
   SkinData->BackgroundChanged = true;

@@ -97,7 +97,6 @@ public:
 
 private:
   void PaintCaption(const RECT& rect);
-  bool updatePending_ = false;
 };
 
 // Check boxes and radio buttons: the section's background, the caption and
@@ -122,7 +121,6 @@ private:
   void PaintGlyph(Bitmap32& cache, int maskIndex);
   bool Active() const;
   void RepaintNow();
-  bool updatePending_ = false;
 };
 
 // The style of the check box being painted.
@@ -144,7 +142,6 @@ public:
   int SecondState = 0;
 
 private:
-  bool updatePending_ = false;
 };
 
 }  // namespace lv

@@ -1,6 +1,7 @@
 #include "MainWnd.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "ControlTree.h"
@@ -24,13 +25,39 @@ void ForgetProperty(HWND window, const TacMainWnd& handler) {
   if (window != nullptr && GetPropW(window, kHandlerProperty) == &handler) RemovePropW(window, kHandlerProperty);
 }
 
+// What the procedure below a handler threw, on its way up through the
+// handler: the failure of the control or of the program, not the skin's.
+struct TPassedOnFailure {
+  std::exception_ptr error;
+};
+
+// One message in one handler: whether the procedure below has had it.
+struct THandlerCall {
+  const TacMainWnd* handler = nullptr;
+  bool passedOn = false;
+  THandlerCall* outer = nullptr;
+};
+THandlerCall* gHandlerCall = nullptr;
+
+// The hover, the glows and the skin removal as the skin manager keeps them.
+THandlerServices ManagerServices() {
+  THandlerServices services;
+  services.HoveredWnd = [](const TsSkinManager& manager) { return static_cast<HWND>(manager.HoveredWnd()); };
+  services.SetHoveredControl = [](TsSkinManager& manager, HWND window) { manager.SetHoveredControl(window); };
+  services.CloseGlowWindow = [](int glowIndex) {
+    if (GlowWindowHost().Close) GlowWindowHost().Close(glowIndex);
+  };
+  services.RemovingSkin = [](const TsSkinManager& manager) { return manager.RemovingSkin(); };
+  return services;
+}
+
 }  // namespace
 
 bool InitializingDialogControls = false;
 bool FreeingAdapterItems = false;
 
 THandlerServices& HandlerServices() {
-  static THandlerServices services;
+  static THandlerServices services = ManagerServices();
   return services;
 }
 
@@ -42,7 +69,10 @@ public:
 
 protected:
   void HookProc(TMessage& message) override { owner_.Dispatch(message); }
-  void ControlFreed() override { owner_.WindowGone(); }
+  void ControlFreed() override {
+    owner_.WindowGone();
+    owner_.ControlGone();
+  }
 
 private:
   TacMainWnd& owner_;
@@ -224,10 +254,27 @@ bool TacMainWnd::Bound() const { return controlBinding_->Control() != nullptr ||
 LRESULT TacMainWnd::CallOldProc(TMessage& message) {
   TMessage copy = message;
   copy.Result = 0;
+  THandlerCall* const call = gHandlerCall != nullptr && gHandlerCall->handler == this ? gHandlerCall : nullptr;
+  auto passOn = [&](auto& binding) {
+    if (call == nullptr) {
+      binding.CallPrevious(copy);
+      return;
+    }
+    // Below this point the message is the control's: what it throws goes
+    // up as it came, past this handler's boundary.
+    call->passedOn = true;
+    try {
+      binding.CallPrevious(copy);
+    } catch (const TPassedOnFailure&) {
+      throw;
+    } catch (...) {
+      throw TPassedOnFailure{std::current_exception()};
+    }
+  };
   if (controlBinding_->Control() != nullptr) {
-    controlBinding_->CallPrevious(copy);
+    passOn(*controlBinding_);
   } else if (windowBinding_->Window() != nullptr) {
-    windowBinding_->CallPrevious(copy);
+    passOn(*windowBinding_);
   } else {
     return 0;
   }
@@ -235,9 +282,45 @@ LRESULT TacMainWnd::CallOldProc(TMessage& message) {
   return copy.Result;
 }
 
-void TacMainWnd::Dispatch(TMessage& message) { HandleMessage(message); }
+// The boundary of every handler: what the control below throws (the
+// program's own handlers among it) goes on as it would without the skin; what
+// the skin itself throws stays here, reported to nobody, and the control then
+// answers the message unskinned when it has not had it yet.
+void TacMainWnd::Dispatch(TMessage& message) {
+  const LRESULT before = message.Result;
+  THandlerCall call{this, false, gHandlerCall};
+  gHandlerCall = &call;
+  try {
+    HandleMessage(message);
+    gHandlerCall = call.outer;
+    return;
+  } catch (const TPassedOnFailure& failure) {
+    gHandlerCall = call.outer;
+    std::rethrow_exception(failure.error);
+  } catch (...) {
+  }
+  if (!call.passedOn) {
+    message.Result = before;
+    try {
+      message.Result = CallOldProc(message);
+    } catch (const TPassedOnFailure& failure) {
+      gHandlerCall = call.outer;
+      std::rethrow_exception(failure.error);
+    } catch (...) {
+    }
+  }
+  gHandlerCall = call.outer;
+}
 
+void TacMainWnd::CloseGlow() {
+  if (SkinData == nullptr || SkinData->GlowIndex <= -1) return;
+  if (HandlerServices().CloseGlowWindow) HandlerServices().CloseGlowWindow(SkinData->GlowIndex);
+  SkinData->GlowIndex = -1;
+}
+
+// The window (or its framework control) is going: its glow goes with it.
 void TacMainWnd::WindowGone() {
+  CloseGlow();
   ForgetProperty(Wnd, *this);
   Unhooked = true;
 }
@@ -246,10 +329,7 @@ void TacMainWnd::HandleMessage(TMessage& message) {
   switch (message.Msg) {
     case WM_DESTROY:
     case WM_NCDESTROY:
-      if (SkinData != nullptr && SkinData->GlowIndex > -1) {
-        if (HandlerServices().CloseGlowWindow) HandlerServices().CloseGlowWindow(SkinData->GlowIndex);
-        SkinData->GlowIndex = -1;
-      }
+      CloseGlow();
       // The message goes down the chain once; it is never sent to the
       // window again from here.
       message.Result = CallOldProc(message);

@@ -112,6 +112,9 @@ protected:
   // Scrolling handlers bind through their scroll hook instead.
   virtual void Bind(bool repaint);
   void MarkControlOpaque();
+  // The framework control the handler is bound to is being freed (the
+  // handler is off it already): whatever of it the handler keeps goes now.
+  virtual void ControlGone() {}
 
 private:
   friend void AttachMessageHook(TacMainWnd& handler, HWND window);
@@ -129,6 +132,7 @@ private:
   void HandleCommand(TMessage& message);
   void PassToChildren(const TMessage& message);
   void WindowGone();
+  void CloseGlow();
 
   std::unique_ptr<TControlBinding> controlBinding_;
   std::unique_ptr<TWindowBinding> windowBinding_;

@@ -44,7 +44,6 @@
 
 namespace lv {
 
-bool AnimationInProgress = false;
 TacHideTimer* HideFadeTimer = nullptr;
 
 namespace {
@@ -105,7 +104,6 @@ void FinishShowing(TsSkinProvider& p, std::uint8_t alpha) {
   if (window == nullptr) return;
   SendMessageW(window, WM_SETREDRAW, 1, 0);
   AnimationInProgress = false;
-  SetSkinAnimationInProgress(false);
   RedrawWindow(window, nullptr, nullptr, kFinalRedraw);
 }
 
@@ -115,7 +113,6 @@ TAnimationScope::TAnimationScope() { Set(true); }
 TAnimationScope::~TAnimationScope() { Set(false); }
 void TAnimationScope::Set(bool on) {
   AnimationInProgress = on;
-  SetSkinAnimationInProgress(on);
 }
 
 // A borderless layered window of the engine's own, never skinned, never
@@ -465,7 +462,6 @@ void AnimateReappearAfterSkinChange(TsSkinProvider& p, unsigned time, std::uint8
   if (p.HostForm->AlphaBlend()) p.HostForm->SetAlphaBlendValue(alpha);
   SendMessageW(window, WM_SETREDRAW, 1, 0);
   AnimationInProgress = false;
-  SetSkinAnimationInProgress(false);
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
   if (p.ExtBorder) p.ExtBorder->UpdateExBorder(true, 255);
 }

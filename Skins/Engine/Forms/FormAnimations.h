@@ -14,9 +14,6 @@
 
 namespace lv {
 
-// Set while a show, hide or skin-change animation runs.
-extern bool AnimationInProgress;
-
 // Hands the frames of one animation to UpdateLayeredWindow through one
 // premultiplied bitmap kept while it lives: a frame whose picture did not
 // change (changed false) only sets the new constant alpha.
@@ -42,8 +39,7 @@ private:
   bool filled_ = false;
 };
 
-// Sets AnimationInProgress (and the skin data's own flag) for the time of one
-// animation.
+// Sets AnimationInProgress (SkinEffects.h) for the time of one animation.
 class TAnimationScope {
 public:
   TAnimationScope();

@@ -38,6 +38,13 @@ TacToolBarVCLWnd::~TacToolBarVCLWnd() {
   DroppedButton = nullptr;
 }
 
+// A bar freed before its handler: the handler writes into it no more.
+void TacToolBarVCLWnd::ControlGone() {
+  ToolBarControl = nullptr;
+  DroppedButton = nullptr;
+  HotButtonIndex = -1;
+}
+
 bool TacToolBarVCLWnd::Skinned() const {
   return ToolBarControl != nullptr && SkinData != nullptr && SkinManager != nullptr && SkinManager->Active() &&
          SkinData->Skinned();
@@ -89,11 +96,34 @@ void TacToolBarVCLWnd::PaintToolBarCache() {
 }
 
 void TacToolBarVCLWnd::PaintClientFromCache(HDC dc, const RECT& rect) {
-  const Bitmap32* cache = SkinData->CacheBitmap.get();
-  if (dc == nullptr || cache == nullptr || cache->Empty()) return;
+  if (dc == nullptr || SkinData->CacheBitmap == nullptr || SkinData->CacheBitmap->Empty()) return;
+  // The key-colour corners of the bar's border take what lies behind it.
+  FillTransparentCorners(*SkinData, 0);
+  const Bitmap32& cache = *SkinData->CacheBitmap;
   const RECT client = GetClientRectInWindow(Wnd);
-  DrawBitmapPart(dc, rect.left, rect.top, *cache,
+  const bool designing = (ToolBarControl->ComponentState() & csDesigning) != 0;
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+  // What paints itself over the bar keeps its place: opaque windowed
+  // children and the graphic controls, the tool buttons among them (their
+  // painter fills their place from the cache); a separator has no painter
+  // of its own here and keeps the bar's background.
+  for (int i = 0; i < ToolBarControl->ControlCount(); ++i) {
+    TControl* child = ToolBarControl->Controls(i);
+    if (child == nullptr || !child->Visible()) continue;
+    auto* toolButton = dynamic_cast<TToolButton*>(child);
+    if (toolButton != nullptr && (designing || IsSeparator(*toolButton))) continue;
+    const bool paintsItself =
+        dynamic_cast<TWinControl*>(child) == nullptr || (child->ControlStyle() & csOpaque) != 0 || designing;
+    if (!paintsItself) continue;
+    const RECT bounds = child->BoundsRect();
+    RECT common{};
+    if (IntersectRect(&common, &bounds, &rect) != 0)
+      ExcludeClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
+  }
+  DrawBitmapPart(dc, rect.left, rect.top, cache,
                  PixelRect{rect.left, rect.top, rect.right, rect.bottom}.Offset(client.left, client.top));
+  RestoreDC(dc, saved);
 }
 
 void TacToolBarVCLWnd::CustomDrawBackground(const RECT& rect, TCustomDrawStage stage, bool& defaultDraw) {
@@ -101,20 +131,25 @@ void TacToolBarVCLWnd::CustomDrawBackground(const RECT& rect, TCustomDrawStage s
     defaultDraw = true;
     return;
   }
-  const bool wasUpdating = SkinData->PaintLocked;
   SkinData->PaintLocked = SkinData->IsUpdating();
   if (stage != TCustomDrawStage::cdPrePaint) {
     defaultDraw = false;
     return;
   }
+  // While the bar is updating nothing is painted; the end of the update
+  // repaints it (SkinCmdRepaintAfterUpdate).
+  if (SkinData->PaintLocked) return;
   if (CacheStale()) PaintToolBarCache();
   HDC dc = ToolBarControl->Canvas().Handle();
+  // The system names only its buttons' bounds when it paints into a context
+  // it was given (as the framework gives it): the background goes wherever
+  // the context lets it, the whole client area.
   RECT area{};
   GetClientRect(Wnd, &area);
   UnionRect(&area, &area, &rect);
   PaintClientFromCache(dc, area);
   PaintGraphicControls(dc, *ToolBarControl, POINT{0, 0}, true);
-  if (wasUpdating && !SkinData->PaintLocked) RepaintChildControlsAfterUpdate(*ToolBarControl);
+  RepaintChildControlsAfterUpdate(*ToolBarControl);
   const RECT client = GetClientRectInWindow(Wnd);
   if (client.left != 0 || client.top != 0 || RectWidth(client) != ToolBarControl->Width() ||
       RectHeight(client) != ToolBarControl->Height())
@@ -308,6 +343,17 @@ void TacToolBarVCLWnd::HandleMessage(TMessage& message) {
     TacMainWnd::HandleMessage(message);
     return;
   }
+  // The handler lets go of a window being destroyed (its bar going, or its
+  // window made anew): the bar's events are given back while the bar is
+  // still there, and the handler touches the bar no more.
+  if (message.Msg == WM_DESTROY || message.Msg == WM_NCDESTROY) {
+    TacMainWnd::HandleMessage(message);
+    if (Unhooked) {
+      ClearDrawEvents();
+      ControlGone();
+    }
+    return;
+  }
   // A button leaving the bar is no longer the lit or the dropped one.
   if (message.Msg == CM_CONTROLLISTCHANGE && message.LParam == 0) {
     if (reinterpret_cast<TControl*>(message.WParam) == DroppedButton) DroppedButton = nullptr;
@@ -318,7 +364,7 @@ void TacToolBarVCLWnd::HandleMessage(TMessage& message) {
     switch (message.Msg) {
       case WM_ERASEBKGND: message.Result = 1; return;
       case WM_NCPAINT:
-        if (!SkinAnimationInProgress()) PaintNonClient(nullptr);
+        if (!AnimationInProgress) PaintNonClient(nullptr);
         message.Result = 0;
         return;
       case WM_PRINT: PaintPrint(message); return;

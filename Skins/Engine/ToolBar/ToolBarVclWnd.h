@@ -36,6 +36,9 @@ public:
   // Paints one button again at once (a visible button; -1 does nothing).
   void RepaintButton(int index);
 
+protected:
+  void ControlGone() override;
+
 private:
   bool Skinned() const;
   void AssignDrawEvents();

@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "ButtonHandlers.h"
+#include "ChoiceCtrls.h"
 #include "ControlAdapter.h"
+#include "ControlTree.h"
 #include "HandlerFactories.h"
 #include "PngWriter.h"
 #include "SkinCommonData.h"
+#include "SkinForms.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinManager.h"
 #include "SkinProvider.h"
@@ -247,6 +254,173 @@ TEST_F(ButtonHandlersTest, ABitmapButtonShowsItsGlyphLeftOfTheCaption) {
   EXPECT_EQ(red, 12 * 12) << "the glyph is drawn whole";
   EXPECT_EQ(magenta, 0) << "without its key colour";
   EXPECT_TRUE(Same(picture.Pixel(glyph.left + 8, glyph.top + 8), 0xFF0000u));
+}
+
+// The program's own click handler fails: its failure reaches the program's
+// error report once, with the skin as without it.
+TEST_F(ButtonHandlersTest, AFailingClickHandlerReachesTheProgramWithAndWithoutTheSkin) {
+  TButton* button = Add("出错", 20, 20, 120, 32);
+  button->OnClick = [](TObject*) { throw std::runtime_error("the click failed"); };
+  std::vector<std::string> errors;
+  const TExceptionEvent saved = Application->OnException;
+  Application->OnException = [&](TObject*, const std::string& message) { errors.push_back(message); };
+  form_->Show();
+  SendMessageW(button->Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(errors, std::vector<std::string>{"the click failed"}) << "without the skin";
+  form_->Hide();
+  errors.clear();
+  Show();
+  ASSERT_NE(dynamic_cast<TacBtnWnd*>(GetMessageHook(button->Handle())), nullptr);
+  SendMessageW(button->Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(errors, std::vector<std::string>{"the click failed"}) << "with the skin";
+  Application->OnException = saved;
+}
+
+// A skin change with its fade holds the button's painting back until it
+// ends, as the form and dialog animations do.
+TEST_F(ButtonHandlersTest, APaintDuringASkinChangeWaitsForItsEnd) {
+  TButton* button = Add("等待", 20, 20, 120, 32);
+  Show();
+  TacBtnWnd& handler = Handler(*button);
+  manager_.AnimEffects().SkinChanging.Active = true;
+  PrepareSkinChange(manager_);
+  handler.SkinData->CacheBitmap.reset();
+  SendMessageW(button->Handle(), WM_PAINT, 0, 0);
+  EXPECT_EQ(handler.SkinData->CacheBitmap, nullptr) << "painted while the skin changes";
+  FinishSkinChange(manager_, false);
+  SendMessageW(button->Handle(), WM_PAINT, 0, 0);
+  EXPECT_NE(handler.SkinData->CacheBitmap, nullptr) << "the change is over";
+}
+
+// A control whose parent is updating holds its paint back and notes it; the
+// end of the update (SkinCmdRepaintAfterUpdate) then repaints it.
+TEST_F(ButtonHandlersTest, APaintHeldBackWhileTheParentUpdatesIsMadeAtItsEnd) {
+  auto* panel = new TPanel(form_.get());
+  panel->SetParent(form_.get());
+  panel->SetBounds(0, 0, 400, 260);
+  form_->Show();
+  std::vector<std::unique_ptr<TsCommonData>> data;
+  std::vector<TacMainWnd*> handlers;
+  // The handlers go before their skin states, also when a check stops the test.
+  struct TUnbind {
+    std::vector<TacMainWnd*>& handlers;
+    ~TUnbind() {
+      for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) DetachMessageHook((*it)->Wnd, true, false, *it);
+    }
+  } unbind{handlers};
+  auto skin = [&](TWinControl& control, TacMainWnd* (*make)(HWND, TsCommonData*, TsSkinManager*, const std::string&)) {
+    data.push_back(std::make_unique<TsCommonData>(&control, true));
+    handlers.push_back(make(control.Handle(), data.back().get(), &manager_, ""));
+    return handlers.back();
+  };
+  TacMainWnd* parent = skin(*panel, MakePanelWnd);
+  struct Case {
+    const char* name;
+    TWinControl* control;
+    TacMainWnd* (*make)(HWND, TsCommonData*, TsSkinManager*, const std::string&);
+  };
+  auto place = [&](TWinControl* control, int top) {
+    control->SetParent(panel);
+    control->SetBounds(10, top, 160, 40);
+    control->SetCaption("更新");
+    return control;
+  };
+  const Case cases[] = {
+      {"button", place(new TButton(form_.get()), 10), MakeBtnWnd},
+      {"group box", place(new TGroupBox(form_.get()), 60), MakeGroupBoxWnd},
+      {"check box", place(new TCheckBox(form_.get()), 110), MakeCheckBoxWnd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TacMainWnd* handler = skin(*c.control, c.make);
+    ASSERT_NE(handler, nullptr);
+    parent->SkinData->PaintLocked = true;
+    handler->SkinData->CacheBitmap.reset();
+    RedrawWindow(c.control->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(handler->SkinData->PaintLocked) << "the paint held back is noted";
+    EXPECT_TRUE(handler->SkinData->CacheBitmap == nullptr || handler->SkinData->CacheBitmap->Empty());
+    parent->SkinData->PaintLocked = false;
+    SendSkinCommandToWnd(c.control->Handle(), SkinCmdRepaintAfterUpdate, 0);
+    EXPECT_FALSE(handler->SkinData->PaintLocked);
+    ASSERT_NE(handler->SkinData->CacheBitmap, nullptr) << "repainted at the end of the update";
+    EXPECT_FALSE(handler->SkinData->CacheBitmap->Empty());
+  }
+}
+
+// The mouse moved over a control makes it the hovered one and hot; moved on
+// to the panel around it, the panel becomes the hovered window and the
+// control looks as before.
+TEST_F(ButtonHandlersTest, TheHotLookComesAndGoesAsTheMouseMoves) {
+  auto* panel = new TPanel(form_.get());
+  panel->SetParent(form_.get());
+  panel->SetBounds(0, 0, 400, 260);
+  auto* check = new TCheckBox(form_.get());
+  auto* radio = new TRadioButton(form_.get());
+  auto* button = new TButton(form_.get());
+  int top = 10;
+  for (TWinControl* control : std::initializer_list<TWinControl*>{check, radio, button}) {
+    control->SetParent(panel);
+    control->SetBounds(10, top, 160, 30);
+    control->SetCaption("悬停");
+    top += 50;
+  }
+  form_->Show();
+  std::vector<std::unique_ptr<TsCommonData>> data;
+  std::vector<TacMainWnd*> handlers;
+  struct TUnbind {
+    std::vector<TacMainWnd*>& handlers;
+    ~TUnbind() {
+      for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) DetachMessageHook((*it)->Wnd, true, false, *it);
+    }
+  } unbind{handlers};
+  auto skin = [&](TWinControl& control, TacMainWnd* (*make)(HWND, TsCommonData*, TsSkinManager*, const std::string&)) {
+    data.push_back(std::make_unique<TsCommonData>(&control, true));
+    handlers.push_back(make(control.Handle(), data.back().get(), &manager_, ""));
+    ASSERT_NE(handlers.back(), nullptr);
+  };
+  skin(*panel, MakePanelWnd);
+  skin(*check, MakeCheckBoxWnd);
+  skin(*radio, MakeCheckBoxWnd);
+  skin(*button, MakeBtnWnd);
+  auto move = [](TWinControl& control, int x, int y) {
+    POINT at{x, y};
+    ClientToScreen(control.Handle(), &at);
+    SetCursorPos(at.x, at.y);
+    SendMessageW(control.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  };
+  for (TWinControl* control : std::initializer_list<TWinControl*>{check, radio, button}) {
+    SCOPED_TRACE(control->ClassName());
+    const Bitmap32 cold = engine_test::PrintedPicture(control->Handle(), control->Width(), control->Height());
+    move(*control, 20, 15);
+    EXPECT_EQ(manager_.HoveredWnd(), control->Handle());
+    const Bitmap32 hot = engine_test::PrintedPicture(control->Handle(), control->Width(), control->Height());
+    if (control == button) {
+      EXPECT_FALSE(DifferenceBounds(cold, hot).IsEmpty()) << "the button looks hot";
+    }
+    move(*panel, 300, 200);
+    EXPECT_EQ(manager_.HoveredWnd(), panel->Handle()) << "the mouse is over the panel";
+    const Bitmap32 after = engine_test::PrintedPicture(control->Handle(), control->Width(), control->Height());
+    EXPECT_TRUE(DifferenceBounds(cold, after).IsEmpty()) << "the hot look is gone";
+  }
+}
+
+// Counts the visual-style changes a window is told of.
+LRESULT CALLBACK CountThemeChanges(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  if (msg == WM_THEMECHANGED) ++*reinterpret_cast<int*>(data);
+  return DefSubclassProc(window, msg, wParam, lParam);
+}
+
+// The skin taken off: the button gets its visual style back.
+TEST_F(ButtonHandlersTest, TheSkinTakenOffGivesTheButtonItsVisualStyleBack) {
+  TButton* button = Add("样式", 20, 20, 120, 32);
+  Show();
+  ASSERT_NE(GetMessageHook(button->Handle()), nullptr);
+  int changes = 0;
+  ASSERT_TRUE(SetWindowSubclass(button->Handle(), CountThemeChanges, 1, reinterpret_cast<DWORD_PTR>(&changes)));
+  manager_.SetActive(false);
+  EXPECT_EQ(GetMessageHook(button->Handle()), nullptr);
+  EXPECT_GE(changes, 1) << "SetWindowTheme(window, nullptr, nullptr)";
+  RemoveWindowSubclass(button->Handle(), CountThemeChanges, 1);
 }
 
 TEST_F(ButtonHandlersTest, APictureThatCannotBeMadeStaysInsideTheButton) {

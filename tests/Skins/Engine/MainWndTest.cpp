@@ -12,7 +12,9 @@
 #include <windows.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,26 @@ public:
 
 private:
   int* probes_;
+};
+
+// A handler whose own work on the probe fails, before or after it handed
+// the probe on.
+class TFailingHandler : public TacMainWnd {
+public:
+  TFailingHandler(HWND window, TsCommonData* data, TsSkinManager* manager, const std::string& section, bool repaint,
+                  bool passFirst)
+      : TacMainWnd(window, data, manager, section, repaint), passFirst_(passFirst) {}
+  LV_CLASS(TFailingHandler, TacMainWnd)
+  void HandleMessage(TMessage& message) override {
+    if (message.Msg == kProbe) {
+      if (passFirst_) message.Result = CallOldProc(message);
+      throw std::runtime_error("the skin failed");
+    }
+    TacMainWnd::HandleMessage(message);
+  }
+
+private:
+  bool passFirst_;
 };
 
 // A bare window of a class of its own whose procedure keeps a log.
@@ -262,6 +284,43 @@ int g_foreignProbes = 0;
 LRESULT CALLBACK ForeignProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == kProbe) ++g_foreignProbes;
   return CallWindowProcW(g_below, window, msg, wParam, lParam);
+}
+
+// What the skin itself throws is reported to nobody, on a framework control
+// as on a bare window, and the window has the message once all the same:
+// unskinned when the handler failed before handing it on.
+TEST_P(MainWndTest, TheSkinsOwnFailureReachesNobodyAndTheWindowHasTheMessageOnce) {
+  std::vector<std::string> errors;
+  const auto previous = Application->OnException;
+  Application->OnException = [&](TObject*, const std::string& message) { errors.push_back(message); };
+  for (const bool passFirst : {false, true}) {
+    SCOPED_TRACE(passFirst ? "failed after handing on" : "failed before handing on");
+    TsCommonData* data = Bare() ? nullptr : panelData_.get();
+    TacMainWnd* handler = TacMainWnd::Create<TFailingHandler>(window_, data, &manager_, "PANEL", false, passFirst);
+    const int before = log_.Probes;
+    EXPECT_EQ(Send(kProbe), 5);
+    EXPECT_EQ(log_.Probes, before + 1);
+    DetachMessageHook(window_, true, false, handler);
+  }
+  Application->OnException = previous;
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// The glow of a control closes when its window is destroyed.
+TEST_P(MainWndTest, AGlowClosesWithItsWindow) {
+  std::vector<int> closed;
+  const auto saved = GlowWindowHost().Close;
+  GlowWindowHost().Close = [&](int index) { closed.push_back(index); };
+  int probes = 0;
+  TacMainWnd* handler = Handler(probes);
+  handler->SkinData->GlowIndex = 3;
+  if (Bare())
+    DestroyWindow(window_);
+  else
+    form_.reset();
+  GlowWindowHost().Close = saved;
+  EXPECT_EQ(closed, std::vector<int>{3});
+  delete handler;
 }
 
 // A bare window subclassed by someone else after its handler was bound: the

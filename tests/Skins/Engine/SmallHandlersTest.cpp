@@ -2,6 +2,7 @@
 
 #include "BarHandlers.h"
 #include "ComCtrls.h"
+#include "Forms.h"
 #include "HandlerFactories.h"
 #include "MainWnd.h"
 #include "SkinCommonData.h"
@@ -136,6 +137,33 @@ TEST_F(SmallHandlersTest, CheckBoxPaintsTheGlyphOfItsStateAndItsCaption) {
   EXPECT_NE(ColoursIn(checked, glyph), ColoursIn(greyed, glyph));
   EXPECT_EQ(ColoursIn(unchecked, caption), ColoursIn(checked, caption));
   EXPECT_GE(ColoursIn(unchecked, caption).size(), 2u) << "the caption is written";
+}
+
+// A picture too large for any cache: the skin's failure on a dialog's
+// control stays with the skin; nothing reaches the program's error report,
+// and the control keeps its handler.
+TEST_F(SmallHandlersTest, APictureThatCannotBeMadeIsReportedToNobody) {
+  const struct {
+    const char* name;
+    DWORD style;
+    TacMainWnd* (*make)(HWND, TsCommonData*, TsSkinManager*, const std::string&);
+  } cases[] = {
+      {"check box", BS_AUTOCHECKBOX, MakeCheckBoxWnd},
+      {"group box", BS_GROUPBOX, MakeGroupBoxWnd},
+  };
+  std::vector<std::string> errors;
+  const auto saved = Application->OnException;
+  Application->OnException = [&](TObject*, const std::string& message) { errors.push_back(message); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND huge = Child(L"BUTTON", L"huge", c.style, 0, 0, 32000, 2200);
+    TacMainWnd* handler = Keep(c.make(huge, nullptr, &manager_, ""));
+    InvalidateRect(huge, nullptr, FALSE);
+    UpdateWindow(huge);
+    EXPECT_EQ(GetMessageHook(huge), handler);
+  }
+  Application->OnException = saved;
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST_F(SmallHandlersTest, CheckBoxStatesPaintApart) {

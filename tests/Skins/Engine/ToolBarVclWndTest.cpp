@@ -215,4 +215,44 @@ TEST_F(ToolBarVclWndTest, HotButtonOfABarThatIsNotFlat) {
   EXPECT_FALSE(Alike(Average(lit, bar_->ButtonRect(1)), normal, 2)) << "hot looks like normal";
 }
 
+// A bar freed before its handler: the handler lets go of it and its events,
+// and writes into it no more.
+TEST_F(ToolBarVclWndTest, ABarFreedBeforeItsHandlerIsLeftAlone) {
+  form_->Show();
+  framework_test::Pump();
+  auto data = std::make_unique<TsCommonData>(bar_, true);
+  TacMainWnd* made = MakeToolBarVclWnd(*bar_, data.get(), &manager_, "");
+  auto* handler = dynamic_cast<TacToolBarVCLWnd*>(made);
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(handler->ToolBarControl, bar_);
+  delete bar_;
+  bar_ = nullptr;
+  EXPECT_EQ(handler->ToolBarControl, nullptr);
+  EXPECT_EQ(handler->DroppedButton, nullptr);
+  delete handler;
+}
+
+// While the bar updates its background is left alone (the system's drawing
+// goes on as it was); once the update is over the background is the skin's
+// again, its border's key-colour corners filled from what lies behind.
+TEST_F(ToolBarVclWndTest, WhileUpdatingTheBackgroundIsLeftAlone) {
+  manager_.SetThirdParty(TThirdPartyKind::ToolBar, "TToolBar");
+  Skin();
+  TacToolBarVCLWnd* handler = Handler();
+  ASSERT_NE(handler, nullptr);
+  const RECT all{0, 0, bar_->Width(), bar_->Height()};
+  handler->SkinData->BeginUpdate();
+  bool defaultDraw = false;
+  bar_->OnAdvancedCustomDraw(bar_, all, TCustomDrawStage::cdPrePaint, defaultDraw);
+  EXPECT_FALSE(defaultDraw) << "nothing happens while updating";
+  handler->SkinData->EndUpdate(false);
+  const Bitmap32 picture = Print();
+  const Bitmap32& cache = *handler->SkinData->CacheBitmap;
+  int key = 0;
+  for (int y = 0; y < cache.Height(); ++y)
+    for (int x = 0; x < cache.Width(); ++x) key += (cache.Pixel(x, y) & 0xFFFFFF) == (KeyColor & 0xFFFFFF) ? 1 : 0;
+  EXPECT_EQ(key, 0) << "the corners take the parent's background";
+  Save(picture, "after-update");
+}
+
 }  // namespace
