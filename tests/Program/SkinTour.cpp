@@ -33,6 +33,7 @@
 #include "CAboutDlg.h"
 #include "CCategoryDlg.h"
 #include "CDeleteDlg.h"
+#include "ChoiceCtrls.h"
 #include "ComCtrls.h"
 #include "Configuration.h"
 #include "DEditProfile.h"
@@ -41,6 +42,7 @@
 #include "DialogTestSupport.h"
 #include "Dialogs.h"
 #include "FFilterDialogs.h"
+#include "FileCtrls.h"
 #include "FListFrame.h"
 #include "FMain.h"
 #include "FNewConversion.h"
@@ -95,6 +97,18 @@ public:
     Settle();
     Shoot(form.HandleAllocated() ? form.Handle() : nullptr, name);
   }
+  // Captures what the screen shows over the window: windows above it (an
+  // open drop-down list) included.
+  void ShootScreen(HWND window, const std::string& name) {
+    const std::string file = prefix_ + "-" + name + ".png";
+    const RgbaImage shot = window != nullptr ? CaptureScreenOver(window) : RgbaImage{};
+    if (shot.width > 0 && WritePng(shot, file)) {
+      std::printf("%s\n", file.c_str());
+    } else {
+      std::fprintf(stderr, "no picture of the window \"%s\"\n", name.c_str());
+      failed_ = true;
+    }
+  }
   bool Failed() const { return failed_; }
 
 private:
@@ -134,6 +148,30 @@ void TourWizard(TTour& tour, TdmGlobal& data) {
   wizard->Wizard()->SetActivePage(wizard->FilterPage());
   Settle();
   tour.Shoot(wizard->Handle(), "Wizard-Filters");
+  // The filter list disabled.
+  wizard->FilterList()->SetEnabled(false);
+  Settle();
+  tour.Shoot(wizard->Handle(), "Wizard-Filters-Disabled");
+  wizard->FilterList()->SetEnabled(true);
+
+  // The settings page with its path edit disabled, then its profile list
+  // open and scrolled down a little.
+  wizard->Wizard()->SetActivePage(wizard->SettingsPage());
+  wizard->SavePathEdit()->SetEnabled(false);
+  Settle();
+  tour.Shoot(wizard->Handle(), "Wizard-Settings-Disabled");
+  wizard->SavePathEdit()->SetEnabled(true);
+  TComboBox* profiles = wizard->ProfileBox();
+  profiles->SetDroppedDown(true);
+  Settle();
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  if (GetComboBoxInfo(profiles->Handle(), &info) && info.hwndList != nullptr)
+    SendMessageW(info.hwndList, WM_VSCROLL, SB_LINEDOWN, 0);
+  Settle();
+  tour.ShootScreen(wizard->Handle(), "Wizard-ProfileListOpen");
+  profiles->SetDroppedDown(false);
+  Settle();
 }
 
 // Each page as a click on its node in the tree shows it.

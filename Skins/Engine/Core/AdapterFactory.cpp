@@ -12,4 +12,9 @@ TToolBarHandlerFactory& ToolBarHandlerFactory() {
   return factory;
 }
 
+THandlerCachePainter& HandlerCachePainter() {
+  static THandlerCachePainter painter;
+  return painter;
+}
+
 }  // namespace lv

@@ -49,4 +49,11 @@ using TToolBarHandlerFactory = std::function<TacMainWnd*(TWinControl& bar, TsCom
                                                          TsSkinManager* manager, const std::string& section)>;
 TToolBarHandlerFactory& ToolBarHandlerFactory();
 
+// Paints a handler's skinned background (frame included) into the cache of
+// its skin state, as the scrolling handlers prepare it (Controls registers
+// it with the control adapter). plain: the dialog's plain look. While none is
+// registered the base handler leaves the cache as it is.
+using THandlerCachePainter = std::function<void(TsCommonData* data, HWND window, bool plain)>;
+THandlerCachePainter& HandlerCachePainter();
+
 }  // namespace lv

@@ -202,6 +202,39 @@ TEST_F(ListViewHandlerTest, DraggedThumbScrollsByWholeRows) {
   EXPECT_EQ(SendMessageW(control_, LVM_GETTOPINDEX, 0, 0), 4);
 }
 
+// In list style the horizontal bar counts columns: a thumb dragged by some
+// positions shows the same first column as the system's own list view whose
+// thumb is let go there.
+TEST_F(BareControlTest, ListStyleThumbDragScrollsByWholeColumns) {
+  HWND lists[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    lists[i] = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_LIST | WS_HSCROLL,
+                               10, 10 + 150 * i, 300, 140, host_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    for (int row = 0; row < 120; ++row) {
+      std::wstring text = L"\x6587\x4ef6 " + std::to_wstring(row);  // "文件 n"
+      LVITEMW item{};
+      item.mask = LVIF_TEXT;
+      item.iItem = row;
+      item.pszText = text.data();
+      SendMessageW(lists[i], LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+  }
+  control_ = lists[0];
+  handler_ = static_cast<TacScrollWnd*>(MakeListViewWnd(control_, nullptr, &manager_, ""));
+  ASSERT_NE(handler_, nullptr);
+  handler_->UpdateScrollInfo(false);
+  const int perColumn = int(SendMessageW(lists[1], LVM_GETCOUNTPERPAGE, 0, 0));
+  ASSERT_GT(perColumn, 0);
+  for (int position : {3, 1, 5}) {
+    SendMessageW(lists[0], WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), position);
+    SendMessageW(lists[1], WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, position), 0);
+    const LRESULT skinned = SendMessageW(lists[0], LVM_GETTOPINDEX, 0, 0);
+    EXPECT_EQ(skinned, SendMessageW(lists[1], LVM_GETTOPINDEX, 0, 0)) << "thumb at " << position;
+    EXPECT_GT(skinned, 0) << "thumb at " << position;
+  }
+  DestroyWindow(lists[1]);
+}
+
 TEST_F(ListViewHandlerTest, HeaderIsPaintedFromTheSkinWithHotAndPressedItems) {
   HWND header = List().HeaderWnd();
   ASSERT_NE(header, nullptr);
@@ -715,6 +748,67 @@ TEST(EditHandlersOnForms, EmptyFrameworkListBoxHasNoTopItem) {
   EXPECT_EQ(SendMessageW(list->Handle(), LB_GETTOPINDEX, 0, 0), 0);
   TacScrollWnd* doomed = static_cast<TacScrollWnd*>(made);
   DetachScrollHook(list->Handle(), true, false, doomed);
+}
+
+}  // namespace
+
+namespace {
+
+// A framework edit and list box disabled show the skin's frame faded toward
+// what lies behind them, and their own frame again once enabled.
+TEST(EditHandlersPaint, DisabledControlsShowTheDisabledLook) {
+  TsSkinManager manager;
+  engine_test::PrepareManager(manager);
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 420, 220);
+  auto* edit = new TEdit(&form);
+  auto* list = new TListBox(&form);
+  TWinControl* controls[] = {edit, list};
+  for (int i = 0; i < 2; ++i) {
+    controls[i]->SetParent(&form);
+    controls[i]->SetBounds(10 + 200 * i, 10, 180, i == 0 ? 24 : 150);
+  }
+  edit->SetText("\xE6\x96\x87\xE4\xBB\xB6");  // "文件"
+  for (int i = 0; i < 30; ++i) list->Items().Add("\xE7\xAC\xAC " + std::to_string(i) + " \xE9\xA1\xB9");  // "第 n 项"
+  form.Show();
+  std::vector<std::unique_ptr<TsCommonData>> data;
+  std::vector<TacMainWnd*> handlers;
+  for (TWinControl* control : controls) {
+    data.push_back(std::make_unique<TsCommonData>(control, true));
+    data.back()->SetSkinManager(&manager);
+    handlers.push_back(MakeEditWnd(control->Handle(), data.back().get(), &manager, ""));
+    ASSERT_NE(handlers.back(), nullptr);
+  }
+  auto shoot = [&](TWinControl* control, const std::string& name) {
+    RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpFor(150);
+    const RgbaImage shot = CaptureWindow(control->Handle());
+    WritePng(shot, "/tmp/ctlscroll-disabled-" + name + ".png");
+    return shot;
+  };
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  for (int i = 0; i < 2; ++i) {
+    TWinControl* control = controls[i];
+    const std::string name = i == 0 ? "edit" : "list";
+    SCOPED_TRACE(name);
+    const RgbaImage enabled = shoot(control, name + "-enabled");
+    control->SetEnabled(false);
+    const RgbaImage disabled = shoot(control, name + "-disabled");
+    control->SetEnabled(true);
+    const RgbaImage again = shoot(control, name + "-enabled-again");
+    ASSERT_GT(enabled.width, 0);
+    const TShotCompare faded = CompareShots(disabled, enabled, 2, i == 1 ? bar : 0);
+    const TShotCompare back = CompareShots(again, enabled, 2, i == 1 ? bar : 0);
+    EXPECT_EQ(faded.Key, 0);
+    // Most of the frame ring changes (the corners may show the parent in both).
+    const int ring = 2 * 2 * (enabled.width + enabled.height) - 16;
+    EXPECT_GT(faded.FrameDiffers, ring / 2) << "the frame keeps its enabled look";
+    EXPECT_EQ(back.FrameDiffers, 0) << "enabled again, the frame stays faded";
+  }
+  for (size_t i = 0; i < handlers.size(); ++i) {
+    auto* doomed = static_cast<TacScrollWnd*>(handlers[i]);
+    DetachScrollHook(controls[i]->Handle(), true, false, doomed);
+  }
 }
 
 }  // namespace

@@ -141,3 +141,43 @@ TEST_F(VirtualTreeViewWndTest, AHandlerFreedWithoutRestoringLeavesNoHeaderEvents
 }
 
 }  // namespace
+
+namespace {
+
+// How many pixels of the rectangle differ between two pictures.
+int Differing(const RgbaImage& a, const RgbaImage& b, const RECT& r) {
+  int count = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const size_t i = (size_t(y) * a.width + x) * 4;
+      count += a.pixels[i] != b.pixels[i] || a.pixels[i + 1] != b.pixels[i + 1] || a.pixels[i + 2] != b.pixels[i + 2];
+    }
+  return count;
+}
+
+// The sort column shows the skin's arrow at its right edge, one arrow for
+// each direction; the rest of the header stays as it was.
+TEST_F(VirtualTreeViewWndTest, TheSortColumnShowsTheSkinsArrowForEachDirection) {
+  Skin();
+  tree_->Header().Columns()[0]->SetWidth(120);
+  const RgbaImage unsorted = Header();
+  tree_->Header().SetSortColumn(0);
+  const RgbaImage ascending = Header();
+  tree_->Header().SetSortDirection(TSortDirection::sdDescending);
+  const RgbaImage descending = Header();
+  WritePng(ascending, "virtual-tree-sorted-ascending.png");
+  WritePng(descending, "virtual-tree-sorted-descending.png");
+  ASSERT_GT(unsorted.width, 0);
+  RECT window{};
+  GetWindowRect(tree_->Handle(), &window);
+  POINT origin{0, 0};
+  ClientToScreen(tree_->Handle(), &origin);
+  const int left = origin.x - window.left, top = origin.y - window.top - tree_->Header().Height();
+  const RECT glyph{left + 120 - 20, top + 2, left + 120 - 2, top + tree_->Header().Height() - 2};
+  const RECT second{left + 130, top + 2, left + 200, top + tree_->Header().Height() - 2};
+  EXPECT_GT(Differing(unsorted, ascending, glyph), 6) << "no arrow";
+  EXPECT_GT(Differing(ascending, descending, glyph), 6) << "one arrow for both directions";
+  EXPECT_EQ(Differing(unsorted, descending, second), 0);
+}
+
+}  // namespace
