@@ -343,7 +343,21 @@ void TourTestDialog(TTour& tour) {
   HWND dialog = engine_test::CreateTestDialog();
   Settle();
   tour.Shoot(dialog, "TestDialog");
-  if (dialog != nullptr) DestroyWindow(dialog);
+  if (dialog != nullptr) {
+    // Its edit and list disabled.
+    for (int id : {engine_test::tdEdit, engine_test::tdList}) EnableWindow(GetDlgItem(dialog, id), FALSE);
+    Settle();
+    tour.Shoot(dialog, "TestDialog-Disabled");
+    for (int id : {engine_test::tdEdit, engine_test::tdList}) EnableWindow(GetDlgItem(dialog, id), TRUE);
+    // Its drop-down list open.
+    HWND combo = GetDlgItem(dialog, engine_test::tdCombo);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    Settle();
+    tour.ShootScreen(dialog, "TestDialog-ListOpen");
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    Settle();
+    DestroyWindow(dialog);
+  }
 }
 
 int RunTour(const std::string& skin, const std::string& prefix) {

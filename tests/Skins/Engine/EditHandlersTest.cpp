@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "SkinSectionPaint.h"
 #include "StdCtrls.h"
 #include "ChoiceCtrls.h"
+#include "ComboHandlers.h"
 #include "ControlAdapter.h"
 #include "EditCtrls.h"
 #include "SkinProvider.h"
@@ -808,6 +810,43 @@ TEST(EditHandlersPaint, DisabledControlsShowTheDisabledLook) {
   for (size_t i = 0; i < handlers.size(); ++i) {
     auto* doomed = static_cast<TacScrollWnd*>(handlers[i]);
     DetachScrollHook(controls[i]->Handle(), true, false, doomed);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the window's visual styles are switched off (the system keeps the
+// class list " " a handler set as a property of the window).
+bool StylesOff(HWND window) { return GetPropW(window, L"ux_subidlist") != nullptr; }
+
+// Edits lose the system's visual styles to the skin; a grid and the list of a
+// combo box made without repaint keep them.
+TEST_F(BareControlTest, GridsAndEmptyComboListsKeepTheirVisualStyles) {
+  struct Case {
+    const char* name;
+    bool kept;
+    std::function<TacMainWnd*(HWND)> make;
+  };
+  const Case cases[] = {
+      {"edit", false, [&](HWND w) { return MakeEditWnd(w, nullptr, &manager_, ""); }},
+      {"grid", true, [&](HWND w) { return MakeGridWnd(w, nullptr, &manager_, ""); }},
+      {"combo list made with repaint", false,
+       [&](HWND w) { return TacComboListWnd::CreateList(w, true, nullptr, &manager_, "EDIT", true); }},
+      {"combo list made without repaint", true,
+       [&](HWND w) { return TacComboListWnd::CreateList(w, true, nullptr, &manager_, "EDIT", false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND window = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10, 10, 200,
+                                  120, host_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_FALSE(StylesOff(window));
+    TacMainWnd* handler = c.make(window);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(StylesOff(window), !c.kept);
+    DetachMessageHook(window, true, false, handler);
+    DestroyWindow(window);
   }
 }
 
