@@ -237,6 +237,39 @@ TEST_F(BareControlTest, ListStyleThumbDragScrollsByWholeColumns) {
   DestroyWindow(lists[1]);
 }
 
+// A sorted column shows the skin's arrow after its caption: the down arrow
+// for HDF_SORTDOWN, the up arrow for HDF_SORTUP; the other items are as
+// before.
+TEST_F(ListViewHandlerTest, SortedColumnShowsTheSkinsArrow) {
+  HWND header = List().HeaderWnd();
+  ASSERT_NE(header, nullptr);
+  RECT client{}, first{};
+  GetClientRect(header, &client);
+  Header_GetItemRect(header, 0, &first);
+  auto paint = [&](int sort, const std::string& name) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    Header_GetItem(header, 0, &item);
+    item.fmt = (item.fmt & ~(HDF_SORTUP | HDF_SORTDOWN)) | sort;
+    Header_SetItem(header, 0, &item);
+    return PaintToPicture(client.right, client.bottom, name, [&](HDC dc) { List().PaintHeader(dc); });
+  };
+  const RgbaImage plain = paint(0, "header-unsorted");
+  const RgbaImage down = paint(HDF_SORTDOWN, "header-sort-down");
+  const RgbaImage up = paint(HDF_SORTUP, "header-sort-up");
+  auto differing = [&](const RgbaImage& a, const RgbaImage& b, const RECT& r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += PixelAt(a, x, y) != PixelAt(b, x, y) ? 1 : 0;
+    return n;
+  };
+  const RECT inFirst{first.left, 0, first.right, client.bottom};
+  const RECT rest{first.right, 0, client.right, client.bottom};
+  EXPECT_GT(differing(plain, down, inFirst), 6) << "no arrow";
+  EXPECT_GT(differing(down, up, inFirst), 6) << "the same arrow both ways";
+  EXPECT_EQ(differing(plain, up, rest), 0);
+}
+
 TEST_F(ListViewHandlerTest, HeaderIsPaintedFromTheSkinWithHotAndPressedItems) {
   HWND header = List().HeaderWnd();
   ASSERT_NE(header, nullptr);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -178,6 +179,50 @@ TEST_F(VirtualTreeViewWndTest, TheSortColumnShowsTheSkinsArrowForEachDirection) 
   EXPECT_GT(Differing(unsorted, ascending, glyph), 6) << "no arrow";
   EXPECT_GT(Differing(ascending, descending, glyph), 6) << "one arrow for both directions";
   EXPECT_EQ(Differing(unsorted, descending, second), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The drop mark at the column a dragged column would go before: the skin
+// writes that column's caption over what the header shows there.
+TEST_F(VirtualTreeViewWndTest, TheDropMarkWritesTheColumnsCaption) {
+  Skin();
+  auto* handler = dynamic_cast<TacVirtualTreeViewWnd*>(handler_);
+  ASSERT_NE(handler, nullptr);
+  constexpr int kWidth = 120, kHeight = 20;
+  BITMAPINFO bits{};
+  bits.bmiHeader.biSize = sizeof(bits.bmiHeader);
+  bits.bmiHeader.biWidth = kWidth;
+  bits.bmiHeader.biHeight = -kHeight;
+  bits.bmiHeader.biPlanes = 1;
+  bits.bmiHeader.biBitCount = 32;
+  void* pixels = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &bits, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  auto written = [&](THeaderPaintElements elements) {
+    std::fill_n(static_cast<std::uint32_t*>(pixels), kWidth * kHeight, 0u);
+    TCanvas canvas;
+    canvas.Font().Assign(tree_->Header().Font());
+    TCanvasDCScope scope(canvas, dc);
+    THeaderPaintInfo info;
+    info.TargetCanvas = &canvas;
+    info.Column = tree_->Header().Columns()[0];
+    info.PaintRectangle = {0, 0, kWidth, kHeight};
+    info.TextRectangle = {4, 0, kWidth - 4, kHeight};
+    handler->AdvancedHeaderDraw(info, elements);
+    GdiFlush();
+    int lit = 0;
+    for (int i = 0; i < kWidth * kHeight; ++i) lit += (static_cast<std::uint32_t*>(pixels)[i] & 0xFFFFFF) != 0 ? 1 : 0;
+    return lit;
+  };
+  EXPECT_EQ(written(hpeSortGlyph), 0) << "a column that is not sorted shows no glyph";
+  EXPECT_GT(written(hpeDropMark), 10) << "the caption is not written";
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
 }
 
 }  // namespace
