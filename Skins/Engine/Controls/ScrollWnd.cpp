@@ -1154,10 +1154,10 @@ void PrepareHandlerCache(TsCommonData* data, HWND window, bool plain) {
   if (control != nullptr ? !control->Enabled() : !IsWindowEnabled(window)) {
     int effect = 1;
     SendSkinCommandToWnd(window, SkinCmdGetDisabledEffect, reinterpret_cast<LPARAM>(&effect));
-    const TParentCacheRef parent = control != nullptr ? data->GetParentCacheInfo() : behind;
+    const TParentCacheRef under = control != nullptr ? data->GetParentCacheInfo() : behind;
     const POINT at = control != nullptr ? POINT{control->Left(), control->Top()} : position;
     ApplyBackgroundEffect(cache, std::uint8_t(effect), ResolveColor(TColor(0xFF000000 | COLOR_BTNFACE)), at.x, at.y,
-                          parent);
+                          under);
   }
   data->BackgroundChanged = false;
 }
