@@ -503,10 +503,9 @@ void TacListViewWnd::TrackThumb(const TMessage& message, bool vertical) {
   }
   const TListViewStyle style = ViewStyle();
   int extent = 0;
-  if ((vertical && style == lvsReport) || (!vertical && style == lvsList)) {
+  if (vertical && style == lvsReport) {
     RECT item{LVIR_BOUNDS, 0, 0, 0};
-    if (SendMessageW(Wnd, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item)))
-      extent = vertical ? item.bottom - item.top : item.right - item.left;
+    if (SendMessageW(Wnd, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item))) extent = item.bottom - item.top;
   }
   const int delta = ListViewThumbDelta(vertical, position, last, style, extent);
   if (delta != 0) SendMessageW(Wnd, LVM_SCROLL, vertical ? 0 : delta, vertical ? delta : 0);

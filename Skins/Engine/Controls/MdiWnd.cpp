@@ -125,6 +125,15 @@ void TacMDIWnd::OnScroll(TMessage& message) {
     message.Result = 0;
     return;
   }
+  if (code == SB_ENDSCROLL) {
+    // The client's own procedure reads the whole word as the request: the
+    // position the end of a drag carries would scroll it back to the start.
+    TMessage end = message;
+    end.WParam = SB_ENDSCROLL;
+    TacBaseWnd::HandleMessage(end);
+    message.Result = end.Result;
+    return;
+  }
   TacBaseWnd::HandleMessage(message);
 }
 

@@ -205,41 +205,36 @@ TEST_F(ListViewHandlerTest, DraggedThumbScrollsByWholeRows) {
 }
 
 // In list style the horizontal bar counts columns: a thumb dragged by some
-// positions shows the same first column as the system's own list view whose
-// thumb is let go there.
+// positions shows that column first, and the list view's own bar stands
+// there too.
 TEST_F(BareControlTest, ListStyleThumbDragScrollsByWholeColumns) {
-  HWND lists[2] = {};
-  for (int i = 0; i < 2; ++i) {
-    lists[i] = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_LIST | WS_HSCROLL,
-                               10, 10 + 150 * i, 300, 140, host_, nullptr, GetModuleHandleW(nullptr), nullptr);
-    for (int row = 0; row < 120; ++row) {
-      std::wstring text = L"\x6587\x4ef6 " + std::to_wstring(row);  // "文件 n"
-      LVITEMW item{};
-      item.mask = LVIF_TEXT;
-      item.iItem = row;
-      item.pszText = text.data();
-      SendMessageW(lists[i], LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    }
+  MakeControl(WC_LISTVIEWW, LVS_LIST | WS_HSCROLL, 300, 140);
+  for (int row = 0; row < 120; ++row) {
+    std::wstring text = L"\x6587\x4ef6 " + std::to_wstring(row);  // "文件 n"
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = row;
+    item.pszText = text.data();
+    SendMessageW(control_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
   }
-  control_ = lists[0];
+  // Items per column: those left of the second column.
+  POINT first{}, at{};
+  SendMessageW(control_, LVM_GETITEMPOSITION, 0, reinterpret_cast<LPARAM>(&first));
+  int perColumn = 1;
+  while (perColumn < 120 && SendMessageW(control_, LVM_GETITEMPOSITION, WPARAM(perColumn), reinterpret_cast<LPARAM>(&at)) &&
+         at.x == first.x)
+    ++perColumn;
+  ASSERT_LT(perColumn, 40);
   handler_ = static_cast<TacScrollWnd*>(MakeListViewWnd(control_, nullptr, &manager_, ""));
   ASSERT_NE(handler_, nullptr);
   handler_->UpdateScrollInfo(false);
-  const int perColumn = int(SendMessageW(lists[1], LVM_GETCOUNTPERPAGE, 0, 0));
-  ASSERT_GT(perColumn, 0);
   for (int position : {3, 1, 5}) {
-    SendMessageW(lists[0], WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), position);
-    SendMessageW(lists[1], WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, position), 0);
-    const LRESULT skinned = SendMessageW(lists[0], LVM_GETTOPINDEX, 0, 0);
-    EXPECT_EQ(skinned, SendMessageW(lists[1], LVM_GETTOPINDEX, 0, 0)) << "thumb at " << position;
-    EXPECT_GT(skinned, 0) << "thumb at " << position;
+    SendMessageW(control_, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), position);
+    EXPECT_EQ(SendMessageW(control_, LVM_GETTOPINDEX, 0, 0), position * perColumn) << "thumb at " << position;
+    EXPECT_EQ(GetScrollPos(control_, SB_HORZ), position) << "thumb at " << position;
   }
-  DestroyWindow(lists[1]);
 }
 
-// A sorted column shows the skin's arrow after its caption: the down arrow
-// for HDF_SORTDOWN, the up arrow for HDF_SORTUP; the other items are as
-// before.
 TEST_F(ListViewHandlerTest, SortedColumnShowsTheSkinsArrow) {
   HWND header = List().HeaderWnd();
   ASSERT_NE(header, nullptr);
@@ -852,7 +847,7 @@ namespace {
 
 // Whether the window's visual styles are switched off (the system keeps the
 // class list " " a handler set as a property of the window).
-bool StylesOff(HWND window) { return GetPropW(window, L"ux_subidlist") != nullptr; }
+bool StylesOff(HWND window) { return GetPropW(window, L"ux_subidlst") != nullptr; }
 
 // Edits lose the system's visual styles to the skin; a grid and the list of a
 // combo box made without repaint keep them.

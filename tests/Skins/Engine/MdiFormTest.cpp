@@ -259,8 +259,9 @@ TEST_F(MdiFormTest, AThumbDraggedOnTheClientsBarMovesTheChildrenOnlyWhenLetGo) {
     info.nMax = 400;
     info.nPage = 50;
     info.nPos = c.position;
+    // (No message is pumped: the client would set its range from its
+    // children again.)
     SetScrollInfo(Client(), c.bar, &info, TRUE);
-    framework_test::Pump();
     handler->UpdateScrollInfo(false);
     TacScrollBar* bar = GetScrollBarOfWindow(Client(), c.bar);
     ASSERT_NE(bar, nullptr);
