@@ -813,7 +813,7 @@ TEST(EditHandlersPaint, DisabledControlsShowTheDisabledLook) {
     RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     PumpFor(150);
     const RgbaImage shot = CaptureWindow(control->Handle());
-    WritePng(shot, "/tmp/ctlscroll-disabled-" + name + ".png");
+    WritePng(shot, "edits-disabled-" + name + ".png");
     return shot;
   };
   const int bar = GetSystemMetrics(SM_CXVSCROLL);
