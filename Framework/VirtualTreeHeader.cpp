@@ -123,6 +123,18 @@ void TVTHeader::SetMainColumn(TColumnIndex column) {
   Changed(false);
 }
 
+void TVTHeader::SetSortColumn(TColumnIndex column) {
+  if (column == sortColumn_) return;
+  sortColumn_ = column;
+  Changed(false);
+}
+
+void TVTHeader::SetSortDirection(TSortDirection direction) {
+  if (direction == sortDirection_) return;
+  sortDirection_ = direction;
+  Changed(false);
+}
+
 void TVTHeader::Changed(bool frame) {
   if (!tree_.HandleAllocated() || (tree_.ComponentState() & csDestroying) != 0) return;
   if (frame) {

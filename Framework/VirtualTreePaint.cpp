@@ -130,6 +130,27 @@ void TVirtualStringTree::PaintNode(TCanvas& canvas, PVirtualNode node, const REC
   if (node == focused_ && focusedWindow && focusRect.right > focusRect.left) DrawFocusRect(dc, &focusRect);
 }
 
+namespace {
+
+// A small filled triangle, kSortGlyphSize wide, centred on y: pointing up for
+// an ascending sort, down for a descending one.
+void PaintSortGlyph(HDC dc, int left, int y, bool ascending, TColor color) {
+  const int half = kSortGlyphSize / 2;
+  const POINT up[3] = {{left, y + half / 2}, {left + kSortGlyphSize, y + half / 2}, {left + half, y - half / 2}};
+  const POINT down[3] = {{left, y - half / 2}, {left + kSortGlyphSize, y - half / 2}, {left + half, y + half / 2}};
+  HBRUSH brush = CreateSolidBrush(ColorToRGB(color));
+  HPEN pen = CreatePen(PS_SOLID, 1, ColorToRGB(color));
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  Polygon(dc, ascending ? up : down, 3);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(pen);
+  DeleteObject(brush);
+}
+
+}  // namespace
+
 RECT TVirtualStringTree::HeaderRectInWindow() {
   RECT window;
   GetWindowRect(Handle(), &window);
@@ -169,11 +190,18 @@ void TVirtualStringTree::PaintHeader(HDC dc, const RECT& rect) {
       info.PaintRectangle = {x, rect.top, right, rect.bottom};
       info.TextRectangle = {x + kTextMargin, rect.top, right - kTextMargin, rect.bottom};
       info.IsDownIndex = column != nullptr && column->Index() == pressedColumn_;
+      if (column != nullptr && column->Index() == header_.SortColumn()) {
+        // The glyph at the column's right edge; the text keeps clear of it.
+        info.ShowSortGlyph = true;
+        info.SortGlyphPos = right - kTextMargin - kSortGlyphSize;
+        info.TextRectangle.right = std::max<LONG>(info.TextRectangle.left, info.SortGlyphPos - kTextMargin);
+      }
+      // An owner-draw handler paints in the order the parts lie: the
+      // background, then glyphs and text over it, then the drop mark.
       THeaderPaintElements theirs = 0;
       if (ownerDraw) {
         OnHeaderDrawQueryElements(&header_, info, theirs);
-        if (theirs != 0) OnAdvancedHeaderDraw(&header_, info, theirs);
-        if (dragging_ && position == dropPosition_ && (theirs & hpeDropMark) != 0) dropMarkTheirs = true;
+        if ((theirs & hpeBackground) != 0) OnAdvancedHeaderDraw(&header_, info, hpeBackground);
       }
       if ((theirs & hpeBackground) == 0) {
         canvas.Brush().SetStyle(TBrushStyle::bsSolid);
@@ -182,11 +210,20 @@ void TVirtualStringTree::PaintHeader(HDC dc, const RECT& rect) {
         RECT edge = info.PaintRectangle;
         DrawEdge(canvas.Handle(), &edge, info.IsDownIndex ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
       }
+      const THeaderPaintElements content = theirs & (hpeHeaderGlyph | hpeSortGlyph | hpeText);
+      if (content != 0) OnAdvancedHeaderDraw(&header_, info, content);
       if (column != nullptr && (theirs & hpeText) == 0 && !column->Text().empty()) {
         RECT text = info.TextRectangle;
         if (info.IsDownIndex) OffsetRect(&text, 1, 1);
         canvas.Brush().SetStyle(TBrushStyle::bsClear);
         canvas.DrawText(column->Text(), text, TextFormat(column->Alignment()));
+      }
+      if (info.ShowSortGlyph && (theirs & hpeSortGlyph) == 0)
+        PaintSortGlyph(canvas.Handle(), info.SortGlyphPos, (rect.top + rect.bottom) / 2,
+                       header_.SortDirection() == TSortDirection::sdAscending, header_.Font().Color());
+      if (dragging_ && position == dropPosition_ && (theirs & hpeDropMark) != 0) {
+        OnAdvancedHeaderDraw(&header_, info, hpeDropMark);
+        dropMarkTheirs = true;
       }
     }
     x = right;

@@ -13,6 +13,7 @@ namespace lv::vtree {
 constexpr int kMargin = 4;        // left of a row's first content
 constexpr int kTextMargin = 4;    // around a cell's text
 constexpr int kButtonSize = 9;    // the expand button's square
+constexpr int kSortGlyphSize = 8;  // the header's own sort triangle
 constexpr int kDividerGrip = 3;   // pixels either side of a header divider that grab it
 
 inline int Clamp(int value, int low, int high) { return std::max(low, std::min(value, high)); }

@@ -130,8 +130,11 @@ struct THeaderPaintInfo {
   RECT TextRectangle{};
   bool IsHoverIndex = false;
   bool IsDownIndex = false;
-  bool ShowSortGlyph = false;
+  bool ShowSortGlyph = false;  // the column is the header's sort column
+  int SortGlyphPos = 0;        // the sort glyph's left edge (x, on the target canvas)
 };
+
+enum class TSortDirection { sdAscending = 0, sdDescending = 1 };
 
 class TVTHeader : public TObject {
 public:
@@ -150,6 +153,12 @@ public:
   // The column that holds the tree's indents and expand buttons.
   TColumnIndex MainColumn() const { return mainColumn_; }
   void SetMainColumn(TColumnIndex column);
+  // The column whose header shows the sort glyph (NoColumn: none) and the
+  // direction the glyph shows.
+  TColumnIndex SortColumn() const { return sortColumn_; }
+  void SetSortColumn(TColumnIndex column);
+  TSortDirection SortDirection() const { return sortDirection_; }
+  void SetSortDirection(TSortDirection direction);
 
 private:
   friend class TVirtualTreeColumns;
@@ -162,6 +171,8 @@ private:
   TColor color_ = clBtnFace;
   TFont font_;
   TColumnIndex mainColumn_ = 0;
+  TColumnIndex sortColumn_ = NoColumn;
+  TSortDirection sortDirection_ = TSortDirection::sdAscending;
 };
 
 enum TVTPaintOptionFlag : unsigned { toShowButtons = 1, toShowRoot = 2 };

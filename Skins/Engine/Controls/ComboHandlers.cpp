@@ -18,6 +18,7 @@
 #include "SkinPaintGdi.h"
 #include "SkinSectionPaint.h"
 #include "SkinTextGdi.h"
+#include "SkinUtils.h"
 #include "TextWin32.h"
 #include "VirtualTrees.h"
 
@@ -407,6 +408,8 @@ void TacComboBoxWnd::HandleMessage(TMessage& message) {
 TacComboListWnd::TacComboListWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager,
                                  const std::string& section, bool repaint, bool simpleBox)
     : TacComboBaseWnd(window, skinData, manager, section, repaint), SimpleBox(simpleBox) {
+  // A list made without repaint (an empty one) keeps the system's styles.
+  if (!repaint) KeepVisualStyles(window);
   UseOwnManager(*this);
   GetWindowRect(window, &WindowRect);
 }
@@ -445,10 +448,40 @@ void TacComboListWnd::PaintListFrame() {
 
 void TacComboListWnd::PaintNonClient(HDC dc) {
   PaintListFrame();
+  if (!InDialog) FillMaskCornersFromParent(SkinData, 0, *this);
   const int saved = SaveDC(dc);
   if (SkinData->CacheBitmap) CopyFrameFromCache(*SkinData->CacheBitmap, dc, 2);
   PaintNonClientScrollBars(this, Wnd, dc, -1);
   RestoreDC(dc, saved);
+  if (SimpleBox) PaintBelowList();
+}
+
+void TacComboListWnd::PaintBelowList() {
+  // A simple combo box is taller than its edit and list when its height is
+  // not a whole number of items: what is left below the list shows what
+  // lies behind the combo box.
+  HWND combo = GetParent(Wnd);
+  HWND behind = combo != nullptr ? GetParent(combo) : nullptr;
+  if (behind == nullptr) return;
+  TBackgroundQuery query;
+  QueryWindowBackground(query, behind, false);
+  if (query.Kind != 2 || query.Bitmap == nullptr) return;
+  RECT list{}, box{};
+  GetWindowRect(Wnd, &list);
+  GetWindowRect(combo, &box);
+  if (list.bottom >= box.bottom) return;
+  POINT at{box.left, list.bottom};
+  ScreenToClient(behind, &at);
+  const PixelRect source =
+      RectOfSize(query.X + at.x, query.Y + at.y, box.right - box.left, box.bottom - list.bottom);
+  if (HDC dc = GetWindowDC(combo)) {
+    DrawBitmapPart(dc, 0, list.bottom - box.top, *query.Bitmap, source);
+    ReleaseDC(combo, dc);
+  }
+}
+
+bool TacComboListWnd::KeepsCaptureAfterPress() const {
+  return !SimpleBox && (SkinData == nullptr || SkinData->HostControl == nullptr);
 }
 
 void TacComboListWnd::HandleMessage(TMessage& message) {
@@ -473,6 +506,22 @@ void TacComboListWnd::HandleMessage(TMessage& message) {
       message.Result = 0;
       return;
     }
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK: {
+      // The list box computes the code of a click on its frame with the
+      // system's bar sizes: the skinned frame answers instead.
+      TMessage hit{WM_NCHITTEST, 0, message.LParam, 0};
+      message.WParam = WPARAM(NcHitTest(hit));
+      if (message.WParam == HTHSCROLL || message.WParam == HTVSCROLL) Press(message);
+      message.Result = 0;
+      return;
+    }
+    case WM_LBUTTONUP:
+      Release(message);
+      // A simple box's list lets go of the mouse; a drop-down list keeps it
+      // while it is open (its capture closes it on a click outside).
+      if (GetCapture() == Wnd && (SimpleBox || !IsWindowVisible(Wnd))) ReleaseCapture();
+      return;
     case kListStartTracking: Tracking = true; break;
     case kListEndTracking:
       Tracking = false;
@@ -635,30 +684,49 @@ void TacVirtualTreeViewWnd::AdvancedHeaderDraw(THeaderPaintInfo& info, unsigned 
     section = manager->FindSectionIndex(name);
   }
   const int state = info.IsDownIndex ? 2 : info.IsHoverIndex ? 1 : 0;
-  Bitmap32 image;
-  if ((elements & 1) != 0 && SectionValid(manager, section)) {
+  if ((elements & hpeBackground) != 0) {
+    // The background call: the column's face, nothing over it yet.
+    if (!SectionValid(manager, section)) return;
     const TColor behind = ResolveColor(manager->SectionTable()[size_t(section)].Color);
+    Bitmap32 image;
     image.SetSize(w, h);
     image.Fill(ColorToPixel(behind));
     const TParentCacheRef parent{nullptr, 0, 0, behind, false};
     PaintSectionItem(section, name, parent, -1, -1, manager, image, {paint.left, paint.top}, image.Bounds(), state);
-  } else {
-    image = CopyFromDC(dc, paint.left, paint.top, w, h);
+    DrawToDC(dc, paint.left, paint.top, image);
+    return;
   }
+  Bitmap32 image = CopyFromDC(dc, paint.left, paint.top, w, h);
   const std::wstring text = Utf8ToWide(info.Column->Text());
-  if ((elements & 16) != 0 && !text.empty() && SectionValid(manager, section)) {
+  auto write = [&](UINT format) {
+    if (text.empty() || !SectionValid(manager, section)) return;
     TBitmapDCScope scope(image);
-    if (scope.Ok()) {
-      HGDIOBJ oldFont = SelectObject(scope.DC(), info.TargetCanvas->Font().Handle());
-      RECT r = info.TextRectangle;
-      OffsetRect(&r, -paint.left, -paint.top);
-      if (state == 2) OffsetRect(&r, 1, 1);
-      WriteSectionText(scope.DC(), text, IsWindowEnabled(Wnd) != FALSE, manager, state != 0 ? 1 : 0, section,
-                       DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, r);
-      SelectObject(scope.DC(), oldFont);
-      scope.Commit(image);
+    if (!scope.Ok()) return;
+    HGDIOBJ oldFont = SelectObject(scope.DC(), info.TargetCanvas->Font().Handle());
+    RECT r = info.TextRectangle;
+    OffsetRect(&r, -paint.left, -paint.top);
+    if (state == 2) OffsetRect(&r, 1, 1);
+    WriteSectionText(scope.DC(), text, IsWindowEnabled(Wnd) != FALSE, manager, state != 0 ? 1 : 0, section,
+                     format | DT_NOPREFIX, r);
+    SelectObject(scope.DC(), oldFont);
+    scope.Commit(image);
+  };
+  if ((elements & hpeText) != 0 && (elements & hpeDropMark) == 0)
+    write(DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER);
+  if ((elements & hpeSortGlyph) != 0 && info.ShowSortGlyph) {
+    // Ascending shows the arrow pointing down, as the list view's header does.
+    TVirtualStringTree* tree = Tree();
+    const bool ascending = tree == nullptr || tree->Header().SortDirection() == TSortDirection::sdAscending;
+    const char* arrow = ascending ? "SCROLLBTNBOTTOM" : "SCROLLBTNTOP";
+    const int glyph = manager->FindMaskIndex(manager->FindSectionIndex(arrow), arrow, "GLYPHMASK");
+    if (manager->IsValidMaskIndex(glyph)) {
+      const TsMaskData& mask = manager->MaskTable()[size_t(glyph)];
+      const int frames = std::max(1, int(mask.ImageCount));
+      PaintMaskStateFrame(image, info.SortGlyphPos - paint.left, (h - MaskImageHeight(mask)) / 2,
+                          std::min(state, frames - 1), MakeCacheInfo(&image, 0, 0), mask, 1);
     }
   }
+  if ((elements & hpeDropMark) != 0) write(DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER);
   DrawToDC(dc, paint.left, paint.top, image);
 }
 

@@ -82,12 +82,16 @@ public:
 
   void HandleMessage(TMessage& message) override;
   void PaintListFrame();
+  bool KeepsCaptureAfterPress() const override;
 
   bool Tracking = false;
   bool SimpleBox = false;
 
 private:
   void PaintNonClient(HDC dc);
+  // A simple box: the combo box's area below the list from the background
+  // behind the combo box.
+  void PaintBelowList();
 };
 
 // A combo box of a class the manager's ThirdWWEdits list names, whose drop-down
@@ -140,8 +144,9 @@ public:
   void ApplySkinColors() override;
   void HandleMessage(TMessage& message) override;
 
-  // The header parts the skin draws: background, sort glyph and text.
-  static constexpr unsigned SkinnedHeaderElements = 1 | 8 | 16;
+  // The header parts the skin draws: background, drop mark, sort glyph and
+  // text.
+  static constexpr unsigned SkinnedHeaderElements = 1 | 2 | 8 | 16;
   void AdvancedHeaderDraw(THeaderPaintInfo& paintInfo, unsigned elements);
   void QueryHeaderElements(unsigned& elements) const { elements = SkinnedHeaderElements; }
 

@@ -8,6 +8,7 @@
 #include "FrameAdapter.h"
 #include "HandlerFactories.h"
 #include "MainWnd.h"
+#include "ScrollWnd.h"
 #include "SkinCommonData.h"
 #include "SkinManager.h"
 #include "SkinProvider.h"
@@ -405,6 +406,7 @@ void TacCtrlAdapter::FreeAllItems() {
 }
 
 void RegisterControlAdapter() {
+  HandlerCachePainter() = &PrepareHandlerCache;
   ControlAdapterFactory() = [](TComponent& provider) -> std::unique_ptr<TacCustomCtrlAdapter> {
     auto* skinProvider = dynamic_cast<TsSkinProvider*>(&provider);
     if (skinProvider == nullptr) return nullptr;

@@ -36,8 +36,9 @@ int ThumbTrackPosition(std::intptr_t lParam, std::uintptr_t wParam) {
 int ListViewThumbDelta(bool vertical, int position, int lastSent, TListViewStyle style, int itemExtent) {
   const int delta = position - lastSent;
   if (delta == 0) return 0;
-  const bool byItems = vertical ? style == lvsReport : style == lvsList;
-  return byItems ? delta * itemExtent : delta;
+  // The list view takes rows of report style in pixels, and columns of list
+  // style (and pixels of the other styles) as they are.
+  return vertical && style == lvsReport ? delta * itemExtent : delta;
 }
 
 int HeaderItemState(int column, int pressedColumn, int hotColumn) {

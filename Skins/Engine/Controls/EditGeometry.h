@@ -26,9 +26,10 @@ TListViewStyle ListViewStyleOfView(std::uint32_t view);
 int ThumbTrackPosition(std::intptr_t lParam, std::uintptr_t wParam);
 
 // How far LVM_SCROLL moves a list view while its thumb is dragged from the
-// last position sent to `position`: in whole items, so the delta counts item
-// widths in list style (horizontal) and item heights in report style
-// (vertical); in the other styles the list scrolls by pixels. 0: no scroll.
+// last position sent to `position`: in report style (vertical) the bar counts
+// rows and LVM_SCROLL takes pixels, so the delta counts item heights; in list
+// style (horizontal) both count columns; in the other styles both count
+// pixels. 0: no scroll.
 int ListViewThumbDelta(bool vertical, int position, int lastSent, TListViewStyle style, int itemExtent);
 
 // The drawing state of header column `column` (-2 the empty rest): pressed

@@ -9,6 +9,7 @@
 
 #include "BitmapUtils.h"
 #include "ChoiceCtrls.h"
+#include "ControlTree.h"
 #include "Controls.h"
 #include "Forms.h"
 #include "HandlerFactories.h"
@@ -22,6 +23,7 @@
 #include "SkinProps.h"
 #include "SkinSectionPaint.h"
 #include "SkinTextGdi.h"
+#include "SkinWindows.h"
 
 namespace lv {
 
@@ -151,6 +153,8 @@ void TacBaseWnd::HandleMessage(TMessage& message) {
       break;
     case WM_ENABLE:
     case CM_ENABLEDCHANGED:
+      // The disabled look is painted into the cache.
+      SkinData->BackgroundChanged = true;
       if (IsWindowVisible(Wnd)) SendMessageW(Wnd, WM_NCPAINT, 1, 0);
       break;
     default: break;
@@ -165,6 +169,13 @@ TacEditWnd::TacEditWnd(HWND window, TsCommonData* skinData, TsSkinManager* manag
   if (OwnsSkinData && SkinManager != nullptr) SkinData->SetSkinManager(SkinManager);
   SkinData->SetSkinSection(section.empty() ? std::string("EDIT") : section);
   SkinData->UpdateSkinIndexes();
+  // Controls of kind 10 keep their visual styles while the desktop composes.
+  if (SkinData->ControlKind == 10 && DwmCompositionEnabled()) KeepVisualStyles(window);
+}
+
+void KeepVisualStyles(HWND window) {
+  if (TSetWindowTheme setTheme = SetWindowThemeProc(); setTheme != nullptr && window != nullptr && IsWindow(window))
+    setTheme(window, nullptr, nullptr);
 }
 
 bool TacEditWnd::Updating() const { return SkinData != nullptr && SkinData->PaintLocked; }
@@ -492,10 +503,9 @@ void TacListViewWnd::TrackThumb(const TMessage& message, bool vertical) {
   }
   const TListViewStyle style = ViewStyle();
   int extent = 0;
-  if ((vertical && style == lvsReport) || (!vertical && style == lvsList)) {
+  if (vertical && style == lvsReport) {
     RECT item{LVIR_BOUNDS, 0, 0, 0};
-    if (SendMessageW(Wnd, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item)))
-      extent = vertical ? item.bottom - item.top : item.right - item.left;
+    if (SendMessageW(Wnd, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item))) extent = item.bottom - item.top;
   }
   const int delta = ListViewThumbDelta(vertical, position, last, style, extent);
   if (delta != 0) SendMessageW(Wnd, LVM_SCROLL, vertical ? 0 : delta, vertical ? delta : 0);
@@ -755,6 +765,12 @@ constexpr const char* kGridColorNames[] = {"FixedColor",          "FooterColor",
                                            "FixedGradientMirrorFrom", "FixedGradientMirrorTo"};
 
 }  // namespace
+
+TacGridWnd::TacGridWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section,
+                       bool repaint)
+    : TacEditWnd(window, skinData, manager, section, repaint) {
+  KeepVisualStyles(window);
+}
 
 void TacGridWnd::KeepOriginalColors() {
   TacEditWnd::KeepOriginalColors();

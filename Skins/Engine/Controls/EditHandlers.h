@@ -124,9 +124,13 @@ private:
 
 // A grid of any class with the grid properties ("FixedColor", "TitleFont",
 // "ControlLook", ...); properties a grid lacks are skipped.
+// Gives a window back the visual styles a handler's creation switched off.
+void KeepVisualStyles(HWND window);
+
 class TacGridWnd : public TacEditWnd {
 public:
-  using TacEditWnd::TacEditWnd;
+  // A grid keeps the system's visual styles (its cells are drawn by them).
+  TacGridWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section, bool repaint);
   LV_CLASS(TacGridWnd, TacEditWnd)
 
   void KeepOriginalColors() override;

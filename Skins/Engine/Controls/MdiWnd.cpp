@@ -104,11 +104,7 @@ void TacMDIWnd::PaintMDIBorder(HDC dc) {
 void TacMDIWnd::OnScroll(TMessage& message) {
   const int code = LOWORD(message.WParam);
   if (code == SB_THUMBTRACK) {
-    // The first request of a drag carries where the thumb was taken.
-    if (!dragging_) {
-      dragging_ = true;
-      dragStart_ = HIWORD(message.WParam);
-    }
+    // The children move when the thumb is let go.
     message.Result = 0;
     return;
   }
@@ -118,17 +114,26 @@ void TacMDIWnd::OnScroll(TMessage& message) {
     info.cbSize = sizeof(info);
     info.fMask = SIF_ALL;
     GetScrollInfo(Wnd, horizontal ? SB_HORZ : SB_VERT, &info);
-    const int start = dragging_ ? dragStart_ : info.nPos - info.nMin;
-    dragging_ = false;
+    // The skinned bar hands the full position in lParam (the client takes it
+    // there); the bar still stands where the drag began.
+    const int position = message.LParam != 0 ? int(message.LParam) : int(HIWORD(message.WParam));
     // The contents move against the thumb.
-    const int pixels = -MdiThumbScrollPixels(info.nPos, info.nMin, start);
+    const int pixels = MdiThumbScrollPixels(info.nPos, info.nMin, position - info.nMin);
     if (pixels != 0)
       ScrollWindowEx(Wnd, horizontal ? pixels : 0, horizontal ? 0 : pixels, nullptr, nullptr, nullptr, nullptr,
                      SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
     message.Result = 0;
     return;
   }
-  dragging_ = false;
+  if (code == SB_ENDSCROLL) {
+    // The client's own procedure reads the whole word as the request: the
+    // position the end of a drag carries would scroll it back to the start.
+    TMessage end = message;
+    end.WParam = SB_ENDSCROLL;
+    TacBaseWnd::HandleMessage(end);
+    message.Result = end.Result;
+    return;
+  }
   TacBaseWnd::HandleMessage(message);
 }
 

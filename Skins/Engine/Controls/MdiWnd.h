@@ -45,8 +45,6 @@ private:
   bool ActiveChildMaximized() const;
   void OnScroll(TMessage& message);
   void AfterTileOrCascade();
-  bool dragging_ = false;
-  int dragStart_ = 0;  // the thumb's position (from nMin) when the drag began
 };
 
 // Registers the maker of the MDI client's handler with the forms (start-up,

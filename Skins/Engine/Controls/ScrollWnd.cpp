@@ -45,8 +45,11 @@ struct TScrollMouse {
   int PressedShown = spNone;
   UINT ScrollMessage = 0;
   UINT_PTR RepeatTimer = 0;
+  // The thumb's last position, counted from the range's minimum; the
+  // window hears it plus PositionBase (the minimum), as the system's bar
+  // sends it.
   int LastThumbPos = 0;
-  int PosAtPress = 0;
+  int PositionBase = 0;
 
   int ThumbLength = 0;
   int ThumbStart = 0;
@@ -318,7 +321,7 @@ bool TacScrollWnd::EndPress(bool notify) {
   const int kind = m.PressedKind;
   const UINT message = m.ScrollMessage;
   const bool tracking = ThumbTracking;
-  const int last = m.LastThumbPos;
+  const int last = m.LastThumbPos + m.PositionBase;
   KillTimerIfSet(Wnd, m.RepeatTimer);
   KillTimer(Wnd, kRepeatDelayTimer);
   KillTimer(Wnd, kRepeatTimer);
@@ -327,10 +330,13 @@ bool TacScrollWnd::EndPress(bool notify) {
   m.ScrollMessage = 0;
   m.PressWnd = nullptr;
   ThumbTracking = false;
-  if (GetCapture() == Wnd) ReleaseCapture();
+  // A drop-down list keeps the capture it had before its bar was pressed:
+  // a click outside must still reach it and close it.
+  if (GetCapture() == Wnd && !KeepsCaptureAfterPress()) ReleaseCapture();
   if (notify && message != 0) {
     if (tracking) SendWithScrollingFlag(*this, message, SB_THUMBPOSITION, last);
-    SendWithScrollingFlag(*this, message, SB_ENDSCROLL, 0);
+    // The end of a drag tells where the thumb was left.
+    SendWithScrollingFlag(*this, message, SB_ENDSCROLL, tracking ? last : 0);
   }
   if (!Unhooked) RepaintBar(*this, kind, spNone);
   return true;
@@ -503,12 +509,12 @@ void TacScrollWnd::Press(TMessage& message) {
     ThumbTracking = true;
     bar->Info.nTrackPos = bar->Info.nPos;
     m.GrabOffset = (kind == SB_HORZ ? pt.x : pt.y) - m.ThumbStart;
+    m.PositionBase = bar->Info.nMin;
     m.LastThumbPos = bar->Info.nPos - bar->Info.nMin;
-    m.PosAtPress = m.LastThumbPos;
     m.PressedShown = spThumb;
     SetCapture(Wnd);
     // As the system's bar does, the drag opens with the position it starts at.
-    SendWithScrollingFlag(*this, m.ScrollMessage, SB_THUMBTRACK, m.LastThumbPos);
+    SendWithScrollingFlag(*this, m.ScrollMessage, SB_THUMBTRACK, bar->Info.nPos);
     DragThumb(kind, pt);
     message.Result = 0;
     return;
@@ -550,9 +556,9 @@ void TacScrollWnd::DragThumb(int kind, POINT screenPoint) {
 
   const int position = DragThumbPosition(RangeOf(bar->Info), c - trackStart, trackEnd - trackStart, m.ThumbLength);
   if (position != m.LastThumbPos) {
-    bar->Info.nTrackPos = position;
+    bar->Info.nTrackPos = position + m.PositionBase;
     m.LastThumbPos = position;
-    SendWithScrollingFlag(*this, m.ScrollMessage, SB_THUMBTRACK, position);
+    SendWithScrollingFlag(*this, m.ScrollMessage, SB_THUMBTRACK, position + m.PositionBase);
   }
 }
 
@@ -591,8 +597,20 @@ void TacScrollWnd::FollowPress(POINT screenPoint) {
 
 void TacScrollWnd::Release(TMessage& message) {
   // A press of this window's bars ends as every press ends (the window hears
-  // the scroll's end); the button's release goes on to the control.
-  EndPress(true);
+  // the scroll's end); the button's release goes on to the control, except
+  // to the image viewers that take it for a click of their own and to a
+  // drop-down list, which would take it for a choice.
+  if (!EndPress(true)) {
+    message.Result = CallOldProc(message);
+    return;
+  }
+  message.Result = 0;
+  if (TControl* control = SkinData != nullptr ? SkinData->HostControl : nullptr) {
+    const std::string name = control->ClassName();
+    if (name == "TImageEnView" || name == "TImageEnVect") return;
+  } else if (KeepsCaptureAfterPress()) {
+    return;
+  }
   message.Result = CallOldProc(message);
 }
 
@@ -1167,10 +1185,16 @@ void PrepareHandlerCache(TsCommonData* data, HWND window, bool plain) {
                        manager, cache, {}, cache.Bounds(), hot ? 1 : 0);
     }
   }
-  if (data->HostControl != nullptr && !data->HostControl->Enabled()) {
+  // A disabled control lets what lies behind it show through (the window
+  // may ask for another effect); a window without control by its own state.
+  TControl* control = data->HostControl;
+  if (control != nullptr ? !control->Enabled() : !IsWindowEnabled(window)) {
     int effect = 1;
     SendSkinCommandToWnd(window, SkinCmdGetDisabledEffect, reinterpret_cast<LPARAM>(&effect));
-    (void)effect;  // the disabled look comes with the effects of a later piece
+    const TParentCacheRef under = control != nullptr ? data->GetParentCacheInfo() : behind;
+    const POINT at = control != nullptr ? POINT{control->Left(), control->Top()} : position;
+    ApplyBackgroundEffect(cache, std::uint8_t(effect), ResolveColor(TColor(0xFF000000 | COLOR_BTNFACE)), at.x, at.y,
+                          under);
   }
   data->BackgroundChanged = false;
 }

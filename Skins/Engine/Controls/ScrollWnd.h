@@ -96,23 +96,32 @@ public:
   bool EndPress(bool notify);
   // Ends this window's hover.
   void EndHover();
+  // Whether the window keeps the mouse capture when a press of its bars
+  // ends (a combo box's drop-down list, whose capture closes it on a click
+  // outside).
+  virtual bool KeepsCaptureAfterPress() const { return false; }
   // Whether the corner box shows the size grip.
   bool ShowsSizeGrip() const;
 
   // Binds through AttachScrollHook (called by TacMainWnd::Create).
   void Bind(bool repaint) override;
 
+protected:
+  // The frame's hit code at the message's screen point (lParam).
+  LRESULT NcHitTest(TMessage& message);
+  // A press of a bar (wParam HTHSCROLL or HTVSCROLL, lParam the screen point).
+  void Press(TMessage& message);
+  // The button's release (lParam the point in client coordinates).
+  void Release(TMessage& message);
+
 private:
   void NcCalcSize(TMessage& message);
-  LRESULT NcHitTest(TMessage& message);
   void NcMouseMove(TMessage& message);
   void EndHoverOfOtherWindow();
   void HoverTick();
-  void Press(TMessage& message);
   void DragThumb(int kind, POINT screenPoint);
   void MouseMoveWithPress(TMessage& message);
   void FollowPress(POINT screenPoint);
-  void Release(TMessage& message);
   void Timer(TMessage& message);
 };
 

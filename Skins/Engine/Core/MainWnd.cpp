@@ -4,6 +4,7 @@
 #include <exception>
 #include <vector>
 
+#include "AdapterFactory.h"
 #include "ControlTree.h"
 #include "Controls.h"
 #include "CreationHook.h"
@@ -417,8 +418,7 @@ void TacMainWnd::HandleCommand(TMessage& message) {
       if (message.Result == 0) message.Result = LRESULT(std::uint32_t(SkinData->GetBackgroundColor(0, Wnd)));
       return;
     case SkinCmdPaintCache:
-      // The handler's cache is painted by the scrolling handlers' own
-      // preparation, which comes with them.
+      if (const THandlerCachePainter& paint = HandlerCachePainter()) paint(SkinData, Wnd, false);
       break;
     case SkinCmdGetBackground: SkinData->HandleSkinCommand(message); return;
     case SkinCmdSetPrintDC: SkinData->HandleSkinCommand(message); break;

@@ -367,3 +367,59 @@ TEST_F(ComboHandlersTest, PrintedComboBoxShowsItsTextAndTheSameButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click as the mouse gives it: to the window holding the capture, else to
+// the window under the pointer.
+void ClickAt(POINT screen) {
+  SetCursorPos(screen.x, screen.y);
+  Pump();
+  INPUT input[2]{};
+  input[0].type = input[1].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input[0], sizeof(INPUT));
+  Pump();
+  SendInput(1, &input[1], sizeof(INPUT));
+  Pump();
+}
+
+// The open list scrolled with its skinned bar keeps the mouse, so that a
+// click outside still closes it.
+TEST_F(ComboHandlersTest, AnOpenListScrolledWithItsBarClosesOnAClickOutside) {
+  MakeCombo(CBS_DROPDOWNLIST);
+  for (int i = 0; i < 30; ++i) {
+    const std::wstring item = L"\x9879\x76ee " + std::to_wstring(i);  // "项目 n"
+    SendMessageW(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  }
+  Skin();
+  ASSERT_NE(handler_, nullptr);
+  SetForegroundWindow(parent_);
+  SendMessageW(combo_, CB_SHOWDROPDOWN, TRUE, 0);
+  Pump();
+  const HWND list = List();
+  ASSERT_TRUE(IsWindowVisible(list));
+  ASSERT_EQ(GetCapture(), list) << "the open list does not hold the mouse";
+  ASSERT_NE(handler_->ListHandler, nullptr);
+  TacScrollBar* bar = GetScrollBarOfWindow(list, SB_VERT);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->Shown);
+  RECT rect{};
+  GetVScrollBarRect(*handler_->ListHandler, list, rect);
+  const POINT downArrow{(rect.left + rect.right) / 2, rect.bottom - 4};
+  const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+
+  for (int i = 0; i < 2; ++i) ClickAt(downArrow);
+  EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), top + 2);
+  EXPECT_TRUE(SendMessageW(combo_, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(GetCapture(), list);
+
+  RECT parent{};
+  GetWindowRect(parent_, &parent);
+  ClickAt({parent.right - 20, parent.top + 20});
+  EXPECT_FALSE(SendMessageW(combo_, CB_GETDROPPEDSTATE, 0, 0)) << "a click outside left the list open";
+  EXPECT_FALSE(IsWindowVisible(list));
+}
+
+}  // namespace

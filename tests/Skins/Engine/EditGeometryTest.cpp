@@ -30,9 +30,10 @@ TEST(EditGeometry, ThumbTrackingScrollsListViewsByWholeItems) {
       {true, 2, 4, lv::lvsReport, 17, -34},    // back up two rows
       {true, 4, 4, lv::lvsReport, 17, 0},      // nothing moved: no scroll
       {true, 30, 10, lv::lvsIcon, 40, 20},     // icons scroll by pixels
-      {false, 3, 1, lv::lvsList, 120, 240},    // list style: whole columns
+      {false, 3, 1, lv::lvsList, 120, 2},      // list style: the list view counts columns itself
+      {false, 0, 5, lv::lvsList, 120, -5},
       {false, 3, 1, lv::lvsReport, 120, 2},    // report style: pixels across
-      {false, 0, 5, lv::lvsList, 0, 0},        // no item measured: nothing to scroll by
+      {true, 6, 5, lv::lvsReport, 0, 0},       // no item measured: nothing to scroll by
   };
   for (const auto& c : cases)
     EXPECT_EQ(lv::ListViewThumbDelta(c.vertical, c.position, c.last, c.style, c.extent), c.delta)

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "SkinSectionPaint.h"
 #include "StdCtrls.h"
 #include "ChoiceCtrls.h"
+#include "ComboHandlers.h"
 #include "ControlAdapter.h"
 #include "EditCtrls.h"
 #include "SkinProvider.h"
@@ -200,6 +202,67 @@ TEST_F(ListViewHandlerTest, DraggedThumbScrollsByWholeRows) {
   List().UpdateScrollInfo(false);
   SendMessageW(control_, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 4);
   EXPECT_EQ(SendMessageW(control_, LVM_GETTOPINDEX, 0, 0), 4);
+}
+
+// In list style the horizontal bar counts columns: a thumb dragged by some
+// positions shows that column first, and the list view's own bar stands
+// there too.
+TEST_F(BareControlTest, ListStyleThumbDragScrollsByWholeColumns) {
+  MakeControl(WC_LISTVIEWW, LVS_LIST | WS_HSCROLL, 300, 140);
+  for (int row = 0; row < 120; ++row) {
+    std::wstring text = L"\x6587\x4ef6 " + std::to_wstring(row);  // "文件 n"
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = row;
+    item.pszText = text.data();
+    SendMessageW(control_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  // Items per column: those left of the second column.
+  POINT first{}, at{};
+  SendMessageW(control_, LVM_GETITEMPOSITION, 0, reinterpret_cast<LPARAM>(&first));
+  int perColumn = 1;
+  while (perColumn < 120 && SendMessageW(control_, LVM_GETITEMPOSITION, WPARAM(perColumn), reinterpret_cast<LPARAM>(&at)) &&
+         at.x == first.x)
+    ++perColumn;
+  ASSERT_LT(perColumn, 40);
+  handler_ = static_cast<TacScrollWnd*>(MakeListViewWnd(control_, nullptr, &manager_, ""));
+  ASSERT_NE(handler_, nullptr);
+  handler_->UpdateScrollInfo(false);
+  for (int position : {3, 1, 5}) {
+    SendMessageW(control_, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), position);
+    EXPECT_EQ(SendMessageW(control_, LVM_GETTOPINDEX, 0, 0), position * perColumn) << "thumb at " << position;
+    EXPECT_EQ(GetScrollPos(control_, SB_HORZ), position) << "thumb at " << position;
+  }
+}
+
+TEST_F(ListViewHandlerTest, SortedColumnShowsTheSkinsArrow) {
+  HWND header = List().HeaderWnd();
+  ASSERT_NE(header, nullptr);
+  RECT client{}, first{};
+  GetClientRect(header, &client);
+  Header_GetItemRect(header, 0, &first);
+  auto paint = [&](int sort, const std::string& name) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    Header_GetItem(header, 0, &item);
+    item.fmt = (item.fmt & ~(HDF_SORTUP | HDF_SORTDOWN)) | sort;
+    Header_SetItem(header, 0, &item);
+    return PaintToPicture(client.right, client.bottom, name, [&](HDC dc) { List().PaintHeader(dc); });
+  };
+  const RgbaImage plain = paint(0, "header-unsorted");
+  const RgbaImage down = paint(HDF_SORTDOWN, "header-sort-down");
+  const RgbaImage up = paint(HDF_SORTUP, "header-sort-up");
+  auto differing = [&](const RgbaImage& a, const RgbaImage& b, const RECT& r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += PixelAt(a, x, y) != PixelAt(b, x, y) ? 1 : 0;
+    return n;
+  };
+  const RECT inFirst{first.left, 0, first.right, client.bottom};
+  const RECT rest{first.right, 0, client.right, client.bottom};
+  EXPECT_GT(differing(plain, down, inFirst), 6) << "no arrow";
+  EXPECT_GT(differing(down, up, inFirst), 6) << "the same arrow both ways";
+  EXPECT_EQ(differing(plain, up, rest), 0);
 }
 
 TEST_F(ListViewHandlerTest, HeaderIsPaintedFromTheSkinWithHotAndPressedItems) {
@@ -715,6 +778,104 @@ TEST(EditHandlersOnForms, EmptyFrameworkListBoxHasNoTopItem) {
   EXPECT_EQ(SendMessageW(list->Handle(), LB_GETTOPINDEX, 0, 0), 0);
   TacScrollWnd* doomed = static_cast<TacScrollWnd*>(made);
   DetachScrollHook(list->Handle(), true, false, doomed);
+}
+
+}  // namespace
+
+namespace {
+
+// A framework edit and list box disabled show the skin's frame faded toward
+// what lies behind them, and their own frame again once enabled.
+TEST(EditHandlersPaint, DisabledControlsShowTheDisabledLook) {
+  TsSkinManager manager;
+  engine_test::PrepareManager(manager);
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 420, 220);
+  auto* edit = new TEdit(&form);
+  auto* list = new TListBox(&form);
+  TWinControl* controls[] = {edit, list};
+  for (int i = 0; i < 2; ++i) {
+    controls[i]->SetParent(&form);
+    controls[i]->SetBounds(10 + 200 * i, 10, 180, i == 0 ? 24 : 150);
+  }
+  edit->SetText("\xE6\x96\x87\xE4\xBB\xB6");  // "文件"
+  for (int i = 0; i < 30; ++i) list->Items().Add("\xE7\xAC\xAC " + std::to_string(i) + " \xE9\xA1\xB9");  // "第 n 项"
+  form.Show();
+  std::vector<std::unique_ptr<TsCommonData>> data;
+  std::vector<TacMainWnd*> handlers;
+  for (TWinControl* control : controls) {
+    data.push_back(std::make_unique<TsCommonData>(control, true));
+    data.back()->SetSkinManager(&manager);
+    handlers.push_back(MakeEditWnd(control->Handle(), data.back().get(), &manager, ""));
+    ASSERT_NE(handlers.back(), nullptr);
+  }
+  auto shoot = [&](TWinControl* control, const std::string& name) {
+    RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpFor(150);
+    const RgbaImage shot = CaptureWindow(control->Handle());
+    WritePng(shot, "edits-disabled-" + name + ".png");
+    return shot;
+  };
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  for (int i = 0; i < 2; ++i) {
+    TWinControl* control = controls[i];
+    const std::string name = i == 0 ? "edit" : "list";
+    SCOPED_TRACE(name);
+    const RgbaImage enabled = shoot(control, name + "-enabled");
+    control->SetEnabled(false);
+    const RgbaImage disabled = shoot(control, name + "-disabled");
+    control->SetEnabled(true);
+    const RgbaImage again = shoot(control, name + "-enabled-again");
+    ASSERT_GT(enabled.width, 0);
+    const TShotCompare faded = CompareShots(disabled, enabled, 2, i == 1 ? bar : 0);
+    const TShotCompare back = CompareShots(again, enabled, 2, i == 1 ? bar : 0);
+    EXPECT_EQ(faded.Key, 0);
+    // Most of the frame ring changes (the corners may show the parent in both).
+    const int ring = 2 * 2 * (enabled.width + enabled.height) - 16;
+    EXPECT_GT(faded.FrameDiffers, ring / 2) << "the frame keeps its enabled look";
+    EXPECT_EQ(back.FrameDiffers, 0) << "enabled again, the frame stays faded";
+  }
+  for (size_t i = 0; i < handlers.size(); ++i) {
+    auto* doomed = static_cast<TacScrollWnd*>(handlers[i]);
+    DetachScrollHook(controls[i]->Handle(), true, false, doomed);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the window's visual styles are switched off (the system keeps the
+// class list " " a handler set as a property of the window).
+bool StylesOff(HWND window) { return GetPropW(window, L"ux_subidlst") != nullptr; }
+
+// Edits lose the system's visual styles to the skin; a grid and the list of a
+// combo box made without repaint keep them.
+TEST_F(BareControlTest, GridsAndEmptyComboListsKeepTheirVisualStyles) {
+  struct Case {
+    const char* name;
+    bool kept;
+    std::function<TacMainWnd*(HWND)> make;
+  };
+  const Case cases[] = {
+      {"edit", false, [&](HWND w) { return MakeEditWnd(w, nullptr, &manager_, ""); }},
+      {"grid", true, [&](HWND w) { return MakeGridWnd(w, nullptr, &manager_, ""); }},
+      {"combo list made with repaint", false,
+       [&](HWND w) { return TacComboListWnd::CreateList(w, true, nullptr, &manager_, "EDIT", true); }},
+      {"combo list made without repaint", true,
+       [&](HWND w) { return TacComboListWnd::CreateList(w, true, nullptr, &manager_, "EDIT", false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND window = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10, 10, 200,
+                                  120, host_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_FALSE(StylesOff(window));
+    TacMainWnd* handler = c.make(window);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(StylesOff(window), !c.kept);
+    DetachMessageHook(window, true, false, handler);
+    DestroyWindow(window);
+  }
 }
 
 }  // namespace

@@ -237,38 +237,61 @@ POINT PlaceInClient(HWND child) {
   return p;
 }
 
+// The thumb of the client's skinned bar dragged to one end: the children stay
+// while it moves and move by 8 pixels a position when it is let go.
 TEST_F(MdiFormTest, AThumbDraggedOnTheClientsBarMovesTheChildrenOnlyWhenLetGo) {
+  auto* handler = dynamic_cast<TacScrollWnd*>(GetMessageHook(Client()));
+  ASSERT_NE(handler, nullptr);
   struct Case {
-    UINT message;
     int bar;
-    int steps;
+    int position;  // where the bar stands before the drag
+    bool toEnd;    // dragged to the end of the track, else to its start
+    int moved;     // the children's move along the bar
   };
-  for (const Case& c : {Case{WM_VSCROLL, SB_VERT, 5}, Case{WM_HSCROLL, SB_HORZ, 3}, Case{WM_VSCROLL, SB_VERT, -2}}) {
+  // Range 10 .. 400, page 50: the thumb's last position is 341 from the
+  // minimum.
+  for (const Case& c : {Case{SB_VERT, 20, true, -8 * (341 - 10)}, Case{SB_HORZ, 20, true, -8 * (341 - 10)},
+                        Case{SB_VERT, 200, false, 8 * 190}}) {
+    SCOPED_TRACE(std::to_string(c.bar) + " from " + std::to_string(c.position));
     SCROLLINFO info{};
     info.cbSize = sizeof(info);
     info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
     info.nMin = 10;
     info.nMax = 400;
     info.nPage = 50;
-    info.nPos = 20;
-    SetScrollInfo(Client(), c.bar, &info, FALSE);
+    info.nPos = c.position;
+    // (No message is pumped: the client would set its range from its
+    // children again.)
+    SetScrollInfo(Client(), c.bar, &info, TRUE);
+    handler->UpdateScrollInfo(false);
+    TacScrollBar* bar = GetScrollBarOfWindow(Client(), c.bar);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->Shown);
+    RECT rect{};
+    GetScrollBarRect(*handler, c.bar, Client(), rect);
+    int length = 0, start = 0;
+    GetThumbGeometry(*bar, rect, length, start);
+    const bool vertical = c.bar == SB_VERT;
+    const int across = vertical ? (rect.left + rect.right) / 2 : (rect.top + rect.bottom) / 2;
+    auto at = [&](int along) { return vertical ? POINT{across, along} : POINT{along, across}; };
+    const POINT thumb = at(start + length / 2);
+    const POINT target = at(c.toEnd ? (vertical ? rect.bottom : rect.right) - 1 : (vertical ? rect.top : rect.left));
+    POINT client = target;
+    ScreenToClient(Client(), &client);
+
     HWND child = children_[0]->Handle();
     const POINT before = PlaceInClient(child);
-    // The skinned bar: the press sends where the thumb was taken, the drag
-    // writes the position, the release sends it.
-    SendMessageW(Client(), c.message, MAKEWPARAM(SB_THUMBTRACK, 10), 0);
-    info.fMask = SIF_POS;
-    info.nPos = 20 + c.steps;
-    SetScrollInfo(Client(), c.bar, &info, FALSE);
-    SendMessageW(Client(), c.message, MAKEWPARAM(SB_THUMBTRACK, 10 + c.steps), 0);
+    SendMessageW(Client(), WM_NCLBUTTONDOWN, vertical ? HTVSCROLL : HTHSCROLL, MAKELPARAM(thumb.x, thumb.y));
+    SendMessageW(Client(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(short(client.x), short(client.y)));
     const POINT dragged = PlaceInClient(child);
     EXPECT_EQ(dragged.x, before.x);
     EXPECT_EQ(dragged.y, before.y);
-    SendMessageW(Client(), c.message, MAKEWPARAM(SB_THUMBPOSITION, 10 + c.steps), 0);
+    SendMessageW(Client(), WM_LBUTTONUP, 0, MAKELPARAM(short(client.x), short(client.y)));
     const POINT after = PlaceInClient(child);
-    const int moved = c.bar == SB_VERT ? after.y - before.y : after.x - before.x;
-    EXPECT_EQ(moved, -8 * c.steps) << c.steps;
-    EXPECT_EQ(c.bar == SB_VERT ? after.x - before.x : after.y - before.y, 0);
+    EXPECT_EQ(vertical ? after.y - before.y : after.x - before.x, c.moved);
+    EXPECT_EQ(vertical ? after.x - before.x : after.y - before.y, 0);
+    // Back where it was for the next case.
+    SetWindowPos(child, nullptr, before.x, before.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 

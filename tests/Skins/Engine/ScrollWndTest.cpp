@@ -217,11 +217,18 @@ protected:
     DestroyWindow(skinnedWnd_);
     DestroyWindow(plain_);
   }
+  // Both windows' bars count from base (base .. base + 99, page 10).
+  void SetRangeBase(int base) {
+    base_ = base;
+    for (HWND window : {plain_, skinnedWnd_})
+      for (int bar : {SB_HORZ, SB_VERT}) SetScrollRange(window, bar, base, base + 99, FALSE);
+    Reset();
+  }
   // Resets both windows' position between gestures.
   void Reset() {
     for (HWND window : {plain_, skinnedWnd_}) {
-      SetScrollPos(window, SB_HORZ, 40, TRUE);
-      SetScrollPos(window, SB_VERT, 40, TRUE);
+      SetScrollPos(window, SB_HORZ, base_ + 40, TRUE);
+      SetScrollPos(window, SB_VERT, base_ + 40, TRUE);
     }
     skinned_->UpdateScrollInfo(true);
     plainLog_.clear();
@@ -233,6 +240,7 @@ protected:
   HWND plain_ = nullptr;
   HWND skinnedWnd_ = nullptr;
   TacScrollWnd* skinned_ = nullptr;
+  int base_ = 0;
 };
 
 TEST_F(ScrollWndTest, TheSkinTakesTheBarsOverFromTheSystem) {
@@ -252,8 +260,13 @@ TEST_F(ScrollWndTest, TheSkinTakesTheBarsOverFromTheSystem) {
   EXPECT_EQ(SendMessageW(skinnedWnd_, WM_NCHITTEST, 0, MAKELPARAM(h.FirstArrow.x, h.FirstArrow.y)), HTHSCROLL);
 }
 
+// The same requests for ranges from 0 and from elsewhere: positions reach
+// the window as the system's bar sends them, counted as the range counts.
+// Only the end of a drag differs: the skinned bar tells there where the
+// thumb was left, where the system's bar sends 0.
 TEST_F(ScrollWndTest, ClicksAndDragsSendTheSystemsRequests) {
-  for (int kind : {SB_HORZ, SB_VERT}) {
+  for (const auto& [base, kind] : {std::pair{0, SB_HORZ}, std::pair{0, SB_VERT}, std::pair{100, SB_VERT}}) {
+    SetRangeBase(base);
     const TBarPoints sys = SystemPoints(plain_, kind);
     const TBarPoints skin = SkinnedPoints(*skinned_, kind);
     struct Case {
@@ -279,7 +292,12 @@ TEST_F(ScrollWndTest, ClicksAndDragsSendTheSystemsRequests) {
         for (const auto& [what, where] : c.steps) gesture.Steps.push_back({what, p.*where});
         RunGesture(skinned ? skinnedWnd_ : plain_, kind, gesture);
       }
-      EXPECT_EQ(Describe(skinnedLog_), Describe(plainLog_)) << c.name << (kind == SB_VERT ? " (vertical)" : " (horizontal)");
+      std::vector<TRequest> expected = plainLog_;
+      for (size_t k = 1; k < expected.size(); ++k)
+        if (expected[k].Code == SB_ENDSCROLL && expected[k - 1].Code == SB_THUMBPOSITION)
+          expected[k].Pos = expected[k - 1].Pos;
+      EXPECT_EQ(Describe(skinnedLog_), Describe(expected))
+          << c.name << (kind == SB_VERT ? " (vertical)" : " (horizontal)") << " from " << base;
       EXPECT_FALSE(plainLog_.empty()) << c.name;
       Reset();
     }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -138,6 +139,90 @@ TEST_F(VirtualTreeViewWndTest, AHandlerFreedWithoutRestoringLeavesNoHeaderEvents
   EXPECT_FALSE(tree_->OnAdvancedHeaderDraw);
   EXPECT_FALSE(tree_->OnHeaderDrawQueryElements);
   Header();  // paints without calling into the freed handler
+}
+
+}  // namespace
+
+namespace {
+
+// How many pixels of the rectangle differ between two pictures.
+int Differing(const RgbaImage& a, const RgbaImage& b, const RECT& r) {
+  int count = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const size_t i = (size_t(y) * a.width + x) * 4;
+      count += a.pixels[i] != b.pixels[i] || a.pixels[i + 1] != b.pixels[i + 1] || a.pixels[i + 2] != b.pixels[i + 2];
+    }
+  return count;
+}
+
+// The sort column shows the skin's arrow at its right edge, one arrow for
+// each direction; the rest of the header stays as it was.
+TEST_F(VirtualTreeViewWndTest, TheSortColumnShowsTheSkinsArrowForEachDirection) {
+  Skin();
+  tree_->Header().Columns()[0]->SetWidth(120);
+  const RgbaImage unsorted = Header();
+  tree_->Header().SetSortColumn(0);
+  const RgbaImage ascending = Header();
+  tree_->Header().SetSortDirection(TSortDirection::sdDescending);
+  const RgbaImage descending = Header();
+  WritePng(ascending, "virtual-tree-sorted-ascending.png");
+  WritePng(descending, "virtual-tree-sorted-descending.png");
+  ASSERT_GT(unsorted.width, 0);
+  RECT window{};
+  GetWindowRect(tree_->Handle(), &window);
+  POINT origin{0, 0};
+  ClientToScreen(tree_->Handle(), &origin);
+  const int left = origin.x - window.left, top = origin.y - window.top - tree_->Header().Height();
+  const RECT glyph{left + 120 - 20, top + 2, left + 120 - 2, top + tree_->Header().Height() - 2};
+  const RECT second{left + 130, top + 2, left + 200, top + tree_->Header().Height() - 2};
+  EXPECT_GT(Differing(unsorted, ascending, glyph), 6) << "no arrow";
+  EXPECT_GT(Differing(ascending, descending, glyph), 6) << "one arrow for both directions";
+  EXPECT_EQ(Differing(unsorted, descending, second), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The drop mark at the column a dragged column would go before: the skin
+// writes that column's caption over what the header shows there.
+TEST_F(VirtualTreeViewWndTest, TheDropMarkWritesTheColumnsCaption) {
+  Skin();
+  auto* handler = dynamic_cast<TacVirtualTreeViewWnd*>(handler_);
+  ASSERT_NE(handler, nullptr);
+  constexpr int kWidth = 120, kHeight = 20;
+  BITMAPINFO bits{};
+  bits.bmiHeader.biSize = sizeof(bits.bmiHeader);
+  bits.bmiHeader.biWidth = kWidth;
+  bits.bmiHeader.biHeight = -kHeight;
+  bits.bmiHeader.biPlanes = 1;
+  bits.bmiHeader.biBitCount = 32;
+  void* pixels = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &bits, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  auto written = [&](THeaderPaintElements elements) {
+    std::fill_n(static_cast<std::uint32_t*>(pixels), kWidth * kHeight, 0u);
+    TCanvas canvas;
+    canvas.Font().Assign(tree_->Header().Font());
+    TCanvasDCScope scope(canvas, dc);
+    THeaderPaintInfo info;
+    info.TargetCanvas = &canvas;
+    info.Column = tree_->Header().Columns()[0];
+    info.PaintRectangle = {0, 0, kWidth, kHeight};
+    info.TextRectangle = {4, 0, kWidth - 4, kHeight};
+    handler->AdvancedHeaderDraw(info, elements);
+    GdiFlush();
+    int lit = 0;
+    for (int i = 0; i < kWidth * kHeight; ++i) lit += (static_cast<std::uint32_t*>(pixels)[i] & 0xFFFFFF) != 0 ? 1 : 0;
+    return lit;
+  };
+  EXPECT_EQ(written(hpeSortGlyph), 0) << "a column that is not sorted shows no glyph";
+  EXPECT_GT(written(hpeDropMark), 10) << "the caption is not written";
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
 }
 
 }  // namespace
