@@ -98,6 +98,9 @@ public:
   void EndHover();
   // Whether the corner box shows the size grip.
   bool ShowsSizeGrip() const;
+  // A tick of the scroll bars' own timers (hover, repeat) handled; false for
+  // any other timer, which is left alone.
+  bool ScrollBarTimer(TMessage& message);
 
   // Binds through AttachScrollHook (called by TacMainWnd::Create).
   void Bind(bool repaint) override;
@@ -115,6 +118,10 @@ private:
   void Release(TMessage& message);
   void Timer(TMessage& message);
 };
+
+// Releases the system libraries the scroll bars loaded for their functions
+// (once; the functions are not asked for afterwards).
+void ReleaseScrollBarLibraries();
 
 // ---- Set-up and removal
 // Binds handler to window: bars made and read, the window's procedure
