@@ -326,12 +326,15 @@ TEST_F(ButtonHandlersTest, ABitmapButtonPlacesItsGlyphStripByItsLayout) {
     const bool horizontal = c.layout == TBitBtnLayout::blGlyphLeft || c.layout == TBitBtnLayout::blGlyphRight;
     // Side by side they share the middle line; one above the other, the
     // middle column; the group stays in the middle of the button.
+    // (The red square lies 2 pixels inside the glyph on every side.)
+    const PixelRect group{std::min(glyph.Left - 2, text.Left), std::min(glyph.Top - 2, text.Top),
+                          std::max(glyph.Right + 2, text.Right), std::max(glyph.Bottom + 2, text.Bottom)};
     if (horizontal) {
       EXPECT_LE(std::abs(glyphY - textY), 2);
-      EXPECT_LE(std::abs((glyph.Left - 2 + text.Right) / 2 - 75), 6);
+      EXPECT_LE(std::abs((group.Left + group.Right) / 2 - 75), 6) << group.Left << ".." << group.Right;
     } else {
       EXPECT_LE(std::abs(glyphX - textX), 3);
-      EXPECT_LE(std::abs((glyph.Top - 2 + text.Bottom) / 2 - 35), 6);
+      EXPECT_LE(std::abs((group.Top + group.Bottom) / 2 - 35), 6) << group.Top << ".." << group.Bottom;
     }
   }
 }

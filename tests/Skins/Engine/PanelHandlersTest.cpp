@@ -365,6 +365,7 @@ TEST_F(PanelHandlersTest, TheEndOfTheRunFreesThePageHandlers) {
                               GetModuleHandleW(nullptr), nullptr);
   handler_ = MakePageControlWnd(tab, nullptr, &manager_, "PAGECONTROL");
   ASSERT_NE(handler_, nullptr);
+  PrintWindowPixels(tab);  // a bare tab control's pages are found as it paints
   ASSERT_FALSE(PageHandlers().empty());
   ASSERT_EQ(SendSkinCommandToWnd(page, SkinCmdIsSkinned), 1);
   FinalizeSkinHandlers();
