@@ -116,6 +116,9 @@ public:
   void SetSimpleText(const std::string& value);
   bool SizeGrip() const { return sizeGrip_; }
   void SetSizeGrip(bool value);
+  // The room kept round the bar's client area on every side, in pixels.
+  int BorderWidth() const { return borderWidth_; }
+  void SetBorderWidth(int value);
   TCanvas& Canvas() { return canvas_; }
   std::function<void(TStatusBar* sender, TStatusPanel* panel, const RECT& rect)> OnDrawPanel;
   void WndProc(TMessage& message) override;
@@ -132,6 +135,7 @@ private:
   void OnDrawItem(TMessage& message);
   TStatusPanels panels_;
   bool simplePanel_ = false, sizeGrip_ = true;
+  int borderWidth_ = 0;
   std::string simpleText_;
   TCanvas canvas_;
 };

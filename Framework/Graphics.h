@@ -233,6 +233,13 @@ public:
   // Row y of the picture: width pixels of 4 bytes, blue, green, red, alpha.
   std::uint32_t* ScanLine(int y);
   TCanvas& Canvas();
+  // How the picture's pixels are meant: pf32bit when the fourth byte is the
+  // picture's alpha; otherwise (pfDevice, pf24bit) the pixels are opaque
+  // colours and the fourth byte means nothing. The pixels are always held
+  // as a 32-bit device-independent bitmap.
+  enum class TPixelFormat { pfDevice, pf24bit, pf32bit };
+  TPixelFormat PixelFormat() const { return pixelFormat_; }
+  void SetPixelFormat(TPixelFormat value) { pixelFormat_ = value; }
 
 private:
   class TBitmapCanvas;
@@ -240,6 +247,7 @@ private:
   int width_ = 0, height_ = 0;
   HBITMAP bitmap_ = nullptr;
   void* bits_ = nullptr;
+  TPixelFormat pixelFormat_ = TPixelFormat::pfDevice;
   std::unique_ptr<TBitmapCanvas> canvas_;
 };
 

@@ -490,6 +490,7 @@ bool TMenu::DispatchMenuMessage(UINT msg, WPARAM, LPARAM lParam) {
     if ((draw->itemState & ODS_DISABLED) != 0) state |= odDisabled;
     if ((draw->itemState & ODS_CHECKED) != 0) state |= odChecked;
     if ((draw->itemState & ODS_DEFAULT) != 0) state |= odDefault;
+    if ((draw->itemState & ODS_HOTLIGHT) != 0) state |= odHotLight;
     TCanvas canvas;
     int saved = SaveDC(draw->hDC);
     canvas.SetHandle(draw->hDC);
@@ -525,6 +526,8 @@ HWND PopupListWindow() {
 
 }  // namespace
 
+HWND TPopupMenu::DefaultWindowHandle() const { return PopupListWindow(); }
+
 void TPopupMenu::Popup(int x, int y) {
   if (OnPopup) OnPopup(this);
   HWND owner = PopupListWindow();
@@ -533,6 +536,11 @@ void TPopupMenu::Popup(int x, int y) {
   PostMessageW(owner, WM_NULL, 0, 0);
   if (command == 0) return;
   if (TMenuItem* item = TMenuItem::FindByCommand(command)) item->Click();
+}
+
+HWND TMainMenu::DefaultWindowHandle() const {
+  auto* form = dynamic_cast<TCustomForm*>(Owner());
+  return form != nullptr && form->HandleAllocated() ? form->Handle() : nullptr;
 }
 
 }  // namespace lv

@@ -22,7 +22,7 @@ inline TShortCut ShortCut(WORD key, unsigned modifiers) { return static_cast<TSh
 std::string ShortCutToText(TShortCut shortCut);
 
 enum TOwnerDrawStateFlag : unsigned { odSelected = 1, odGrayed = 2, odDisabled = 4, odChecked = 8, odFocused = 16,
-                                      odDefault = 32, odNoAccel = 256 };
+                                      odDefault = 32, odHotLight = 64, odNoAccel = 256 };
 using TOwnerDrawState = unsigned;
 
 class TMenu;
@@ -131,6 +131,10 @@ public:
   void SetImages(TCustomImageList* list);
   // Clicks the enabled item with this short cut; true when one was found.
   bool IsShortCut(TShortCut shortCut);
+  // The window that receives the menu's messages (its layout, right to left
+  // or not, is the menu's): the one set, else the menu's own default.
+  HWND WindowHandle() const { return windowHandle_ != nullptr ? windowHandle_ : DefaultWindowHandle(); }
+  void SetWindowHandle(HWND window) { windowHandle_ = window; }
   // WM_MEASUREITEM, WM_DRAWITEM of menu items, WM_INITMENUPOPUP: true when handled.
   static bool DispatchMenuMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -143,9 +147,11 @@ protected:
   virtual void MenuChanged();
   void RebuildHandle();
   void Notification(TComponent* component, TOperation operation) override;
+  virtual HWND DefaultWindowHandle() const { return nullptr; }
   TMenuItem* items_;
 
 private:
+  HWND windowHandle_ = nullptr;
   bool ownerDraw_ = false;
   TCustomImageList* images_ = nullptr;
   TChangeLink imagesLink_;
@@ -170,6 +176,8 @@ public:
 
 protected:
   HMENU MakeHandle() override { return CreateMenu(); }
+  // The window of the form that owns the menu.
+  HWND DefaultWindowHandle() const override;
   std::vector<TMenuItem*> TopItems() const override;
   void MenuChanged() override;
 
@@ -190,6 +198,8 @@ public:
 
 protected:
   HMENU MakeHandle() override { return CreatePopupMenu(); }
+  // The hidden window that owns popup menus while they are open.
+  HWND DefaultWindowHandle() const override;
 
 private:
   TComponent* popupComponent_ = nullptr;

@@ -120,6 +120,15 @@ void TStatusBar::SetSizeGrip(bool value) {
   RecreateWnd();
 }
 
+void TStatusBar::SetBorderWidth(int value) {
+  value = std::max(0, value);
+  if (value == borderWidth_) return;
+  borderWidth_ = value;
+  if (HandleAllocated())
+    SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void TStatusBar::UpdatePanels() {
   if (!HandleAllocated()) return;
   HWND window = Handle();
@@ -173,6 +182,14 @@ void TStatusBar::OnDrawItem(TMessage& message) {
 void TStatusBar::WndProc(TMessage& message) {
   switch (message.Msg) {
     case CN_DRAWITEM: OnDrawItem(message); return;
+    case WM_NCCALCSIZE:
+      TWinControl::WndProc(message);
+      if (borderWidth_ > 0 && message.LParam != 0) {
+        // rgrc[0] of NCCALCSIZE_PARAMS too.
+        auto* rect = reinterpret_cast<RECT*>(message.LParam);
+        InflateRect(rect, -borderWidth_, -borderWidth_);
+      }
+      return;
     default: break;
   }
   TWinControl::WndProc(message);

@@ -1,5 +1,7 @@
 #include "StdCtrls.h"
 
+#include <algorithm>
+
 #include "Forms.h"
 #include "TextWin32.h"
 
@@ -232,6 +234,36 @@ void TBitBtn::CreateWnd() {
 void TBitBtn::GlyphChanged() {
   if (HandleAllocated())
     SendMessageW(Handle(), BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(glyph_.Handle()));
+}
+
+void TBitBtn::LookChanged() {
+  if (HandleAllocated()) InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void TBitBtn::SetNumGlyphs(int value) {
+  value = std::clamp(value, 1, 4);
+  if (value == numGlyphs_) return;
+  numGlyphs_ = value;
+  LookChanged();
+}
+
+void TBitBtn::SetLayout(TBitBtnLayout value) {
+  if (value == layout_) return;
+  layout_ = value;
+  LookChanged();
+}
+
+void TBitBtn::SetSpacing(int value) {
+  if (value == spacing_) return;
+  spacing_ = value;
+  LookChanged();
+}
+
+void TBitBtn::SetMargin(int value) {
+  value = std::max(value, -1);
+  if (value == margin_) return;
+  margin_ = value;
+  LookChanged();
 }
 
 // ---- TCustomEdit

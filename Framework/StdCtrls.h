@@ -98,8 +98,14 @@ private:
   int modalResult_ = 0;
 };
 
+// Where a bitmap button's glyph lies beside its caption.
+enum class TBitBtnLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+
 // A push button with a picture beside its caption (Glyph, kept by the button;
-// empty for none).
+// empty for none). The glyph may be a strip of NumGlyphs images side by side
+// (normal, disabled, pressed, down); Spacing is the gap between glyph and
+// caption, Margin the gap between the button's edge and the glyph (-1: the
+// glyph and caption are centred together).
 class TBitBtn : public TButton {
 public:
   explicit TBitBtn(TComponent* owner) : TButton(owner) {}
@@ -107,12 +113,26 @@ public:
   TBitmap& Glyph() { return glyph_; }
   // Shows the glyph anew after its picture was changed.
   void GlyphChanged();
+  int NumGlyphs() const { return numGlyphs_; }
+  void SetNumGlyphs(int value);
+  TBitBtnLayout Layout() const { return layout_; }
+  void SetLayout(TBitBtnLayout value);
+  int Spacing() const { return spacing_; }
+  void SetSpacing(int value);
+  int Margin() const { return margin_; }
+  void SetMargin(int value);
 
 protected:
   void CreateWnd() override;
 
 private:
+  // The button paints again after a change of its look.
+  void LookChanged();
   TBitmap glyph_;
+  int numGlyphs_ = 1;
+  TBitBtnLayout layout_ = TBitBtnLayout::blGlyphLeft;
+  int spacing_ = 4;
+  int margin_ = -1;
 };
 
 // An edit box. The memo, the number edits and the file edits build on it;

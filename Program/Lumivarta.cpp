@@ -25,6 +25,7 @@
 #include "MessageBoxes.h"
 #include "LiveSkin.h"
 #include "ShellServices.h"
+#include "SkinEngine.h"
 #include "SkinWindows.h"
 #include "Startup.h"
 #include "TextWin32.h"
@@ -80,6 +81,7 @@ int RunProgram() {
   if (!saveProblem.empty()) messages.ErrorBox(saveProblem);
   SetShellServices({});
   delete application;
+  FinalizeSkinEngine();
   UnloadAVLibraries();
   return 0;
 }

@@ -12,6 +12,7 @@ enum TSkinCommand : unsigned {
   SkinCmdRemoveSkin = 2,              // lParam the manager: back to the unskinned look
   SkinCmdSetNewSkin = 3,              // lParam the manager: a new skin is in place, repaint
   SkinCmdGetProvider = 4,             // a form answers its skin provider
+  SkinCmdTrackBarPainting = 5,        // a track bar tells its parent it is about to paint
   SkinCmdRepaintAfterUpdate = 6,      // redraw once an update has ended
   SkinCmdIsSkinned = 7,               // answers 1
   SkinCmdSetUpdating = 8,             // low word 1 = set, other = clear

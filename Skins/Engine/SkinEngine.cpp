@@ -1,5 +1,6 @@
 #include "SkinEngine.h"
 
+#include "BarHandlers.h"
 #include "ControlAdapter.h"
 #include "DialogHandler.h"
 #include "FormTaskbar.h"
@@ -36,5 +37,7 @@ void RegisterSkinEngine() {
   // installs it at once when a skin is already on.
   RegisterFormProviderFactory();
 }
+
+void FinalizeSkinEngine() { FinalizeSkinHandlers(); }
 
 }  // namespace lv

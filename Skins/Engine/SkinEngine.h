@@ -15,4 +15,8 @@ namespace lv {
 // (ToolBar).
 void RegisterSkinEngine();
 
+// The engine's end, once, after the program's last window has gone (its
+// skin manager with it): what the handlers keep for the whole run is freed.
+void FinalizeSkinEngine();
+
 }  // namespace lv

@@ -4,9 +4,10 @@
 // completion alert, the category, delete and About dialogs, the profile
 // editor, each filter dialog and the framework's message form; the task
 // list's context menu, each drop-down of the main menu and the system menu
-// open; the hint of a tool-bar button in each of the four shapes; a standard
+// open; a popup menu with a disabled, a checked, a separator and a heading
+// item; the hint of a tool-bar button in each of the four shapes; a standard
 // dialog made from a template without parent, with one control of every
-// class the dialog skinning knows.
+// class the dialog skinning knows; bitmap buttons in each glyph layout.
 //
 //   SkinTour.exe --skin <name> --prefix <prefix>
 //
@@ -21,6 +22,8 @@
 // the error output); 2 for a usage error or a skin that could not be loaded.
 #include <windows.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -48,13 +51,16 @@
 #include "FNewConversion.h"
 #include "FOptions.h"
 #include "Forms.h"
+#include "Menus.h"
 #include "MessageBoxes.h"
 #include "PersistentManager.h"
 #include "SettingsTree.h"
 #include "SkinGdi.h"
 #include "ShellServices.h"
 #include "SkinManager.h"
+#include "SkinMenuPainter.h"
 #include "SkinWindows.h"
+#include "StdCtrls.h"
 #include "TestDialog.h"
 #include "TextWin32.h"
 #include "WindowCapture.h"
@@ -306,6 +312,70 @@ void TourMenus(TTour& tour, TFormMain& form, TdmGlobalWindows& windows) {
   ShootMenu(tour, "SystemMenu", [&] { SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_KEYMENU, ' '); });
 }
 
+// A popup menu with one item of each look the skin paints: a normal item
+// with a shortcut, a disabled one, a checked one, a separator and a heading.
+void TourPopupKinds(TTour& tour, TFormMain& form) {
+  auto* popup = new TPopupMenu(&form);
+  const auto add = [&](const std::string& caption) {
+    auto* item = new TMenuItem(&form);
+    item->SetCaption(caption);
+    popup->Items().Add(item);
+    return item;
+  };
+  add("-任务-");
+  add("新建转换")->SetShortCut(ShortCut('N', scCtrl));
+  add("删除任务")->SetEnabled(false);
+  add("完成后关机")->SetChecked(true);
+  add("-");
+  add("属性");
+  // Made after the skin: handed to the menu painter as the skin hands it the
+  // menus that were there when it came.
+  if (ISkinMenuPainter* painter = form.sSkinManager1->MenuPainter()) painter->HookPopupMenu(*popup, true);
+  SetForegroundWindow(form.Handle());
+  ShootMenu(tour, "PopupKinds", [&] { popup->Popup(200, 200); });
+  delete popup;
+}
+
+// Bitmap buttons with their glyph left, right, above and below the caption
+// (the program lists no bitmap buttons for the skin: the tour does, while it
+// shows them).
+void TourBitBtns(TTour& tour, TsSkinManager& manager) {
+  const std::string listed = manager.ThirdParty(TThirdPartyKind::BitBtns);
+  manager.SetThirdParty(TThirdPartyKind::BitBtns, "TBitBtn");
+  std::unique_ptr<TForm> form(new TForm(nullptr));
+  form->SetBounds(120, 120, 420, 230);
+  form->SetCaption("位图按钮");
+  const struct {
+    TBitBtnLayout layout;
+    const char* caption;
+  } buttons[] = {{TBitBtnLayout::blGlyphLeft, "左边"},
+                 {TBitBtnLayout::blGlyphRight, "右边"},
+                 {TBitBtnLayout::blGlyphTop, "上边"},
+                 {TBitBtnLayout::blGlyphBottom, "下边"}};
+  int n = 0;
+  for (const auto& b : buttons) {
+    auto* button = new TBitBtn(form.get());
+    button->SetParent(form.get());
+    button->SetBounds(16 + (n % 2) * 196, 16 + (n / 2) * 84, 180, 70);
+    button->SetCaption(b.caption);
+    button->SetLayout(b.layout);
+    // A green disc with a soft edge, drawn with its own alpha.
+    button->Glyph().SetSize(20, 20);
+    button->Glyph().SetPixelFormat(TBitmap::TPixelFormat::pf32bit);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const double d = std::hypot(x - 9.5, y - 9.5);
+        const int alpha = d < 7.5 ? 255 : d < 9.5 ? int(255 * (9.5 - d) / 2) : 0;
+        button->Glyph().ScanLine(y)[x] = (std::uint32_t(alpha) << 24) | 0x2E9E48u;
+      }
+    if (n == 3) button->SetEnabled(false);
+    ++n;
+  }
+  tour.ShowAndShoot(*form, "BitBtnLayouts");
+  form.reset();
+  manager.SetThirdParty(TThirdPartyKind::BitBtns, listed);
+}
+
 // The hint of the tool bar's first button in each of the four shapes. The
 // hints are shown over a copy of the screen rather than layered, which no
 // screen without a compositor would show.
@@ -422,6 +492,8 @@ int RunTour(const std::string& skin, const std::string& prefix) {
     TourMessageForm(tour);
     TourSkinErrorBox(tour);
     TourTestDialog(tour);
+    TourPopupKinds(tour, *form);
+    TourBitBtns(tour, manager);
     code = tour.Failed() ? 1 : 0;
   }
   for (const std::string& error : errors) std::fprintf(stderr, "error: %s\n", error.c_str());

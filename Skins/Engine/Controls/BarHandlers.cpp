@@ -10,8 +10,12 @@
 #include "ComCtrls.h"
 #include "Forms.h"
 #include "ControlTree.h"
+#include "ScrollWnd.h"
+#include "PanelHandlers.h"
+#include "CreationHook.h"
 #include "HandlerFactories.h"
 #include "SkinCommonData.h"
+#include "SkinEffects.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinMaskPaint.h"
@@ -138,7 +142,7 @@ void TacStatusBarWnd::HandleMessage(TMessage& message) {
       message.Result = 1;
       return;
     case WM_NCPAINT:
-      // The framework's status bar has no border of its own to paint.
+      if (!SkinAnimationInProgress()) PaintNonClient(nullptr);
       message.Result = 0;
       return;
     default: break;
@@ -154,6 +158,28 @@ void TacStatusBarWnd::PaintToDC(HDC given) {
   if (dc.DC() == nullptr) return;
   PaintStatusBarCache();
   DrawToDC(dc.DC(), 0, 0, *SkinData->CacheBitmap);
+}
+
+void TacStatusBarWnd::PaintNonClient(HDC given) {
+  // Only the framework's status bar keeps a border round its client area.
+  if (StatusBarControl == nullptr) return;
+  const int border = StatusBarControl->BorderWidth();
+  ReadHandlerGeometry(*this);
+  const int w = WindowSize.cx, h = WindowSize.cy;
+  if (w <= 0 || h <= 0) return;
+  if (SkinData->BackgroundChanged || !SkinData->CacheBitmap || SkinData->CacheBitmap->Width() != w ||
+      SkinData->CacheBitmap->Height() != h)
+    PaintStatusBarCache();
+  if (border <= 0) return;
+  TPaintDC dc(Wnd, given, false);
+  if (dc.DC() == nullptr) return;
+  const Bitmap32& cache = *SkinData->CacheBitmap;
+  const PixelRect strips[] = {{0, 0, w, border},
+                              {0, border, border, h - border},
+                              {0, h - border, w, h},
+                              {w - border, border, w, h - border}};
+  for (const PixelRect& strip : strips)
+    if (!strip.IsEmpty()) DrawBitmapPart(dc.DC(), strip.Left, strip.Top, cache, strip);
 }
 
 void TacStatusBarWnd::PaintStatusBarCache() {
@@ -488,6 +514,7 @@ void TacTrackWnd::Paint(TMessage& message) {
   SkinData->PaintLocked = SkinData->IsUpdating();
   if (SkinData->PaintLocked) return;
   auto given = reinterpret_cast<HDC>(message.WParam);
+  if (ParentWnd != nullptr) SendSkinCommandToWnd(ParentWnd, SkinCmdTrackBarPainting, 0);
   if (!IsWindowVisible(Wnd) && given == nullptr) return;
   if (WindowSize.cx <= 0 || WindowSize.cy <= 0) return;
   TPaintDC dc(Wnd, given, true);
@@ -624,6 +651,16 @@ TObject* MakeSpeedButtonHandler(TControl& control, TsCommonData* skinData, TsSki
 bool SpeedButtonHandlerDetached(const TObject& handler) {
   const auto* speed = dynamic_cast<const TacSpeedButtonHandler*>(&handler);
   return speed == nullptr || speed->Detached;
+}
+
+void FinalizeSkinHandlers() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  ClearMenuWndHandlers();
+  ReleaseScrollBarLibraries();
+  ClearPageHandlers();
+  ProviderList().clear();
 }
 
 }  // namespace lv

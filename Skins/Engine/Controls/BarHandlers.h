@@ -29,6 +29,9 @@ public:
   LV_CLASS(TacStatusBarWnd, TacMainWnd)
   void HandleMessage(TMessage& message) override;
   void PaintToDC(HDC dc);
+  // The framework status bar's border (its BorderWidth) from the cache into
+  // the window's frame (dc: nullptr for the window's own).
+  void PaintNonClient(HDC dc);
   void PaintStatusBarCache();
   bool IsSimple() const;
   int PartCount() const;
@@ -107,5 +110,11 @@ private:
   void PaintThumb(Bitmap32& cache);
   int TrackMask(const std::string& name) const;
 };
+
+// The end of the handlers, once, as the program ends: the popup-menu
+// windows' handlers and the page handlers freed, the system libraries the
+// scroll bars loaded released, and the provider list let go of (its
+// providers belong to their forms and dialogs).
+void FinalizeSkinHandlers();
 
 }  // namespace lv

@@ -44,4 +44,45 @@ PixelRect BareGlyphRect(const PixelRect& caption, int height, int glyphWidth, in
   return {right - glyphWidth, top, right, top + glyphHeight};
 }
 
+int BitBtnMaxCaptionWidth(int width, int margin, int spacing, TButtonLayout layout, int glyphWidth,
+                          int glyphHeight, bool emptyCaption) {
+  if (emptyCaption) return 0;
+  int result = width - 2 * margin;
+  if ((layout == blGlyphLeft || layout == blGlyphRight) && glyphHeight != 0) result -= glyphWidth + spacing;
+  return result;
+}
+
+PixelRect BitBtnGlyphRect(const TBitBtnPlace& p) {
+  const int gw = p.GlyphWidth, gh = p.GlyphHeight, cw = p.CaptionWidth, ch = p.CaptionHeight;
+  const int s = gw > 0 && !p.EmptyCaption ? p.Spacing : 0;
+  int left = 0, top = 0;
+  switch (p.Layout) {
+    case blGlyphLeft:
+      left = (p.Width - gw - cw - s) / 2;
+      top = (p.Height - gh) / 2;
+      break;
+    case blGlyphRight:
+      left = (p.Width - gw + s + cw) / 2;
+      top = (p.Height - gh) / 2;
+      break;
+    case blGlyphTop:
+      left = (p.Width - gw) / 2 + 1;
+      top = (p.Height - gh - ch - s) / 2;
+      break;
+    case blGlyphBottom:
+      left = (p.Width - gw) / 2 + 1;
+      top = p.Height - gh - (p.Height - gh - ch - s) / 2;
+      break;
+  }
+  const PixelRect r = RectOfSize(left, top, gw, gh);
+  return p.Pressed ? r.Offset(1, 1) : r;
+}
+
+PixelRect BitBtnCaptionRect(const TBitBtnPlace& p) {
+  const PixelRect r = CalcGlyphCaptionLayout({0, 0, p.Width, p.Height}, p.GlyphWidth, p.GlyphHeight,
+                                             p.CaptionWidth, p.CaptionHeight, 0, 0, 0, baCenter, p.Layout)
+                          .Caption;
+  return p.Pressed ? r.Offset(1, 1) : r;
+}
+
 }  // namespace lv

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Bitmap32.h"
+#include "ToolGlyphs.h"
 
 namespace lv {
 
@@ -52,5 +53,28 @@ int ButtonMaxCaptionWidth(int width, int glyphWidth, bool emptyCaption);
 // glyph and one, and the glyph lies left of it, centred in height.
 PixelRect BareGlyphCaptionRect(const PixelRect& caption, int glyphWidth);
 PixelRect BareGlyphRect(const PixelRect& caption, int height, int glyphWidth, int glyphHeight, bool pressed);
+
+// A framework bitmap button (its Layout, Spacing and Margin):
+// The widest its caption may be measured: 0 for an empty caption; else the
+// width less both margins, and beside a glyph left or right of the caption
+// (a glyph of some height) less the glyph's width and the spacing.
+int BitBtnMaxCaptionWidth(int width, int margin, int spacing, TButtonLayout layout, int glyphWidth,
+                          int glyphHeight, bool emptyCaption);
+
+struct TBitBtnPlace {
+  int Width = 0, Height = 0;                 // the button
+  int GlyphWidth = 0, GlyphHeight = 0;       // one image of the glyph strip
+  int CaptionWidth = 0, CaptionHeight = 0;   // the caption as measured
+  bool EmptyCaption = true;
+  int Spacing = 0;
+  TButtonLayout Layout = blGlyphLeft;
+  bool Pressed = false;                      // state 2: one pixel right and down
+};
+// The glyph's rectangle: centred with the caption as one group, the
+// spacing between them only when there are both a glyph and a caption.
+PixelRect BitBtnGlyphRect(const TBitBtnPlace& p);
+// The caption's rectangle: the glyph and the caption placed together in the
+// middle, without spacing or margin.
+PixelRect BitBtnCaptionRect(const TBitBtnPlace& p);
 
 }  // namespace lv

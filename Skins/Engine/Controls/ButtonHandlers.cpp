@@ -396,12 +396,38 @@ TacBitBtnWnd::TacBitBtnWnd(HWND window, TsCommonData* skinData, TsSkinManager* m
 
 // A framework bitmap button's own glyph; a bare window's bitmap.
 HBITMAP TacBitBtnWnd::Glyph() const {
-  if (auto* framework = dynamic_cast<TBitBtn*>(SkinData != nullptr ? SkinData->HostControl : nullptr))
-    return framework->Glyph().Empty() ? nullptr : framework->Glyph().Handle();
+  if (TBitBtn* framework = FrameworkButton()) return framework->Glyph().Empty() ? nullptr : framework->Glyph().Handle();
   return reinterpret_cast<HBITMAP>(SendMessageW(Wnd, BM_GETIMAGE, IMAGE_BITMAP, 0));
 }
 
+TBitBtn* TacBitBtnWnd::FrameworkButton() const {
+  return dynamic_cast<TBitBtn*>(SkinData != nullptr ? SkinData->HostControl : nullptr);
+}
+
+namespace {
+
+TButtonLayout LayoutOf(const TBitBtn& button) { return static_cast<TButtonLayout>(button.Layout()); }
+
+// A framework glyph's pixels: with its own alpha (a 32-bit glyph), or as
+// opaque colours.
+Bitmap32 FrameworkGlyphPicture(TBitmap& glyph, bool keepAlpha) {
+  Bitmap32 picture(glyph.Width(), glyph.Height());
+  for (int y = 0; y < glyph.Height(); ++y) {
+    const std::uint32_t* row = glyph.ScanLine(y);
+    for (int x = 0; x < glyph.Width(); ++x) picture.SetPixel(x, y, keepAlpha ? row[x] : row[x] | 0xFF000000u);
+  }
+  picture.PixelFormat = keepAlpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit;
+  return picture;
+}
+
+}  // namespace
+
 SIZE TacBitBtnWnd::GetGlyphSize() {
+  if (TBitBtn* framework = FrameworkButton()) {
+    TBitmap& glyph = framework->Glyph();
+    if (glyph.Empty()) return {0, 0};
+    return {glyph.Width() / std::max(1, framework->NumGlyphs()), glyph.Height()};
+  }
   // The bitmap's own size (its "dimension" is only what someone set).
   BITMAP info{};
   HBITMAP glyph = Glyph();
@@ -409,24 +435,71 @@ SIZE TacBitBtnWnd::GetGlyphSize() {
   return {info.bmWidth, std::abs(info.bmHeight)};
 }
 
+int TacBitBtnWnd::GetMaxCaptionWidth() {
+  TBitBtn* framework = FrameworkButton();
+  if (framework == nullptr) return TacBtnWnd::GetMaxCaptionWidth();
+  const SIZE glyph = GetGlyphSize();
+  return BitBtnMaxCaptionWidth(Width(), framework->Margin(), framework->Spacing(), LayoutOf(*framework), glyph.cx,
+                               glyph.cy, CaptionText().empty());
+}
+
 RECT TacBitBtnWnd::GetCaptionRect() {
-  return ToRect(BareGlyphCaptionRect(ToPixelRect(TacBtnWnd::GetCaptionRect()), GetGlyphSize().cx));
+  TBitBtn* framework = FrameworkButton();
+  if (framework == nullptr)
+    return ToRect(BareGlyphCaptionRect(ToPixelRect(TacBtnWnd::GetCaptionRect()), GetGlyphSize().cx));
+  const SIZE glyph = GetGlyphSize(), caption = GetCaptionSize();
+  TBitBtnPlace place;
+  place.Width = Width(), place.Height = Height();
+  place.GlyphWidth = glyph.cx, place.GlyphHeight = glyph.cy;
+  place.CaptionWidth = caption.cx, place.CaptionHeight = caption.cy;
+  place.Layout = LayoutOf(*framework);
+  place.Pressed = GetState() == 2;
+  return ToRect(BitBtnCaptionRect(place));
 }
 
 RECT TacBitBtnWnd::GetGlyphRect() {
   const SIZE glyph = GetGlyphSize();
-  return ToRect(BareGlyphRect(ToPixelRect(GetCaptionRect()), Height(), glyph.cx, glyph.cy, IsPressed()));
+  TBitBtn* framework = FrameworkButton();
+  if (framework == nullptr)
+    return ToRect(BareGlyphRect(ToPixelRect(GetCaptionRect()), Height(), glyph.cx, glyph.cy, IsPressed()));
+  const SIZE caption = GetCaptionSize();
+  TBitBtnPlace place;
+  place.Width = Width(), place.Height = Height();
+  place.GlyphWidth = glyph.cx, place.GlyphHeight = glyph.cy;
+  place.CaptionWidth = caption.cx, place.CaptionHeight = caption.cy;
+  place.EmptyCaption = CaptionText().empty();
+  place.Spacing = framework->Spacing();
+  place.Layout = LayoutOf(*framework);
+  place.Pressed = GetState() == 2;
+  return ToRect(BitBtnGlyphRect(place));
 }
 
 void TacBitBtnWnd::PaintGlyph() {
-  HBITMAP glyph = Glyph();
   const SIZE size = GetGlyphSize();
-  if (glyph == nullptr || size.cx <= 0 || size.cy <= 0 || !SkinData->CacheBitmap) return;
-  const Bitmap32 picture = GlyphPicture(glyph, size);
-  if (picture.Width() == 0) return;
+  if (size.cx <= 0 || size.cy <= 0 || !SkinData->CacheBitmap) return;
+  Bitmap32& cache = *SkinData->CacheBitmap;
+  const PixelRect rect = ToPixelRect(GetGlyphRect());
   TStateGlyphStyle style;
   style.Enabled = IsWindowEnabled(Wnd) != FALSE;
-  DrawStateGlyph(picture, *SkinData->CacheBitmap, ToPixelRect(GetGlyphRect()), GetState(), style);
+  if (TBitBtn* framework = FrameworkButton()) {
+    // The framework's bitmaps are device-independent already.
+    TBitmap& glyph = framework->Glyph();
+    if (glyph.Empty()) return;
+    if (framework->NumGlyphs() == 1 && glyph.PixelFormat() == TBitmap::TPixelFormat::pf32bit) {
+      const Bitmap32 picture = FrameworkGlyphPicture(glyph, true);
+      BlendAlphaBitmap(RectOfSize(rect.Left, rect.Top, picture.Width(), picture.Height()), picture.Bounds(), cache,
+                       false, TParentCacheRef{}, picture);
+      return;
+    }
+    style.StateCount = framework->NumGlyphs();
+    DrawStateGlyph(FrameworkGlyphPicture(glyph, false), cache, rect, GetState(), style);
+    return;
+  }
+  HBITMAP glyph = Glyph();
+  if (glyph == nullptr) return;
+  const Bitmap32 picture = GlyphPicture(glyph, size);
+  if (picture.Width() == 0) return;
+  DrawStateGlyph(picture, cache, rect, GetState(), style);
 }
 
 // ---- Makers

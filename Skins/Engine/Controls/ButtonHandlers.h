@@ -17,6 +17,8 @@
 
 namespace lv {
 
+class TBitBtn;
+
 class TacBtnWnd : public TacMainWnd {
 public:
   LV_CLASS(TacBtnWnd, TacMainWnd)
@@ -70,12 +72,16 @@ protected:
   TacButtonWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section, bool repaint);
 };
 
+// A framework bitmap button places its glyph (one image of a strip of
+// NumGlyphs) and caption by its Layout, Spacing and Margin; a single 32-bit
+// glyph is drawn with its own alpha.
 class TacBitBtnWnd : public TacBtnWnd {
 public:
   LV_CLASS(TacBitBtnWnd, TacBtnWnd)
   void PaintGlyph() override;
   SIZE GetGlyphSize() override;
   RECT GetCaptionRect() override;
+  int GetMaxCaptionWidth() override;
   RECT GetGlyphRect();
 
 protected:
@@ -84,6 +90,8 @@ protected:
 
 private:
   HBITMAP Glyph() const;
+  // The framework button served, or nullptr for a bare window.
+  TBitBtn* FrameworkButton() const;
 };
 
 }  // namespace lv

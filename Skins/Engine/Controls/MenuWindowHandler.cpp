@@ -151,10 +151,14 @@ void TacMnuWnd::HandleMessage(TMessage& message) {
           return;
         }
         break;
-      case WM_TIMER:
-        // The menu's own timers reach its procedure once.
-        message.Result = CallOldProc(message);
+      case WM_TIMER: {
+        // The menu's own timers reach its procedure once; the scroll bars'
+        // timers then run their part too.
+        const LRESULT result = CallOldProc(message);
+        ScrollBarTimer(message);
+        message.Result = result;
         return;
+      }
       default: break;
     }
     TacScrollWnd::HandleMessage(message);

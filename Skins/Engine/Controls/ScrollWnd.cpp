@@ -82,11 +82,21 @@ T ResolveProc(HMODULE module, const char* name) {
   return result;
 }
 
+// The libraries System() loaded, until they are released.
+struct TScrollLibraries {
+  HMODULE User = nullptr, Comctl = nullptr;
+};
+TScrollLibraries& Libraries() {
+  static TScrollLibraries libraries;
+  return libraries;
+}
+
 const TScrollSystem& System() {
   static const TScrollSystem system = [] {
     TScrollSystem s;
     HMODULE user = LoadLibraryW(L"user32.dll");
     HMODULE comctl = LoadLibraryW(L"comctl32.dll");
+    Libraries() = {user, comctl};
     s.GetBarInfo = ResolveProc<TScrollSystem::GetScrollBarInfoProc>(user, "GetScrollBarInfo");
     s.UninitializeFlatSB = ResolveProc<TScrollSystem::FlatSBProc>(comctl, "UninitializeFlatSB");
     s.InitializeFlatSB = ResolveProc<TScrollSystem::FlatSBProc>(comctl, "InitializeFlatSB");
@@ -641,6 +651,21 @@ void TacScrollWnd::Timer(TMessage& message) {
   }
   message.Result = 0;
   if (!TimerScrolling && !ThumbTracking) UpdateScrollInfo(true);
+}
+
+void ReleaseScrollBarLibraries() {
+  TScrollLibraries& libraries = Libraries();
+  for (HMODULE* module : {&libraries.User, &libraries.Comctl}) {
+    if (*module != nullptr) FreeLibrary(*module);
+    *module = nullptr;
+  }
+}
+
+bool TacScrollWnd::ScrollBarTimer(TMessage& message) {
+  if (message.WParam != kHoverTimer && message.WParam != kRepeatDelayTimer && message.WParam != kRepeatTimer)
+    return false;
+  Timer(message);
+  return true;
 }
 
 void TacScrollWnd::HandleMessage(TMessage& message) {

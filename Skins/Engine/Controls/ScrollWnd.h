@@ -102,6 +102,9 @@ public:
   virtual bool KeepsCaptureAfterPress() const { return false; }
   // Whether the corner box shows the size grip.
   bool ShowsSizeGrip() const;
+  // A tick of the scroll bars' own timers (hover, repeat) handled; false for
+  // any other timer, which is left alone.
+  bool ScrollBarTimer(TMessage& message);
 
   // Binds through AttachScrollHook (called by TacMainWnd::Create).
   void Bind(bool repaint) override;
@@ -124,6 +127,10 @@ private:
   void FollowPress(POINT screenPoint);
   void Timer(TMessage& message);
 };
+
+// Releases the system libraries the scroll bars loaded for their functions
+// (once; the functions are not asked for afterwards).
+void ReleaseScrollBarLibraries();
 
 // ---- Set-up and removal
 // Binds handler to window: bars made and read, the window's procedure

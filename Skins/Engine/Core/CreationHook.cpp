@@ -44,7 +44,7 @@ bool AttachDialog(HWND window) {
   if (GetWndClassName(window) != kDialogClass || GetParent(window) != nullptr ||
       (manager->SkinningRules() & srStdDialogs) == 0)
     return false;
-  // Until the dialog skinning is there a dialog keeps the system's look.
+  // A program that registered no dialog skinning leaves dialogs as they are.
   if (!SkinAttachFactories().DialogHandler) return false;
   if (CountVisibleDialogs() > 1 && !HasChildOfClass(window, "toolbarwindow32")) return false;
   auto* provider = new TacProvider(nullptr);

@@ -202,7 +202,8 @@ void PaintMenuBorder(TsSkinableMenus& menus, TacMenuInfo& record, int width, int
     const int extra = menus.ExtraLineWidthOf(record.HaveExtraLine);
     const std::string& icoLine = manager.MenuSupport().IcoLineSkin;
     const int icoSection = icoLine.empty() ? -1 : manager.FindSectionIndex(icoLine);
-    if (manager.IsValidSectionIndex(icoSection)) {
+    // A menu laid out right to left has its glyphs on the right: no strip.
+    if (!MenuDirectionOf(item).RightToLeft && manager.IsValidSectionIndex(icoSection)) {
       Bitmap32 strip = NewBitmap32(IconLineWidth, std::max(height - 2 * sbw, 0));
       if (!strip.Empty()) {
         PaintSectionItem(icoSection, icoLine, TParentCacheRef{&border, extra + sbw, sbw, KeyColor, true}, -1, -1,

@@ -166,7 +166,45 @@ private:
 
 RECT ToRect(const PixelRect& r) { return RECT{r.Left, r.Top, r.Right, r.Bottom}; }
 
+// The symbol of the Webdings font a system menu command shows where its item
+// has no picture (nothing for other commands).
+const wchar_t* SystemMenuSymbol(std::int64_t command) {
+  switch (command) {
+    case SC_MINIMIZE: return L"0";
+    case SC_MAXIMIZE: return L"1";
+    case SC_CLOSE: return L"r";
+    case SC_RESTORE: return L"2";
+    default: return nullptr;
+  }
+}
+
+// The symbol of a skinned system menu's item in the glyph column, in the
+// colours of "MENUITEM".
+void DrawSystemMenuSymbol(const TMenuItem& item, HDC dc, int width, int height, bool rightToLeft, bool enabled,
+                          bool hot, int section) {
+  const wchar_t* symbol = SystemMenuSymbol(item.Tag());
+  if (symbol == nullptr) return;
+  LOGFONTW log{};
+  log.lfHeight = -MulDiv(10, GetDeviceCaps(dc, LOGPIXELSY), 72);
+  log.lfWeight = FW_NORMAL;
+  log.lfCharSet = SYMBOL_CHARSET;
+  wcscpy_s(log.lfFaceName, L"Webdings");
+  TSelectFont font(dc, CreateFontIndirectW(&log));
+  const int h = DCTextExtent(dc, symbol).cy;
+  const int top = (height - h) / 2;
+  const RECT rect = rightToLeft ? RECT{width - 4 - h, top, width - 4, top + h} : RECT{4, top, h + 14, top + h};
+  WriteSectionText(dc, symbol, enabled, TsSkinManager::Default(), hot ? 1 : 0, section,
+                   DT_SINGLELINE | DT_NOCLIP | (rightToLeft ? DT_RIGHT : DT_LEFT), rect);
+}
+
 }  // namespace
+
+TMenuDirection MenuDirectionOf(const TMenuItem& item) {
+  const TMenu* menu = item.GetParentMenu();
+  HWND window = menu != nullptr ? menu->WindowHandle() : nullptr;
+  const LONG exStyle = window != nullptr ? GetWindowLongW(window, GWL_EXSTYLE) : 0;
+  return {(exStyle & WS_EX_RIGHT) != 0, (exStyle & WS_EX_RTLREADING) != 0};
+}
 
 bool HasSkinnedMenuEvents(const TMenuItem& item) { return OwnMeasure(item) || OwnDraw(item); }
 
@@ -485,6 +523,7 @@ void TsSkinableMenus::RequestRegion(TMenuItem& item) {
 void TsSkinableMenus::DrawMenuItem(TMenuItem& item, TCanvas& canvas, RECT rect, TOwnerDrawState state) {
   if (!manager_.Active()) return;
   HDC dc = canvas.Handle();
+  const TMenuDirection direction = MenuDirectionOf(item);
   const bool firstColumn = InFirstColumn(item);
   const int fc = firstColumn ? 1 : 0;
   HWND window = WindowFromDC(dc);
@@ -565,8 +604,8 @@ void TsSkinableMenus::DrawMenuItem(TMenuItem& item, TCanvas& canvas, RECT rect, 
     checkWidth = MaskImageWidth(mask);
     checkHeight = MaskImageHeight(mask);
   }
-  const TMenuItemLayout layout =
-      LayoutMenuItem(Metrics(), b.Width(), b.Height(), glyph.cx, glyph.cy, checkWidth, checkHeight, false);
+  const TMenuItemLayout layout = LayoutMenuItem(Metrics(), b.Width(), b.Height(), glyph.cx, glyph.cy, checkWidth,
+                                                checkHeight, direction.RightToLeft);
   if (manager_.IsValidMaskIndex(checkMask))
     PaintMaskStateFrame(b, layout.Check.Left, layout.Check.Top, itemState, TParentCacheRef{},
                         manager_.MaskTable()[static_cast<size_t>(checkMask)], 1);
@@ -590,6 +629,9 @@ void TsSkinableMenus::DrawMenuItem(TMenuItem& item, TCanvas& canvas, RECT rect, 
     imageCanvas.SetHandle(bdc);
     menu->Images()->Draw(imageCanvas, layout.Glyph.Left, layout.Glyph.Top, item.ImageIndex(), true);
     imageCanvas.SetHandle(nullptr);
+  } else if (menu != nullptr && menu->Name() == "SysMenu") {
+    DrawSystemMenuSymbol(item, bdc, b.Width(), b.Height(), direction.RightToLeft, enabled,
+                         (state & (odSelected | odHotLight)) != 0, itemSection);
   }
 
   // Caption and shortcut, wide text all the way.
@@ -597,15 +639,16 @@ void TsSkinableMenus::DrawMenuItem(TMenuItem& item, TCanvas& canvas, RECT rect, 
     TSelectFont font(bdc, MenuFont((state & odDefault) != 0), false);
     const TMenuCaptionText text = MenuCaptionText(caption);
     UINT flags = DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP;
-    if (text.RightAligned || Alignment == TAlignment::taRightJustify) flags |= DT_RIGHT;
+    if (text.RightAligned || Alignment == TAlignment::taRightJustify || direction.RightToLeft) flags |= DT_RIGHT;
     else if (Alignment == TAlignment::taCenter) flags |= DT_CENTER;
     if ((state & odNoAccel) != 0) flags |= DT_HIDEPREFIX;
+    if (direction.RtlReading) flags |= DT_RTLREADING;
     WriteSectionText(bdc, text.Text, enabled, &manager_, itemState, itemSection, flags, ToRect(layout.Caption));
     const std::wstring shortCut = Utf8ToWide(ShortCutToText(item.ShortCut()));
     if (!shortCut.empty()) {
       const int shortCutWidth = DCTextExtent(bdc, shortCut).cx;
       WriteSectionText(bdc, shortCut, enabled, &manager_, itemState, itemSection, DT_SINGLELINE | DT_VCENTER,
-                       ToRect(MenuShortCutRect(b.Width(), b.Height(), shortCutWidth, false)));
+                       ToRect(MenuShortCutRect(b.Width(), b.Height(), shortCutWidth, direction.RightToLeft)));
     }
   }
   if (OnDrawItem) {
@@ -745,21 +788,31 @@ void TsSkinableMenus::DrawMainMenuItem(TMenuItem& item, TCanvas& canvas, RECT re
     imageCanvas.SetHandle(nullptr);
     glyph = menu->Images()->Width() + 3;
   }
-  {
+  // Over an extended border the frame reaches the screen with its alpha:
+  // the caption is drawn into the pixels with it, as the title is.
+  const bool extendedBorder = provider != nullptr && provider->ExtBorder != nullptr;
+  UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP;
+  if ((state & odNoAccel) != 0) flags |= DT_HIDEPREFIX;
+  if (MenuDirectionOf(item).RtlReading) flags |= DT_RTLREADING;
+  const int textSection = manager_.IsValidSectionIndex(lineSection) ? lineSection : itemSection;
+  const RECT textRect{2 + glyph, 0, w - 2 * Margin + 2, h};
+  if (!extendedBorder) {
     TSelectFont font(surface.DC(), MenuFont((state & odDefault) != 0), false);
-    UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP;
-    if ((state & odNoAccel) != 0) flags |= DT_HIDEPREFIX;
-    WriteSectionText(surface.DC(), WideCaption(item), enabled, &manager_, itemState,
-                     manager_.IsValidSectionIndex(lineSection) ? lineSection : itemSection, flags,
-                     RECT{2 + glyph, 0, w - 2 * Margin + 2, h});
-  }
-  if (OnDrawItem) {
-    TCanvas itemCanvas;
-    itemCanvas.SetHandle(surface.DC());
-    OnDrawItem(&item, itemCanvas, RECT{0, 0, w, h}, state, TsMenuItemType::smTopLine);
-    itemCanvas.SetHandle(nullptr);
+    WriteSectionText(surface.DC(), WideCaption(item), enabled, &manager_, itemState, textSection, flags, textRect);
   }
   surface.Commit();
+  if (extendedBorder)
+    DrawTextWithSectionEffects(b, WideCaption(item), true, &manager_, itemState == 1, textSection, flags,
+                               {textRect.left, textRect.top, textRect.right, textRect.bottom},
+                               MenuFont((state & odDefault) != 0), clMenuText);
+  if (OnDrawItem) {
+    TItemSurface drawn(b);
+    TCanvas itemCanvas;
+    itemCanvas.SetHandle(drawn.DC());
+    OnDrawItem(&item, itemCanvas, RECT{0, 0, w, h}, state, TsMenuItemType::smTopLine);
+    itemCanvas.SetHandle(nullptr);
+    drawn.Commit();
+  }
   if (!enabled) BlendBitmapAt(b, background, 102, 0, 0, background.Bounds());
   DrawToDC(canvas.Handle(), rect.left, rect.top, b);
 }

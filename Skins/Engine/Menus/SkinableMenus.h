@@ -121,6 +121,14 @@ private:
   std::shared_ptr<TsSkinableMenus*> alive_ = std::make_shared<TsSkinableMenus*>(this);
 };
 
+// The direction of a menu's items, from its window's extended style: laid
+// out right to left (WS_EX_RIGHT), read right to left (WS_EX_RTLREADING).
+struct TMenuDirection {
+  bool RightToLeft = false;
+  bool RtlReading = false;
+};
+TMenuDirection MenuDirectionOf(const TMenuItem& item);
+
 // The popup's item events assigned to an item? (what unhooking compares)
 bool HasSkinnedMenuEvents(const TMenuItem& item);
 // The kind of an item by its caption (wide text).

@@ -60,3 +60,44 @@ TEST(ButtonGeometry, BareGlyphLeftOfTheCaption) {
 }
 
 }  // namespace
+
+TEST(ButtonGeometry, BitBtnGlyphAndCaptionFollowTheLayout) {
+  struct Case {
+    const char* name;
+    TButtonLayout layout;
+    int glyphWidth, captionWidth;
+    bool pressed;
+    PixelRect glyph, caption;
+  };
+  // A 100 x 40 button, a 16 x 16 glyph, a caption of 30 x 14, spacing 4.
+  const Case cases[] = {
+      {"left", blGlyphLeft, 16, 30, false, {25, 12, 41, 28}, {43, 13, 73, 27}},
+      {"right", blGlyphRight, 16, 30, false, {59, 12, 75, 28}, {27, 13, 57, 27}},
+      {"top", blGlyphTop, 16, 30, false, {43, 3, 59, 19}, {35, 21, 65, 35}},
+      {"bottom", blGlyphBottom, 16, 30, false, {43, 21, 59, 37}, {35, 5, 65, 19}},
+      {"pressed", blGlyphLeft, 16, 30, true, {26, 13, 42, 29}, {44, 14, 74, 28}},
+      {"no caption: no spacing", blGlyphLeft, 16, 0, false, {42, 12, 58, 28}, {58, 13, 58, 27}},
+      {"no glyph", blGlyphLeft, 0, 30, false, {0, 0, 0, 0}, {35, 13, 65, 27}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBitBtnPlace p;
+    p.Width = 100, p.Height = 40;
+    p.GlyphWidth = c.glyphWidth, p.GlyphHeight = c.glyphWidth;
+    p.CaptionWidth = c.captionWidth, p.CaptionHeight = 14;
+    p.EmptyCaption = c.captionWidth == 0;
+    p.Spacing = 4;
+    p.Layout = c.layout;
+    p.Pressed = c.pressed;
+    if (c.glyphWidth > 0) EXPECT_EQ(BitBtnGlyphRect(p), c.glyph);
+    else EXPECT_TRUE(BitBtnGlyphRect(p).IsEmpty());
+    EXPECT_EQ(BitBtnCaptionRect(p), c.caption);
+  }
+  // The caption is measured in the width the margins and a glyph beside it
+  // leave (Margin -1 widens it by 2).
+  EXPECT_EQ(BitBtnMaxCaptionWidth(100, -1, 4, blGlyphLeft, 16, 16, false), 82);
+  EXPECT_EQ(BitBtnMaxCaptionWidth(100, 2, 4, blGlyphRight, 16, 16, false), 76);
+  EXPECT_EQ(BitBtnMaxCaptionWidth(100, 2, 4, blGlyphTop, 16, 16, false), 96);
+  EXPECT_EQ(BitBtnMaxCaptionWidth(100, 2, 4, blGlyphLeft, 0, 0, false), 96);
+  EXPECT_EQ(BitBtnMaxCaptionWidth(100, 2, 4, blGlyphLeft, 16, 16, true), 0);
+}

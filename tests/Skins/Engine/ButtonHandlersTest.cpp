@@ -256,6 +256,7 @@ TEST_F(ButtonHandlersTest, ABitmapButtonShowsItsGlyphLeftOfTheCaption) {
   EXPECT_TRUE(Same(picture.Pixel(glyph.left + 8, glyph.top + 8), 0xFF0000u));
 }
 
+<<<<<<< HEAD
 // The program's own click handler fails: its failure reaches the program's
 // error report once, with the skin as without it.
 TEST_F(ButtonHandlersTest, AFailingClickHandlerReachesTheProgramWithAndWithoutTheSkin) {
@@ -421,6 +422,138 @@ TEST_F(ButtonHandlersTest, TheSkinTakenOffGivesTheButtonItsVisualStyleBack) {
   EXPECT_EQ(GetMessageHook(button->Handle()), nullptr);
   EXPECT_GE(changes, 1) << "SetWindowTheme(window, nullptr, nullptr)";
   RemoveWindowSubclass(button->Handle(), CountThemeChanges, 1);
+=======
+// Where the pixels of one colour lie (empty when nowhere).
+PixelRect ColourBounds(const Bitmap32& picture, std::uint32_t rgb) {
+  PixelRect r{picture.Width(), picture.Height(), -1, -1};
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x)
+      if (Same(picture.Pixel(x, y), rgb)) {
+        r.Left = std::min(r.Left, x);
+        r.Top = std::min(r.Top, y);
+        r.Right = std::max(r.Right, x + 1);
+        r.Bottom = std::max(r.Bottom, y + 1);
+      }
+  return r.Right < 0 ? PixelRect{} : r;
+}
+
+TEST_F(ButtonHandlersTest, ABitmapButtonPlacesItsGlyphStripByItsLayout) {
+  manager_.SetThirdParty(TThirdPartyKind::BitBtns, "TBitBtn");
+  auto* button = new TBitBtn(form_.get());
+  button->SetParent(form_.get());
+  button->SetBounds(40, 40, 150, 70);
+  button->SetCaption("打开文件");
+  // Two images side by side: a red square (normal) and a blue one
+  // (disabled), each on the key colour.
+  button->Glyph().SetSize(32, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const bool inside = x % 16 >= 2 && x % 16 < 14 && y >= 2 && y < 14;
+      button->Glyph().ScanLine(y)[x] = !inside ? 0xFFFF00FFu : x < 16 ? 0xFFFF0000u : 0xFF0000FFu;
+    }
+  button->SetNumGlyphs(2);
+  button->HandleNeeded();
+  button->GlyphChanged();
+  Show();
+  SetFocus(form_->Handle());
+  auto* handler = dynamic_cast<TacBitBtnWnd*>(GetMessageHook(button->Handle()));
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(handler->GetGlyphSize().cx, 16) << "one image of the strip";
+
+  struct Case {
+    const char* name;
+    TBitBtnLayout layout;
+  };
+  const Case cases[] = {{"left", TBitBtnLayout::blGlyphLeft},
+                        {"right", TBitBtnLayout::blGlyphRight},
+                        {"top", TBitBtnLayout::blGlyphTop},
+                        {"bottom", TBitBtnLayout::blGlyphBottom}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    button->SetLayout(c.layout);
+    const Bitmap32 picture = Paint(*button);
+    SaveBitmap(picture, std::string("ButtonBitmapLayout-") + c.name + ".png");
+    const Bitmap32 section = SectionInState(*button, handler->GetState());
+    const PixelRect glyph = ColourBounds(picture, 0xFF0000u);
+    ASSERT_EQ(glyph.Width(), 12);
+    ASSERT_EQ(glyph.Height(), 12);
+    EXPECT_TRUE(ColourBounds(picture, 0x0000FFu).IsEmpty()) << "only the normal image shows";
+    // The caption: what differs from the section, away from the glyph.
+    PixelRect text{picture.Width(), picture.Height(), -1, -1};
+    for (int y = 2; y < picture.Height() - 2; ++y)
+      for (int x = 2; x < picture.Width() - 2; ++x)
+        if (!Same(picture.Pixel(x, y), section.Pixel(x, y)) && !glyph.Contains(x, y)) {
+          text.Left = std::min(text.Left, x);
+          text.Top = std::min(text.Top, y);
+          text.Right = std::max(text.Right, x + 1);
+          text.Bottom = std::max(text.Bottom, y + 1);
+        }
+    ASSERT_GT(text.Right, 0);
+    const int glyphX = (glyph.Left + glyph.Right) / 2, glyphY = (glyph.Top + glyph.Bottom) / 2;
+    const int textX = (text.Left + text.Right) / 2, textY = (text.Top + text.Bottom) / 2;
+    switch (c.layout) {
+      case TBitBtnLayout::blGlyphLeft: EXPECT_LE(glyph.Right, text.Left); break;
+      case TBitBtnLayout::blGlyphRight: EXPECT_GE(glyph.Left, text.Right); break;
+      case TBitBtnLayout::blGlyphTop: EXPECT_LE(glyph.Bottom, text.Top); break;
+      case TBitBtnLayout::blGlyphBottom: EXPECT_GE(glyph.Top, text.Bottom); break;
+    }
+    const bool horizontal = c.layout == TBitBtnLayout::blGlyphLeft || c.layout == TBitBtnLayout::blGlyphRight;
+    // Side by side they share the middle line; one above the other, the
+    // middle column; the group stays in the middle of the button.
+    // (The red square lies 2 pixels inside the glyph on every side.)
+    const PixelRect group{std::min(glyph.Left - 2, text.Left), std::min(glyph.Top - 2, text.Top),
+                          std::max(glyph.Right + 2, text.Right), std::max(glyph.Bottom + 2, text.Bottom)};
+    if (horizontal) {
+      EXPECT_LE(std::abs(glyphY - textY), 2);
+      EXPECT_LE(std::abs((group.Left + group.Right) / 2 - 75), 6) << group.Left << ".." << group.Right;
+    } else {
+      EXPECT_LE(std::abs(glyphX - textX), 3);
+      EXPECT_LE(std::abs((group.Top + group.Bottom) / 2 - 35), 6) << group.Top << ".." << group.Bottom;
+    }
+  }
+}
+
+TEST_F(ButtonHandlersTest, ABitmapButtonKeepsA32BitGlyphsAlpha) {
+  manager_.SetThirdParty(TThirdPartyKind::BitBtns, "TBitBtn");
+  auto* button = new TBitBtn(form_.get());
+  button->SetParent(form_.get());
+  button->SetBounds(40, 40, 140, 32);
+  button->SetCaption("");
+  // A red square at half strength on a clear picture.
+  button->Glyph().SetSize(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      button->Glyph().ScanLine(y)[x] = x >= 2 && x < 14 && y >= 2 && y < 14 ? 0x80FF0000u : 0x00000000u;
+  button->HandleNeeded();
+  Show();
+  SetFocus(form_->Handle());
+  auto* handler = dynamic_cast<TacBitBtnWnd*>(GetMessageHook(button->Handle()));
+  ASSERT_NE(handler, nullptr);
+  const RECT at = handler->GetGlyphRect();
+  const Bitmap32 section = SectionInState(*button, handler->GetState());
+  struct Case {
+    const char* name;
+    TBitmap::TPixelFormat format;
+    bool blended;
+  };
+  const Case cases[] = {{"32-bit: its own alpha", TBitmap::TPixelFormat::pf32bit, true},
+                        {"device: opaque colours", TBitmap::TPixelFormat::pfDevice, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    button->Glyph().SetPixelFormat(c.format);
+    const Bitmap32 picture = Paint(*button);
+    SaveBitmap(picture, std::string("ButtonBitmapAlpha-") + (c.blended ? "32bit" : "device") + ".png");
+    const std::uint32_t middle = picture.Pixel(at.left + 8, at.top + 8), under = section.Pixel(at.left + 8, at.top + 8);
+    if (c.blended) {
+      // Half red, half the button's face; the clear border shows the face.
+      EXPECT_NEAR(int(PixelR(middle)), (255 + int(PixelR(under))) / 2, 3);
+      EXPECT_NEAR(int(PixelG(middle)), int(PixelG(under)) / 2, 3);
+      EXPECT_TRUE(Same(picture.Pixel(at.left, at.top), section.Pixel(at.left, at.top)));
+    } else {
+      EXPECT_TRUE(Same(middle, 0xFF0000u));
+    }
+  }
+>>>>>>> ctlmisc
 }
 
 TEST_F(ButtonHandlersTest, APictureThatCannotBeMadeStaysInsideTheButton) {

@@ -7,12 +7,15 @@
 #include "SkinCommonData.h"
 #include "SkinManager.h"
 #include "SkinWindows.h"
+#include "Threads.h"
 #include "WindowHooks.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -194,6 +197,132 @@ TEST_F(CreationHookTest, OwnedMessageBoxStaysNative) {
   Pump();
   EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), parentless), 1);
   DestroyWindow(parentless);
+}
+
+// The windows that were asked whether they are skinned while the hook ran.
+std::vector<HWND> g_asked;
+HHOOK g_listen = nullptr;
+LRESULT CALLBACK NoteSkinQueries(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent->message == SkinMessage() && HIWORD(sent->wParam) == SkinCmdIsSkinned)
+    g_asked.push_back(sent->hwnd);
+  return CallNextHookEx(g_listen, code, wParam, lParam);
+}
+
+// The framework's utility windows are passed by at creation without a
+// question; another window of the same styles is asked.
+TEST_F(CreationHookTest, UtilityWindowsAreNotAskedAtCreation) {
+  WNDCLASSW type{};
+  type.lpfnWndProc = DefWindowProcW;
+  type.hInstance = GetModuleHandleW(nullptr);
+  type.lpszClassName = L"LvOtherUtility";
+  RegisterClassW(&type);
+  struct Case {
+    const char* what;
+    std::function<HWND()> make;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"TPUtilWindow", [] { return AllocateHWnd(nullptr); }, false},
+      {"another class",
+       [] {
+         return CreateWindowExW(WS_EX_TOOLWINDOW, L"LvOtherUtility", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_asked.clear();
+    g_listen = SetWindowsHookExW(WH_CALLWNDPROC, NoteSkinQueries, nullptr, GetCurrentThreadId());
+    HWND window = c.make();
+    UnhookWindowsHookEx(g_listen);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(std::count(g_asked.begin(), g_asked.end(), window) > 0, c.asked);
+    EXPECT_EQ(FindDialogProvider(window), nullptr);
+    if (c.asked) DestroyWindow(window);
+    else DeallocateHWnd(window);
+  }
+  UnregisterClassW(L"LvOtherUtility", GetModuleHandleW(nullptr));
+}
+
+// A popup without a border (a form of BorderStyle bsNone) never gets a
+// provider, neither when it is made nor when it is activated.
+TEST_F(CreationHookTest, ABorderlessPopupIsNeverAttached) {
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBorderStyle(TFormBorderStyle::bsNone);
+  form->SetBounds(120, 120, 200, 100);
+  ShowAndActivateTwice(*form);
+  ASSERT_TRUE((GetWindowLongW(form->Handle(), GWL_STYLE) & WS_POPUP) != 0);
+  EXPECT_EQ(TimesAttached(form.get()), 0);
+  EXPECT_FALSE(QueryWndSkinCommand(form->Handle(), SkinCmdIsSkinned));
+}
+
+// A dialog handler that stands in for the dialog skinning: it subclasses
+// the dialog so that the dialog answers that it is skinned.
+class TStandInDialogWnd : public TacMainWnd {
+public:
+  LV_CLASS(TStandInDialogWnd, TacMainWnd)
+  void HandleMessage(TMessage& message) override {
+    if (message.Msg == SkinMessage() && HIWORD(message.WParam) == SkinCmdIsSkinned) {
+      message.Result = 1;
+      return;
+    }
+    TacMainWnd::HandleMessage(message);
+  }
+
+protected:
+  friend class TacMainWnd;
+  using TacMainWnd::TacMainWnd;
+};
+
+// With two skinned dialogs on the screen, a third is skinned only when it
+// holds a native tool bar (as the system's file dialogs do).
+TEST_F(CreationHookTest, AThirdDialogIsSkinnedOnlyWithAToolBar) {
+  static std::vector<HWND> dialogs;
+  dialogs.clear();
+  SkinAttachFactories().DialogHandler = [](HWND dialog, TacProvider&) -> TacMainWnd* {
+    dialogs.push_back(dialog);
+    return TacMainWnd::Create<TStandInDialogWnd>(dialog, nullptr, TsSkinManager::Default(), "DIALOG", false);
+  };
+  SkinAttachFactories().DialogDestroyed = [](TacMainWnd& handler) { return handler.Unhooked; };
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
+  InitCommonControlsEx(&controls);
+  struct alignas(4) {
+    DLGTEMPLATE head{WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 0, 120, 60};
+    WORD menu = 0, windowClass = 0, title = 0;
+  } empty;
+  auto make = [&](int x, bool toolBar) {
+    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &empty.head, nullptr, EmptyDialogProc, 0);
+    if (dialog == nullptr) return dialog;
+    if (toolBar)
+      CreateWindowExW(0, TOOLBARCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 24, dialog, nullptr,
+                      GetModuleHandleW(nullptr), nullptr);
+    SetWindowPos(dialog, nullptr, x, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(dialog, SW_SHOW);
+    Pump();
+    return dialog;
+  };
+  HWND first = make(40, false), second = make(240, false);
+  ASSERT_EQ(dialogs, (std::vector<HWND>{first, second}));
+  ASSERT_EQ(CountVisibleDialogs(), 2);
+  struct Case {
+    const char* what;
+    bool toolBar;
+    bool skinned;
+  };
+  const Case cases[] = {{"a plain third dialog", false, false}, {"a third dialog with a tool bar", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND third = make(440, c.toolBar);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), third), c.skinned ? 1 : 0);
+    DestroyWindow(third);
+    Pump();
+  }
+  DestroyWindow(first);
+  DestroyWindow(second);
+  Pump();
 }
 
 // A provider that cannot be made leaves the form as the system draws it,

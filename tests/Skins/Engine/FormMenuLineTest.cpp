@@ -275,6 +275,38 @@ TEST_F(FormMenuLineTest, WithAnExtendedBorderTheLineComesFromItsPlaceInTheCache)
               MenuTextWidth(L"\u7F16\u8F91(E)"), 4);
 }
 
+// Over an extended border the frame reaches the screen with its alpha, so
+// the captions of the menu line must be opaque in the frame's picture.
+TEST_F(FormMenuLineTest, WithAnExtendedBorderTheCaptionsAreOpaqueInTheFrame) {
+  UseSkin("Lumivarta Dark");
+  manager_->SetExtendedBorders(true);
+  TsSkinProvider& provider = MakeForm(520);
+  ASSERT_NE(provider.ExtBorder, nullptr);
+  ASSERT_TRUE(MenuLinePaintedBySkin(provider));
+  ASSERT_TRUE(provider.MenuLineBackground);
+  RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+  Pump();
+  const POINT cache = MenuLineOrigin(provider, true), window = MenuLineOrigin(provider, false);
+  const Bitmap32& frame = *provider.SkinData->CacheBitmap;
+  const Bitmap32& line = *provider.MenuLineBackground;
+  int caption = 0, clear = 0;
+  for (int i = 0; i < 5; ++i) {
+    const RECT item = ItemRect(i);
+    for (int y = item.top; y < item.bottom; ++y)
+      for (int x = item.left; x < item.right; ++x) {
+        const std::uint32_t c = frame.Pixel(x + cache.x - window.x, y + cache.y - window.y);
+        const std::uint32_t b = line.Pixel(x - window.x, y - window.y);
+        if (std::abs(int(PixelR(c)) - int(PixelR(b))) + std::abs(int(PixelG(c)) - int(PixelG(b))) +
+                std::abs(int(PixelB(c)) - int(PixelB(b))) <= 90)
+          continue;
+        ++caption;
+        clear += PixelA(c) != 255 ? 1 : 0;
+      }
+  }
+  EXPECT_GT(caption, 50) << "the captions are drawn";
+  EXPECT_EQ(clear, 0) << "of " << caption << " caption pixels";
+}
+
 TEST_F(FormMenuLineTest, AClickOrTheKeyboardOpensAnItemsDropDown) {
   TsSkinProvider& provider = MakeForm(520);
   ASSERT_TRUE(MenuLinePaintedBySkin(provider));

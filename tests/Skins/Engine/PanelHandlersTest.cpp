@@ -12,7 +12,9 @@
 
 #include "Bitmap32.h"
 #include "ChoiceCtrls.h"
+#include "BarHandlers.h"
 #include "ComCtrls.h"
+#include "CreationHook.h"
 #include "ControlTree.h"
 #include "Forms.h"
 #include "HandlerFactories.h"
@@ -349,6 +351,29 @@ TEST_F(PanelHandlersTest, BareTabControlsPagesAreSkinnedButNotItsScrollArrows) {
   const size_t made = PageHandlers().size();
   PrintWindowPixels(tab);
   EXPECT_EQ(PageHandlers().size(), made);
+  DetachMessageHook(handler_->Wnd, true, false, handler_);
+  ClearPageHandlers();
+}
+
+// The end of the run frees the page handlers (their pages go back to the
+// system) and the popup-menu windows' handlers, and lets go of the provider
+// list; a second end does nothing.
+TEST_F(PanelHandlersTest, TheEndOfTheRunFreesThePageHandlers) {
+  ClearPageHandlers();
+  HWND tab = MakeTabControl(0, 2, 260, 160);
+  HWND page = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 4, 30, 250, 120, tab, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  handler_ = MakePageControlWnd(tab, nullptr, &manager_, "PAGECONTROL");
+  ASSERT_NE(handler_, nullptr);
+  PrintWindowPixels(tab);  // a bare tab control's pages are found as it paints
+  ASSERT_FALSE(PageHandlers().empty());
+  ASSERT_EQ(SendSkinCommandToWnd(page, SkinCmdIsSkinned), 1);
+  FinalizeSkinHandlers();
+  EXPECT_TRUE(PageHandlers().empty());
+  EXPECT_EQ(SendSkinCommandToWnd(page, SkinCmdIsSkinned), 0);
+  EXPECT_TRUE(MenuWndHandlers().empty());
+  EXPECT_TRUE(ProviderList().empty());
+  FinalizeSkinHandlers();
   DetachMessageHook(handler_->Wnd, true, false, handler_);
   ClearPageHandlers();
 }

@@ -3,12 +3,14 @@
 #include "ControlTree.h"
 #include "CreationHook.h"
 #include "Forms.h"
+#include "HandlerFactories.h"
 #include "MenuBorders.h"
 #include "MenuWindowHandler.h"
 #include "SkinAppHook.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
+#include "SkinMaskPaint.h"
 #include "SkinProvider.h"
 #include "SkinTextGdi.h"
 #include "SkinWindows.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -278,6 +281,203 @@ TEST_F(SkinnedMenusTest, AnOpenPopupIsPaintedFromTheSkin) {
   }
 }
 
+// The largest difference of one colour byte between the shot and the popup's
+// border bitmap over a rectangle of the window.
+struct TAgainstBorder {
+  int MaxDifference = 0;
+  int Differing = 0;  // pixels differing by more than 8 in some byte
+};
+TAgainstBorder CompareWithBorder(const RgbaImage& shot, const Bitmap32& border, const RECT& r) {
+  TAgainstBorder result;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const std::uint8_t* p = &shot.pixels[(static_cast<size_t>(y) * shot.width + x) * 4];
+      const std::uint32_t b = border.Pixel(x, y);
+      const int d = std::max({std::abs(int(PixelR(b)) - p[0]), std::abs(int(PixelG(b)) - p[1]),
+                              std::abs(int(PixelB(b)) - p[2])});
+      result.MaxDifference = std::max(result.MaxDifference, d);
+      result.Differing += d > 8 ? 1 : 0;
+    }
+  return result;
+}
+
+TEST_F(SkinnedMenusTest, EachKindOfItemShowsItsLookInAnOpenPopup) {
+  const char* skins[] = {kInternalSkinName, "Lumivarta Dark", "Lumivarta Teal"};
+  for (int n = 0; n < 3; ++n) {
+    SCOPED_TRACE(skins[n]);
+    manager_->SetSkinName(skins[n]);
+    ASSERT_EQ(manager_->SkinName(), skins[n]);
+    const int toolbar = manager_->FindSectionIndex("TOOLBAR");
+    ASSERT_GE(toolbar, 0);
+    const std::uint32_t titleColour =
+        static_cast<std::uint32_t>(ColorToRGB(manager_->SectionTable()[size_t(toolbar)].FontColor[0]));
+    SetCursorPos(2, 2);  // no item under the mouse
+    RgbaImage shot;
+    std::shared_ptr<Bitmap32> border;
+    RECT items[5]{};
+    OpenAndCheck(*popup_, 200, 200, [&](HWND popup) {
+      RedrawWindow(popup, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+      RECT bounds{};
+      GetWindowRect(popup, &bounds);
+      for (int i = 0; i < 5; ++i) {
+        GetMenuItemRect(nullptr, popup_->Handle(), static_cast<UINT>(i), &items[i]);
+        OffsetRect(&items[i], -bounds.left, -bounds.top);
+      }
+      if (!MenuInfoArray().empty()) border = MenuInfoArray().front().Bitmap;
+      shot = CaptureScreenOver(popup);
+    });
+    ASSERT_TRUE(border);
+    ASSERT_EQ(shot.width, border->Width());
+    ASSERT_EQ(shot.height, border->Height());
+    WritePng(shot, "popup-item-kinds-" + std::to_string(n) + ".png");
+    const int width = shot.width;
+    const RECT normal = items[0], separator = items[1], heading = items[2], disabled = items[3], checked = items[4];
+    ASSERT_EQ(separator.bottom - separator.top, 2);
+
+    // The separator: a line across the item right of the glyph column; the
+    // column itself shows the menu's background.
+    const int lineLeft = separator.left + IconLineWidth + 2;
+    EXPECT_GT(CompareWithBorder(shot, *border, {lineLeft, separator.top, separator.right - 4, separator.bottom})
+                  .Differing,
+              (separator.right - 4 - lineLeft) / 2);
+    EXPECT_EQ(CompareWithBorder(shot, *border, {separator.left, separator.top, separator.left + 16, separator.bottom})
+                  .Differing,
+              0);
+
+    // The heading: its title without the dashes, in the tool bar's font
+    // colour, in the middle of the item.
+    int left = width, right = 0, ink = 0;
+    for (int y = heading.top; y < heading.bottom; ++y)
+      for (int x = heading.left; x < heading.right; ++x)
+        if (Near(titleColour, &shot.pixels[(static_cast<size_t>(y) * width + x) * 4], 24)) {
+          ++ink;
+          left = std::min(left, x);
+          right = std::max(right, x + 1);
+        }
+    EXPECT_GT(ink, 10);
+    EXPECT_LE(std::abs((left + right) / 2 - (heading.left + heading.right) / 2), 4) << left << ".." << right;
+    EXPECT_LT(right - left, TextWidth(L"-\u4EFB\u52A1-")) << "drawn without its dashes";
+
+    // The check glyph: the checked item's glyph column differs from the
+    // unchecked normal item's.
+    int glyphDifference = 0;
+    for (int y = 0; y < normal.bottom - normal.top; ++y)
+      for (int x = 0; x < 3 + 16 + 4; ++x) {
+        const std::uint8_t* a = &shot.pixels[(static_cast<size_t>(normal.top + y) * width + normal.left + x) * 4];
+        const std::uint8_t* b = &shot.pixels[(static_cast<size_t>(checked.top + y) * width + checked.left + x) * 4];
+        glyphDifference += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 30 ? 1 : 0;
+      }
+    EXPECT_GT(glyphDifference, 10);
+
+    // The disabled item: its caption shows, faded to 40 % over the menu's
+    // background, where an enabled caption stands out in full.
+    const TAgainstBorder enabledLook = CompareWithBorder(shot, *border, normal);
+    const TAgainstBorder disabledLook = CompareWithBorder(shot, *border, disabled);
+    ASSERT_GT(enabledLook.MaxDifference, 110);
+    EXPECT_LE(disabledLook.MaxDifference, 104);
+    EXPECT_GT(disabledLook.Differing, 10);
+  }
+}
+
+// One item painted alone into a memory picture of width x height.
+Bitmap32 DrawItemAlone(TsSkinableMenus& menus, TMenuItem& item, int width, int height) {
+  HDC memory = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateTopDownDib(width, height, &bits);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  TCanvas canvas;
+  canvas.SetHandle(memory);
+  menus.DrawMenuItem(item, canvas, RECT{0, 0, width, height}, 0);
+  canvas.SetHandle(nullptr);
+  Bitmap32 picture = CopyFromDC(memory, 0, 0, width, height);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  return picture;
+}
+
+// Drops the region requests the items drawn off-screen left behind.
+void DropRegionRequests() {
+  MSG stale{};
+  while (PeekMessageW(&stale, Application->Handle(), kShapeMenuFromItem, kShapeMenuWindow, PM_REMOVE)) {
+  }
+}
+
+TEST_F(SkinnedMenusTest, SystemMenuItemsShowTheirCommandsSymbol) {
+  auto* system = new TPopupMenu(owner_.get());
+  system->SetName("SysMenu");
+  const std::int64_t commands[] = {SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE, SC_CLOSE, SC_MOVE};
+  for (std::int64_t command : commands) {
+    auto* item = new TMenuItem(owner_.get());
+    item->SetCaption(WideToUtf8(L"\u9879\u76EE"));
+    item->SetTag(command);
+    system->Items().Add(item);
+  }
+  menus_->HookMenu(*system, true);
+  std::vector<Bitmap32> columns;
+  for (int i = 0; i < 5; ++i) {
+    const Bitmap32 picture = DrawItemAlone(*menus_, *system->Items().Items(i), 180, 22);
+    Bitmap32 column(28, 22);
+    BlitRect(column, 0, 0, picture, {0, 0, 28, 22});
+    columns.push_back(column);
+  }
+  DropRegionRequests();
+  ClearMenuInfoList();
+  auto differing = [](const Bitmap32& a, const Bitmap32& b) {
+    int n = 0;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x) n += (a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF) ? 1 : 0;
+    return n;
+  };
+  // A command without a symbol leaves the glyph column empty; each of the
+  // four symbols is drawn there, and no two alike.
+  const Bitmap32& none = columns[4];
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(differing(columns[i], none), 8);
+    for (int j = 0; j < i; ++j) EXPECT_GT(differing(columns[i], columns[j]), 4) << "like symbol " << j;
+  }
+  // The same items in a menu that is not the system menu show no symbol.
+  system->SetName("OtherMenu");
+  const Bitmap32 plain = DrawItemAlone(*menus_, *system->Items().Items(0), 180, 22);
+  DropRegionRequests();
+  ClearMenuInfoList();
+  Bitmap32 plainColumn(28, 22);
+  BlitRect(plainColumn, 0, 0, plain, {0, 0, 28, 22});
+  EXPECT_EQ(differing(plainColumn, none), 0);
+}
+
+TEST_F(SkinnedMenusTest, ARightToLeftMenuHasNoGlyphColumnStrip) {
+  manager_->MenuSupport().IcoLineSkin = "ICOLINE";
+  ASSERT_TRUE(manager_->IsValidSectionIndex(manager_->FindSectionIndex("ICOLINE")));
+  HWND rightToLeft = CreateWindowExW(WS_EX_RIGHT, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(rightToLeft, nullptr);
+  struct Case {
+    const char* what;
+    HWND window;
+  };
+  const Case cases[] = {{"left to right", nullptr}, {"right to left", rightToLeft}};
+  std::vector<std::shared_ptr<Bitmap32>> borders;
+  for (const Case& c : cases) {
+    popup_->SetWindowHandle(c.window);
+    TacMenuInfo info;
+    GetMenuInfo(*menus_, &Item(0), 160, 120, nullptr, info);
+    ASSERT_TRUE(info.Bitmap);
+    borders.push_back(info.Bitmap);
+    ClearMenuInfoList();
+  }
+  popup_->SetWindowHandle(nullptr);
+  DestroyWindow(rightToLeft);
+  // The strip lies behind the glyph column, inside the border.
+  int strip = 0;
+  for (int y = 10; y < 110; ++y)
+    for (int x = 4; x < 3 + IconLineWidth; ++x) strip += borders[0]->Pixel(x, y) != borders[1]->Pixel(x, y) ? 1 : 0;
+  EXPECT_GT(strip, 100) << "the strip is painted left to right only";
+  // Right of the column both are the menu's background.
+  EXPECT_EQ(borders[0]->Pixel(100, 60), borders[1]->Pixel(100, 60));
+}
+
 TEST_F(SkinnedMenusTest, PopupsGetTheExtraLineUnlessToldOtherwise) {
   const int plainWidth = Measure(Item(0)).cx;
   TacMenuInfo plain;
@@ -338,6 +538,45 @@ TEST_F(SkinnedMenusTest, MenuWindowHandlersAreFreedAfterTheirOwnMessages) {
   EXPECT_TRUE(MenuWndHandlers().empty());
   EXPECT_FALSE(MenuWndHandlersFreeingPending());
   EXPECT_FALSE(MenuMeasured);
+}
+
+// The timers a window's own procedure saw, by identifier.
+std::vector<UINT_PTR> gOwnTimers;
+LRESULT CALLBACK CountTimers(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_TIMER) gOwnTimers.push_back(wParam);
+  return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+TEST_F(SkinnedMenusTest, AMenuWindowsTimersReachItOnceAndTheScrollBarsTimersTheirHandler) {
+  WNDCLASSW type{};
+  type.lpfnWndProc = CountTimers;
+  type.hInstance = GetModuleHandleW(nullptr);
+  type.lpszClassName = L"LvMenuTimerTest";
+  RegisterClassW(&type);
+  HWND window = CreateWindowExW(0, L"LvMenuTimerTest", L"", WS_POPUP, 10, 10, 120, 80, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  TacMainWnd* handler = MakeMnuWnd(window, nullptr, manager_.get(), "MAINMENU");
+  ASSERT_NE(handler, nullptr);
+  struct Case {
+    const char* what;
+    UINT_PTR id;
+    bool stopped;  // the scroll bars' repeat timer stops without a press
+  };
+  const Case cases[] = {{"the menu's own timer", 7, false}, {"the scroll bars' repeat timer", 0xFFFE, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gOwnTimers.clear();
+    ASSERT_NE(SetTimer(window, c.id, 60000, nullptr), 0u);
+    SendMessageW(window, WM_TIMER, c.id, 0);
+    EXPECT_EQ(gOwnTimers, std::vector<UINT_PTR>{c.id});
+    EXPECT_EQ(KillTimer(window, c.id) == FALSE, c.stopped);
+  }
+  DestroyWindow(window);
+  Pump();
+  EXPECT_TRUE(handler->Unhooked);
+  delete handler;
+  UnregisterClassW(L"LvMenuTimerTest", GetModuleHandleW(nullptr));
 }
 
 TEST_F(SkinnedMenusTest, RegionRequestNamesTheItemByItsCommand) {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -333,6 +334,62 @@ TEST_F(SmallHandlersTest, TrackBarsPaintWithAnyRange) {
     EXPECT_GE(ColoursIn(picture, {thumb.left, thumb.top, thumb.right, thumb.bottom}).size(), 2u);
     DestroyWindow(track);
   }
+}
+
+// The skin commands the host window heard.
+std::vector<unsigned> g_hostCommands;
+WNDPROC g_hostProc = nullptr;
+LRESULT CALLBACK NoteHostCommands(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == SkinMessage()) g_hostCommands.push_back(HIWORD(wParam));
+  return CallWindowProcW(g_hostProc, window, msg, wParam, lParam);
+}
+
+TEST_F(SmallHandlersTest, ATrackBarTellsItsParentBeforeItPaints) {
+  HWND track = Child(TRACKBAR_CLASSW, L"", TBS_AUTOTICKS, 10, 190, 200, 40);
+  Keep(MakeTrackWnd(track, nullptr, &manager_, "TRACKBAR"));
+  g_hostProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NoteHostCommands)));
+  g_hostCommands.clear();
+  RedrawWindow(track, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  SetWindowLongPtrW(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_hostProc));
+  EXPECT_EQ(std::count(g_hostCommands.begin(), g_hostCommands.end(), unsigned(SkinCmdTrackBarPainting)), 1);
+}
+
+TEST_F(SmallHandlersTest, AStatusBarsBorderIsPaintedFromItsCache) {
+  TForm form(nullptr);
+  form.SetBounds(40, 40, 400, 200);
+  auto* bar = new TStatusBar(&form);
+  bar->SetParent(&form);
+  bar->Panels().Add()->SetWidth(150);
+  bar->Panels().Add()->SetText("就绪");
+  bar->SetBorderWidth(4);
+  form.Show();
+  TsCommonData data(bar, true);
+  data.SetSkinManager(&manager_);
+  TacMainWnd* handler = Keep(MakeStatusBarWnd(bar->Handle(), &data, &manager_, ""));
+  RECT window{}, client{};
+  GetWindowRect(bar->Handle(), &window);
+  GetClientRect(bar->Handle(), &client);
+  const int w = window.right - window.left, h = window.bottom - window.top;
+  EXPECT_EQ(client.right, w - 8) << "the border keeps 4 pixels on each side";
+  RedrawWindow(bar->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+  const RgbaImage shot = CaptureScreenOver(bar->Handle());
+  ASSERT_EQ(shot.width, w);
+  ASSERT_TRUE(handler->SkinData->CacheBitmap);
+  const Bitmap32& cache = *handler->SkinData->CacheBitmap;
+  int ring = 0, differing = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (x >= 4 && y >= 4 && x < w - 4 && y < h - 4) continue;
+      const std::uint8_t* p = &shot.pixels[(static_cast<size_t>(y) * w + x) * 4];
+      const std::uint32_t c = cache.Pixel(x, y);
+      ++ring;
+      differing += std::abs(int(PixelR(c)) - p[0]) + std::abs(int(PixelG(c)) - p[1]) + std::abs(int(PixelB(c)) - p[2]) > 6;
+    }
+  EXPECT_GT(ring, 0);
+  EXPECT_EQ(differing, 0);
+  for (TacMainWnd*& kept : handlers_)
+    if (kept != nullptr && kept->Wnd == bar->Handle()) DetachMessageHook(kept->Wnd, true, false, kept);
 }
 
 TEST_F(SmallHandlersTest, StatusBarLetsEveryOwnerDrawnPanelDrawItself) {
