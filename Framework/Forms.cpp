@@ -985,6 +985,21 @@ void THintWindow::Paint() {
 
 // ---- TApplication
 
+// The application window carries the program file's own icon (its first
+// icon resource), large and small, as the task bar and the title bars of the
+// program's forms ask it for one; a program without one keeps the system's.
+namespace {
+void SetProgramIcons(HWND window, HINSTANCE instance) {
+  const auto load = [instance](int width, int height) {
+    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, width, height, LR_SHARED));
+  };
+  if (HICON bigIcon = load(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)))
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+  if (HICON smallIcon = load(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)))
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+}
+}  // namespace
+
 TApplication::TApplication() : TComponent(nullptr) {
   if (Application != nullptr) throw EComponentError("There is one application object only");
   Application = this;
@@ -1009,6 +1024,7 @@ TApplication::TApplication() : TComponent(nullptr) {
   handle_ = CreateWindowExW(0, L"TApplication", name.c_str(),
                             WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0,
                             nullptr, nullptr, instance, nullptr);
+  SetProgramIcons(handle_, instance);
   HWND window = handle_;
   TThread::SetWakeMainThread([window] { PostMessageW(window, WM_NULL, 0, 0); });
   mainThread_ = std::make_unique<TApplicationMainThread>();

@@ -273,21 +273,25 @@ TEST(VirtualTree, OwnerDrawnHeaderPaintsTheElementsItClaims) {
   f.tree->Header().SetColor(clRed);
   f.tree->Header().SetOptions(hoVisible | hoOwnerDraw);
   std::vector<TVirtualTreeColumn*> drawn;
+  std::vector<THeaderPaintElements> asked;
   f.tree->OnHeaderDrawQueryElements = [](TVTHeader*, THeaderPaintInfo&, THeaderPaintElements& elements) {
     elements = hpeBackground | hpeText;
   };
   f.tree->OnAdvancedHeaderDraw = [&](TVTHeader*, THeaderPaintInfo& info, THeaderPaintElements elements) {
+    asked.push_back(elements);
+    if (elements != hpeBackground) return;
     drawn.push_back(info.Column);
-    EXPECT_EQ(elements, hpeBackground | hpeText);
     info.TargetCanvas->Brush().SetColor(clBlue);
     info.TargetCanvas->FillRect(info.PaintRectangle);
   };
   TBitmap picture(f.tree->Width(), f.tree->Height());
   f.tree->PaintTo(picture.Canvas().Handle(), 0, 0);
-  // The column, then the header beyond the last column.
+  // The column, then the header beyond the last column: each background
+  // first, then what lies on it.
   ASSERT_EQ(drawn.size(), 2u);
   EXPECT_EQ(drawn[0], f.tree->Header().Columns()[0]);
   EXPECT_EQ(drawn[1], nullptr);
+  EXPECT_EQ(asked, (std::vector<THeaderPaintElements>{hpeBackground, hpeText, hpeBackground, hpeText}));
   EXPECT_EQ(picture.Canvas().Pixel(50, 2 + f.tree->Header().Height() / 2), RGB(0, 0, 255));
 
   // Without the option the tree paints its header itself.

@@ -7,6 +7,7 @@
 // open; a popup menu with a disabled, a checked, a separator and a heading
 // item; the hint of a tool-bar button in each of the four shapes; a standard
 // dialog made from a template without parent, with one control of every
+// class the dialog skinning knows; an MDI parent with a maximised child.
 // class the dialog skinning knows; bitmap buttons in each glyph layout.
 //
 //   SkinTour.exe --skin <name> --prefix <prefix>
@@ -22,6 +23,7 @@
 // the error output); 2 for a usage error or a skin that could not be loaded.
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +35,7 @@
 
 #include "AVDesktopAlert.h"
 #include "AVNodes.h"
+#include "ChoiceCtrls.h"
 #include "CAboutDlg.h"
 #include "CCategoryDlg.h"
 #include "CDeleteDlg.h"
@@ -42,6 +45,7 @@
 #include "DEditProfile.h"
 #include "DModuleWindows.h"
 #include "DataModule.h"
+#include "CreationHook.h"
 #include "DialogTestSupport.h"
 #include "Dialogs.h"
 #include "FFilterDialogs.h"
@@ -103,6 +107,16 @@ public:
     Settle();
     Shoot(form.HandleAllocated() ? form.Handle() : nullptr, name);
   }
+  // Saves a picture made for the tour under its name.
+  void Save(const RgbaImage& picture, const std::string& name) {
+    const std::string file = prefix_ + "-" + name + ".png";
+    if (picture.width > 0 && WritePng(picture, file)) {
+      std::printf("%s\n", file.c_str());
+    } else {
+      std::fprintf(stderr, "no picture \"%s\"\n", name.c_str());
+      failed_ = true;
+    }
+  }
   // Captures what the screen shows over the window: windows above it (an
   // open drop-down list) included.
   void ShootScreen(HWND window, const std::string& name) {
@@ -143,6 +157,60 @@ void StoreUnfinishedTasks(const std::string& folder) {
   }
 }
 
+// The mouse put over a window and the window told so, as a move of the
+// mouse would: the skin gives it its hot look.
+void Hover(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2));
+  Settle(300);
+}
+
+// The first shown, enabled push button or check box among a window's
+// children (the system's "Button" class, or a framework class made on it).
+HWND FindButtonChild(HWND parent, bool checkBox) {
+  struct TSearch {
+    bool checkBox;
+    HWND found = nullptr;
+  } search{checkBox};
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto& s = *reinterpret_cast<TSearch*>(data);
+        wchar_t name[32]{};
+        GetClassNameW(child, name, 32);
+        const LONG_PTR type = GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK;
+        const bool isCheck = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX;
+        const bool isPush = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+        const std::wstring kind = name;
+        const bool buttonClass = kind == L"Button" || kind == L"BUTTON" || kind == L"TButton" || kind == L"TCheckBox";
+        if (buttonClass && IsWindowVisible(child) && IsWindowEnabled(child) &&
+            (s.checkBox ? isCheck : isPush)) {
+          s.found = child;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A push button of the window under the mouse, then a check box when it has
+// one: each shot shows a hot control.
+void ShootHot(TTour& tour, HWND window, const std::string& name) {
+  if (window == nullptr) return;
+  if (HWND button = FindButtonChild(window, false)) {
+    Hover(button);
+    tour.Shoot(window, name + "-HotButton");
+  }
+  if (HWND check = FindButtonChild(window, true)) {
+    Hover(check);
+    tour.Shoot(window, name + "-HotCheckBox");
+  }
+  SetCursorPos(0, 0);
+}
+
 void TourWizard(TTour& tour, TdmGlobal& data) {
   std::unique_ptr<TFormNewConversion> wizard(new TFormNewConversion(nullptr, data.ProfileList(), AVConfiguration()));
   wizard->SourcePages()->SetActivePage(wizard->SourcePages()->Pages(0));
@@ -154,6 +222,8 @@ void TourWizard(TTour& tour, TdmGlobal& data) {
   wizard->Wizard()->SetActivePage(wizard->FilterPage());
   Settle();
   tour.Shoot(wizard->Handle(), "Wizard-Filters");
+  ShootHot(tour, wizard->Handle(), "Wizard-Filters");
+
   // The filter list disabled.
   wizard->FilterList()->SetEnabled(false);
   Settle();
@@ -408,11 +478,105 @@ void TourHints(TTour& tour, TFormMain& form) {
   ReplaceLayeredUpdate(layered);
 }
 
+// A form of buttons, edits and a list for the form tours.
+std::unique_ptr<TForm> MakeTourForm(const std::string& caption, int width, int height) {
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetCaption(caption);
+  form->SetPosition(TPosition::poDesigned);
+  form->SetBounds(80, 80, width, height);
+  const struct {
+    const char* text;
+    int x, y;
+  } buttons[] = {{"确定", 20, 20}, {"取消", 140, 20}, {"帮助", 380, 330}};
+  for (const auto& b : buttons) {
+    auto* button = new TButton(form.get());
+    button->SetParent(form.get());
+    button->SetCaption(b.text);
+    button->SetBounds(b.x, b.y, 100, 28);
+  }
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetText("输出文件夹");
+  edit->SetBounds(20, 64, 220, 24);
+  auto* list = new TListBox(form.get());
+  list->SetParent(form.get());
+  list->SetBounds(260, 20, 160, 130);
+  for (const char* item : {"MP4 (H.264)", "MKV (HEVC)", "WebM (VP9)", "MP3", "FLAC"}) list->Items().Add(item);
+  return form;
+}
+
+// A form whose children reach beyond its client area, with the skin's
+// scroll bars.
+void TourScrollingForm(TTour& tour) {
+  auto form = MakeTourForm("滚动窗体", 360, 260);
+  form->SetAutoScroll(true);
+  tour.ShowAndShoot(*form, "ScrollingForm");
+  // Scrolled to the far end.
+  SendMessageW(form->Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+  SendMessageW(form->Handle(), WM_HSCROLL, SB_BOTTOM, 0);
+  Settle(300);
+  tour.Shoot(form->Handle(), "ScrollingForm-Scrolled");
+}
+
+// The first picture of a form's show animation (what the layered cover is
+// handed) beside the form as it then shows itself: the two must match.
+std::vector<RgbaImage>* g_shownFrames = nullptr;
+BOOL WINAPI RecordShowFrame(HWND, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION*, DWORD) {
+  if (g_shownFrames == nullptr || size == nullptr || source == nullptr) return TRUE;
+  const Bitmap32 picture = CopyFromDC(source, 0, 0, size->cx, size->cy);
+  RgbaImage image;
+  image.width = picture.Width();
+  image.height = picture.Height();
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint32_t p = picture.Pixel(x, y);
+      image.pixels.insert(image.pixels.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), 255});
+    }
+  g_shownFrames->push_back(std::move(image));
+  return TRUE;
+}
+
+void TourShowAnimation(TTour& tour, const std::string& prefix) {
+  std::vector<RgbaImage> frames;
+  g_shownFrames = &frames;
+  const UpdateLayeredWindowProc layered = ReplaceLayeredUpdate(&RecordShowFrame);
+  auto form = MakeTourForm("显示动画", 460, 380);
+  form->Show();
+  g_shownFrames = nullptr;
+  ReplaceLayeredUpdate(layered);
+  Settle();
+  const RgbaImage shown = CaptureWindow(form->Handle());
+  if (frames.empty() || shown.width == 0) {
+    std::fprintf(stderr, "no first frame of the show animation\n");
+    tour.Shoot(nullptr, "ShowAnimation");
+    return;
+  }
+  const RgbaImage& first = frames.front();
+  // Side by side: the first frame on the left, the form on the right.
+  RgbaImage pair;
+  pair.width = first.width + 8 + shown.width;
+  pair.height = std::max(first.height, shown.height);
+  pair.pixels.assign(std::size_t(pair.width) * pair.height * 4, 255);
+  const auto place = [&](const RgbaImage& part, int left) {
+    for (int y = 0; y < part.height; ++y)
+      std::copy_n(&part.pixels[std::size_t(y) * part.width * 4], std::size_t(part.width) * 4,
+                  &pair.pixels[(std::size_t(y) * pair.width + left) * 4]);
+  };
+  place(first, 0);
+  place(shown, first.width + 8);
+  const std::string file = prefix + "-ShowAnimation-FirstFrameAndForm.png";
+  if (WritePng(pair, file))
+    std::printf("%s\n", file.c_str());
+  else
+    tour.Shoot(nullptr, "ShowAnimation");
+}
+
 // The test dialog, as a standard dialog without parent or owner is skinned.
 void TourTestDialog(TTour& tour) {
   HWND dialog = engine_test::CreateTestDialog();
   Settle();
   tour.Shoot(dialog, "TestDialog");
+  ShootHot(tour, dialog, "TestDialog");
   if (dialog != nullptr) {
     // Its edit and list disabled.
     for (int id : {engine_test::tdEdit, engine_test::tdList}) EnableWindow(GetDlgItem(dialog, id), FALSE);
@@ -428,6 +592,51 @@ void TourTestDialog(TTour& tour) {
     Settle();
     DestroyWindow(dialog);
   }
+}
+
+// An MDI parent of the framework with two children, the active one
+// maximised: the child's icon starts the parent's menu line, its buttons end
+// it.
+void TourMdiParent(TTour& tour) {
+  TCustomForm* const mainForm = Application->MainForm();
+  auto frame = std::make_unique<TForm>(nullptr);
+  // The framework puts MDI children into the main form.
+  Application->SetMainForm(frame.get());
+  frame->SetFormStyle(TFormStyle::fsMDIForm);
+  frame->SetCaption("MDI 主窗口");
+  frame->SetBounds(60, 60, 640, 440);
+  auto* menu = new TMainMenu(frame.get());
+  TMenuItem* windowItem = nullptr;
+  for (const char* caption : {"文件(&F)", "编辑(&E)", "窗口(&W)"}) {
+    auto* top = new TMenuItem(frame.get());
+    top->SetCaption(caption);
+    auto* inner = new TMenuItem(frame.get());
+    inner->SetCaption("层叠");
+    top->Add(inner);
+    menu->Items().Add(top);
+    windowItem = top;
+  }
+  frame->SetMenu(menu);
+  frame->SetWindowMenu(windowItem);
+  frame->Show();
+  std::vector<std::unique_ptr<TForm>> children;
+  for (const char* caption : {"报告一", "报告二"}) {
+    auto child = std::make_unique<TForm>(nullptr);
+    child->SetFormStyle(TFormStyle::fsMDIChild);
+    child->SetCaption(caption);
+    child->SetIcon(LoadIconW(nullptr, IDI_INFORMATION));
+    child->SetBounds(0, 0, 260, 180);
+    child->Show();
+    children.push_back(std::move(child));
+  }
+  Settle();
+  SendMessageW(children.back()->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  Settle();
+  tour.Shoot(frame->Handle(), "MdiParent");
+  children.clear();
+  Application->SetMainForm(mainForm);
+  frame.reset();
+  Settle(100);
 }
 
 int RunTour(const std::string& skin, const std::string& prefix) {
@@ -481,6 +690,7 @@ int RunTour(const std::string& skin, const std::string& prefix) {
     if (rows == 0) std::fprintf(stderr, "the main window lists no task\n");
     tour.Shoot(rows > 0 ? form->Handle() : nullptr, "MainWindow");
 
+    TourMdiParent(tour);
     TourHints(tour, *form);
     TourMenus(tour, *form, *windows);
     TourWizard(tour, data);
@@ -492,6 +702,8 @@ int RunTour(const std::string& skin, const std::string& prefix) {
     TourMessageForm(tour);
     TourSkinErrorBox(tour);
     TourTestDialog(tour);
+    TourScrollingForm(tour);
+    TourShowAnimation(tour, prefix);
     TourPopupKinds(tour, *form);
     TourBitBtns(tour, manager);
     code = tour.Failed() ? 1 : 0;

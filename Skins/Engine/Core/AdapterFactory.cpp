@@ -12,15 +12,14 @@ TToolBarHandlerFactory& ToolBarHandlerFactory() {
   return factory;
 }
 
-<<<<<<< HEAD
 TFormScrollBars& FormScrollBars() {
   static TFormScrollBars bars;
   return bars;
-=======
+}
+
 THandlerCachePainter& HandlerCachePainter() {
   static THandlerCachePainter painter;
   return painter;
->>>>>>> ctlscroll
 }
 
 }  // namespace lv

@@ -51,7 +51,6 @@ using TToolBarHandlerFactory = std::function<TacMainWnd*(TWinControl& bar, TsCom
                                                          TsSkinManager* manager, const std::string& section)>;
 TToolBarHandlerFactory& ToolBarHandlerFactory();
 
-<<<<<<< HEAD
 // The skinned scroll bars of a form with AutoScroll: the form provider
 // (Forms) keeps the scroll handler, whose kind lives in Controls, which
 // registers these (RegisterFormScrollBars). While they are not registered a
@@ -76,13 +75,11 @@ struct TFormScrollBars {
   std::function<void(HWND window, bool on)> FlatBars;
 };
 TFormScrollBars& FormScrollBars();
-=======
 // Paints a handler's skinned background (frame included) into the cache of
 // its skin state, as the scrolling handlers prepare it (Controls registers
 // it with the control adapter). plain: the dialog's plain look. While none is
 // registered the base handler leaves the cache as it is.
 using THandlerCachePainter = std::function<void(TsCommonData* data, HWND window, bool plain)>;
 THandlerCachePainter& HandlerCachePainter();
->>>>>>> ctlscroll
 
 }  // namespace lv

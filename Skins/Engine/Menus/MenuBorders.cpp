@@ -122,6 +122,7 @@ struct TBorderKey {
   const TsSkinManager* Manager = nullptr;
   int Width = 0, Height = 0, IconLine = 0;
   std::string IcoLineSkin;
+  bool RightToLeft = false;
   bool operator==(const TBorderKey&) const = default;
 };
 
@@ -189,7 +190,7 @@ namespace {
 
 // The border bitmap of a popup: the menu's section, the glyph column's strip,
 // the border mask and the extra line; the region's cut-outs go to menus.
-void PaintMenuBorder(TsSkinableMenus& menus, TacMenuInfo& record, int width, int height) {
+void PaintMenuBorder(TsSkinableMenus& menus, TacMenuInfo& record, int width, int height, bool rightToLeft) {
   TsSkinManager& manager = menus.Manager();
   record.Bitmap = std::make_shared<Bitmap32>(NewBitmap32(std::max(width, 0), std::max(height, 0)));
   Bitmap32& border = *record.Bitmap;
@@ -203,7 +204,7 @@ void PaintMenuBorder(TsSkinableMenus& menus, TacMenuInfo& record, int width, int
     const std::string& icoLine = manager.MenuSupport().IcoLineSkin;
     const int icoSection = icoLine.empty() ? -1 : manager.FindSectionIndex(icoLine);
     // A menu laid out right to left has its glyphs on the right: no strip.
-    if (!MenuDirectionOf(item).RightToLeft && manager.IsValidSectionIndex(icoSection)) {
+    if (!rightToLeft && manager.IsValidSectionIndex(icoSection)) {
       Bitmap32 strip = NewBitmap32(IconLineWidth, std::max(height - 2 * sbw, 0));
       if (!strip.Empty()) {
         PaintSectionItem(icoSection, icoLine, TParentCacheRef{&border, extra + sbw, sbw, KeyColor, true}, -1, -1,
@@ -237,14 +238,15 @@ void PrepareMenuBorder(TsSkinableMenus& menus, TMenuItem& item, int width, int h
   record.HaveExtraLine = QueryExtraLine(manager, item);
   IconLineWidth = menus.Margin + menus.GetMenuGlyphSize(item).cx + menus.Spacing;
   const bool extraLine = manager.MenuSupport().UseExtraLine && record.HaveExtraLine;
-  const TBorderKey key{&manager, width, height, IconLineWidth, manager.MenuSupport().IcoLineSkin};
+  const bool rightToLeft = MenuDirectionOf(item).RightToLeft;
+  const TBorderKey key{&manager, width, height, IconLineWidth, manager.MenuSupport().IcoLineSkin, rightToLeft};
   TKeptBorder& kept = KeptBorder();
   if (!extraLine && kept.Bitmap && kept.Key == key) {
     record.Bitmap = kept.Bitmap;
     menus.RegionCutOuts = kept.CutOuts;
     gExtraLineGlyph.reset();
   } else {
-    PaintMenuBorder(menus, record, width, height);
+    PaintMenuBorder(menus, record, width, height, rightToLeft);
     if (!extraLine) kept = TKeptBorder{key, record.Bitmap, menus.RegionCutOuts};
   }
   const Bitmap32& border = *record.Bitmap;

@@ -806,7 +806,7 @@ void TsSkinableMenus::DrawMainMenuItem(TMenuItem& item, TCanvas& canvas, RECT re
                                {textRect.left, textRect.top, textRect.right, textRect.bottom},
                                MenuFont((state & odDefault) != 0), clMenuText);
   if (OnDrawItem) {
-    TItemSurface drawn(b);
+    TItemSurface drawn(ItemDib(), b);
     TCanvas itemCanvas;
     itemCanvas.SetHandle(drawn.DC());
     OnDrawItem(&item, itemCanvas, RECT{0, 0, w, h}, state, TsMenuItemType::smTopLine);

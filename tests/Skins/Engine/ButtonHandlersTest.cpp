@@ -256,7 +256,6 @@ TEST_F(ButtonHandlersTest, ABitmapButtonShowsItsGlyphLeftOfTheCaption) {
   EXPECT_TRUE(Same(picture.Pixel(glyph.left + 8, glyph.top + 8), 0xFF0000u));
 }
 
-<<<<<<< HEAD
 // The program's own click handler fails: its failure reaches the program's
 // error report once, with the skin as without it.
 TEST_F(ButtonHandlersTest, AFailingClickHandlerReachesTheProgramWithAndWithoutTheSkin) {
@@ -422,7 +421,8 @@ TEST_F(ButtonHandlersTest, TheSkinTakenOffGivesTheButtonItsVisualStyleBack) {
   EXPECT_EQ(GetMessageHook(button->Handle()), nullptr);
   EXPECT_GE(changes, 1) << "SetWindowTheme(window, nullptr, nullptr)";
   RemoveWindowSubclass(button->Handle(), CountThemeChanges, 1);
-=======
+}
+
 // Where the pixels of one colour lie (empty when nowhere).
 PixelRect ColourBounds(const Bitmap32& picture, std::uint32_t rgb) {
   PixelRect r{picture.Width(), picture.Height(), -1, -1};
@@ -553,7 +553,6 @@ TEST_F(ButtonHandlersTest, ABitmapButtonKeepsA32BitGlyphsAlpha) {
       EXPECT_TRUE(Same(middle, 0xFF0000u));
     }
   }
->>>>>>> ctlmisc
 }
 
 TEST_F(ButtonHandlersTest, APictureThatCannotBeMadeStaysInsideTheButton) {
