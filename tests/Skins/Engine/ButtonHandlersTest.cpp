@@ -61,6 +61,31 @@ PixelRect DifferenceBounds(const Bitmap32& a, const Bitmap32& b) {
 }
 
 // Buttons on a skinned, shown form with the program's class lists.
+using THandlerMaker = TacMainWnd* (*)(HWND, TsCommonData*, TsSkinManager*, const std::string&);
+
+// Controls given a handler of their own kind, each with its own skin state;
+// the handlers go before their skin states, also when a check stops a test.
+class TSkinnedControls {
+public:
+  explicit TSkinnedControls(TsSkinManager& manager) : manager_(manager) {}
+  ~TSkinnedControls() {
+    for (auto it = handlers_.rbegin(); it != handlers_.rend(); ++it)
+      if (*it != nullptr) DetachMessageHook((*it)->Wnd, true, false, *it);
+  }
+  TSkinnedControls(const TSkinnedControls&) = delete;
+  TSkinnedControls& operator=(const TSkinnedControls&) = delete;
+  TacMainWnd* Skin(TWinControl& control, THandlerMaker make) {
+    data_.push_back(std::make_unique<TsCommonData>(&control, true));
+    handlers_.push_back(make(control.Handle(), data_.back().get(), &manager_, ""));
+    return handlers_.back();
+  }
+
+private:
+  TsSkinManager& manager_;
+  std::vector<std::unique_ptr<TsCommonData>> data_;
+  std::vector<TacMainWnd*> handlers_;
+};
+
 class ButtonHandlersTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -299,25 +324,12 @@ TEST_F(ButtonHandlersTest, APaintHeldBackWhileTheParentUpdatesIsMadeAtItsEnd) {
   panel->SetParent(form_.get());
   panel->SetBounds(0, 0, 400, 260);
   form_->Show();
-  std::vector<std::unique_ptr<TsCommonData>> data;
-  std::vector<TacMainWnd*> handlers;
-  // The handlers go before their skin states, also when a check stops the test.
-  struct TUnbind {
-    std::vector<TacMainWnd*>& handlers;
-    ~TUnbind() {
-      for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) DetachMessageHook((*it)->Wnd, true, false, *it);
-    }
-  } unbind{handlers};
-  auto skin = [&](TWinControl& control, TacMainWnd* (*make)(HWND, TsCommonData*, TsSkinManager*, const std::string&)) {
-    data.push_back(std::make_unique<TsCommonData>(&control, true));
-    handlers.push_back(make(control.Handle(), data.back().get(), &manager_, ""));
-    return handlers.back();
-  };
-  TacMainWnd* parent = skin(*panel, MakePanelWnd);
+  TSkinnedControls skinned(manager_);
+  TacMainWnd* parent = skinned.Skin(*panel, MakePanelWnd);
   struct Case {
     const char* name;
     TWinControl* control;
-    TacMainWnd* (*make)(HWND, TsCommonData*, TsSkinManager*, const std::string&);
+    THandlerMaker make;
   };
   auto place = [&](TWinControl* control, int top) {
     control->SetParent(panel);
@@ -332,7 +344,7 @@ TEST_F(ButtonHandlersTest, APaintHeldBackWhileTheParentUpdatesIsMadeAtItsEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TacMainWnd* handler = skin(*c.control, c.make);
+    TacMainWnd* handler = skinned.Skin(*c.control, c.make);
     ASSERT_NE(handler, nullptr);
     parent->SkinData->PaintLocked = true;
     handler->SkinData->CacheBitmap.reset();
@@ -365,23 +377,11 @@ TEST_F(ButtonHandlersTest, TheHotLookComesAndGoesAsTheMouseMoves) {
     top += 50;
   }
   form_->Show();
-  std::vector<std::unique_ptr<TsCommonData>> data;
-  std::vector<TacMainWnd*> handlers;
-  struct TUnbind {
-    std::vector<TacMainWnd*>& handlers;
-    ~TUnbind() {
-      for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) DetachMessageHook((*it)->Wnd, true, false, *it);
-    }
-  } unbind{handlers};
-  auto skin = [&](TWinControl& control, TacMainWnd* (*make)(HWND, TsCommonData*, TsSkinManager*, const std::string&)) {
-    data.push_back(std::make_unique<TsCommonData>(&control, true));
-    handlers.push_back(make(control.Handle(), data.back().get(), &manager_, ""));
-    ASSERT_NE(handlers.back(), nullptr);
-  };
-  skin(*panel, MakePanelWnd);
-  skin(*check, MakeCheckBoxWnd);
-  skin(*radio, MakeCheckBoxWnd);
-  skin(*button, MakeBtnWnd);
+  TSkinnedControls skinned(manager_);
+  ASSERT_NE(skinned.Skin(*panel, MakePanelWnd), nullptr);
+  ASSERT_NE(skinned.Skin(*check, MakeCheckBoxWnd), nullptr);
+  ASSERT_NE(skinned.Skin(*radio, MakeCheckBoxWnd), nullptr);
+  ASSERT_NE(skinned.Skin(*button, MakeBtnWnd), nullptr);
   auto move = [](TWinControl& control, int x, int y) {
     POINT at{x, y};
     ClientToScreen(control.Handle(), &at);
