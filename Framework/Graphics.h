@@ -210,6 +210,22 @@ private:
   HDC dc_;
 };
 
+// A context's state saved (SaveDC) and restored when the scope ends, also
+// when painting throws.
+class TSavedDC {
+public:
+  explicit TSavedDC(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
+  ~TSavedDC() {
+    if (saved_ != 0) RestoreDC(dc_, saved_);
+  }
+  TSavedDC(const TSavedDC&) = delete;
+  TSavedDC& operator=(const TSavedDC&) = delete;
+
+private:
+  HDC dc_;
+  int saved_;
+};
+
 // The header of a top-down 32-bit picture (BGRA rows) of this size, for
 // making a DIB section or reading a bitmap's pixels.
 BITMAPINFO TopDownDibInfo(int width, int height);

@@ -28,21 +28,6 @@ namespace lv {
 
 namespace {
 
-// SaveDC and RestoreDC around a paint, also when painting throws.
-class TSavedDCState {
-public:
-  explicit TSavedDCState(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
-  ~TSavedDCState() {
-    if (saved_ != 0) RestoreDC(dc_, saved_);
-  }
-  TSavedDCState(const TSavedDCState&) = delete;
-  TSavedDCState& operator=(const TSavedDCState&) = delete;
-
-private:
-  HDC dc_;
-  int saved_;
-};
-
 // The part of source at (sourceX, sourceY), of target's size or of size
 // (width, height), into target at (x, y); clipped to both bitmaps.
 void CopyBitmapPart(Bitmap32& target, int x, int y, const Bitmap32& source, int sourceX, int sourceY, int width,
@@ -213,7 +198,7 @@ void TacPanelWnd::PaintWindow(HDC dc) {
   const TPaintDC scope(Wnd, dc, true);
   dc = scope.DC();
   if (dc == nullptr) return;
-  const TSavedDCState state(dc);
+  const TSavedDC state(dc);
   SkinData->PaintLocked = SkinData->IsUpdating();
   if (!SkinData->PaintLocked) {
     ReadGeometry(*this);
@@ -362,7 +347,7 @@ void TacTabControlWnd::PaintTabControl(const TMessage& message) {
   const TPaintDC scope(Wnd, dc, true);
   dc = scope.DC();
   if (dc == nullptr) return;
-  const TSavedDCState state(dc);
+  const TSavedDC state(dc);
 
   const int count = TabCount();
   const std::string section = TabControlSectionName(count, SkinData->SkinSection(), TabPosition());

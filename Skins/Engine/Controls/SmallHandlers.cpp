@@ -58,21 +58,6 @@ void SetHovered(HWND window) {
   if (TsSkinManager* manager = TsSkinManager::Default(); manager != nullptr) manager->SetHoveredControl(window);
 }
 
-// SaveDC and RestoreDC around a paint.
-class TSavedDC {
-public:
-  explicit TSavedDC(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
-  ~TSavedDC() {
-    if (saved_ != 0) RestoreDC(dc_, saved_);
-  }
-  TSavedDC(const TSavedDC&) = delete;
-  TSavedDC& operator=(const TSavedDC&) = delete;
-
-private:
-  HDC dc_;
-  int saved_;
-};
-
 // The text measured in the window's font: DrawText with DT_CALCRECT and the
 // flags in a rectangle width wide.
 SmallSize MeasureText(HWND window, const std::wstring& text, int width, UINT flags) {
