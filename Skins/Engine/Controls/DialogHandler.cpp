@@ -1040,7 +1040,7 @@ bool InitDialogControls(HWND child, std::vector<TacMainWnd*>& handlers) {
   TsSkinManager* manager = dialog != nullptr && dialog->SkinData != nullptr ? dialog->SkinData->GetSkinManager()
                                                                             : TsSkinManager::Default();
   TacMainWnd* handler = make(child, nullptr, manager, choice.Section);
-  // A family that is not built yet leaves the child as the system draws it.
+  // A child its maker declines (no handler made) keeps the look the system gives it.
   if (handler == nullptr) return true;
   handlers.push_back(handler);
   if (choice.Handler == TDialogChildHandler::Panel || choice.Handler == TDialogChildHandler::SilentPanel)
