@@ -228,20 +228,20 @@ void TacStatusBarWnd::PaintPanel(Bitmap32& cache, int index, const PixelRect& re
   TStatusBar* bar = StatusBarControl;
   const bool isPanel = bar != nullptr && IsPanelIndex(index, bar->Panels().Count());
   if (isPanel && bar->Panels()[index]->Style() == TStatusPanelStyle::psOwnerDraw && bar->OnDrawPanel) {
-    TCacheDC dc(cache);
+    TBitmapDCScope dc(cache);
     if (!dc.Ok()) return;
     {
       TCanvasDCScope scope(bar->Canvas(), dc.DC());
       bar->OnDrawPanel(bar, bar->Panels()[index], ToRect(rect));
     }
-    dc.Commit(cache);
+    dc.CommitKeepingAlpha(cache);
     return;
   }
   if (bar == nullptr) return;
   const PixelRect t = PanelTextRect(rect);
   std::wstring text = GetPanelText(index);
   if (text.empty() || t.IsEmpty()) return;
-  TCacheDC dc(cache);
+  TBitmapDCScope dc(cache);
   if (!dc.Ok()) return;
   HGDIOBJ old = SelectObject(dc.DC(), bar->Font().Handle());
   text = CutTextWithEllipsis(dc.DC(), text, t.Width());
@@ -251,7 +251,7 @@ void TacStatusBarWnd::PaintPanel(Bitmap32& cache, int index, const PixelRect& re
   SetBkMode(dc.DC(), TRANSPARENT);
   WriteControlText(dc.DC(), text, bar->Enabled(), false, HandlerTextInfo(*SkinData, &cache), flags, ToRect(t));
   SelectObject(dc.DC(), old);
-  dc.Commit(cache);
+  dc.CommitKeepingAlpha(cache);
 }
 
 // ---- Speed buttons
@@ -410,7 +410,7 @@ void TacSpeedButtonHandler::PaintButtonCache() {
   }
   const SpeedButtonLayout places = LayOutSpeedButton(layout);
   if (!text.empty()) {
-    TCacheDC dc(cache);
+    TBitmapDCScope dc(cache);
     if (dc.Ok()) {
       HGDIOBJ old = SelectObject(dc.DC(), font);
       SetBkMode(dc.DC(), TRANSPARENT);
@@ -420,7 +420,7 @@ void TacSpeedButtonHandler::PaintButtonCache() {
       WriteControlText(dc.DC(), text, control.Enabled(), state != 0, HandlerTextInfo(data, &cache), flags,
                        ToRect(places.Text));
       SelectObject(dc.DC(), old);
-      dc.Commit(cache);
+      dc.CommitKeepingAlpha(cache);
     }
   }
   if (glyph.Width() > 0 && glyph.Height() > 0) DrawGlyph(cache, glyph, places.Glyph);
@@ -460,7 +460,7 @@ void TacEdgeWnd::PaintToDC(TMessage& message) {
   SkinData->BackgroundChanged = true;
   Bitmap32& cache = PaintHandlerBackground(*this, 0, true);
   TacStaticWnd::PaintText();
-  TCacheDC source(cache);
+  TBitmapDCScope source(cache);
   if (source.Ok())
     CopyBorderStrips(dc.DC(), 0, 0, WindowSize.cx, WindowSize.cy, source.DC(), 0, 0, 2);
   RestoreDC(dc.DC(), saved);
@@ -574,13 +574,13 @@ void TacTrackWnd::PaintTicks(Bitmap32& cache, const RECT& channelRect) {
     return;
   }
   // Without the skin's tick images each tick is a small raised frame.
-  TCacheDC dc(cache);
+  TBitmapDCScope dc(cache);
   if (!dc.Ok()) return;
   for (const SmallPoint& p : marks) {
     const RECT r = vertical ? RECT{p.X, p.Y, p.X + TickLength, p.Y + 2} : RECT{p.X, p.Y, p.X + 2, p.Y + TickLength};
     DrawNestedFrames(dc.DC(), r, ResolveColor(clBtnShadow), 1, ResolveColor(clWhite));
   }
-  dc.Commit(cache);
+  dc.CommitKeepingAlpha(cache);
 }
 
 void TacTrackWnd::PaintTick(Bitmap32& cache, int x, int y, bool horizontal) {

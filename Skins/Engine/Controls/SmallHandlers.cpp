@@ -74,13 +74,13 @@ SmallSize MeasureText(HWND window, const std::wstring& text, int width, UINT fla
 // Writes a control's text into the cache in its section's colours.
 void WriteText(Bitmap32& cache, const TsCommonData& data, HFONT font, const std::wstring& text, bool enabled,
                bool active, UINT flags, const RECT& rect) {
-  TCacheDC dc(cache);
+  TBitmapDCScope dc(cache);
   if (!dc.Ok()) return;
   HGDIOBJ old = SelectObject(dc.DC(), font);
   SetBkMode(dc.DC(), TRANSPARENT);
   WriteControlText(dc.DC(), text, enabled, active, HandlerTextInfo(data, &cache), flags, rect);
   SelectObject(dc.DC(), old);
-  dc.Commit(cache);
+  dc.CommitKeepingAlpha(cache);
 }
 
 }  // namespace
@@ -231,10 +231,10 @@ bool TacIconWnd::PaintText() {
   if (!IsBitmap) {
     auto icon = reinterpret_cast<HICON>(SendMessageW(Wnd, STM_GETICON, 0, 0));
     if (icon == nullptr) return false;
-    TCacheDC dc(cache);
+    TBitmapDCScope dc(cache);
     if (!dc.Ok()) return false;
     DrawIconEx(dc.DC(), 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
-    dc.Commit(cache);
+    dc.CommitKeepingAlpha(cache);
     return true;
   }
   if (!Picture) {
@@ -498,10 +498,10 @@ void TacCheckBoxWnd::PaintText(Bitmap32& cache) {
   WriteText(cache, *SkinData, WindowFont(Wnd), text, IsWindowEnabled(Wnd) != FALSE, Active(), place.Flags, r);
   if (focused) {
     InflateRect(&r, 1, 0);
-    TCacheDC dc(cache);
+    TBitmapDCScope dc(cache);
     if (!dc.Ok()) return;
     DrawDottedFrame(dc.DC(), r, GetSysColor(COLOR_BTNFACE), RGB(0, 0, 0));
-    dc.Commit(cache);
+    dc.CommitKeepingAlpha(cache);
   }
 }
 

@@ -91,36 +91,4 @@ HFONT WindowFont(HWND window) {
   return font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-TCacheDC::TCacheDC(const Bitmap32& source, const PixelRect& rect) : rect_(rect) {
-  dc_ = CreateCompatibleDC(nullptr);
-  if (dc_ == nullptr || rect.IsEmpty()) return;
-  BITMAPINFO info = TopDownDibInfo(rect.Width(), rect.Height());
-  void* bits = nullptr;
-  dib_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (dib_ == nullptr || bits == nullptr) return;
-  bits_ = static_cast<std::uint32_t*>(bits);
-  old_ = SelectObject(dc_, dib_);
-  for (int y = 0; y < rect.Height(); ++y)
-    for (int x = 0; x < rect.Width(); ++x)
-      bits_[std::size_t(y) * std::size_t(rect.Width()) + std::size_t(x)] = source.Pixel(rect.Left + x, rect.Top + y);
-}
-
-TCacheDC::~TCacheDC() {
-  if (old_ != nullptr) SelectObject(dc_, old_);
-  if (dib_ != nullptr) DeleteObject(dib_);
-  if (dc_ != nullptr) DeleteDC(dc_);
-}
-
-void TCacheDC::Commit(Bitmap32& target) const {
-  if (!Ok()) return;
-  GdiFlush();
-  // GDI leaves the alpha byte of what it draws at 0: the cache keeps its own.
-  for (int y = 0; y < rect_.Height(); ++y)
-    for (int x = 0; x < rect_.Width(); ++x) {
-      const std::uint32_t drawn = bits_[std::size_t(y) * std::size_t(rect_.Width()) + std::size_t(x)];
-      const std::uint32_t alpha = target.Pixel(rect_.Left + x, rect_.Top + y) & 0xFF000000u;
-      target.SetPixel(rect_.Left + x, rect_.Top + y, (drawn & 0x00FFFFFFu) | alpha);
-    }
-}
-
 }  // namespace lv

@@ -10,6 +10,7 @@
 
 #include "AlphaGraph.h"
 #include "Bitmap32.h"
+#include "BitmapDCScope.h"
 #include "MainWnd.h"
 #include "SkinTextGdi.h"
 
@@ -39,29 +40,6 @@ std::wstring WindowTextW(HWND window);
 TControlTextInfo HandlerTextInfo(const TsCommonData& data, Bitmap32* cache);
 // The window's font (WM_GETFONT), or the system's default GUI font.
 HFONT WindowFont(HWND window);
-
-// A memory device context over a copy of a bitmap (or a part of it); the
-// copy is written back by Commit. A failed context (Ok false) commits
-// nothing.
-class TCacheDC {
-public:
-  explicit TCacheDC(const Bitmap32& source) : TCacheDC(source, source.Bounds()) {}
-  TCacheDC(const Bitmap32& source, const PixelRect& rect);
-  ~TCacheDC();
-  TCacheDC(const TCacheDC&) = delete;
-  TCacheDC& operator=(const TCacheDC&) = delete;
-
-  bool Ok() const { return bits_ != nullptr && old_ != nullptr; }
-  HDC DC() const { return dc_; }
-  void Commit(Bitmap32& target) const;
-
-private:
-  PixelRect rect_;
-  HDC dc_ = nullptr;
-  HBITMAP dib_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-  std::uint32_t* bits_ = nullptr;
-};
 
 // A device context a paint message brings (its wParam), else the window's
 // (its client area's or the whole window's); released on the way out when it

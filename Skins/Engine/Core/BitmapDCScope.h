@@ -39,17 +39,28 @@ public:
   bool Ok() const { return old_ != nullptr; }
   HDC DC() const { return dc_; }
   // Writes what was drawn back into the bitmap's part.
-  void Commit(Bitmap32& target) const {
+  void Commit(Bitmap32& target) const { WriteBack(target, false); }
+  // The same, each pixel keeping the bitmap's own alpha: GDI leaves the alpha
+  // byte of what it draws at 0.
+  void CommitKeepingAlpha(Bitmap32& target) const { WriteBack(target, true); }
+
+private:
+  void WriteBack(Bitmap32& target, bool keepAlpha) const {
     if (!Ok()) return;
     GdiFlush();
     for (int y = 0; y < rect_.Height(); ++y) {
       std::uint32_t* row = target.Row(rect_.Top + y);
       if (row == nullptr || rect_.Right > target.Width()) continue;
-      std::copy_n(bits_ + std::size_t(y) * rect_.Width(), rect_.Width(), row + rect_.Left);
+      const std::uint32_t* drawn = bits_ + std::size_t(y) * rect_.Width();
+      if (!keepAlpha) {
+        std::copy_n(drawn, rect_.Width(), row + rect_.Left);
+        continue;
+      }
+      for (int x = 0; x < rect_.Width(); ++x)
+        row[rect_.Left + x] = (drawn[x] & 0x00FFFFFFu) | (row[rect_.Left + x] & 0xFF000000u);
     }
   }
 
-private:
   PixelRect rect_;
   HDC dc_ = nullptr;
   HBITMAP dib_ = nullptr;
