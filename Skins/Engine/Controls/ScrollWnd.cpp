@@ -801,26 +801,41 @@ void DetachScrollHook(HWND window, bool freeHandler, bool redrawFrame, TacScroll
   if (freeHandler) handler = nullptr;
 }
 
-void RefreshScrollHandler(TsCommonData& data, TacScrollWnd*& handler) {
+namespace {
+
+// A control's handler made (by make) while the control is skinned, made
+// again once it was unhooked, freed when the skin goes; not while the control
+// loads or goes. With flatBars the system's flat scroll bars are taken off
+// the control while the skin paints its bars and put back after.
+void RefreshHandler(TsCommonData& data, TacScrollWnd*& handler, bool flatBars,
+                    TacScrollWnd* (*make)(TWinControl&, TsCommonData&)) {
   auto* control = dynamic_cast<TWinControl*>(data.HostControl);
   if (control == nullptr || (control->ComponentState() & (csLoading | csDestroying | csDesigning)) != 0)
     return;
   if (data.Skinned()) {
-    if (System().UninitializeFlatSB != nullptr && control->HandleAllocated())
+    if (flatBars && System().UninitializeFlatSB != nullptr && control->HandleAllocated())
       System().UninitializeFlatSB(control->Handle());
     if (handler != nullptr && handler->Unhooked) {
       delete handler;
       handler = nullptr;
     }
-    if (handler == nullptr)
-      handler = TacMainWnd::Create<TacScrollWnd>(control->Handle(), &data, data.GetSkinManager(), data.SkinSection(),
-                                                 true);
+    if (handler == nullptr) handler = make(*control, data);
   } else {
     TacScrollWnd* doomed = handler;
     handler = nullptr;
     delete doomed;
-    if (System().InitializeFlatSB != nullptr && control->HandleAllocated()) System().InitializeFlatSB(control->Handle());
+    if (flatBars && System().InitializeFlatSB != nullptr && control->HandleAllocated())
+      System().InitializeFlatSB(control->Handle());
   }
+}
+
+}  // namespace
+
+void RefreshScrollHandler(TsCommonData& data, TacScrollWnd*& handler) {
+  RefreshHandler(data, handler, true, [](TWinControl& control, TsCommonData& skinData) -> TacScrollWnd* {
+    return TacMainWnd::Create<TacScrollWnd>(control.Handle(), &skinData, skinData.GetSkinManager(),
+                                            skinData.SkinSection(), true);
+  });
 }
 
 void RegisterFormScrollBars() {
@@ -860,22 +875,10 @@ void RegisterFormScrollBars() {
 }
 
 void RefreshEditHandler(TsCommonData& data, TacScrollWnd*& handler) {
-  auto* control = dynamic_cast<TWinControl*>(data.HostControl);
-  if (control == nullptr || (control->ComponentState() & (csLoading | csDestroying | csDesigning)) != 0)
-    return;
-  if (data.Skinned()) {
-    if (handler != nullptr && handler->Unhooked) {
-      delete handler;
-      handler = nullptr;
-    }
-    if (handler == nullptr)
-      handler = dynamic_cast<TacScrollWnd*>(
-          MakeEditWnd(control->Handle(), &data, data.GetSkinManager(), data.SkinSection()));
-  } else {
-    TacScrollWnd* doomed = handler;
-    handler = nullptr;
-    delete doomed;
-  }
+  RefreshHandler(data, handler, false, [](TWinControl& control, TsCommonData& skinData) {
+    return dynamic_cast<TacScrollWnd*>(
+        MakeEditWnd(control.Handle(), &skinData, skinData.GetSkinManager(), skinData.SkinSection()));
+  });
 }
 
 // ---- Geometry and state
