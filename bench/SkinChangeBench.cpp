@@ -44,6 +44,7 @@
 #include "FNewConversion.h"
 #include "Forms.h"
 #include "MessageBoxes.h"
+#include "ProgramSession.h"
 #include "ShellServices.h"
 #include "SkinManager.h"
 #include "SkinWindows.h"
@@ -61,12 +62,6 @@ const int kPasses = kSmoke ? 1 : 3;
 const int kRepaints = kSmoke ? 1 : 10;  // a pass
 const int kCycles = kSmoke ? 1 : 2;     // a pass, each through the three skins
 const std::vector<std::string> kSkins = {kInternalSkinName, "Lumivarta Teal", "Lumivarta Dark"};
-
-std::string BenchFolder() {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  return WideToUtf8(temp) + "lumivarta-skinchangebench";
-}
 
 // Lets the windows' messages run for a while (first paints, idle updates).
 void Settle(DWORD ms) {
@@ -146,34 +141,10 @@ void Report(const TFigures& figures) {
 }
 
 int RunBench() {
-  auto* application = new TApplication;
-  application->SetMainFormOnTaskBar(true);
-  application->SetTitle(TFormMain::kTitle);
-  std::vector<std::string> errors;
-  application->OnException = [&errors](TObject*, const std::string& message) { errors.push_back(message); };
-
-  const std::string folder = BenchFolder();
-  std::filesystem::remove_all(Utf8ToWide(folder));
-  std::filesystem::create_directories(Utf8ToWide(folder));
-  TWin32ShellServices system = MakeWin32ShellServices();
-  TMessageBoxService messages;
-  TAlertService alerts;
-  SetShellServices({system.folders.get(), nullptr, nullptr, &messages, &alerts});
-  AVConfiguration().SetOutputFolder(folder);
-  TdmGlobal data;
-  data.Create(folder + "\\", folder);
-  if (!data.DatabaseOpen()) {
-    std::fprintf(stderr, "no task database in %s\n", folder.c_str());
-    return 1;
-  }
-  // Told instead of shown: a box would wait for a click nobody gives.
-  TWindowSkinNotices notices;
-  notices.OnError = [&errors](const std::string& text) { errors.push_back("skin: " + text); };
-  notices.OnNotice = [](const std::string&) {};
-
-  auto* windows = new TdmGlobalWindows(application, data);
-  auto* form = application->CreateForm<TFormMain>(*windows);
-  form->sSkinManager1->SetNotices(&notices);
+  TProgramSession session("lumivarta-skinchangebench");
+  if (!session.DataOpen()) return 1;
+  TdmGlobal& data = session.Data();
+  auto* form = &session.MakeMainForm();
   TsSkinManager& manager = *form->sSkinManager1;
   int code = 1;
   if (!manager.Active()) {
@@ -199,16 +170,8 @@ int RunBench() {
     std::fflush(stdout);
     wizard.reset();
   }
-  for (const std::string& error : errors) std::fprintf(stderr, "error: %s\n", error.c_str());
-  if (!errors.empty()) code = 1;
-
-  form->StopAllTasks();
-  delete form;
-  FreeReleasedTasks(true);
-  delete windows;
-  data.Close();
-  SetShellServices({});
-  delete application;
+  session.PrintErrors();
+  if (!session.Errors().empty()) code = 1;
   return code;
 }
 

@@ -58,6 +58,7 @@
 #include "Menus.h"
 #include "MessageBoxes.h"
 #include "PersistentManager.h"
+#include "ProgramSession.h"
 #include "SettingsTree.h"
 #include "SkinGdi.h"
 #include "ShellServices.h"
@@ -135,12 +136,6 @@ private:
   std::string prefix_;
   bool failed_ = false;
 };
-
-std::string TourFolder() {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  return WideToUtf8(temp) + "lumivarta-skintour";
-}
 
 // Unfinished tasks of an earlier run, which the main window lists at start.
 void StoreUnfinishedTasks(const std::string& folder) {
@@ -640,38 +635,16 @@ void TourMdiParent(TTour& tour) {
 }
 
 int RunTour(const std::string& skin, const std::string& prefix) {
-  auto* application = new TApplication;
-  application->SetMainFormOnTaskBar(true);
-  application->SetTitle(TFormMain::kTitle);
-  std::vector<std::string> errors;
-  application->OnException = [&errors](TObject*, const std::string& message) { errors.push_back(message); };
-
-  const std::string folder = TourFolder();
-  std::filesystem::remove_all(Utf8ToWide(folder));
-  std::filesystem::create_directories(Utf8ToWide(folder));
-  TWin32ShellServices system = MakeWin32ShellServices();
-  TMessageBoxService messages;
-  TAlertService alerts;
-  SetShellServices({system.folders.get(), nullptr, nullptr, &messages, &alerts});
-  AVConfiguration().SetOutputFolder(folder);
-
-  TdmGlobal data;
-  data.Create(folder + "\\", folder);
-  if (!data.DatabaseOpen()) {
-    std::fprintf(stderr, "no task database in %s\n", folder.c_str());
-    return 1;
-  }
+  TProgramSession session("lumivarta-skintour");
+  if (!session.DataOpen()) return 1;
+  const std::string& folder = session.Folder();
   StoreUnfinishedTasks(folder);
-
-  // Told instead of shown: a box would wait for a click nobody gives.
-  TWindowSkinNotices notices;
-  notices.OnError = [&errors](const std::string& text) { errors.push_back("skin: " + text); };
-  notices.OnNotice = [](const std::string&) {};
+  TdmGlobal& data = session.Data();
+  TAlertService& alerts = session.Alerts();
 
   TTour tour(prefix);
-  auto* windows = new TdmGlobalWindows(application, data);
-  auto* form = application->CreateForm<TFormMain>(*windows);
-  form->sSkinManager1->SetNotices(&notices);
+  auto* form = &session.MakeMainForm();
+  auto* windows = &session.Windows();
   int code = 0;
   const std::string skinName = skin == "internal" ? std::string(kInternalSkinName) : skin;
   TsSkinManager& manager = *form->sSkinManager1;
@@ -708,15 +681,7 @@ int RunTour(const std::string& skin, const std::string& prefix) {
     TourBitBtns(tour, manager);
     code = tour.Failed() ? 1 : 0;
   }
-  for (const std::string& error : errors) std::fprintf(stderr, "error: %s\n", error.c_str());
-
-  form->StopAllTasks();
-  delete form;
-  FreeReleasedTasks(true);
-  delete windows;
-  data.Close();
-  SetShellServices({});
-  delete application;
+  session.PrintErrors();
   return code;
 }
 
