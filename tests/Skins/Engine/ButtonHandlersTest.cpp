@@ -60,32 +60,10 @@ PixelRect DifferenceBounds(const Bitmap32& a, const Bitmap32& b) {
   return r.Right < 0 ? PixelRect{} : r;
 }
 
+using engine_test::THandlerMaker;
+using engine_test::TSkinnedControls;
+
 // Buttons on a skinned, shown form with the program's class lists.
-using THandlerMaker = TacMainWnd* (*)(HWND, TsCommonData*, TsSkinManager*, const std::string&);
-
-// Controls given a handler of their own kind, each with its own skin state;
-// the handlers go before their skin states, also when a check stops a test.
-class TSkinnedControls {
-public:
-  explicit TSkinnedControls(TsSkinManager& manager) : manager_(manager) {}
-  ~TSkinnedControls() {
-    for (auto it = handlers_.rbegin(); it != handlers_.rend(); ++it)
-      if (*it != nullptr) DetachMessageHook((*it)->Wnd, true, false, *it);
-  }
-  TSkinnedControls(const TSkinnedControls&) = delete;
-  TSkinnedControls& operator=(const TSkinnedControls&) = delete;
-  TacMainWnd* Skin(TWinControl& control, THandlerMaker make) {
-    data_.push_back(std::make_unique<TsCommonData>(&control, true));
-    handlers_.push_back(make(control.Handle(), data_.back().get(), &manager_, ""));
-    return handlers_.back();
-  }
-
-private:
-  TsSkinManager& manager_;
-  std::vector<std::unique_ptr<TsCommonData>> data_;
-  std::vector<TacMainWnd*> handlers_;
-};
-
 class ButtonHandlersTest : public ::testing::Test {
 protected:
   void SetUp() override {

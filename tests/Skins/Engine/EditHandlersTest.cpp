@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Forms.h"
+#include "Graphics.h"
 #include "HandlerFactories.h"
 #include "PngWriter.h"
 #include "Published.h"
@@ -41,13 +42,7 @@ const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine
 // (also written to /tmp for a look).
 template <class Paint>
 RgbaImage PaintToPicture(int width, int height, const std::string& name, Paint&& paint) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = TopDownDibInfo(width, height);
   void* bits = nullptr;
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
@@ -568,28 +563,29 @@ TShotCompare CompareShots(const RgbaImage& skinned, const RgbaImage& plain, int 
   return c;
 }
 
+// Framework controls skinned on a form of the test's size.
+using EditHandlersPaintTest = engine_test::FormControlsTest;
+using EditHandlersOnFormsTest = engine_test::FormControlsTest;
+
 // A framework memo on a form and a bare list view, each beside an unskinned
 // twin: the skinned one shows the skin's frame and bar, never the key
 // colour, and its text as before.
-TEST(EditHandlersPaint, SkinnedControlsShowTheSkinsFrameAndBarsAndTheirText) {
-  TsSkinManager manager;
-  engine_test::PrepareManager(manager);
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 480, 300);
+TEST_F(EditHandlersPaintTest, SkinnedControlsShowTheSkinsFrameAndBarsAndTheirText) {
+  form_.SetBounds(0, 0, 480, 300);
   std::string lines;
   for (int i = 0; i < 40; ++i) lines += "\xE7\xAC\xAC " + std::to_string(i) + " \xE8\xA1\x8C\r\n";  // "第 n 行"
-  TMemo* memos[2] = {new TMemo(&form), new TMemo(&form)};
+  TMemo* memos[2] = {new TMemo(&form_), new TMemo(&form_)};
   for (int i = 0; i < 2; ++i) {
-    memos[i]->SetParent(&form);
+    memos[i]->SetParent(&form_);
     memos[i]->SetBounds(10 + 230 * i, 10, 200, 120);
     memos[i]->SetScrollBars(TScrollStyle::ssVertical);
     memos[i]->SetText(lines);
   }
-  form.Show();
+  form_.Show();
   HWND lists[2] = {};
   for (int i = 0; i < 2; ++i) {
     lists[i] = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | WS_VSCROLL,
-                               10 + 230 * i, 140, 200, 120, form.Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+                               10 + 230 * i, 140, 200, 120, form_.Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
     column.cx = 150;
@@ -604,13 +600,11 @@ TEST(EditHandlersPaint, SkinnedControlsShowTheSkinsFrameAndBarsAndTheirText) {
       SendMessageW(lists[i], LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
   }
-  TsCommonData memoData(memos[0], true);
-  memoData.SetSkinManager(&manager);
-  TacMainWnd* memoHandler = MakeEditWnd(memos[0]->Handle(), &memoData, &manager, "");
-  TacMainWnd* listHandler = MakeListViewWnd(lists[0], nullptr, &manager, "");
+  TacMainWnd* memoHandler = skinned_.Skin(*memos[0], MakeEditWnd);
+  TacMainWnd* listHandler = MakeListViewWnd(lists[0], nullptr, &manager_, "");
   ASSERT_NE(memoHandler, nullptr);
   ASSERT_NE(listHandler, nullptr);
-  RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  RedrawWindow(form_.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   PumpFor(200);
 
   const int bar = GetSystemMetrics(SM_CXVSCROLL);
@@ -632,9 +626,7 @@ TEST(EditHandlersPaint, SkinnedControlsShowTheSkinsFrameAndBarsAndTheirText) {
     EXPECT_GT(c.BarDiffers, 0) << "the bar is the system's";
     EXPECT_GT(c.Text, twin.Text / 2) << "the text is gone";
   }
-  TacScrollWnd* doomed = static_cast<TacScrollWnd*>(memoHandler);
-  DetachScrollHook(memos[0]->Handle(), true, false, doomed);
-  doomed = static_cast<TacScrollWnd*>(listHandler);
+  auto* doomed = static_cast<TacScrollWnd*>(listHandler);
   DetachScrollHook(lists[0], true, false, doomed);
 }
 
@@ -727,25 +719,20 @@ std::vector<TPublishedProperty> TTestGrid::PublishedProperties() {
           IntegerProperty("DataSource", &TTestGrid::DataSource, &TTestGrid::SetDataSource)};
 }
 
-TEST(EditHandlersOnForms, GridTakesTheSkinsColoursByNameAndHearsWhereAScrollEnded) {
-  TsSkinManager manager;
-  engine_test::PrepareManager(manager);
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 300, 200);
-  auto* grid = new TTestGrid(&form);
-  grid->SetParent(&form);
+TEST_F(EditHandlersOnFormsTest, GridTakesTheSkinsColoursByNameAndHearsWhereAScrollEnded) {
+  form_.SetBounds(0, 0, 300, 200);
+  auto* grid = new TTestGrid(&form_);
+  grid->SetParent(&form_);
   grid->SetBounds(10, 10, 200, 120);
   grid->TitleFont().SetColor(0x00AA00);
-  form.Show();
-  TsCommonData data(grid, true);
-  data.SetSkinManager(&manager);
-  TacMainWnd* made = MakeGridWnd(grid->Handle(), &data, &manager, "");
+  form_.Show();
+  TacMainWnd* made = skinned_.Skin(*grid, MakeGridWnd);
   ASSERT_NE(made, nullptr);
   made->ApplySkinColors();
-  EXPECT_EQ(grid->FixedColor(), manager.GetGlobalColor());
-  EXPECT_EQ(grid->FooterColor(), manager.GetGlobalColor());
-  EXPECT_EQ(grid->TitleColor(), manager.GetGlobalColor());
-  EXPECT_EQ(grid->TitleFont().Color(), manager.GetGlobalFontColor());
+  EXPECT_EQ(grid->FixedColor(), manager_.GetGlobalColor());
+  EXPECT_EQ(grid->FooterColor(), manager_.GetGlobalColor());
+  EXPECT_EQ(grid->TitleColor(), manager_.GetGlobalColor());
+  EXPECT_EQ(grid->TitleFont().Color(), manager_.GetGlobalFontColor());
   EXPECT_EQ(grid->GridLineColor(), 0x0A0B0C) << "line colours belong to the ControlLook group";
 
   // A data-aware grid hears where a vertical scroll ended.
@@ -757,27 +744,17 @@ TEST(EditHandlersOnForms, GridTakesTheSkinsColoursByNameAndHearsWhereAScrollEnde
   EXPECT_EQ(grid->FooterColor(), 0x123456);
   EXPECT_EQ(grid->TitleColor(), 0x654321);
   EXPECT_EQ(grid->TitleFont().Color(), 0x00AA00);
-  TacScrollWnd* doomed = static_cast<TacScrollWnd*>(made);
-  DetachScrollHook(grid->Handle(), true, false, doomed);
 }
 
-TEST(EditHandlersOnForms, EmptyFrameworkListBoxHasNoTopItem) {
-  TsSkinManager manager;
-  engine_test::PrepareManager(manager);
-  TForm form(nullptr);
-  auto* list = new TListBox(&form);
-  list->SetParent(&form);
+TEST_F(EditHandlersOnFormsTest, EmptyFrameworkListBoxHasNoTopItem) {
+  auto* list = new TListBox(&form_);
+  list->SetParent(&form_);
   list->SetBounds(10, 10, 120, 100);
-  form.Show();
-  TsCommonData data(list, true);
-  data.SetSkinManager(&manager);
-  TacMainWnd* made = MakeEditWnd(list->Handle(), &data, &manager, "");
-  ASSERT_NE(made, nullptr);
+  form_.Show();
+  ASSERT_NE(skinned_.Skin(*list, MakeEditWnd), nullptr);
   EXPECT_EQ(SendMessageW(list->Handle(), LB_GETTOPINDEX, 0, 0), -1);
   list->Items().Add("a");
   EXPECT_EQ(SendMessageW(list->Handle(), LB_GETTOPINDEX, 0, 0), 0);
-  TacScrollWnd* doomed = static_cast<TacScrollWnd*>(made);
-  DetachScrollHook(list->Handle(), true, false, doomed);
 }
 
 }  // namespace
@@ -786,31 +763,21 @@ namespace {
 
 // A framework edit and list box disabled show the skin's frame faded toward
 // what lies behind them, and their own frame again once enabled.
-TEST(EditHandlersPaint, DisabledControlsShowTheDisabledLook) {
-  TsSkinManager manager;
-  engine_test::PrepareManager(manager);
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 420, 220);
-  auto* edit = new TEdit(&form);
-  auto* list = new TListBox(&form);
+TEST_F(EditHandlersPaintTest, DisabledControlsShowTheDisabledLook) {
+  form_.SetBounds(0, 0, 420, 220);
+  auto* edit = new TEdit(&form_);
+  auto* list = new TListBox(&form_);
   TWinControl* controls[] = {edit, list};
   for (int i = 0; i < 2; ++i) {
-    controls[i]->SetParent(&form);
+    controls[i]->SetParent(&form_);
     controls[i]->SetBounds(10 + 200 * i, 10, 180, i == 0 ? 24 : 150);
   }
   edit->SetText("\xE6\x96\x87\xE4\xBB\xB6");  // "文件"
   for (int i = 0; i < 30; ++i) list->Items().Add("\xE7\xAC\xAC " + std::to_string(i) + " \xE9\xA1\xB9");  // "第 n 项"
-  form.Show();
-  std::vector<std::unique_ptr<TsCommonData>> data;
-  std::vector<TacMainWnd*> handlers;
-  for (TWinControl* control : controls) {
-    data.push_back(std::make_unique<TsCommonData>(control, true));
-    data.back()->SetSkinManager(&manager);
-    handlers.push_back(MakeEditWnd(control->Handle(), data.back().get(), &manager, ""));
-    ASSERT_NE(handlers.back(), nullptr);
-  }
+  form_.Show();
+  for (TWinControl* control : controls) ASSERT_NE(skinned_.Skin(*control, MakeEditWnd), nullptr);
   auto shoot = [&](TWinControl* control, const std::string& name) {
-    RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RedrawWindow(form_.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     PumpFor(150);
     const RgbaImage shot = CaptureWindow(control->Handle());
     WritePng(shot, "edits-disabled-" + name + ".png");
@@ -834,10 +801,6 @@ TEST(EditHandlersPaint, DisabledControlsShowTheDisabledLook) {
     const int ring = 2 * 2 * (enabled.width + enabled.height) - 16;
     EXPECT_GT(faded.FrameDiffers, ring / 2) << "the frame keeps its enabled look";
     EXPECT_EQ(back.FrameDiffers, 0) << "enabled again, the frame stays faded";
-  }
-  for (size_t i = 0; i < handlers.size(); ++i) {
-    auto* doomed = static_cast<TacScrollWnd*>(handlers[i]);
-    DetachScrollHook(controls[i]->Handle(), true, false, doomed);
   }
 }
 

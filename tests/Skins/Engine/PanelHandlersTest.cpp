@@ -17,6 +17,7 @@
 #include "CreationHook.h"
 #include "ControlTree.h"
 #include "Forms.h"
+#include "Graphics.h"
 #include "HandlerFactories.h"
 #include "PngWriter.h"
 #include "SkinCommonData.h"
@@ -41,13 +42,7 @@ Bitmap32 PrintWindowPixels(HWND window) {
     SendMessageW(window, WM_PRINT, 0, PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
     return result;
   }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = TopDownDibInfo(w, h);
   HDC dc = CreateCompatibleDC(nullptr);
   void* bits = nullptr;
   HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -133,6 +128,17 @@ protected:
       SendMessageW(tab, TCM_INSERTITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
     }
     return tab;
+  }
+
+  // A page of a bare tab control: a static over its display area.
+  HWND AddPage(HWND tab, bool shown) {
+    return CreateWindowExW(0, L"STATIC", L"", WS_CHILD | (shown ? WS_VISIBLE : 0), 4, 30, 250, 120, tab, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  }
+  // The handler under test taken off, and the page handlers it made.
+  void EndPageHandlers() {
+    DetachMessageHook(handler_->Wnd, true, false, handler_);
+    ClearPageHandlers();
   }
 
   RECT ItemRect(HWND tab, int index) {
@@ -327,17 +333,14 @@ TEST_F(PanelHandlersTest, PagesShowTheirPageControlsFrameBehindThem) {
     EXPECT_EQ(Rgb(page.Pixel(p.x, p.y)), Rgb(control.Pixel(pageRect.left + p.x, pageRect.top + p.y)))
         << p.x << "," << p.y;
   }
-  DetachMessageHook(handler_->Wnd, true, false, handler_);
-  ClearPageHandlers();
+  EndPageHandlers();
 }
 
 TEST_F(PanelHandlersTest, BareTabControlsPagesAreSkinnedButNotItsScrollArrows) {
   ClearPageHandlers();
   HWND tab = MakeTabControl(0, 2, 260, 160);
-  HWND page1 = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 4, 30, 250, 120, tab, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
-  HWND page2 = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 4, 30, 250, 120, tab, nullptr, GetModuleHandleW(nullptr),
-                               nullptr);
+  HWND page1 = AddPage(tab, true);
+  HWND page2 = AddPage(tab, false);
   HWND arrows = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE, 220, 2, 36, 20, tab, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
   handler_ = MakePageControlWnd(tab, nullptr, &manager_, "PAGECONTROL");
@@ -351,8 +354,7 @@ TEST_F(PanelHandlersTest, BareTabControlsPagesAreSkinnedButNotItsScrollArrows) {
   const size_t made = PageHandlers().size();
   PrintWindowPixels(tab);
   EXPECT_EQ(PageHandlers().size(), made);
-  DetachMessageHook(handler_->Wnd, true, false, handler_);
-  ClearPageHandlers();
+  EndPageHandlers();
 }
 
 // The end of the run frees the page handlers (their pages go back to the
@@ -361,8 +363,7 @@ TEST_F(PanelHandlersTest, BareTabControlsPagesAreSkinnedButNotItsScrollArrows) {
 TEST_F(PanelHandlersTest, TheEndOfTheRunFreesThePageHandlers) {
   ClearPageHandlers();
   HWND tab = MakeTabControl(0, 2, 260, 160);
-  HWND page = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 4, 30, 250, 120, tab, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+  HWND page = AddPage(tab, true);
   handler_ = MakePageControlWnd(tab, nullptr, &manager_, "PAGECONTROL");
   ASSERT_NE(handler_, nullptr);
   PrintWindowPixels(tab);  // a bare tab control's pages are found as it paints
@@ -374,8 +375,7 @@ TEST_F(PanelHandlersTest, TheEndOfTheRunFreesThePageHandlers) {
   EXPECT_TRUE(MenuWndHandlers().empty());
   EXPECT_TRUE(ProviderList().empty());
   FinalizeSkinHandlers();
-  DetachMessageHook(handler_->Wnd, true, false, handler_);
-  ClearPageHandlers();
+  EndPageHandlers();
 }
 
 TEST_F(PanelHandlersTest, PageControlsMadeAgainLeaveNoHandlersOfGonePages) {

@@ -671,18 +671,17 @@ TEST_F(ScrollWndTest, AHandlerFreedDuringAPressLeavesNothingRunning) {
 
 namespace {
 
+using ScrollWndOnAFormTest = engine_test::FormControlsTest;
+
 // A control that owns its skin state gets a scrolling handler while it is
 // skinned and loses it when it is not.
-TEST(ScrollWndServicesTest, RefreshScrollHandlerFollowsTheSkin) {
-  TsSkinManager manager;
-  engine_test::PrepareManager(manager);
-  TForm form(nullptr);
-  auto* panel = new TPanel(&form);
-  panel->SetParent(&form);
+TEST_F(ScrollWndOnAFormTest, RefreshScrollHandlerFollowsTheSkin) {
+  auto* panel = new TPanel(&form_);
+  panel->SetParent(&form_);
   panel->SetBounds(0, 0, 120, 90);
-  form.HandleNeeded();
+  form_.HandleNeeded();
   TsCommonData data(panel, true);
-  data.SetSkinManager(&manager);
+  data.SetSkinManager(&manager_);
   data.SetSkinSection("PANEL");
   data.UpdateSkinIndexes();
   ASSERT_TRUE(data.Skinned());

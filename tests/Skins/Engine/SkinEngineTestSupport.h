@@ -9,12 +9,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Forms.h"
+#include "MainWnd.h"
 #include "PngWriter.h"
+#include "ScrollWnd.h"
+#include "SkinCommonData.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinWindows.h"
@@ -150,5 +154,51 @@ inline void PumpFor(DWORD milliseconds) {
     Sleep(5);
   } while (GetTickCount() - start < milliseconds);
 }
+
+// A handler factory of the engine (MakeEditWnd, MakePanelWnd, ...).
+using THandlerMaker = lv::TacMainWnd* (*)(HWND, lv::TsCommonData*, lv::TsSkinManager*, const std::string&);
+
+// Controls given a handler of their own kind, each with its own skin state
+// (which takes the manager unless it is the default one, which a state finds
+// by itself); the handlers go before their skin states, scrolling handlers
+// with their bars' press and hover ended, also when a check stops a test.
+class TSkinnedControls {
+public:
+  explicit TSkinnedControls(lv::TsSkinManager& manager) : manager_(manager) {}
+  ~TSkinnedControls() {
+    for (auto it = handlers_.rbegin(); it != handlers_.rend(); ++it) {
+      if (*it == nullptr) continue;
+      if (auto* scrolling = dynamic_cast<lv::TacScrollWnd*>(*it))
+        lv::DetachScrollHook(scrolling->Wnd, true, false, scrolling);
+      else
+        lv::DetachMessageHook((*it)->Wnd, true, false, *it);
+    }
+  }
+  TSkinnedControls(const TSkinnedControls&) = delete;
+  TSkinnedControls& operator=(const TSkinnedControls&) = delete;
+  lv::TacMainWnd* Skin(lv::TWinControl& control, THandlerMaker make) {
+    data_.push_back(std::make_unique<lv::TsCommonData>(&control, true));
+    if (&manager_ != lv::TsSkinManager::Default()) data_.back()->SetSkinManager(&manager_);
+    handlers_.push_back(make(control.Handle(), data_.back().get(), &manager_, ""));
+    return handlers_.back();
+  }
+
+private:
+  lv::TsSkinManager& manager_;
+  std::vector<std::unique_ptr<lv::TsCommonData>> data_;
+  std::vector<lv::TacMainWnd*> handlers_;
+};
+
+// A framework form (its size each test's own) beside a skin manager with the
+// internal skin; the controls skinned through skinned_ lose their handlers
+// before the form goes.
+class FormControlsTest : public ::testing::Test {
+protected:
+  void SetUp() override { PrepareManager(manager_); }
+
+  lv::TsSkinManager manager_;
+  lv::TForm form_{nullptr};
+  TSkinnedControls skinned_{manager_};
+};
 
 }  // namespace engine_test

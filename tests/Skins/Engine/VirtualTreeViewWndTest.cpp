@@ -1,6 +1,7 @@
 #include "ComboHandlers.h"
 
 #include "Forms.h"
+#include "Graphics.h"
 #include "HandlerFactories.h"
 #include "PngWriter.h"
 #include "SkinCommonData.h"
@@ -192,12 +193,7 @@ TEST_F(VirtualTreeViewWndTest, TheDropMarkWritesTheColumnsCaption) {
   auto* handler = dynamic_cast<TacVirtualTreeViewWnd*>(handler_);
   ASSERT_NE(handler, nullptr);
   constexpr int kWidth = 120, kHeight = 20;
-  BITMAPINFO bits{};
-  bits.bmiHeader.biSize = sizeof(bits.bmiHeader);
-  bits.bmiHeader.biWidth = kWidth;
-  bits.bmiHeader.biHeight = -kHeight;
-  bits.bmiHeader.biPlanes = 1;
-  bits.bmiHeader.biBitCount = 32;
+  BITMAPINFO bits = TopDownDibInfo(kWidth, kHeight);
   void* pixels = nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bitmap = CreateDIBSection(dc, &bits, DIB_RGB_COLORS, &pixels, nullptr, 0);
