@@ -19,7 +19,7 @@
 #include "FrameServices.h"
 #include "FramePaint.h"
 #include "FormMenuLine.h"
-#include "FormTaskbar.h"
+#include "FormPicture.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinMasks.h"

@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "FormAnimations.h"
+#include "FormPicture.h"
 #include "SkinProvider.h"
 #include "TaskbarGeometry.h"
 #include "ThreadedTimer.h"
@@ -88,10 +89,7 @@ inline void ShowLayeredBitmap(HWND window, const Bitmap32& bitmap, std::uint8_t 
 // never activated; the caller owns it. Null without a window.
 TForm* CreateImageCover(HWND window);
 inline TForm* CreateImageCover(TsSkinProvider& provider) { return CreateImageCover(provider.FormWindow()); }
-// The form's client area (children included) painted into image, which holds
-// the frame in frame-cache coordinates; every pixel opaque unless the form has
-// an extended border (whose shadow keeps its alpha). False without a frame cache.
-bool CopyFormImage(TsSkinProvider& provider, Bitmap32& image);
+// CopyFormImage: FormPicture.h.
 
 // ---- The taskbar -------------------------------------------------------------------
 
@@ -187,10 +185,7 @@ protected:
   void TimerStep() override { BlendStep(); }
 };
 
-// The drag itself: returns when the user lets go of the mouse (false: the
-// blend is off and nothing was done, the system moves the form).
-bool StartBlendMove(TsSkinProvider& provider);
-void EndBlendMove(TsSkinProvider& provider);
+// The drag itself (StartBlendMove, EndBlendMove): FormPicture.h.
 // The system's move loop of a caption drag; tests put their own in place (nullptr: the system's again).
 using BlendMoveLoop = void (*)(HWND window);
 BlendMoveLoop ReplaceBlendMoveLoop(BlendMoveLoop loop);

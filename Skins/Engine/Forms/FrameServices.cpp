@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "AdapterFactory.h"
-#include "BorderForm.h"
 #include "FrameLayoutGeometry.h"
 #include "FramePaint.h"
 #include "FormMenuLine.h"
@@ -249,7 +248,7 @@ void RepaintFrameNow(TsSkinProvider& provider) {
     provider.ActiveCaptionGlow.reset();
     provider.InactiveCaptionGlow.reset();
     provider.SkinData->BackgroundChanged = true;
-    provider.ExtBorder->UpdateExBorder(true, 255);
+    provider.UpdateBorder();
     return;
   }
   provider.SkinData->BackgroundChanged = true;
