@@ -18,6 +18,7 @@
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinWindows.h"
+#include "TestFolders.h"
 
 namespace engine_test {
 
@@ -45,7 +46,7 @@ inline void EnsureApplication() {
 // shipped one ("Lumivarta Dark", "Lumivarta Teal.asz").
 inline void PrepareManager(lv::TsSkinManager& manager, const std::string& skin = lv::kInternalSkinName) {
   lv::PrepareProgramSkinManager(manager);
-  manager.SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
+  manager.SetSkinDirectory(std::string(lv::test::SkinsFolder()) + "/Shipped");
   manager.SetSkinName(skin);
   manager.SetActive(true);
 }
