@@ -49,6 +49,7 @@
 #include "ProgramPictures.h"
 #include "ShellDoubles.h"
 #include "SkinToolBar.h"
+#include "TestFolders.h"
 #include "TestMedia.h"
 #include "TextWin32.h"
 #include "VirtualTreeEdit.h"
@@ -1295,7 +1296,7 @@ std::vector<std::uint8_t> TitlePicture(HWND window) {
 // skin picked there brings the first look back.
 TEST_F(MainForm, ASkinPickedInTheSystemMenuReskinsEveryOpenWindow) {
   TsSkinManager& manager = *form_->sSkinManager1;
-  manager.SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
+  manager.SetSkinDirectory(std::string(lv::test::SkinsFolder()) + "/Shipped");
   manager.AnimEffects().SkinChanging.Active = true;
   manager.AnimEffects().SkinChanging.Time = 96;
   auto* provider = reinterpret_cast<TsSkinProvider*>(SendSkinCommandToWnd(form_->Handle(), SkinCmdGetProvider));

@@ -1,5 +1,7 @@
 #include "TestMedia.h"
 
+#include "TestFolders.h"
+
 #include <fstream>
 
 #include <cstdlib>
@@ -47,7 +49,7 @@ int ProcessId() {
 // The process's output folder; removed when the process ends normally.
 class TempFolder {
 public:
-  TempFolder() : path_(NativePath(std::string(LUMIVARTA_TEST_TEMP_DIR) + "/" + std::to_string(ProcessId()))) {
+  TempFolder() : path_(NativePath(std::string(BuildTempFolder()) + "/" + std::to_string(ProcessId()))) {
     // A folder of an earlier process with the same id may still be there.
     std::error_code ignored;
     std::filesystem::remove_all(PathFromUtf8(path_), ignored);
@@ -72,7 +74,7 @@ std::string Join(const std::string& folder, const std::string& name) { return Na
 
 std::string MediaPath(const std::string& name) {
   const char* folder = std::getenv("LUMIVARTA_TEST_MEDIA");
-  return Join(folder != nullptr && *folder != '\0' ? folder : LUMIVARTA_TEST_MEDIA_DIR, name);
+  return Join(folder != nullptr && *folder != '\0' ? folder : BuildMediaFolder(), name);
 }
 
 std::string TempPath(const std::string& name) {

@@ -3,6 +3,7 @@
 #include "EditedSkin.h"
 #include "SkinManager.h"
 #include "SkinUtils.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -66,10 +67,10 @@ struct Notices : ISkinNotices {
 TEST(LiveSkin, LiveSkinLoadsTheFolderWithTheSentText) {
   const fs::path dir = fs::temp_directory_path() / "lv-live-skin";
   const std::string options =
-      lv_test::MakeEditedSkin(std::string(LUMIVARTA_SKINS_DIR) + "/Shipped/Lumivarta Dark", dir);
+      lv_test::MakeEditedSkin(std::string(lv::test::SkinsFolder()) + "/Shipped/Lumivarta Dark", dir);
   ASSERT_FALSE(options.empty());
   // A folder and a packed file of the same name: the editor's folder wins.
-  fs::copy_file(std::string(LUMIVARTA_SKINS_DIR) + "/Shipped/Lumivarta Teal.asz", dir / "Edited.asz");
+  fs::copy_file(std::string(lv::test::SkinsFolder()) + "/Shipped/Lumivarta Teal.asz", dir / "Edited.asz");
 
   Notices notices;
   TsSkinManager manager(&notices);
@@ -104,7 +105,7 @@ TEST(LiveSkin, VersionNotices) {
   SetSkinCommandLine({"program.exe", "/actest"});
   Notices notices;
   TsSkinManager manager(&notices);
-  manager.SetSkinDirectory(std::string(LUMIVARTA_SKINS_DIR) + "/Shipped");
+  manager.SetSkinDirectory(std::string(lv::test::SkinsFolder()) + "/Shipped");
   manager.SetSkinName("Lumivarta Dark");  // VERSION=1.0
   ASSERT_EQ(notices.notices.size(), 1u);
   EXPECT_NE(notices.notices[0].find("\"Lumivarta Dark\""), std::string::npos);

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "TestFolders.h"
+
 namespace lv::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline std::string PngSuiteDir() { return LUMIVARTA_PNGSUITE_DIR; }
+inline std::string PngSuiteDir() { return PngSuiteFolder(); }
 
 inline void PutBig32(Bytes& out, std::uint32_t v) {
   for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));

@@ -1,5 +1,6 @@
 #include "SkinGdi.h"
 #include "SkinManager.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -224,7 +225,7 @@ TEST(SkinGdi, SectionTextTakesTheSkinsColours) {
     void ShowSkinError(const std::string& text) override { ADD_FAILURE() << text; }
   } notices;
   lv::TsSkinManager manager(&notices);
-  manager.SetSkinDirectory(std::string(LUMIVARTA_SKINS_DIR) + "/Shipped");
+  manager.SetSkinDirectory(std::string(lv::test::SkinsFolder()) + "/Shipped");
   manager.SetSkinName("Lumivarta Dark");
   const int button = manager.FindSectionIndex("BUTTON");
   ASSERT_TRUE(manager.IsValidSectionIndex(button));

@@ -3,6 +3,7 @@
 #include "BitmapUtils.h"
 #include "BmpFile.h"
 #include "SkinUtils.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 // The skins of the program, as the repository holds them.
-const std::string kSkinsDir = LUMIVARTA_SKINS_DIR;
+const std::string kSkinsDir = lv::test::SkinsFolder();
 
 Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 

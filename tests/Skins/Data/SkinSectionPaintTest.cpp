@@ -6,6 +6,7 @@
 #include "SkinManager.h"
 #include "SkinMaskPaint.h"
 #include "SkinUtils.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@
 
 namespace {
 
-const std::string kSkinsDir = LUMIVARTA_SKINS_DIR;
-const std::string kOutDir = LUMIVARTA_PAINT_OUT_DIR;
+const std::string kSkinsDir = lv::test::SkinsFolder();
+const std::string kOutDir = lv::test::PaintOutFolder();
 
 // The sizes and states every section is painted in: small, button-like and
 // panel-like; normal, hot, pressed, disabled.

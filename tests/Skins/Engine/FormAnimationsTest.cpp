@@ -18,6 +18,7 @@
 #include "SkinGdi.h"
 #include "SkinnedFormFixture.h"
 #include "SteppedClock.h"
+#include "TestFolders.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ namespace {
 // activation repaints it afterwards) shows the new skin on the screen.
 TEST_F(FormAnimationsTest, AnInactiveFormsTitleBarShowsTheNewSkinAfterAChange) {
   manager_.AnimEffects().FormShow.Time = 0;
-  manager_.SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
+  manager_.SetSkinDirectory(std::string(lv::test::SkinsFolder()) + "/Shipped");
   router_.reset();  // the provider's own routing, as in the program
   form_->Show();
   TForm other(nullptr);
@@ -267,7 +268,7 @@ TEST_F(FormAnimationsTest, WithoutLayeredWindowsASkinChangeMixesTheNewLookIntoTh
     }
   } clock;
   manager_.AnimEffects().FormShow.Time = 0;
-  manager_.SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
+  manager_.SetSkinDirectory(std::string(lv::test::SkinsFolder()) + "/Shipped");
   router_.reset();  // the provider's own routing, as in the program
   form_->Show();
   engine_test::PumpUntil([] { return false; }, 50);
@@ -325,7 +326,7 @@ TEST_F(FormAnimationsTest, WithoutLayeredWindowsASkinChangeMixesTheNewLookIntoTh
 // of its end.
 TEST_F(FormAnimationsTest, ASkinChangeFadesTheNewLookInOverTheOld) {
   manager_.AnimEffects().FormShow.Time = 0;
-  manager_.SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
+  manager_.SetSkinDirectory(std::string(lv::test::SkinsFolder()) + "/Shipped");
   router_.reset();  // the provider's own routing, as in the program
   for (const bool extended : {false, true}) {
     SCOPED_TRACE(extended ? "extended border" : "no extended border");

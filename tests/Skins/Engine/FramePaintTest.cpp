@@ -19,6 +19,7 @@
 #include "SkinSectionPaint.h"
 #include "SkinUtils.h"
 #include "SkinWindows.h"
+#include "TestFolders.h"
 #include "TitleButtons.h"
 
 namespace {
@@ -52,7 +53,7 @@ protected:
     PrepareProgramSkinManager(*manager_);
     manager_->SetIsDefault(true);
     InstallTriangleGradientPainter();
-    manager_->SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
+    manager_->SetSkinDirectory(std::string(lv::test::SkinsFolder()) + "/Shipped");
     manager_->SetSkinName(skin);
     ASSERT_EQ(manager_->SkinName(), skin);
   }

@@ -13,6 +13,7 @@
 #include "FramePaint.h"
 #include "ScrollWnd.h"
 #include "SkinnedFormFixture.h"
+#include "TestFolders.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ protected:
     SkinnedFormTest::SetUp();
     RegisterFormScrollBars();
     manager_.AnimEffects().FormShow.Time = 0;
-    manager_.SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
+    manager_.SetSkinDirectory(std::string(lv::test::SkinsFolder()) + "/Shipped");
     manager_.SetSkinName("Lumivarta Dark");
     ASSERT_EQ(manager_.SkinName(), "Lumivarta Dark");
     router_.reset();  // the provider's own routing, as in the program

@@ -4,6 +4,7 @@
 #include "Forms.h"
 #include "SkinGdi.h"
 #include "SystemMenu.h"
+#include "TestFolders.h"
 #include "TitleButtons.h"
 #include "SkinManager.h"
 #include "SkinUtils.h"
@@ -50,7 +51,7 @@ protected:
     const fs::path dir = fs::temp_directory_path() / "lv-glow-windows";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    fs::copy(fs::path(LUMIVARTA_SKINS_DIR) / "Shipped" / "Lumivarta Dark", dir / "Glowing",
+    fs::copy(fs::path(lv::test::SkinsFolder()) / "Shipped" / "Lumivarta Dark", dir / "Glowing",
              fs::copy_options::recursive);
     const auto text = ReadWholeFile((dir / "Glowing" / "Options.dat").string());
     ASSERT_TRUE(text);

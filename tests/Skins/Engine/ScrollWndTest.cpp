@@ -18,6 +18,7 @@
 #include "SkinCommonData.h"
 #include "StdCtrls.h"
 #include "SkinEngineTestSupport.h"
+#include "TestFolders.h"
 #include "WindowCapture.h"
 
 using engine_test::PumpFor;
@@ -465,7 +466,7 @@ TEST(ScrollWndPaintTest, ArrowsAreHitWhereTheyArePainted) {
   const fs::path folder = fs::temp_directory_path() / "lv-scroll-arrows";
   fs::remove_all(folder);
   fs::create_directories(folder);
-  fs::copy(fs::path(LUMIVARTA_SKINS_DIR) / "Shipped" / "Lumivarta Dark", folder / "Big Arrows",
+  fs::copy(fs::path(lv::test::SkinsFolder()) / "Shipped" / "Lumivarta Dark", folder / "Big Arrows",
            fs::copy_options::recursive);
   const fs::path options = folder / "Big Arrows" / "Options.dat";
   std::stringstream text;

@@ -22,6 +22,7 @@
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinWindows.h"
+#include "TestFolders.h"
 
 namespace engine_test {
 
@@ -49,7 +50,7 @@ inline void EnsureApplication() {
 // shipped one ("Lumivarta Dark", "Lumivarta Teal.asz").
 inline void PrepareManager(lv::TsSkinManager& manager, const std::string& skin = lv::kInternalSkinName) {
   lv::PrepareProgramSkinManager(manager);
-  manager.SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
+  manager.SetSkinDirectory(std::string(lv::test::SkinsFolder()) + "/Shipped");
   manager.SetSkinName(skin);
   manager.SetActive(true);
 }

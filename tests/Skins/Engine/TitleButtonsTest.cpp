@@ -10,6 +10,7 @@
 #include "SkinMaskPaint.h"
 #include "SkinWindows.h"
 #include "SystemMenu.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -52,7 +53,7 @@ class TitleButtonsTest : public ::testing::Test {
 protected:
   void SetUp() override {
     PrepareProgramSkinManager(manager_);
-    manager_.SetSkinDirectory(std::string(LUMIVARTA_SKINS_DIR) + "/Shipped");
+    manager_.SetSkinDirectory(std::string(lv::test::SkinsFolder()) + "/Shipped");
     manager_.SetSkinName("Lumivarta Dark");
     ASSERT_EQ(manager_.SkinName(), "Lumivarta Dark");
     form_ = std::make_unique<TForm>(nullptr);
