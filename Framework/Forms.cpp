@@ -594,6 +594,15 @@ void TCustomForm::WndProc(TMessage& message) {
     case WM_CLOSE:
       Close();
       return;
+    case WM_GETICON:
+      // The task bar and Alt+Tab ask the window for its icon: a form that
+      // gave its window none shows the application's, unless it is a dialog
+      // (which has none, as the system's own dialogs).
+      TCustomControl::WndProc(message);
+      if (message.Result == 0 && icon_ == nullptr && borderStyle_ != TFormBorderStyle::bsDialog &&
+          Application != nullptr && Application->Handle() != Handle())
+        message.Result = SendMessageW(Application->Handle(), WM_GETICON, message.WParam, 0);
+      return;
     case WM_COMMAND:
       // The window list's commands are the frame's default procedure's.
       if (message.LParam == 0 && (clientHandle_ == nullptr || HIWORD(message.WParam) > 1 ||

@@ -227,6 +227,38 @@ namespace {
 
 struct TOwnedProgramIcons : TProgramIcons {
   TOwnedProgramIcons() {
+    // The file's first icon, at the system's small and large sizes, as the
+    // shell shows a program file that carries icons; the shell's own icon of
+    // the file (a generic one) when it carries none.
+    HMODULE program = GetModuleHandleW(nullptr);
+    struct FirstName {
+      bool found = false;
+      ULONG_PTR id = 0;  // a numbered resource's number, else
+      std::wstring name;
+    } first;
+    EnumResourceNamesW(
+        program, RT_GROUP_ICON,
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR data) -> BOOL {
+          auto* seen = reinterpret_cast<FirstName*>(data);
+          seen->found = true;
+          if (IS_INTRESOURCE(name))
+            seen->id = reinterpret_cast<ULONG_PTR>(name);
+          else
+            seen->name = name;
+          return FALSE;
+        },
+        reinterpret_cast<LONG_PTR>(&first));
+    if (first.found) {
+      const LPCWSTR name = first.name.empty() ? MAKEINTRESOURCEW(first.id) : first.name.c_str();
+      const auto load = [program, name](int width, int height) {
+        return LoadImageW(program, name, IMAGE_ICON, GetSystemMetrics(width), GetSystemMetrics(height), 0);
+      };
+      Small = load(SM_CXSMICON, SM_CYSMICON);
+      Large = load(SM_CXICON, SM_CYICON);
+      if (Small != nullptr && Large != nullptr) return;
+      for (void* icon : {Small, Large})
+        if (icon != nullptr) DestroyIcon(static_cast<HICON>(icon));
+    }
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     const std::string file = WideToUtf8(path);

@@ -67,8 +67,9 @@ void SetMinimizeAnimation(bool on);
 bool IsWow64();
 // Desktop composition is on (dwmapi.dll, looked up at run time).
 bool DwmCompositionEnabled();
-// The program's own small and large icons from its file, taken once and
-// released at the program's end; null where the shell gives none. Title bars
+// The program's own small and large icons from its file (its first icon, or
+// the shell's icon of a file that carries none), taken once and released at
+// the program's end; null where there is none. Title bars
 // draw the large one when their icon is taller than 16 pixels.
 struct TProgramIcons {
   void* Small = nullptr;  // HICON

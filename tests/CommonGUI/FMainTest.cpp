@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AVNodes.h"
@@ -38,6 +39,7 @@
 #include "FInfoFrame.h"
 #include "FListFrame.h"
 #include "FMain.h"
+#include "FramePaint.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinProvider.h"
@@ -1369,6 +1371,25 @@ std::vector<std::uint32_t> IconOverWhite(HICON icon, int side) {
   return pixels;
 }
 
+// How many pixels of icon drawn at side x side over white differ from the
+// About box's product picture painted at that size.
+size_t DifferingFromProductPicture(HICON icon, int side) {
+  const std::vector<std::uint32_t> drawn = IconOverWhite(icon, side);
+  const std::vector<std::uint32_t> painted = PaintProgramPixels(TProgramImage::ProductPicture, side);
+  size_t differing = 0;
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    const unsigned a = painted[i] >> 24;
+    for (int shift : {0, 8, 16}) {
+      const int expected = static_cast<int>(((painted[i] >> shift & 0xFF) * a + 255 * (255 - a)) / 255);
+      if (std::abs(static_cast<int>(drawn[i] >> shift & 0xFF) - expected) > 3) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  return differing;
+}
+
 // The program file's icon (its first icon resource) is the About box's
 // product picture, 32-bit with alpha, at the small and the large size.
 TEST_F(MainForm, TheProgramsIconIsTheProductPictureOfTheAboutBox) {
@@ -1376,22 +1397,116 @@ TEST_F(MainForm, TheProgramsIconIsTheProductPictureOfTheAboutBox) {
     HICON icon = static_cast<HICON>(
         LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, LR_DEFAULTCOLOR));
     ASSERT_NE(icon, nullptr) << side;
-    const std::vector<std::uint32_t> drawn = IconOverWhite(icon, side);
+    EXPECT_EQ(DifferingFromProductPicture(icon, side), 0u) << side << " x " << side;
     DestroyIcon(icon);
-    const std::vector<std::uint32_t> painted = PaintProgramPixels(TProgramImage::ProductPicture, side);
-    size_t differing = 0;
-    for (size_t i = 0; i < drawn.size(); ++i) {
-      const unsigned a = painted[i] >> 24;
-      for (int shift : {0, 8, 16}) {
-        const int expected = static_cast<int>(((painted[i] >> shift & 0xFF) * a + 255 * (255 - a)) / 255);
-        if (std::abs(static_cast<int>(drawn[i] >> shift & 0xFF) - expected) > 3) {
-          ++differing;
-          break;
-        }
-      }
-    }
-    EXPECT_EQ(differing, 0u) << side << " x " << side;
   }
+}
+
+// The skin's icons of the program, taken from its file at start, are the
+// program's own, small and large.
+TEST_F(MainForm, TheSkinsProgramIconsAreThoseOfTheProgramFile) {
+  const TProgramIcons& icons = ProgramIcons();
+  const std::pair<void*, int> expected[] = {{icons.Small, GetSystemMetrics(SM_CXSMICON)},
+                                            {icons.Large, GetSystemMetrics(SM_CXICON)}};
+  for (const auto& [icon, side] : expected) {
+    ASSERT_NE(icon, nullptr) << side;
+    EXPECT_EQ(DifferingFromProductPicture(static_cast<HICON>(icon), side), 0u) << side << " x " << side;
+  }
+}
+
+// Where the product picture at 16 x 16 (the program's small icon) lies in
+// picture within area, found by its opaque pixels (its soft edge blends with
+// the title under it); {-1, -1} when it is nowhere there.
+POINT FindSmallProductPicture(const RgbaImage& picture, const RECT& area) {
+  constexpr int kSide = 16;
+  const std::vector<std::uint32_t> painted = PaintProgramPixels(TProgramImage::ProductPicture, kSide);
+  for (int top = std::max<int>(area.top, 0); top + kSide <= std::min<int>(area.bottom, picture.height); ++top)
+    for (int left = std::max<int>(area.left, 0); left + kSide <= std::min<int>(area.right, picture.width); ++left) {
+      bool same = true;
+      for (int i = 0; i < kSide * kSide && same; ++i) {
+        const std::uint32_t p = painted[static_cast<size_t>(i)];
+        if (p >> 24 != 0xFF) continue;
+        const size_t at = (static_cast<size_t>(top + i / kSide) * static_cast<size_t>(picture.width) +
+                           static_cast<size_t>(left + i % kSide)) * 4;
+        const int seen[] = {picture.pixels[at + 2], picture.pixels[at + 1], picture.pixels[at]};  // B G R
+        for (int c = 0; c < 3 && same; ++c) same = std::abs(seen[c] - static_cast<int>(p >> (8 * c) & 0xFF)) <= 8;
+      }
+      if (same) return {left, top};
+    }
+  return {-1, -1};
+}
+
+// The main window's skinned title bar shows the program's icon at its
+// top-left, in the place of the title icon, as the screen shows it: in a
+// window of its own size and maximized, as the program opens.
+TEST_F(MainForm, TheMainWindowsTitleBarShowsTheProgramsIconAtItsTopLeft) {
+  auto* provider = reinterpret_cast<TsSkinProvider*>(SendSkinCommandToWnd(form_->Handle(), SkinCmdGetProvider));
+  ASSERT_NE(provider, nullptr);
+  for (int show : {SW_RESTORE, SW_MAXIMIZE}) {
+    SCOPED_TRACE(show == SW_RESTORE ? "restored" : "maximized");
+    ShowWindow(form_->Handle(), show);
+    Pump(20);
+    ASSERT_TRUE(TitleIconVisible(*provider));
+    const RECT place = GetIconRect(*provider);  // from the window's top-left
+    EXPECT_EQ(place.right - place.left, 16);
+    EXPECT_EQ(place.bottom - place.top, 16);
+    RECT window{}, seen{};
+    GetWindowRect(form_->Handle(), &window);
+    ASSERT_TRUE(CapturedBounds(form_->Handle(), seen));
+    const RgbaImage picture = CaptureWindow(form_->Handle());
+    ASSERT_GT(picture.width, 0);
+    // The picture's top-left is that of what is seen of the window.
+    const POINT expected{window.left + place.left - seen.left, window.top + place.top - seen.top};
+    const int titleBottom = window.top - seen.top + provider->CaptionHeight(true) + 8;
+    const POINT found = FindSmallProductPicture(picture, {0, 0, picture.width / 4, titleBottom});
+    EXPECT_EQ(found.x, expected.x);
+    EXPECT_EQ(found.y, expected.y);
+    // At the left end, inside the title band.
+    EXPECT_GE(expected.x, 0);
+    EXPECT_LT(expected.x, 16);
+    EXPECT_GE(expected.y, 0);
+    EXPECT_LE(expected.y + 16, titleBottom);
+    if (show == SW_MAXIMIZE) CaptureWindowToPng(form_->Handle(), "MainWindowTitleIcon.png");
+  }
+  ShowWindow(form_->Handle(), SW_RESTORE);
+}
+
+// The wizard is a dialog: its skinned title has no icon, as the system's own
+// dialogs. It stands on the task bar and in Alt+Tab through the main window,
+// as the program runs it (the main window on the task bar), and that window
+// carries the program's icon, large and small.
+TEST_F(MainForm, TheWizardsTitleHasNoIconAndItsTaskBarWindowCarriesTheProgramsIcon) {
+  CloseProgram();
+  struct OnTaskBar {
+    OnTaskBar() { Application->SetMainFormOnTaskBar(true); }
+    ~OnTaskBar() { Application->SetMainFormOnTaskBar(false); }
+  } onTaskBar;
+  OpenProgram();
+  std::unique_ptr<TFormNewConversion> wizard(
+      new TFormNewConversion(nullptr, module_->ProfileList(), AVConfiguration()));
+  wizard->Show();
+  Pump(20);
+  auto* provider = reinterpret_cast<TsSkinProvider*>(SendSkinCommandToWnd(wizard->Handle(), SkinCmdGetProvider));
+  ASSERT_NE(provider, nullptr);
+  EXPECT_FALSE(TitleIconVisible(*provider));
+  const RgbaImage picture = CaptureWindow(wizard->Handle());
+  ASSERT_GT(picture.width, 0);
+  const POINT found = FindSmallProductPicture(picture, {0, 0, picture.width, provider->CaptionHeight(true) + 8});
+  EXPECT_EQ(found.x, -1) << "an icon at " << found.x << ", " << found.y;
+
+  HWND wizardWindow = wizard->Handle();
+  HWND shown = (GetWindowLongW(wizardWindow, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0
+                   ? wizardWindow
+                   : GetAncestor(wizardWindow, GA_ROOTOWNER);
+  EXPECT_EQ(shown, form_->Handle());
+  const std::pair<WPARAM, int> icons[] = {{ICON_BIG, GetSystemMetrics(SM_CXICON)},
+                                          {ICON_SMALL2, GetSystemMetrics(SM_CXSMICON)}};
+  for (const auto& [which, side] : icons) {
+    auto icon = reinterpret_cast<HICON>(SendMessageW(shown, WM_GETICON, which, 0));
+    ASSERT_NE(icon, nullptr) << side;
+    EXPECT_EQ(DifferingFromProductPicture(icon, side), 0u) << side << " x " << side;
+  }
+  wizard->Hide();
 }
 #else
 TEST_F(MainForm, WithoutAnySkinTheWindowRunsUnskinnedAndSaysSo) {

@@ -300,6 +300,51 @@ TEST(Application, FreesAFormThatAnotherFormOwnsOnce) {
   EXPECT_EQ(freed, 1);
 }
 
+// Asked for its icons (as the task bar and Alt+Tab ask), a form's window
+// answers with its own, else with the application's large and small ones; a
+// dialog answers with none.
+TEST(Forms, AFormsWindowCarriesItsIconElseTheApplicationsAndADialogNone) {
+  const auto icon = [](HWND window, WPARAM which) {
+    return reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, which, 0));
+  };
+  const auto setIcon = [](HWND window, WPARAM which, HICON value) {
+    SendMessageW(window, WM_SETICON, which, reinterpret_cast<LPARAM>(value));
+  };
+  HWND application = Application->Handle();
+  const HICON savedBig = icon(application, ICON_BIG), savedSmall = icon(application, ICON_SMALL);
+  HICON big = LoadIconW(nullptr, IDI_INFORMATION), small = LoadIconW(nullptr, IDI_WARNING),
+        own = LoadIconW(nullptr, IDI_QUESTION);
+  setIcon(application, ICON_BIG, big);
+  setIcon(application, ICON_SMALL, small);
+  const struct {
+    TFormBorderStyle style;
+    HICON own, big, small;
+  } cases[] = {{TFormBorderStyle::bsSizeable, nullptr, big, small},
+               {TFormBorderStyle::bsSingle, nullptr, big, small},
+               {TFormBorderStyle::bsDialog, nullptr, nullptr, nullptr},
+               {TFormBorderStyle::bsSizeable, own, own, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    Owned<TForm> form(new TForm(nullptr));
+    form->SetBorderStyle(c.style);
+    if (c.own != nullptr) form->SetIcon(c.own);
+    HWND window = form->Handle();
+    EXPECT_EQ(icon(window, ICON_BIG), c.big);
+    EXPECT_EQ(icon(window, ICON_SMALL), c.small);
+  }
+  // An icon given to a form with a window, and taken back.
+  Owned<TForm> form(new TForm(nullptr));
+  HWND window = form->Handle();
+  form->SetIcon(own);
+  EXPECT_EQ(icon(window, ICON_BIG), own);
+  EXPECT_EQ(icon(window, ICON_SMALL), nullptr);
+  form->SetIcon(nullptr);
+  EXPECT_EQ(icon(window, ICON_BIG), big);
+  EXPECT_EQ(icon(window, ICON_SMALL), small);
+  setIcon(application, ICON_BIG, savedBig);
+  setIcon(application, ICON_SMALL, savedSmall);
+}
+
 // A hint window of the program's own kind, as the skinning engine installs.
 class RecordingHintWindow : public THintWindow {
 public:
