@@ -1508,6 +1508,104 @@ TEST_F(MainForm, TheWizardsTitleHasNoIconAndItsTaskBarWindowCarriesTheProgramsIc
   }
   wizard->Hide();
 }
+
+// The screen's pixels of a rectangle (screen coordinates) inside window, read
+// as the user sees them, nothing raised or repainted for the reading.
+std::vector<std::uint8_t> ScreenPixels(HWND window, const RECT& part) {
+  std::vector<std::uint8_t> pixels;
+  RECT at{};
+  GetWindowRect(window, &at);
+  const RgbaImage shot = CaptureScreenOver(window);
+  RECT in{part.left - at.left, part.top - at.top, part.right - at.left, part.bottom - at.top};
+  const RECT all{0, 0, shot.width, shot.height};
+  if (!IntersectRect(&in, &in, &all)) return pixels;
+  for (int y = in.top; y < in.bottom; ++y) {
+    const auto row = shot.pixels.begin() + std::ptrdiff_t((y * shot.width + in.left) * 4);
+    pixels.insert(pixels.end(), row, row + std::ptrdiff_t((in.right - in.left) * 4));
+  }
+  return pixels;
+}
+
+// The mouse as the system moves it: the cursor goes to the point and the
+// window under it hears of the move.
+void MoveMouseTo(POINT at) {
+  SetCursorPos(at.x, at.y);
+  HWND under = WindowFromPoint(at);
+  POINT client = at;
+  ScreenToClient(under, &client);
+  SendMessageW(under, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+}
+
+// What the skin draws hot in the running main window and wizard: the tool
+// bar's button and the wizard's push button (the one control of the wizard
+// the skin gives a handler) look hot while the mouse is over them and as
+// before once it has moved on to a place of the window that has no hot look.
+TEST_F(MainForm, TheHotLookComesAndGoesAsTheMouseMovesInTheMainWindowAndTheWizard) {
+  TsSkinManager& manager = *form_->sSkinManager1;
+  ASSERT_TRUE(manager.Active());
+  // No hint window comes over what is read.
+  const bool showHint = Application->ShowHint();
+  Application->SetShowHint(false);
+  std::unique_ptr<TFormNewConversion> wizard(
+      new TFormNewConversion(nullptr, module_->ProfileList(), AVConfiguration()));
+  wizard->EditProfile = [](TComponent*, TAVProfile*&) {};
+  wizard->Show();
+  test::Choose(wizard->CategoryBox(), wizard->CategoryBox()->Items().IndexOf("MP4"));
+  TActionList::UpdateAll();
+  Pump(30);
+  TButton& edit = *wizard->EditProfileButton();
+  ASSERT_TRUE(edit.Enabled()) << "a custom profile can be edited";
+  ASSERT_TRUE(QueryWndSkinCommand(edit.Handle(), SkinCmdIsSkinned)) << "the skin gives the push button its handler";
+  TsToolBar& bar = *form_->sToolBar1;
+  const auto screenRect = [](HWND window, RECT r) {
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const auto below = [](HWND window, int dy) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return POINT{r.left + 8, r.bottom + dy};
+  };
+  struct Case {
+    const char* name;
+    TCustomForm* window;
+    RECT place;    // screen coordinates of what looks hot
+    POINT away;    // a place of the same window without a hot look
+    HWND hovered;  // the skin manager's hovered window while the mouse is over it, if any
+  };
+  RECT editRect{};
+  GetWindowRect(edit.Handle(), &editRect);
+  const Case cases[] = {
+      {"wizard's push button", wizard.get(), editRect, below(edit.Handle(), 12), edit.Handle()},
+      {"main window's tool button", form_, screenRect(bar.Handle(), bar.ButtonRect(0)), below(bar.Handle(), 40),
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.window == form_) wizard->Hide();
+    SetForegroundWindow(c.window->Handle());
+    MoveMouseTo(c.away);
+    Pump(30);
+    const std::vector<std::uint8_t> cold = ScreenPixels(c.window->Handle(), c.place);
+    ASSERT_FALSE(cold.empty()) << "not on the screen";
+    MoveMouseTo(POINT{(c.place.left + c.place.right) / 2, (c.place.top + c.place.bottom) / 2});
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixels(c.window->Handle(), c.place) != cold; },
+                          std::chrono::seconds(5)))
+        << "the mouse is over it and it does not look hot";
+    if (c.hovered != nullptr) {
+      EXPECT_EQ(manager.HoveredWnd(), c.hovered);
+    }
+    MoveMouseTo(c.away);
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixels(c.window->Handle(), c.place) == cold; },
+                          std::chrono::seconds(5)))
+        << "the mouse has left it and it still looks hot";
+    if (c.hovered != nullptr) {
+      EXPECT_NE(manager.HoveredWnd(), c.hovered);
+    }
+  }
+  SetCursorPos(0, 0);
+  Application->SetShowHint(showHint);
+}
 #else
 TEST_F(MainForm, WithoutAnySkinTheWindowRunsUnskinnedAndSaysSo) {
   // This test program holds no internal skin and no skin folder is found.

@@ -170,7 +170,7 @@ TacEditWnd::TacEditWnd(HWND window, TsCommonData* skinData, TsSkinManager* manag
   SkinData->SetSkinSection(section.empty() ? std::string("EDIT") : section);
   SkinData->UpdateSkinIndexes();
   // Controls of kind 10 keep their visual styles while the desktop composes.
-  if (SkinData->ControlKind == 10 && DwmCompositionEnabled()) KeepVisualStyles(window);
+  if (SkinData->ControlKind == 10 && DesktopCompositionOn()) KeepVisualStyles(window);
 }
 
 void KeepVisualStyles(HWND window) {

@@ -18,6 +18,7 @@
 #include "PngWriter.h"
 #include "Published.h"
 #include "SkinCommonData.h"
+#include "SkinEffects.h"
 #include "SkinManager.h"
 #include "SkinSectionPaint.h"
 #include "StdCtrls.h"
@@ -761,6 +762,68 @@ TEST_F(EditHandlersOnFormsTest, EmptyFrameworkListBoxHasNoTopItem) {
 
 namespace {
 
+// An edit that has the focus shows its section's hot frame; once the focus
+// moves on to the next edit, that one is hot and the first looks as before.
+TEST(EditHandlersPaint, TheFocusedEditShowsTheHotFrame) {
+  TsSkinManager manager;
+  engine_test::PrepareManager(manager);
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 420, 120);
+  TEdit* edits[] = {new TEdit(&form), new TEdit(&form)};
+  for (int i = 0; i < 2; ++i) {
+    edits[i]->SetParent(&form);
+    edits[i]->SetBounds(10 + 200 * i, 10, 180, 24);
+    edits[i]->SetText("\xE6\x96\x87\xE4\xBB\xB6");  // "文件"
+  }
+  form.Show();
+  std::vector<std::unique_ptr<TsCommonData>> data;
+  std::vector<TacMainWnd*> handlers;
+  for (TEdit* edit : edits) {
+    data.push_back(std::make_unique<TsCommonData>(edit, true));
+    data.back()->SetSkinManager(&manager);
+    handlers.push_back(MakeEditWnd(edit->Handle(), data.back().get(), &manager, ""));
+    ASSERT_NE(handlers.back(), nullptr);
+  }
+  ASSERT_TRUE(HasStateImages(data[0].get())) << "the skin's edit has a hot look";
+  // The form is shot whole (a child shot alone would take the focus away).
+  auto shoot = [&](const std::string& name) {
+    PumpFor(100);
+    const RgbaImage shot = CaptureWindow(form.Handle());
+    WritePng(shot, "edits-focus-" + name + ".png");
+    return shot;
+  };
+  // How many pixels of the edit's frame ring (2 pixels wide) differ between two shots.
+  auto frameDiffers = [&](const RgbaImage& a, const RgbaImage& b, TEdit* edit) {
+    RECT formRect{}, r{};
+    GetWindowRect(form.Handle(), &formRect);
+    GetWindowRect(edit->Handle(), &r);
+    OffsetRect(&r, -formRect.left, -formRect.top);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const bool ring = x < r.left + 2 || y < r.top + 2 || x >= r.right - 2 || y >= r.bottom - 2;
+        if (ring && PixelAt(a, x, y) != PixelAt(b, x, y)) ++n;
+      }
+    return n;
+  };
+  SetFocus(nullptr);
+  const RgbaImage cold = shoot("cold");
+  ASSERT_GT(cold.width, 0);
+  edits[0]->SetFocus();
+  const RgbaImage first = shoot("first-focused");
+  edits[1]->SetFocus();
+  ASSERT_EQ(GetFocus(), edits[1]->Handle());
+  const RgbaImage second = shoot("second-focused");
+  EXPECT_GT(frameDiffers(first, cold, edits[0]), 0) << "the focused edit's frame is not hot";
+  EXPECT_EQ(frameDiffers(first, cold, edits[1]), 0);
+  EXPECT_GT(frameDiffers(second, cold, edits[1]), 0) << "the focused edit's frame is not hot";
+  EXPECT_EQ(frameDiffers(second, cold, edits[0]), 0) << "the edit left stays hot";
+  for (size_t i = 0; i < handlers.size(); ++i) {
+    auto* doomed = static_cast<TacScrollWnd*>(handlers[i]);
+    DetachScrollHook(edits[i]->Handle(), true, false, doomed);
+  }
+}
+
 // A framework edit and list box disabled show the skin's frame faded toward
 // what lies behind them, and their own frame again once enabled.
 TEST_F(EditHandlersPaintTest, DisabledControlsShowTheDisabledLook) {
@@ -812,15 +875,25 @@ namespace {
 // class list " " a handler set as a property of the window).
 bool StylesOff(HWND window) { return GetPropW(window, L"ux_subidlst") != nullptr; }
 
-// Edits lose the system's visual styles to the skin; a grid and the list of a
-// combo box made without repaint keep them.
-TEST_F(BareControlTest, GridsAndEmptyComboListsKeepTheirVisualStyles) {
+// Edits lose the system's visual styles to the skin; a grid, the list of a
+// combo box made without repaint and, while the desktop composes, a control
+// of kind 10 keep them.
+TEST_F(BareControlTest, GridsEmptyComboListsAndKind10UnderCompositionKeepTheirVisualStyles) {
   struct Case {
     const char* name;
     bool kept;
     std::function<TacMainWnd*(HWND)> make;
+    bool composition = false;
   };
+  TsCommonData kind10(nullptr, true);
+  kind10.ControlKind = 10;
+  kind10.SetSkinManager(&manager_);
+  const auto makeKind10 = [&](HWND w) { return MakeEditWnd(w, &kind10, &manager_, ""); };
+  const std::function<bool()> savedQuery = DesktopCompositionQuery();
   const Case cases[] = {
+      {"edit while the desktop composes", false, [&](HWND w) { return MakeEditWnd(w, nullptr, &manager_, ""); }, true},
+      {"kind 10 while the desktop composes", true, makeKind10, true},
+      {"kind 10 without composition", false, makeKind10, false},
       {"edit", false, [&](HWND w) { return MakeEditWnd(w, nullptr, &manager_, ""); }},
       {"grid", true, [&](HWND w) { return MakeGridWnd(w, nullptr, &manager_, ""); }},
       {"combo list made with repaint", false,
@@ -830,6 +903,7 @@ TEST_F(BareControlTest, GridsAndEmptyComboListsKeepTheirVisualStyles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    DesktopCompositionQuery() = [composition = c.composition] { return composition; };
     HWND window = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10, 10, 200,
                                   120, host_, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_FALSE(StylesOff(window));
@@ -839,6 +913,7 @@ TEST_F(BareControlTest, GridsAndEmptyComboListsKeepTheirVisualStyles) {
     DetachMessageHook(window, true, false, handler);
     DestroyWindow(window);
   }
+  DesktopCompositionQuery() = savedQuery;
 }
 
 }  // namespace
