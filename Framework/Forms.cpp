@@ -252,6 +252,7 @@ SIZE ChildrenExtent(TWinControl& form, POINT scrolled) {
 void TCustomForm::UpdateScrollBars() {
   if (!HandleAllocated() || updatingScrollBars_ || clientHandle_ != nullptr) return;
   updatingScrollBars_ = true;
+  bool changed = false;
   try {
     // A bar that comes or goes changes the other's page: a few rounds settle it.
     for (int round = 0; round < 3; ++round) {
@@ -271,7 +272,14 @@ void TCustomForm::UpdateScrollBars() {
         info.nMax = range > page ? range - 1 : 0;
         info.nPage = range > page ? UINT(page) : 0;
         info.nPos = bar == SB_HORZ ? wanted.x : wanted.y;
-        SetScrollInfo(Handle(), bar, &info, TRUE);
+        SCROLLINFO before{};
+        before.cbSize = sizeof(before);
+        before.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        if (!GetScrollInfo(Handle(), bar, &before) || before.nMax != info.nMax || before.nPage != info.nPage ||
+            before.nPos != info.nPos) {
+          changed = true;
+          SetScrollInfo(Handle(), bar, &info, FALSE);
+        }
       }
       if (wanted.x != scrollPosition_.x || wanted.y != scrollPosition_.y) ScrollTo(wanted.x, wanted.y);
       if (GetWindowLongW(Handle(), GWL_STYLE) == style) break;
@@ -281,6 +289,9 @@ void TCustomForm::UpdateScrollBars() {
     throw;
   }
   updatingScrollBars_ = false;
+  // The bars are painted with the frame, where whoever draws the frame (the
+  // system or a skin hooked on the window) reads the new ranges.
+  if (changed) RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
 }
 
 void TCustomForm::ScrollTo(int x, int y) {

@@ -13,6 +13,7 @@
 #include "AnimationGeometry.h"
 #include "BorderForm.h"
 #include "ChoiceCtrls.h"
+#include "ControlAdapter.h"
 #include "FramePaint.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
@@ -116,6 +117,123 @@ TEST_F(FormAnimationsTest, ShowStepsTheCoverUpToTheFinalAlphaEvery12Ms) {
     EXPECT_EQ(g_frames[1].CentreAlpha, 255u);
     EXPECT_EQ(g_frames[g_frames.size() - 2].CornerAlpha, 255u);
   }
+}
+
+// The form's windowed children as the program has them: a button, an edit
+// and a list, placed well inside the client area.
+std::vector<TWinControl*> AddChildWindows(TForm& form) {
+  auto* button = new TButton(&form);
+  button->SetParent(&form);
+  button->SetCaption("OK");
+  button->SetBounds(30, 20, 110, 30);
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  edit->SetText("text");
+  edit->SetBounds(30, 70, 200, 24);
+  auto* list = new TListBox(&form);
+  list->SetParent(&form);
+  list->SetBounds(250, 20, 140, 150);
+  for (const char* item : {"one", "two", "three"}) list->Items().Add(item);
+  return {button, edit, list};
+}
+
+// How many pixels of the rectangle differ between the picture and the
+// screen's picture of the same window (both with the window's top-left at 0,0).
+int DifferingPixels(const Bitmap32& picture, const Bitmap32& screen, const RECT& r) {
+  int differing = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      differing += (picture.Pixel(x, y) & 0xFFFFFFu) != (screen.Pixel(x, y) & 0xFFFFFFu) ? 1 : 0;
+  return differing;
+}
+
+Bitmap32 FramePicture(const Frame& frame) {
+  Bitmap32 picture(frame.Size.cx, frame.Size.cy);
+  std::copy(frame.Pixels.begin(), frame.Pixels.end(), picture.Data());
+  return picture;
+}
+
+Bitmap32 WindowOnScreen(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  HDC screen = GetDC(nullptr);
+  Bitmap32 shown = CopyFromDC(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  ReleaseDC(nullptr, screen);
+  return shown;
+}
+
+// The picture a show starts with and the one a skin change fades in are the
+// form as the screen then shows it: frame, background and every child window
+// at its place, edges included, no holes where they belong.
+TEST_F(FormAnimationsTest, TheAnimationsPictureOfAFormIsTheFormWithItsChildWindows) {
+  router_.reset();  // the provider's own routing, as in the program
+  // The children skinned, edits and lists too: the system's own procedure
+  // may leave a window's edge out of a print.
+  const TControlAdapterFactory savedFactory = ControlAdapterFactory();
+  RegisterControlAdapter();
+  manager_.SetThirdParty(TThirdPartyKind::Edits, "TEdit\nTListBox");
+  manager_.SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
+  manager_.AnimEffects().FormShow.Time = 11;  // one frame: the whole picture
+  const std::vector<TWinControl*> children = AddChildWindows(*form_);
+  children[0]->HandleNeeded();
+  for (const char* name : {kInternalSkinName, "Lumivarta Teal"}) {
+    const std::string skin = name;
+    SCOPED_TRACE(skin);
+    form_->Hide();
+    PumpUntil([] { return HideTimersAlive() == 0; }, 3000);
+    if (manager_.SkinName() != skin) {
+      manager_.SetSkinName(skin);
+      ASSERT_EQ(manager_.SkinName(), skin);
+    }
+    g_frames.clear();
+    form_->Show();
+    engine_test::PumpUntil([] { return false; }, 100);
+    const Bitmap32 screen = WindowOnScreen(Window());
+    std::vector<Frame> frames;
+    for (const Frame& f : g_frames)
+      if (!f.Pixels.empty()) frames.push_back(f);
+    ASSERT_FALSE(frames.empty());
+    const Bitmap32 first = FramePicture(frames.front());
+    ASSERT_EQ(first.Width(), screen.Width());
+    ASSERT_EQ(first.Height(), screen.Height());
+    const int x0 = ClientOffsetX(*provider_), y0 = ClientOffsetY(*provider_);
+    RECT client{};
+    GetClientRect(Window(), &client);
+    OffsetRect(&client, x0, y0);
+    const auto check = [&](const Bitmap32& picture, const char* what) {
+      SCOPED_TRACE(what);
+      // Each child whole, its edge included (a caret may differ, nothing more).
+      for (TWinControl* child : children) {
+        SCOPED_TRACE(child->ClassName());
+        const RECT r{x0 + child->Left(), y0 + child->Top(), x0 + child->Left() + child->Width(),
+                     y0 + child->Top() + child->Height()};
+        EXPECT_LE(DifferingPixels(picture, screen, r), child->Height());
+      }
+      // The whole client area, background and edges too (the frame may show
+      // another activation by now: it is the frame cache's own picture).
+      const int differing = DifferingPixels(picture, screen, client);
+      EXPECT_LE(differing, 60);
+      if (differing > 60 || ::testing::Test::HasFailure()) {
+        engine_test::SaveOpaquePng(picture, "/tmp/formsmisc-picture.png");
+        engine_test::SaveOpaquePng(screen, "/tmp/formsmisc-screen.png");
+      }
+    };
+    check(first, "the show's first picture");
+
+    // A skin change to the same skin fades in the same picture.
+    manager_.SetSkinName(skin == kInternalSkinName ? "Lumivarta Teal" : kInternalSkinName);
+    g_frames.clear();
+    manager_.SetSkinName(skin);
+    ASSERT_EQ(manager_.SkinName(), skin);
+    engine_test::PumpUntil([] { return false; }, 100);
+    const Bitmap32 after = WindowOnScreen(Window());
+    ASSERT_LE(DifferingPixels(after, screen, client), 60)
+        << "the form looks as it did before the two changes";
+    ASSERT_FALSE(g_frames.empty());
+    ASSERT_FALSE(g_frames.back().Pixels.empty());
+    check(FramePicture(g_frames.back()), "the skin change's last picture");
+  }
+  ControlAdapterFactory() = savedFactory;
 }
 
 TEST_F(FormAnimationsTest, HideGoesAtOnceWhileItsImageFadesOnATimerThatEndsWithIt) {
@@ -271,6 +389,8 @@ TEST_F(FormAnimationsTest, WithoutLayeredWindowsASkinChangeMixesTheNewLookIntoTh
   manager_.SetSkinDirectory(std::string(lv::test::SkinsFolder()) + "/Shipped");
   router_.reset();  // the provider's own routing, as in the program
   form_->Show();
+  SetForegroundWindow(Window());
+  ASSERT_TRUE(engine_test::PumpUntil([&] { return GetForegroundWindow() == Window() && provider_->FrameActive; }, 2000));
   engine_test::PumpUntil([] { return false; }, 50);
   ReplaceLayeredUpdate(nullptr);
   ASSERT_FALSE(LayeredWindowsAvailable());
@@ -302,12 +422,60 @@ TEST_F(FormAnimationsTest, WithoutLayeredWindowsASkinChangeMixesTheNewLookIntoTh
     steps.push_back(screenAt());
     coverSeen = coverSeen || (SkinChangeCover != nullptr && IsWindowVisible(SkinChangeCover->Handle()));
   };
+  // The last picture the cover shows: the screen when the form is let paint
+  // again, the cover still over it.
+  struct TLastPicture : TWindowHook {
+    HWND window = nullptr;
+    TsSkinProvider* provider = nullptr;
+    Bitmap32 picture;
+    bool active = false;
+    void HookProc(TMessage& m) override {
+      if (m.Msg == WM_SETREDRAW && m.WParam == 1 && SkinChangeCover != nullptr &&
+          IsWindowVisible(SkinChangeCover->Handle())) {
+        picture = WindowOnScreen(window);
+        active = provider->FrameActive != 0;
+      }
+      CallPrevious(m);
+    }
+  } last;
+  last.window = Window();
+  last.provider = provider_;
+  last.Attach(form_.get());
   manager_.SetSkinName("Lumivarta Teal");
   ASSERT_EQ(manager_.SkinName(), "Lumivarta Teal");
+  last.Detach();
   clock.watch = nullptr;
   ReplaceAnimationClock(&clock_);
   engine_test::PumpUntil([] { return false; }, 50);
   const Picture after = screenAt();
+  // The cover's last picture is the form as it then paints itself in the new
+  // skin, frame and client area.
+  const Bitmap32 redrawn = WindowOnScreen(Window());
+  ASSERT_EQ(last.picture.Width(), redrawn.Width());
+  ASSERT_EQ(last.picture.Height(), redrawn.Height());
+  // The whole window while the form shows the activation it had then (on
+  // this display it may move while the cover comes and goes), else its
+  // client area.
+  RECT compared{0, 0, redrawn.Width(), redrawn.Height()};
+  if ((provider_->FrameActive != 0) != last.active) {
+    GetClientRect(Window(), &compared);
+    OffsetRect(&compared, ClientOffsetX(*provider_), ClientOffsetY(*provider_));
+  }
+  int differing = 0;
+  for (int y = compared.top; y < compared.bottom; ++y)
+    for (int x = compared.left; x < compared.right; ++x) {
+      const std::uint32_t a = last.picture.Pixel(x, y), b = redrawn.Pixel(x, y);
+      for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 6) {
+          ++differing;
+          break;
+        }
+    }
+  EXPECT_LE(differing, redrawn.Width() * redrawn.Height() / 200) << differing << " pixels differ from the redrawn form";
+  if (differing > redrawn.Width() * redrawn.Height() / 200) {
+    engine_test::SaveOpaquePng(last.picture, "/tmp/formsmisc-last-cover.png");
+    engine_test::SaveOpaquePng(redrawn, "/tmp/formsmisc-redrawn.png");
+  }
   ASSERT_GT(distance(before, after), int(before.size())) << "the two skins differ";
   ASSERT_EQ(steps.size(), 8u) << "8 steps (the manager's 100 ms), a pause between each two of the 9 pictures";
   EXPECT_TRUE(coverSeen);

@@ -76,6 +76,74 @@ TEST_F(ScrollingFormTest, AnAutoScrollFormGetsSkinnedBarsThatFollowItsChildren) 
   EXPECT_NE(p.ScrollHandler, nullptr) << "the skin brings them again";
 }
 
+// The skinned bars' own record of the form's ranges follows the children: one
+// made further out (the form hears of it through WM_PARENTNOTIFY), one moved
+// further out, and a range set without a repaint that the next child's
+// notice brings to the bars.
+TEST_F(ScrollingFormTest, TheSkinnedBarsFollowChildrenAddedOrMovedBeyondTheClient) {
+  TsSkinProvider& p = *provider_;
+  ASSERT_NE(p.ScrollHandler, nullptr);
+  const TacScrollWnd& handler = *p.ScrollHandler;
+  ASSERT_TRUE(handler.VBar && handler.HBar);
+  EXPECT_EQ(handler.VBar->Info.nMax, 524);
+  EXPECT_EQ(handler.HBar->Info.nMax, 679);
+
+  auto* further = new TButton(form_.get());
+  further->SetParent(form_.get());
+  further->SetBounds(10, 900, 80, 25);
+  further->HandleNeeded();
+  engine_test::PumpUntil([] { return false; }, 30);
+  EXPECT_EQ(handler.VBar->Info.nMax, 924) << "a child made further down";
+
+  far_->SetBounds(1000, 500, 80, 25);
+  engine_test::PumpUntil([] { return false; }, 30);
+  EXPECT_EQ(handler.HBar->Info.nMax, 1079) << "a child moved further right";
+
+  SCROLLINFO range{};
+  range.cbSize = sizeof(range);
+  range.fMask = SIF_RANGE;
+  range.nMax = 1500;
+  SetScrollInfo(Window(), SB_VERT, &range, FALSE);
+  ASSERT_EQ(handler.VBar->Info.nMax, 924);
+  SendMessageW(Window(), WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, 0), reinterpret_cast<LPARAM>(further->Handle()));
+  EXPECT_EQ(handler.VBar->Info.nMax, 1500) << "the notice of a child made re-reads the ranges";
+  range.nMax = 1600;
+  SetScrollInfo(Window(), SB_VERT, &range, FALSE);
+  SendMessageW(Window(), WM_PARENTNOTIFY, MAKEWPARAM(WM_LBUTTONDOWN, 0), MAKELPARAM(5, 5));
+  EXPECT_EQ(handler.VBar->Info.nMax, 1500) << "a click's notice leaves them";
+}
+
+// A form hidden and shown again keeps skinned bars that read what changed
+// while it was hidden; a form that starts to scroll while hidden gets them
+// when it shows.
+TEST_F(ScrollingFormTest, AFormShownAgainHasSkinnedBarsForItsChildrenThen) {
+  TsSkinProvider& p = *provider_;
+  form_->Hide();
+  far_->SetBounds(20, 700, 80, 25);  // no longer beyond the right edge
+  form_->Show();
+  engine_test::PumpUntil([] { return false; }, 30);
+  ASSERT_NE(p.ScrollHandler, nullptr);
+  EXPECT_EQ(p.ScrollHandler->VBar->Info.nMax, 724);
+  SIZE shown = ShownSkinnedScrollBars(p);
+  EXPECT_GT(shown.cx, 0) << "the vertical bar";
+  EXPECT_EQ(shown.cy, 0) << "no horizontal bar";
+
+  form_->Hide();
+  form_->SetAutoScroll(false);
+  FreeScrollHandler(p, false);
+  form_->Show();
+  engine_test::PumpUntil([] { return false; }, 30);
+  EXPECT_EQ(p.ScrollHandler, nullptr) << "no bars without AutoScroll";
+  form_->Hide();
+  form_->SetAutoScroll(true);
+  form_->Show();
+  engine_test::PumpUntil([] { return false; }, 30);
+  ASSERT_NE(p.ScrollHandler, nullptr);
+  shown = ShownSkinnedScrollBars(p);
+  EXPECT_GT(shown.cx, 0);
+  EXPECT_EQ(p.ScrollHandler->VBar->Info.nMax, 724);
+}
+
 // The corner box between both skinned bars sizes the form like a grip.
 TEST_F(ScrollingFormTest, TheCornerBetweenTheBarsSizesTheForm) {
   RECT horizontal{}, vertical{};

@@ -487,3 +487,64 @@ TEST_F(MdiFormTest, AChildsCacheIsCutOnlyWhileWhollyInsideTheClient) {
 }
 
 }  // namespace
+
+namespace {
+
+// The system commands of a skinned MDI child: each leaves the skinned parent
+// painting again (not updating, redraw on, out of its menu loop); a
+// maximised child is shown in its new place, a restored one keeps the
+// skinned title buttons and leaves no other child maximised.
+TEST_F(MdiFormTest, AChildsSystemCommandsLeaveTheParentPaintingAndTheChildrenInStep) {
+  ASSERT_EQ(ProviderGlobals().MDISkinProvider, provider_);
+  std::vector<TsSkinProvider*> providers;
+  for (TForm* child : children_) providers.push_back(new TsSkinProvider(child));
+  framework_test::Pump();
+  TForm* child = children_[1];
+  HWND window = child->Handle();
+  const auto parentPainting = [&](const char* after) {
+    SCOPED_TRACE(after);
+    EXPECT_FALSE(provider_->SkinData->PaintLocked);
+    EXPECT_EQ(provider_->SkinData->StateBits & sbUpdating, 0);
+    EXPECT_TRUE(IsWindowVisible(frame_->Handle())) << "redraw is on";
+    EXPECT_EQ(provider_->InMenuLoop, 0);
+  };
+  const auto command = [&](HWND target, UINT which) {
+    SendMessageW(target, WM_SYSCOMMAND, which, 0);
+    framework_test::Pump();
+  };
+
+  command(window, SC_MAXIMIZE);
+  parentPainting("maximize");
+  EXPECT_TRUE(IsZoomed(window));
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(ProviderGlobals().MaxMdiChildProvider, providers[1]);
+
+  command(window, SC_MINIMIZE);
+  parentPainting("minimize of a maximised child");
+  EXPECT_TRUE(IsIconic(window));
+
+  command(window, SC_RESTORE);
+  parentPainting("restore of a minimised child");
+  EXPECT_FALSE(IsIconic(window));
+
+  command(children_[0]->Handle(), SC_MAXIMIZE);
+  command(window, SC_RESTORE);
+  parentPainting("restore");
+  EXPECT_FALSE(IsZoomed(window));
+  EXPECT_FALSE(IsZoomed(children_[0]->Handle())) << "no other child stays maximised";
+  EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & WS_SYSMENU, 0) << "the skin draws the title buttons";
+
+  command(window, SC_MAXIMIZE);
+  bool closed = false;
+  child->OnClose = [&](TObject*, TCloseAction& action) {
+    closed = true;
+    EXPECT_EQ(provider_->InMenuLoop, 1) << "the parent's menu line is left alone while the child goes";
+    action = TCloseAction::caNone;
+  };
+  command(window, SC_CLOSE);
+  EXPECT_TRUE(closed);
+  parentPainting("close of a maximised child");
+  child->OnClose = nullptr;
+}
+
+}  // namespace

@@ -286,6 +286,57 @@ TEST_F(TitleButtonsTest, HoverAndPressMoveOneButtonAtATime) {
   EXPECT_EQ(p.MaxButton.State, 2);
 }
 
+// A user button shown or hidden takes its place in the title bar or leaves
+// it at once, on the screen too.
+TEST_F(TitleButtonsTest, AButtonShownOrHiddenChangesTheTitleBarAtOnce) {
+  TsTitleButton& user = provider_->TitleButtons().Add();
+  user.Glyph.SetSize(10, 10);
+  for (int y = 0; y < 10; ++y) std::fill_n(user.Glyph.ScanLine(y), 10, 0x0022CC00u);
+  user.Glyph.ScanLine(9)[0] = 0x00FF00FFu;  // the key colour
+  form_->Show();
+  RedrawWindow(form_->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  const RECT at = user.Data.Rect;
+  ASSERT_GT(at.right, at.left);
+  const auto glyphShown = [&] {
+    HDC dc = GetWindowDC(form_->Handle());
+    const COLORREF c = GetPixel(dc, (at.left + at.right) / 2, (at.top + at.bottom) / 2);
+    ReleaseDC(form_->Handle(), dc);
+    return c == RGB(0x22, 0xCC, 0x00);
+  };
+  ASSERT_TRUE(glyphShown());
+  user.SetVisible(false);
+  EXPECT_FALSE(glyphShown());
+  user.SetVisible(true);
+  EXPECT_TRUE(glyphShown());
+}
+
+// The button's hint lies in the work area of the form's monitor, also when
+// the mouse is at the area's far corner.
+TEST_F(TitleButtonsTest, AHintKeepsToTheWorkAreaOfTheFormsMonitor) {
+  TsTitleButton& user = provider_->TitleButtons().Add();
+  user.Hint = "转换设置：视频与音频的格式";
+  form_->Show();
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(form_->Handle(), MONITOR_DEFAULTTONEAREST), &monitor));
+  const RECT work = monitor.rcWork;
+  POINT saved{};
+  GetCursorPos(&saved);
+  SetCursorPos(work.right - 2, work.bottom - 2);
+  SetHotTitleButton(*provider_, 1000, false);
+  ASSERT_NE(user.HintWindow, nullptr);
+  RECT hint{};
+  GetWindowRect(user.HintWindow->Handle(), &hint);
+  EXPECT_GT(hint.right - hint.left, 20);
+  EXPECT_LE(hint.right, work.right);
+  EXPECT_LE(hint.bottom, work.bottom + 4);
+  EXPECT_GE(hint.left, work.left);
+  EXPECT_GE(hint.top, work.top);
+  SetHotTitleButton(*provider_, 0, false);
+  SetCursorPos(saved.x, saved.y);
+  provider_->TitleButtons().Items.pop_back();
+}
+
 // A new glyph ends the button's glow, so that it is drawn with the new picture.
 TEST_F(TitleButtonsTest, ANewGlyphEndsTheButtonsGlow) {
   TacSBAnimation::ManualTicks = true;
