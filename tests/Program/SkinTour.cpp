@@ -613,7 +613,9 @@ void TourMdiParent(TTour& tour) {
   }
   frame->SetMenu(menu);
   frame->SetWindowMenu(windowItem);
-  frame->Show();
+  frame->HandleNeeded();
+  // The children are there when the parent shows, so that it skins them as
+  // it does the children it finds.
   std::vector<std::unique_ptr<TForm>> children;
   for (const char* caption : {"报告一", "报告二"}) {
     auto child = std::make_unique<TForm>(nullptr);
@@ -624,6 +626,7 @@ void TourMdiParent(TTour& tour) {
     child->Show();
     children.push_back(std::move(child));
   }
+  frame->Show();
   Settle();
   SendMessageW(children.back()->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   Settle();

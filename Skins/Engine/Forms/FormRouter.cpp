@@ -124,6 +124,30 @@ void ShowSystemMenuBelowIcon(TsSkinProvider& p) {
                    origin.y + p.TopFrameInset() + (icon.bottom - icon.top) + p.TopBorderWidth(false));
 }
 
+// A click on a maximised child's icon at the start of the MDI parent's menu
+// line opens that child's skinned system menu below the icon. The icon sits
+// where the system keeps the child's system menu in the parent's bar: its
+// first position, which holds none of the form's own items.
+bool OpenMdiChildSystemMenu(TsSkinProvider& p, POINT at) {
+  if (!IsMdiForm(p)) return false;
+  TCustomForm* child = MdiChildWithIconInLine(p);
+  auto* childProvider =
+      child != nullptr && child->HandleAllocated() ? dynamic_cast<TsSkinProvider*>(GetFormSkinProvider(child->Handle()))
+                                                   : nullptr;
+  HWND window = Window(p);
+  HMENU bar = GetMenu(window);
+  if (childProvider == nullptr || bar == nullptr) return false;
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_DATA;
+  RECT icon{};
+  if (!GetMenuItemInfoW(bar, 0, TRUE, &info) || info.dwItemData != 0 || !GetMenuItemRect(window, bar, 0, &icon) ||
+      !PtInRect(&icon, at))
+    return false;
+  childProvider->ShowSystemMenu(icon.left, icon.bottom);
+  return true;
+}
+
 // A hit code -1 from the extended-border window is asked of that window.
 void ResolveBorderHitCode(TsSkinProvider& p, TMessage& m) {
   if (p.ExtBorder && static_cast<int>(m.WParam) == -1) {
@@ -413,7 +437,10 @@ void OnNcLButtonDown(TsSkinProvider& p, TMessage& m) {
     ShowSystemMenuBelowIcon(p);
     return;
   }
-  if (code == HTMENU) return PassOn(p, m);
+  if (code == HTMENU) {
+    if (OpenMdiChildSystemMenu(p, MessagePoint(m))) return;
+    return PassOn(p, m);
+  }
   if (IsUserButton(p, code)) {
     SetPressedTitleButton(p, code);
     const POINT at = MessagePoint(m);

@@ -59,6 +59,13 @@ bool FormDestroying(const TsSkinProvider& provider) {
 
 bool IsMdiParent(const TsSkinProvider& provider) { return provider.HostForm->FormStyle() == TFormStyle::fsMDIForm; }
 
+// The MDI parent's active child is maximised and in the middle of its show.
+bool MaximisedChildShowing(const TCustomForm& parent) {
+  TForm* child = parent.ActiveMDIChild();
+  return child != nullptr && child->HandleAllocated() && IsZoomed(child->Handle()) &&
+         (child->FormState() & fsShowing) != 0;
+}
+
 // An MDI child hidden behind another maximised child of its parent.
 bool HiddenMdiChild(const TsSkinProvider& provider) {
   const TProviderGlobals& globals = ProviderGlobals();
@@ -528,8 +535,11 @@ void PaintFormNonClient(TsSkinProvider& provider) {
       BroadcastToControls(*form, message);
     }
   }
-  // An MDI parent shows its maximised child's menu line: it waits for it.
-  if (IsMdiParent(provider) && ProviderGlobals().MaxMdiChildProvider != nullptr && provider.MenuLineChanged) return;
+  // An MDI parent whose active child is being shown maximised waits for that
+  // show to end: the child repaints the parent's frame then. Only a child in
+  // the middle of its show holds the paint back; a maximised child that is
+  // already up would hold it for good, as nothing else clears the flag.
+  if (IsMdiParent(provider) && provider.MenuLineChanged && MaximisedChildShowing(*form)) return;
   if (!data.BackgroundChanged) {
     data.PaintLocked = false;
     return;

@@ -24,6 +24,7 @@
 #include "SkinManager.h"
 #include "SkinProvider.h"
 #include "SkinableMenus.h"
+#include "SystemMenu.h"
 #include "TextWin32.h"
 #include "WindowCapture.h"
 
@@ -451,6 +452,180 @@ TEST(MdiFormUnderTheHook, AnMdiParentAndItsChildrenAreSkinnedTogether) {
   RemoveCBTHook(manager);
   SkinAttachFactories() = saved;
   MdiClientHandlerFactory() = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A 16 x 16 icon of one colour, wholly opaque.
+HICON SolidIcon(COLORREF colour) {
+  HDC screen = GetDC(nullptr);
+  HBITMAP colourBitmap = CreateCompatibleBitmap(screen, 16, 16);
+  HDC dc = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(dc, colourBitmap);
+  HBRUSH brush = CreateSolidBrush(colour);
+  const RECT all{0, 0, 16, 16};
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  const std::vector<std::uint8_t> zeros(16 * 16 / 8, 0);
+  HBITMAP mask = CreateBitmap(16, 16, 1, 1, zeros.data());
+  ICONINFO info{TRUE, 0, 0, mask, colourBitmap};
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(mask);
+  DeleteObject(colourBitmap);
+  return icon;
+}
+
+// A maximised child's icon starts its parent's menu line, where the child's
+// system menu is, and the parent's items follow it; a restored child puts
+// none there. The child is skinned, as every form of the program is.
+TEST_F(MdiFormTest, AMaximisedChildsIconStartsTheParentsMenuLine) {
+  RegisterSkinnedMenus();
+  ASSERT_NE(manager_->MenuPainter(), nullptr);
+  TForm* child = children_[1];
+  new TsSkinProvider(child);
+  framework_test::Pump();
+  HICON icon = SolidIcon(RGB(255, 0, 0));
+  child->SetIcon(icon);
+  const int side = GetSystemMetrics(SM_CYMENU) - 3;
+  struct Line {
+    int red = 0;             // pixels of the icon
+    int iconRight = -1;      // past its last column
+    int textLeft = INT_MAX;  // the first column of light text
+  };
+  const auto lineOf = [&](const std::string& name) {
+    const RgbaImage shot = Shot(name);
+    RECT client{}, frame{};
+    GetWindowRect(Client(), &client);
+    GetWindowRect(frame_->Handle(), &frame);
+    // The menu line's row, just above the client window.
+    const int bottom = client.top - frame.top;
+    Line line;
+    for (int y = std::max(0, bottom - side - 3); y < bottom; ++y)
+      for (int x = 0; x < std::min(shot.width, 200); ++x) {
+        const std::uint32_t pixel = PixelAt(shot, x, y);
+        if (pixel == 0xFF0000) {
+          ++line.red;
+          line.iconRight = std::max(line.iconRight, x + 1);
+        } else if ((pixel >> 16) > 0xB0 && ((pixel >> 8) & 0xFF) > 0xB0 && (pixel & 0xFF) > 0xB0) {
+          line.textLeft = std::min(line.textLeft, x);
+        }
+      }
+    return line;
+  };
+  SendMessageW(child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  ASSERT_TRUE(IsZoomed(child->Handle()));
+  const Line maximised = lineOf("mdi-parent-maximised-child-dark");
+  EXPECT_GE(maximised.red, side * side * 3 / 4);
+  EXPECT_LE(maximised.iconRight, 4 + side + 4);
+  // 窗口(W) is drawn after the icon, not over it.
+  EXPECT_NE(maximised.textLeft, INT_MAX);
+  EXPECT_GT(maximised.textLeft, maximised.iconRight);
+  SendMessageW(child->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  ASSERT_FALSE(IsZoomed(child->Handle()));
+  const Line restored = lineOf("mdi-parent-restored-child-dark");
+  EXPECT_EQ(restored.red, 0);
+  EXPECT_LT(restored.textLeft, maximised.textLeft);
+  child->SetIcon(nullptr);
+  DestroyIcon(icon);
+  ProviderGlobals().MaxMdiChildProvider = nullptr;
+}
+
+HMENU gOpenMenu = nullptr;
+
+// Notes the popup menu that is open and closes it.
+void CALLBACK NoteOpenMenu(HWND, UINT, UINT_PTR, DWORD) {
+  if (HWND popup = FindWindowW(L"#32768", nullptr); popup != nullptr && IsWindowVisible(popup)) {
+    gOpenMenu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+    EndMenu();
+  }
+}
+
+// A click on that icon opens the child's skinned system menu.
+TEST_F(MdiFormTest, AClickOnTheMaximisedChildsIconOpensItsSkinnedSystemMenu) {
+  RegisterSkinnedMenus();
+  TForm* child = children_[1];
+  auto* childProvider = new TsSkinProvider(child);
+  framework_test::Pump();
+  SendMessageW(child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  ASSERT_TRUE(IsZoomed(child->Handle()));
+  framework_test::Pump();
+  RECT icon{};
+  ASSERT_TRUE(GetMenuItemRect(frame_->Handle(), GetMenu(frame_->Handle()), 0, &icon));
+  const POINT at{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
+  gOpenMenu = nullptr;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, NoteOpenMenu);
+  SendMessageW(frame_->Handle(), WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(at.x, at.y));
+  KillTimer(nullptr, timer);
+  framework_test::Pump();
+  ASSERT_TRUE(childProvider->SysMenu);
+  EXPECT_EQ(gOpenMenu, childProvider->SysMenu->Menu().Handle());
+  SendMessageW(child->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  ProviderGlobals().MaxMdiChildProvider = nullptr;
+}
+
+// A new skin connects the skinned parent's client window again.
+TEST_F(MdiFormTest, ANewSkinConnectsTheClientAgain) {
+  ASSERT_TRUE(provider_->MdiClientSkinner);
+  provider_->MdiClientSkinner->ReleaseClientHandler();
+  ASSERT_EQ(provider_->MdiClientSkinner->ClientHandler, nullptr);
+  SendSkinCommand(frame_->Handle(), SkinCmdSetNewSkin, reinterpret_cast<LPARAM>(manager_.get()));
+  EXPECT_NE(provider_->MdiClientSkinner->ClientHandler, nullptr);
+}
+
+// The system commands of a skinned child: the parent's frame is held while
+// the child changes and never left held, a maximised child is the one whose
+// buttons the parent's line shows, a restored one draws its own title
+// buttons and takes the others back to normal, and a closing one leaves the
+// parent's menu line alone while it goes.
+TEST_F(MdiFormTest, AChildsSystemCommandsKeepTheParentsFrameInStep) {
+  std::vector<TsSkinProvider*> childProviders;
+  for (TForm* child : children_) childProviders.push_back(new TsSkinProvider(child));
+  framework_test::Pump();
+  TForm* child = children_[1];
+  HWND window = child->Handle();
+  const auto parentHeld = [this] { return (provider_->SkinData->StateBits & sbUpdating) != 0; };
+
+  SendMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_TRUE(IsZoomed(window));
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(ProviderGlobals().MaxMdiChildProvider, childProviders[1]);
+  EXPECT_FALSE(parentHeld());
+
+  SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, 'f');
+  EXPECT_FALSE(parentHeld());
+
+  SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsZoomed(window));
+  EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & WS_SYSMENU, 0);
+  EXPECT_FALSE(IsZoomed(children_[0]->Handle()));
+  EXPECT_FALSE(parentHeld());
+
+  SendMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  SendMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(IsIconic(window));
+  EXPECT_FALSE(parentHeld());
+  SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsIconic(window));
+  EXPECT_FALSE(parentHeld());
+
+  int menuLoopWhileClosing = -1;
+  child->OnClose = [&](TObject*, TCloseAction& action) {
+    menuLoopWhileClosing = provider_->InMenuLoop;
+    action = TCloseAction::caNone;
+  };
+  SendMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(menuLoopWhileClosing, 1);
+  EXPECT_EQ(provider_->InMenuLoop, 0);
+  EXPECT_FALSE(parentHeld());
+  child->OnClose = nullptr;
+  SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  ProviderGlobals().MaxMdiChildProvider = nullptr;
 }
 
 }  // namespace
