@@ -1,5 +1,6 @@
 #include "BitmapUtils.h"
 
+#include "RoundHalfEven.h"
 #include "SkinManager.h"
 #include "SkinMasks.h"
 
@@ -10,7 +11,7 @@ namespace lv {
 
 namespace {
 
-std::uint8_t RoundByte(double v) { return static_cast<std::uint8_t>(std::clamp(std::nearbyint(v), 0.0, 255.0)); }
+std::uint8_t RoundByte(double v) { return static_cast<std::uint8_t>(std::clamp(RoundHalfEven(v), 0.0, 255.0)); }
 
 bool IsGrey(std::uint32_t p) { return PixelB(p) == PixelG(p) && PixelG(p) == PixelR(p); }
 bool IsKey24(std::uint32_t p) { return (p & 0xFFFFFFu) == (KeyPixel & 0xFFFFFFu); }

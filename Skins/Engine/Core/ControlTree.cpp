@@ -310,6 +310,81 @@ bool IsPushToolButton(TControl& control) {
          style == TToolButtonStyle::tbsDropDown;
 }
 
+PixelRect GraphicBounds(const TControl& control) {
+  return RectOfSize(control.Left(), control.Top(), control.Width(), control.Height());
+}
+
+// The graphic controls of group painted over the container's background into
+// dc. Their picture covers only their part of the container (its corner on a
+// multiple of 8, so that brushes line up as they would on the whole), with the
+// container's coordinates kept.
+void PaintGraphicGroup(HDC dc, TWinControl& container, POINT offset, const TBackgroundQuery& background, bool mdiForm,
+                       const std::vector<TControl*>& group) {
+  PixelRect area{};
+  for (TControl* child : group) {
+    const PixelRect bounds = GraphicBounds(*child);
+    area = area.IsEmpty() ? bounds
+                          : PixelRect{std::min(area.Left, bounds.Left), std::min(area.Top, bounds.Top),
+                                      std::max(area.Right, bounds.Right), std::max(area.Bottom, bounds.Bottom)};
+  }
+  if (container.Width() <= 0 || container.Height() <= 0) return;
+  // A group wholly outside the container paints nothing of its own: its
+  // parts go out as they are (0).
+  area = area.Intersect(PixelRect{0, 0, container.Width(), container.Height()});
+  area.Left &= ~7;
+  area.Top &= ~7;
+  const int ox = area.Left, oy = area.Top;
+  // The pixel of the container at (x, y); 0 outside it, as on a picture of the whole.
+  const auto at = [&](const Bitmap32& off, int x, int y) -> std::uint32_t {
+    return x >= 0 && y >= 0 && x < container.Width() && y < container.Height() ? off.Pixel(x - ox, y - oy) : 0;
+  };
+  Bitmap32 off(std::max(area.Width(), 0), std::max(area.Height(), 0));
+  for (TControl* child : group) {
+    const PixelRect bounds = RectOfSize(child->Left() - ox, child->Top() - oy, child->Width(), child->Height());
+    if ((child->ControlStyle() & csOpaque) != 0) {
+      off.FillRect(bounds, ColorToPixel(GetControlBgColor(child)) | 0xFF000000u);
+    } else if (background.Kind == 2 && background.Bitmap != nullptr) {
+      BlitRect(off, bounds.Left, bounds.Top, *background.Bitmap,
+               RectOfSize(child->Left() + background.X, child->Top() + background.Y, child->Width(), child->Height()));
+    } else {
+      off.FillRect(bounds, ColorToPixel(ResolveColor(background.Color)) | 0xFF000000u);
+    }
+  }
+  if (!off.Empty()) {
+    TDibCanvas canvas(off);
+    HDC memory = canvas.DC();
+    if (memory == nullptr) return;
+    SetWindowOrgEx(memory, ox, oy, nullptr);
+    for (TControl* child : group) {
+      if (mdiForm && child->Align() != TAlign::alNone) PerformSkinCommand(*child, SkinCmdRepaintControl);
+      TOriginShift shift(memory, child->Left(), child->Top());
+      IntersectClipRect(memory, 0, 0, child->Width(), child->Height());
+      const bool copy = (container.ControlState() & csPaintCopy) != 0;
+      if (copy) child->SetControlState(child->ControlState() | csPaintCopy);
+      try {
+        child->Perform(WM_PAINT, reinterpret_cast<WPARAM>(memory), 0);
+      } catch (...) {
+        if (copy) child->SetControlState(child->ControlState() & ~static_cast<unsigned>(csPaintCopy));
+        throw;
+      }
+      if (copy) child->SetControlState(child->ControlState() & ~static_cast<unsigned>(csPaintCopy));
+    }
+    canvas.CopyBack(off);
+  }
+  for (TControl* child : group) {
+    if ((at(off, child->Left(), child->Top()) & 0xFFFFFF) == (KeyPixel & 0xFFFFFF)) continue;
+    const PixelRect source = RectOfSize(child->Left() - ox, child->Top() - oy, child->Width(), child->Height());
+    if (source.Intersect(off.Bounds()) == source) {
+      DrawBitmapPart(dc, child->Left() + offset.x, child->Top() + offset.y, off, source);
+      continue;
+    }
+    // Partly outside the container: the rest of its place is drawn black.
+    Bitmap32 part(child->Width(), child->Height());
+    BlitRect(part, 0, 0, off, source);
+    DrawToDC(dc, child->Left() + offset.x, child->Top() + offset.y, part);
+  }
+}
+
 }  // namespace
 
 void PaintGraphicControls(HDC dc, TWinControl& container, POINT offset, bool visibleOnly) {
@@ -344,43 +419,17 @@ void PaintGraphicControls(HDC dc, TWinControl& container, POINT offset, bool vis
 
   const bool mdiForm = dynamic_cast<TCustomForm*>(&container) != nullptr &&
                        static_cast<TCustomForm&>(container).FormStyle() == TFormStyle::fsMDIForm;
-  Bitmap32 off(container.Width(), container.Height());
-  for (TControl* child : paintable) {
-    PixelRect bounds = RectOfSize(child->Left(), child->Top(), child->Width(), child->Height());
-    if ((child->ControlStyle() & csOpaque) != 0) {
-      off.FillRect(bounds, ColorToPixel(GetControlBgColor(child)) | 0xFF000000u);
-    } else if (background.Kind == 2 && background.Bitmap != nullptr) {
-      BlitRect(off, child->Left(), child->Top(), *background.Bitmap,
-               RectOfSize(child->Left() + background.X, child->Top() + background.Y, child->Width(), child->Height()));
-    } else {
-      off.FillRect(bounds, ColorToPixel(ResolveColor(background.Color)) | 0xFF000000u);
-    }
-  }
-  {
-    TDibCanvas canvas(off);
-    HDC memory = canvas.DC();
-    if (memory == nullptr) return;
-    for (TControl* child : paintable) {
-      if (mdiForm && child->Align() != TAlign::alNone) PerformSkinCommand(*child, SkinCmdRepaintControl);
-      TOriginShift shift(memory, child->Left(), child->Top());
-      IntersectClipRect(memory, 0, 0, child->Width(), child->Height());
-      const bool copy = (container.ControlState() & csPaintCopy) != 0;
-      if (copy) child->SetControlState(child->ControlState() | csPaintCopy);
-      try {
-        child->Perform(WM_PAINT, reinterpret_cast<WPARAM>(memory), 0);
-      } catch (...) {
-        if (copy) child->SetControlState(child->ControlState() & ~static_cast<unsigned>(csPaintCopy));
-        throw;
-      }
-      if (copy) child->SetControlState(child->ControlState() & ~static_cast<unsigned>(csPaintCopy));
-    }
-    canvas.CopyBack(off);
-  }
-  for (TControl* child : paintable) {
-    if ((off.Pixel(child->Left(), child->Top()) & 0xFFFFFF) == (KeyPixel & 0xFFFFFF)) continue;
-    Bitmap32 part(child->Width(), child->Height());
-    BlitRect(part, 0, 0, off, RectOfSize(child->Left(), child->Top(), child->Width(), child->Height()));
-    DrawToDC(dc, child->Left() + offset.x, child->Top() + offset.y, part);
+  // Controls that share no pixel are painted each on a picture of its own
+  // size; overlapping ones share one, where the later paints over the
+  // earlier. Either way no picture of the whole container is made.
+  bool overlapping = false;
+  for (std::size_t i = 0; i < paintable.size() && !overlapping; ++i)
+    for (std::size_t j = i + 1; j < paintable.size() && !overlapping; ++j)
+      overlapping = !GraphicBounds(*paintable[i]).Intersect(GraphicBounds(*paintable[j])).IsEmpty();
+  if (overlapping) {
+    PaintGraphicGroup(dc, container, offset, background, mdiForm, paintable);
+  } else {
+    for (TControl* child : paintable) PaintGraphicGroup(dc, container, offset, background, mdiForm, {child});
   }
 }
 

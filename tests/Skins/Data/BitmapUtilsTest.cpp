@@ -1,4 +1,5 @@
 #include "BitmapUtils.h"
+#include "RoundHalfEven.h"
 #include "SkinMasks.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,19 @@ namespace {
 using lv::Bitmap32;
 using lv::PixelRect;
 using lv::TColor;
+
+// The fast rounding gives what std::nearbyint gives, ties to even, on both
+// sides of zero and beyond the range where the shift trick holds.
+TEST(BitmapUtils, RoundHalfEvenIsNearbyint) {
+  const double values[] = {0.0,  0.49999999999999994, 0.5,   1.5,    2.5,     -0.5,   -1.5, -2.5,  127.5,
+                           128.5, 254.5,              255.49, 255.5, 1e15 + 0.5, 4503599627370497.0,
+                           -4503599627370497.0,       1e300, -1e300, 3.0e9 + 0.5};
+  for (double v : values) {
+    EXPECT_EQ(lv::RoundHalfEven(v), std::nearbyint(v)) << v;
+    EXPECT_EQ(std::signbit(lv::RoundHalfEven(v)), std::signbit(std::nearbyint(v))) << v;
+  }
+  EXPECT_TRUE(std::isnan(lv::RoundHalfEven(std::nan(""))));
+}
 
 TEST(BitmapUtils, ColourArithmetic) {
   struct Case {
