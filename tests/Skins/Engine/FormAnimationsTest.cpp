@@ -172,7 +172,7 @@ TEST_F(FormAnimationsTest, TheAnimationsPictureOfAFormIsTheFormWithItsChildWindo
   const TControlAdapterFactory savedFactory = ControlAdapterFactory();
   RegisterControlAdapter();
   manager_.SetThirdParty(TThirdPartyKind::Edits, "TEdit\nTListBox");
-  manager_.SetSkinDirectory(LUMIVARTA_SKINS_DIR "/Shipped");
+  manager_.SetSkinDirectory(std::string(lv::test::SkinsFolder()) + "/Shipped");
   manager_.AnimEffects().FormShow.Time = 11;  // one frame: the whole picture
   const std::vector<TWinControl*> children = AddChildWindows(*form_);
   children[0]->HandleNeeded();
