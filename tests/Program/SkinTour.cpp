@@ -716,6 +716,8 @@ void TourDialogBorder(TTour& tour, TsSkinManager& manager) {
     for (int i = 0; glow != nullptr && i < 10; ++i) glow->GlowTick();
     picture("DialogGlowingClose", glow != nullptr ? glow->GlowWindow() : nullptr);
     SendMessageW(dialog, WM_MOUSELEAVE, 0, 0);
+    // Left there, the mouse would light the next dialog's close button.
+    engine_test::ParkCursor();
   } else {
     tour.Save(RgbaImage{}, "DialogExtBorder");
   }

@@ -1199,7 +1199,7 @@ void TacDialogWnd::HandleSize(TMessage& message) {
 void TacDialogWnd::HandleShowWindow(TMessage& message) {
   // Under composition the window stays layered (unseen) while the system
   // shows it, so its own first paint never shows; the system's fades stay off.
-  const bool composed = DwmCompositionEnabled();
+  const bool composed = DwmCompositionActive();
   const LONG exStyle = GetWindowLongW(Wnd, GWL_EXSTYLE);
   if (composed) SetWindowLongW(Wnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
   TacScrollWnd::HandleMessage(message);
@@ -1431,9 +1431,10 @@ void TacDialogWnd::HandleNcPaint() {
   Caption = GetWndText(Wnd);
   HWND border = BorderClientBorderWindow();
   if (border != nullptr && !IsWindowVisible(border) && !AnimationInProgress) {
-    if (DwmCompositionEnabled()) {
+    if (DwmCompositionActive()) {
       UpdateRegion(false);
       UpdateBorder(true);
+      SetFocus(Wnd);
     } else {
       UpdateBorder(false);
     }

@@ -99,8 +99,11 @@ protected:
     saved_ = SkinAttachFactories();
     RegisterDialogSkinning();
     UseSkin(kInternalSkinName);
+    engine_test::ParkCursor();
   }
   void TearDown() override {
+    engine_test::TestDialogObserver() = nullptr;
+    ReplaceDwmFunctions(nullptr);
     TacSBAnimation::ManualTicks = false;
     if (recording_) ReplaceLayeredUpdate(savedLayered_);
     gFrames = nullptr;
@@ -112,7 +115,8 @@ protected:
   }
   void UseSkin(const std::string& skin) {
     if (manager_) RemoveCBTHook(*manager_);
-    manager_ = std::make_unique<TsSkinManager>();
+    // As the program's: a skin change reaches every window.
+    manager_ = std::make_unique<TsSkinManager>(&notices_);
     manager_->SetIsDefault(true);
     engine_test::PrepareManager(*manager_, skin);
     ASSERT_EQ(manager_->SkinName(), skin);
@@ -144,6 +148,7 @@ protected:
   std::vector<engine_test::TLayeredFrame> frames_;
   UpdateLayeredWindowProc savedLayered_ = nullptr;
   bool recording_ = false;
+  TWindowSkinNotices notices_;
   std::unique_ptr<TsSkinManager> manager_;
   TSkinAttachFactories saved_;
   std::vector<HWND> dialogs_;
@@ -517,6 +522,8 @@ TEST_F(DialogHandlerTest, HoveredTitleButtonGlowsThroughItsLayeredWindow) {
     HWND glow = close.GlowTimer->GlowWindow();
     ASSERT_NE(glow, nullptr);
     EXPECT_EQ(ClassOf(glow), "LvGlowWindow");
+    POINT parked{};
+    GetCursorPos(&parked);
     SetCursorPos(centre.x, centre.y);  // stays on the button
     for (int i = 0; i < 10; ++i) close.GlowTimer->GlowTick();
     std::vector<int> alphas;
@@ -555,6 +562,9 @@ TEST_F(DialogHandlerTest, HoveredTitleButtonGlowsThroughItsLayeredWindow) {
     SendMessageW(dialog, CM_VISIBLECHANGED, 0, 0);
     EXPECT_EQ(close.GlowTimer, nullptr);
     EXPECT_FALSE(IsWindow(glow));
+    // The mouse goes back: left over the close button it would light the
+    // next dialog opened in this place.
+    SetCursorPos(parked.x, parked.y);
     DestroyWindow(dialog);
     Pump();
     ReplaceLayeredUpdate(savedLayered_);
@@ -685,6 +695,128 @@ TEST_F(DialogHandlerTest, CaptionDragBlendsTheBorderAndMovesTheDialog) {
   EXPECT_EQ(after.left - around.left, handler->BorderClientOffset().x);
   RECT box{};
   ASSERT_EQ(GetWindowRgnBox(border, &box), COMPLEXREGION);
+
+  // Without the border the dialog itself is made layered and dragged, and
+  // stands opaque where it was let go.
+  manager_->SetExtendedBorders(false);
+  Pump();
+  ASSERT_EQ(handler->ExtBorder, nullptr);
+  gDrag = TDragSeen{};
+  gDrag.Dialog = dialog;
+  GetWindowRect(dialog, &before);
+  // Level with the close button, left of it: the dialog's own title.
+  const POINT title{caption.x, ButtonCentre(*handler, dbClose).y};
+  ASSERT_EQ(SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(title.x, title.y)), HTCAPTION);
+  ReplaceBlendMoveLoop(FakeMoveLoop);
+  SendMessageW(dialog, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(title.x, title.y));
+  ReplaceBlendMoveLoop(saved);
+  EXPECT_TRUE(gDrag.Ran);
+  EXPECT_TRUE(gDrag.Moving);
+  EXPECT_TRUE(gDrag.DialogLayered);
+  GetWindowRect(dialog, &after);
+  EXPECT_EQ(after.left, before.left + 30);
+  EXPECT_EQ(after.top, before.top + 20);
+  EXPECT_EQ(GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  EXPECT_EQ(handler->MovingFlags, 0u);
+  EXPECT_EQ(handler->MoveTimer, nullptr);
+}
+
+// Shown under desktop composition, the dialog is layered (unseen) while the
+// system shows it, so that the system's first paint of it never shows, and
+// the system's own open and close transitions are off for it from the start.
+TEST_F(DialogHandlerTest, ShownUnderCompositionTheDialogHidesTheSystemsPaintAndTransitions) {
+  static std::vector<HWND> transitionsOff;
+  static std::vector<bool> layeredWhileShown;
+  transitionsOff.clear();
+  layeredWhileShown.clear();
+  TDwmFunctions dwm;
+  dwm.IsCompositionEnabled = [](BOOL* on) -> HRESULT {
+    *on = TRUE;
+    return S_OK;
+  };
+  dwm.SetWindowAttribute = [](HWND window, DWORD attribute, LPCVOID value, DWORD) -> HRESULT {
+    if (attribute == kDwmTransitionsForceDisabled && *static_cast<const BOOL*>(value) != FALSE)
+      transitionsOff.push_back(window);
+    return S_OK;
+  };
+  ReplaceDwmFunctions(&dwm);
+  engine_test::TestDialogObserver() = [](HWND dialog, UINT msg, WPARAM wParam) {
+    if (msg == WM_SHOWWINDOW && wParam != 0)
+      layeredWhileShown.push_back((GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_LAYERED) != 0);
+  };
+  engine_test::TestDialogOptions hidden;
+  hidden.Show = false;
+  HWND dialog = Open(hidden);
+  ASSERT_NE(HandlerOf(dialog), nullptr);
+  const auto timesOff = [&] { return std::count(transitionsOff.begin(), transitionsOff.end(), dialog); };
+  EXPECT_GE(timesOff(), 1) << "made";
+  transitionsOff.clear();
+  ShowWindow(dialog, SW_SHOW);
+  Pump();
+  EXPECT_EQ(layeredWhileShown, std::vector<bool>{true});
+  EXPECT_EQ(GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  EXPECT_GE(timesOff(), 1) << "shown";
+}
+
+// What follows the system's commands and the sizing notice. A maximize or
+// restore, from the menu or the keyboard too, leaves the maximize button
+// drawn normal (not lit under a mouse long gone); after a drag and while
+// the dialog is sized its border window is put back around it.
+TEST_F(DialogHandlerTest, SystemCommandsAndSizingAreFollowedUp) {
+  manager_->Effects().AllowGlowing = false;
+  engine_test::TestDialogOptions sizable;
+  sizable.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX;
+  HWND dialog = Open(sizable);
+  TacDialogWnd* handler = HandlerOf(dialog);
+  ASSERT_NE(handler, nullptr);
+  const TDialogTitleButton& max = handler->Buttons[dbMax];
+  for (const UINT command : {UINT(SC_MAXIMIZE), UINT(SC_RESTORE)}) {
+    SCOPED_TRACE(command == SC_MAXIMIZE ? "maximize" : "restore");
+    const POINT centre = ButtonCentre(*handler, dbMax);
+    ASSERT_EQ(SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y)), HTMAXBUTTON);
+    EXPECT_EQ(max.State, 1);
+    SendMessageW(dialog, WM_SYSCOMMAND, command, 0);
+    Pump();
+    EXPECT_EQ(IsZoomed(dialog) != FALSE, command == SC_MAXIMIZE);
+    EXPECT_EQ(max.State, 0);
+    EXPECT_EQ(handler->HotItem, 0);
+  }
+
+  manager_->SetExtendedBorders(true);
+  Pump();
+  ASSERT_NE(handler->ExtBorder, nullptr);
+  HWND border = handler->ExtBorder->Window();
+  ASSERT_NE(border, nullptr);
+  const auto offset = [&] {
+    RECT w{}, b{};
+    GetWindowRect(dialog, &w);
+    GetWindowRect(border, &b);
+    return std::make_pair(int(w.left - b.left), int(w.top - b.top));
+  };
+  const std::pair<int, int> placed{handler->BorderClientOffset().x, handler->BorderClientOffset().y};
+  EXPECT_EQ(offset(), placed);
+  const auto displace = [&] {
+    RECT b{};
+    GetWindowRect(border, &b);
+    SetWindowPos(border, nullptr, b.left + 50, b.top + 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_NE(offset(), placed);
+  };
+  displace();
+  RECT sizing{};
+  GetWindowRect(dialog, &sizing);
+  SendMessageW(dialog, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&sizing));
+  EXPECT_EQ(offset(), placed) << "sizing";
+  displace();
+  // The system's move loop of the drag ends at the first button release.
+  PostMessageW(dialog, WM_LBUTTONUP, 0, 0);
+  const UINT_PTR escape = SetTimer(nullptr, 0, 500, [](HWND, UINT, UINT_PTR, DWORD) {
+    keybd_event(VK_ESCAPE, 0, 0, 0);
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+  });
+  SendMessageW(dialog, WM_SYSCOMMAND, 0xF012, 0);  // SC_DRAGMOVE
+  KillTimer(nullptr, escape);
+  Pump();
+  EXPECT_EQ(offset(), placed) << "drag";
 }
 
 }  // namespace
