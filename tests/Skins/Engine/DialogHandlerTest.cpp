@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "PngWriter.h"
 #include "SkinCommonData.h"
 #include "SkinManager.h"
+#include "SkinUtils.h"
 #include "SkinWindows.h"
 #include "TestDialog.h"
 #include "WindowCapture.h"
@@ -493,6 +495,51 @@ TEST_F(DialogHandlerTest, ExtendedBorderFollowsTheManager) {
   RECT box{};
   GetWindowRgnBox(dialog, &box);
   EXPECT_EQ(box.top, 0);  // the title is the dialog's own again
+}
+
+// A skin that draws the extended border itself (border mode 1) places the
+// title lower by its centre offset: the title buttons move down by it.
+TEST_F(DialogHandlerTest, ExtendedDrawModeMovesTheTitleButtonsByTheCentreOffset) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-dialog-exdraw";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* mode : {"0", "1"}) {
+    const fs::path skin = dir / (std::string("Mode") + mode);
+    fs::copy(fs::path(LUMIVARTA_SKINS_DIR) / "Shipped" / "Lumivarta Dark", skin, fs::copy_options::recursive);
+    const auto text = ReadWholeFile((skin / "Options.dat").string());
+    ASSERT_TRUE(text);
+    std::string options(text->begin(), text->end());
+    const auto global = options.find("[GLOBALINFO]");
+    ASSERT_NE(global, std::string::npos);
+    options.insert(options.find('\n', global) + 1, std::string("BORDERMODE=") + mode + "\r\nCENTEROFFSET=6\r\n");
+    ASSERT_TRUE(WriteWholeFile((skin / "Options.dat").string(), {options.begin(), options.end()}));
+  }
+  manager_->SetSkinDirectory(dir.string());
+  manager_->SetExtendedBorders(true);
+  std::vector<int> tops;
+  for (const char* name : {"Mode0", "Mode1"}) {
+    SCOPED_TRACE(name);
+    manager_->SetSkinName(name);
+    ASSERT_EQ(manager_->SkinName(), name);
+    HWND dialog = Open();
+    TacDialogWnd* handler = HandlerOf(dialog);
+    ASSERT_NE(handler, nullptr);
+    ASSERT_NE(handler->ExtBorder, nullptr);
+    tops.push_back(handler->Buttons[dbClose].Rect.top);
+    // The caption is written in the title (after the border's picture).
+    const Bitmap32& cache = *handler->SkinData->CacheBitmap;
+    const int y = (handler->Buttons[dbClose].Rect.top + handler->Buttons[dbClose].Rect.bottom) / 2;
+    const std::uint32_t ground = CacheRgb(cache, handler->Buttons[dbClose].Rect.left - 4, y);
+    int ink = 0;
+    for (int x = handler->ClientOffsetX() + 24; x < handler->Buttons[dbClose].Rect.left - 8; ++x)
+      ink += CacheRgb(cache, x, y) != ground ? 1 : 0;
+    EXPECT_GT(ink, 10);
+    DestroyWindow(dialog);
+    Pump();
+  }
+  EXPECT_EQ(tops[1] - tops[0], 6);
+  manager_->SetExtendedBorders(false);
 }
 
 // A hovered title button glows in through its glow window, ten steps of 25
