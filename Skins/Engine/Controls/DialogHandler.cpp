@@ -1434,7 +1434,6 @@ void TacDialogWnd::HandleNcPaint() {
     if (DwmCompositionActive()) {
       UpdateRegion(false);
       UpdateBorder(true);
-      SetFocus(Wnd);
     } else {
       UpdateBorder(false);
     }
