@@ -45,7 +45,9 @@
 #include "DEditProfile.h"
 #include "DModuleWindows.h"
 #include "DataModule.h"
+#include "BorderForm.h"
 #include "CreationHook.h"
+#include "DialogHandler.h"
 #include "DialogTestSupport.h"
 #include "Dialogs.h"
 #include "FFilterDialogs.h"
@@ -55,6 +57,7 @@
 #include "FNewConversion.h"
 #include "FOptions.h"
 #include "Forms.h"
+#include "GlowWindows.h"
 #include "Menus.h"
 #include "MessageBoxes.h"
 #include "PersistentManager.h"
@@ -589,6 +592,153 @@ void TourTestDialog(TTour& tour) {
   }
 }
 
+// The last picture each layered window was given and where, while the
+// dialog with the extended border is pictured (no compositor shows them).
+struct TLayeredShot {
+  HWND Window = nullptr;
+  POINT Place{};
+  Bitmap32 Picture;  // premultiplied, as handed over
+};
+std::vector<TLayeredShot>* g_layeredShots = nullptr;
+BOOL WINAPI RecordLayeredShot(HWND window, HDC, POINT* place, SIZE* size, HDC source, POINT*, COLORREF,
+                              BLENDFUNCTION* blend, DWORD) {
+  if (g_layeredShots == nullptr || size == nullptr || source == nullptr) return TRUE;
+  TLayeredShot shot{window, place != nullptr ? *place : POINT{}, CopyFromDC(source, 0, 0, size->cx, size->cy)};
+  if (place == nullptr) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    shot.Place = POINT{r.left, r.top};
+  }
+  // The constant alpha scales the picture, as the compositor does.
+  const std::uint32_t alpha = blend != nullptr ? blend->SourceConstantAlpha : 255;
+  for (std::size_t i = 0; i < shot.Picture.PixelCount(); ++i) {
+    const std::uint32_t p = shot.Picture.Data()[i];
+    std::uint32_t out = 0;
+    for (int c = 0; c < 32; c += 8) out |= (((p >> c) & 0xFF) * alpha / 255) << c;
+    shot.Picture.Data()[i] = out;
+  }
+  for (auto& known : *g_layeredShots)
+    if (known.Window == window) {
+      known = std::move(shot);
+      return TRUE;
+    }
+  g_layeredShots->push_back(std::move(shot));
+  return TRUE;
+}
+
+// A premultiplied picture laid over an opaque one with its top-left at (x, y).
+void BlendOver(RgbaImage& target, const Bitmap32& picture, int x, int y) {
+  for (int py = 0; py < picture.Height(); ++py)
+    for (int px = 0; px < picture.Width(); ++px) {
+      const int tx = x + px, ty = y + py;
+      if (tx < 0 || ty < 0 || tx >= target.width || ty >= target.height) continue;
+      const std::uint32_t p = picture.Pixel(px, py);
+      const std::uint32_t a = p >> 24;
+      std::uint8_t* t = &target.pixels[(std::size_t(ty) * std::size_t(target.width) + std::size_t(tx)) * 4];
+      const std::uint32_t rgb[3] = {(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF};
+      for (int c = 0; c < 3; ++c) t[c] = std::uint8_t(std::min<std::uint32_t>(255, rgb[c] + t[c] * (255 - a) / 255));
+    }
+}
+
+// The test dialog with the extended border, as a compositor shows it: the
+// border window's picture (frame, title and shadow) over a plain desktop,
+// the dialog's client area in it; then with its close button glowing. And
+// the dialog's skinned system menu, opened from its icon.
+void TourDialogBorder(TTour& tour, TsSkinManager& manager) {
+  std::vector<TLayeredShot> shots;
+  g_layeredShots = &shots;
+  const UpdateLayeredWindowProc layered = ReplaceLayeredUpdate(RecordLayeredShot);
+  TacSBAnimation::ManualTicks = true;
+  manager.SetExtendedBorders(true);
+  HWND dialog = engine_test::CreateTestDialog();
+  Settle();
+  TacProvider* provider = FindDialogProvider(dialog);
+  auto* handler = provider != nullptr ? dynamic_cast<TacDialogWnd*>(provider->DialogHandler) : nullptr;
+  HWND border = handler != nullptr && handler->ExtBorder ? handler->ExtBorder->Window() : nullptr;
+  const auto picture = [&](const std::string& name, HWND glow) {
+    const TLayeredShot* frame = nullptr;
+    const TLayeredShot* glowShot = nullptr;
+    for (const auto& shot : shots) {
+      if (shot.Window == border) frame = &shot;
+      if (glow != nullptr && shot.Window == glow) glowShot = &shot;
+    }
+    if (frame == nullptr || (glow != nullptr && glowShot == nullptr)) {
+      tour.Save(RgbaImage{}, name);
+      return;
+    }
+    constexpr int pad = 16;
+    RgbaImage image;
+    image.width = frame->Picture.Width() + 2 * pad;
+    image.height = frame->Picture.Height() + 2 * pad;
+    image.pixels.assign(std::size_t(image.width) * std::size_t(image.height) * 4, 255);
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+      image.pixels[i] = 0x9A;
+      image.pixels[i + 1] = 0xB4;
+      image.pixels[i + 2] = 0xC8;
+    }
+    const POINT origin{frame->Place.x - pad, frame->Place.y - pad};
+    BlendOver(image, frame->Picture, pad, pad);
+    // The dialog's own part: its client area as the screen shows it.
+    RECT client{};
+    GetClientRect(dialog, &client);
+    POINT at{0, 0};
+    ClientToScreen(dialog, &at);
+    RECT window{};
+    GetWindowRect(dialog, &window);
+    const RgbaImage own = CaptureWindow(dialog);
+    const int ox = at.x - window.left, oy = at.y - window.top;
+    for (int y = 0; y < client.bottom && oy + y < own.height; ++y)
+      for (int x = 0; x < client.right && ox + x < own.width; ++x) {
+        const int tx = at.x - origin.x + x, ty = at.y - origin.y + y;
+        if (tx < 0 || ty < 0 || tx >= image.width || ty >= image.height) continue;
+        const std::uint8_t* from = &own.pixels[(std::size_t(oy + y) * std::size_t(own.width) + std::size_t(ox + x)) * 4];
+        std::uint8_t* to = &image.pixels[(std::size_t(ty) * std::size_t(image.width) + std::size_t(tx)) * 4];
+        std::copy(from, from + 4, to);
+      }
+    if (glowShot != nullptr) BlendOver(image, glowShot->Picture, glowShot->Place.x - origin.x, glowShot->Place.y - origin.y);
+    tour.Save(image, name);
+  };
+  if (handler != nullptr && border != nullptr) {
+    picture("DialogExtBorder", nullptr);
+    // The close button under the mouse, its glow at full strength.
+    const RECT& r = handler->Buttons[dbClose].Rect;
+    RECT around{};
+    GetWindowRect(border, &around);
+    const POINT centre{around.left + (r.left + r.right) / 2, around.top + (r.top + r.bottom) / 2};
+    SetCursorPos(centre.x, centre.y);
+    handler->BorderClientHitTest(centre);
+    TacSBAnimation* glow = handler->Buttons[dbClose].GlowTimer;
+    for (int i = 0; glow != nullptr && i < 10; ++i) glow->GlowTick();
+    picture("DialogGlowingClose", glow != nullptr ? glow->GlowWindow() : nullptr);
+    SendMessageW(dialog, WM_MOUSELEAVE, 0, 0);
+    // Left there, the mouse would light the next dialog's close button.
+    engine_test::ParkCursor();
+  } else {
+    tour.Save(RgbaImage{}, "DialogExtBorder");
+  }
+  TacSBAnimation::ManualTicks = false;
+  if (dialog != nullptr) DestroyWindow(dialog);
+  manager.SetExtendedBorders(false);
+  ReplaceLayeredUpdate(layered);
+  g_layeredShots = nullptr;
+  Settle(200);
+
+  // The system menu of the dialog (its own frame), from a click on its icon.
+  dialog = engine_test::CreateTestDialog();
+  Settle();
+  SetForegroundWindow(dialog);
+  provider = FindDialogProvider(dialog);
+  handler = provider != nullptr ? dynamic_cast<TacDialogWnd*>(provider->DialogHandler) : nullptr;
+  ShootMenu(tour, "DialogSystemMenu", [&] {
+    if (handler == nullptr) return;
+    RECT window{};
+    GetWindowRect(dialog, &window);
+    const POINT icon{window.left + handler->ClientOffsetX() + 4, window.top + handler->ClientOffsetY() / 2};
+    SendMessageW(dialog, WM_NCLBUTTONDOWN, HTSYSMENU, MAKELPARAM(icon.x, icon.y));
+  });
+  if (dialog != nullptr) DestroyWindow(dialog);
+}
+
 // An MDI parent of the framework with two children, the active one
 // maximised: the child's icon starts the parent's menu line, its buttons end
 // it.
@@ -678,6 +828,7 @@ int RunTour(const std::string& skin, const std::string& prefix) {
     TourMessageForm(tour);
     TourSkinErrorBox(tour);
     TourTestDialog(tour);
+    TourDialogBorder(tour, manager);
     TourScrollingForm(tour);
     TourShowAnimation(tour, prefix);
     TourPopupKinds(tour, *form);

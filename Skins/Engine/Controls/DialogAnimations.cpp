@@ -39,6 +39,23 @@ PixelRect ClientInCache(TacDialogWnd& dialog) {
   return RectOfSize(dialog.ClientOffsetX(), dialog.ClientOffsetY(), client.right, client.bottom);
 }
 
+// Where the frame cache's top-left lies on the screen: the window's, or
+// with an extended border the border window's.
+POINT SnapshotOrigin(TacDialogWnd& dialog) {
+  RECT place{};
+  GetWindowRect(dialog.Wnd, &place);
+  const POINT offset = dialog.ExtBorder ? dialog.BorderClientOffset() : POINT{0, 0};
+  return POINT{place.left - offset.x, place.top - offset.y};
+}
+
+// The part of the snapshot that is the dialog (the shadow around it in an
+// extended border keeps its own alpha).
+PixelRect OpaquePart(TacDialogWnd& dialog, const Bitmap32& snapshot) {
+  if (!dialog.ExtBorder || dialog.SkinManager == nullptr) return snapshot.Bounds();
+  const PixelRect& m = dialog.SkinManager->ExtBorderMargins();
+  return PixelRect{m.Left, m.Top, snapshot.Width() - m.Right, snapshot.Height() - m.Bottom};
+}
+
 }  // namespace
 
 Bitmap32 DialogSnapshot(TacDialogWnd& dialog) {
@@ -59,7 +76,7 @@ Bitmap32 DialogSnapshot(TacDialogWnd& dialog) {
       canvas.CopyBack(snapshot);
     }
   }
-  MakeOpaque(snapshot, snapshot.Bounds());
+  MakeOpaque(snapshot, OpaquePart(dialog, snapshot));
   return snapshot;
 }
 
@@ -72,8 +89,8 @@ void AnimateDialogAppear(TacDialogWnd& dialog, unsigned time, std::uint8_t alpha
   if (snapshot.Empty()) return;
   std::unique_ptr<TForm> cover = MakeAnimationCover(Application);
   HWND coverWindow = cover->Handle();
-  RECT place{};
-  GetWindowRect(window, &place);
+  const POINT origin = SnapshotOrigin(dialog);
+  const RECT place{origin.x, origin.y, 0, 0};
   const int w = snapshot.Width(), h = snapshot.Height();
   const bool topmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
   HWND after = topmost ? HWND_TOPMOST : GetWindow(window, GW_HWNDPREV);
@@ -121,10 +138,9 @@ void AnimateDialogVanish(TacDialogWnd& dialog) {
   Bitmap32 snapshot = DialogSnapshot(dialog);
   dialog.ClientCaptured = false;
   if (snapshot.Empty()) return;
-  RECT place{};
-  GetWindowRect(window, &place);
+  const POINT place{SnapshotOrigin(dialog)};
   std::unique_ptr<TForm> cover = MakeAnimationCover(nullptr);
-  cover->SetBounds(place.left, place.top, snapshot.Width(), snapshot.Height());
+  cover->SetBounds(place.x, place.y, snapshot.Width(), snapshot.Height());
   // The dialog's fade runs on a timer of its own, beside any earlier one.
   HideFadeTimer = nullptr;
   const TacFormHide& hide = manager->AnimEffects().DialogHide;

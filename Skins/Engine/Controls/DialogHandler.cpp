@@ -11,7 +11,13 @@
 #include "CreationHook.h"
 #include "DialogAnimations.h"
 #include "Graphics.h"
+#include "BorderForm.h"
+#include "FormAnimations.h"
+#include "FormTaskbar.h"
+#include "GlowWindows.h"
 #include "HandlerFactories.h"
+#include "Menus.h"
+#include "SkinMenuPainter.h"
 #include "SkinCommonData.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
@@ -99,6 +105,13 @@ std::wstring WindowText(HWND window) {
   const int copied = GetWindowTextW(window, text.data(), length + 1);
   text.resize(copied > 0 ? size_t(copied) : 0);
   return text;
+}
+
+// The animation settings of the default manager (the dialog's own without).
+const TacAnimEffects* AnimationSettings(const TsSkinManager* own) {
+  const TsSkinManager* manager = TsSkinManager::Default();
+  if (manager == nullptr) manager = own;
+  return manager != nullptr ? &manager->AnimEffects() : nullptr;
 }
 
 TacDialogWnd* DialogHandlerOf(HWND dialog) {
@@ -191,46 +204,74 @@ namespace {
 struct TMenuItemDef {
   TDialogMenuItem Item;
   UINT Command;
-  const wchar_t* Caption;
+  const char* Caption;  // UTF-8
+  const char* Name;
+  bool ThenUpdate;
 };
 const TMenuItemDef kMenuItems[] = {
-    {dmiRestore, SC_RESTORE, L"还原(&R)"},   {dmiMove, SC_MOVE, L"移动(&M)"},
-    {dmiSize, SC_SIZE, L"大小(&S)"},         {dmiMinimize, SC_MINIMIZE, L"最小化(&N)"},
-    {dmiMaximize, SC_MAXIMIZE, L"最大化(&X)"}, {dmiClose, SC_CLOSE, L"关闭(&C)\tAlt+F4"},
+    {dmiRestore, SC_RESTORE, "还原(&R)", "miRestore", true},
+    {dmiMove, SC_MOVE, "移动(&M)", "miMove", false},
+    {dmiSize, SC_SIZE, "大小(&S)", "miSize", false},
+    {dmiMinimize, SC_MINIMIZE, "最小化(&N)", "miMinimize", false},
+    {dmiMaximize, SC_MAXIMIZE, "最大化(&X)", "miMaximize", true},
+    {dmiClose, SC_CLOSE, "关闭(&C)", "miClose", false},
 };
 
 }  // namespace
 
-TacSystemMenu::TacSystemMenu(TacDialogWnd& owner) : Owner(owner) { UpdateItems(); }
+TacSystemMenu::TacSystemMenu(TacDialogWnd& owner) : Owner(owner), menu_(std::make_unique<TPopupMenu>(nullptr)) {
+  TMenuItem& root = menu_->Items();
+  for (const TMenuItemDef& def : kMenuItems) {
+    if (def.Item == dmiClose) {
+      auto* line = new TMenuItem(menu_.get());
+      line->SetCaption("-");
+      root.Add(line);
+    }
+    auto* item = new TMenuItem(menu_.get());
+    item->SetName(def.Name);
+    item->SetCaption(def.Caption);
+    item->SetTag(int(def.Command));
+    const UINT command = def.Command;
+    const bool thenUpdate = def.ThenUpdate;
+    item->OnClick = [this, command, thenUpdate](TObject*) { SendCommand(command, thenUpdate); };
+    if (def.Item == dmiClose) item->SetShortCut(ShortCut(VK_F4, scAlt));
+    root.Add(item);
+    Items[size_t(def.Item)] = item;
+  }
+  UpdateItems();
+}
 
 TacSystemMenu::~TacSystemMenu() {
-  if (Menu != nullptr) DestroyMenu(Menu);
+  *alive_ = false;
+  menu_.reset();
 }
 
 bool TacSystemMenu::VisibleClose() const { return (Owner.Style & WS_SYSMENU) != 0; }
 
 void TacSystemMenu::UpdateItems() {
-  if (Menu != nullptr) DestroyMenu(Menu);
-  Menu = CreatePopupMenu();
-  if (Menu == nullptr) return;
   const TDialogMenuItems items = DialogSystemMenuItems(Owner.WindowState());
-  for (const TMenuItemDef& def : kMenuItems) {
-    if (!items.Visible[def.Item]) continue;
-    if (def.Item == dmiClose && GetMenuItemCount(Menu) > 0) AppendMenuW(Menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(Menu, MF_STRING | (items.Enabled[def.Item] ? MF_ENABLED : MF_GRAYED), def.Command, def.Caption);
+  for (int i = 0; i < dmiCount; ++i) {
+    if (Items[size_t(i)] == nullptr) continue;
+    Items[size_t(i)]->SetVisible(items.Visible[size_t(i)]);
+    Items[size_t(i)]->SetEnabled(items.Enabled[size_t(i)]);
   }
+}
+
+void TacSystemMenu::SendCommand(UINT command, bool thenUpdate) {
+  if (Owner.Wnd == nullptr || !IsWindow(Owner.Wnd)) return;
+  // The command may close the dialog and free this menu with its handler.
+  const std::shared_ptr<bool> alive = alive_;
+  SendMessageW(Owner.Wnd, WM_SYSCOMMAND, command, 0);
+  if (*alive && thenUpdate) UpdateItems();
 }
 
 void TacSystemMenu::Popup(int x, int y) {
   UpdateItems();
-  if (Menu == nullptr || Owner.Wnd == nullptr) return;
-  // The skinned menus take the popup window over when they are on; until
-  // they draw this menu's items it shows the system's items.
-  const UINT command = UINT(TrackPopupMenu(Menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, x,
-                                           y, 0, Owner.Wnd, nullptr));
-  if (command == 0 || !IsWindow(Owner.Wnd)) return;
-  SendMessageW(Owner.Wnd, WM_SYSCOMMAND, command, 0);
-  if (command == SC_RESTORE || command == SC_MAXIMIZE) UpdateItems();
+  if (Owner.Wnd == nullptr) return;
+  TsSkinManager* manager = Owner.SkinManager != nullptr ? Owner.SkinManager : TsSkinManager::Default();
+  ISkinMenuPainter* painter = manager != nullptr && manager->SkinnedPopups() ? manager->MenuPainter() : nullptr;
+  if (painter != nullptr) painter->HookPopupMenu(*menu_, true);
+  menu_->Popup(x, y);
 }
 
 // ---- TacDialogWnd
@@ -245,6 +286,8 @@ TacDialogWnd::TacDialogWnd(HWND window, TsCommonData* skinData, TsSkinManager* m
   Buttons[dbMax].HitCode = HTMAXBUTTON;
   Buttons[dbClose].HitCode = HTCLOSE;
   SystemMenu = std::make_unique<TacSystemMenu>(*this);
+  // The system's fades of the window would show it unskinned.
+  DisableDwmTransitions(window);
 }
 
 TacDialogWnd::~TacDialogWnd() {
@@ -258,8 +301,70 @@ TacDialogWnd::~TacDialogWnd() {
     if (IsWindowVisible(Wnd))
       RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   }
+  *alive_ = false;
+  MoveTimer.reset();
   SystemMenu.reset();
+  FreeGlowTimers();
+  CloseAllGlows();
+  ExtBorder.reset();
   if (brush_ != nullptr) DeleteObject(brush_);
+}
+
+void TacDialogWnd::FreeGlowTimers() {
+  for (TDialogTitleButton& button : Buttons) delete button.GlowTimer;  // clears button.GlowTimer
+}
+
+HWND TacDialogWnd::BorderClientBorderWindow() const { return ExtBorder ? ExtBorder->Window() : nullptr; }
+
+POINT TacDialogWnd::BorderClientOffset() const {
+  const TDialogFrameInput in = FrameInput();
+  return POINT{in.ExtBorderExtra + in.Margins.Left, in.ExtTitleExtra + in.Margins.Top};
+}
+
+RECT TacDialogWnd::BorderClientContent() const {
+  const TDialogFrameInput in = FrameInput();
+  const int x = DialogClientOffsetX(in), y = DialogClientOffsetY(in);
+  return RECT{x, y, x + in.ClientWidth, y + in.ClientHeight};
+}
+
+LRESULT TacDialogWnd::BorderClientHitTest(POINT screen) {
+  const TDialogHit hit = HitTest(screen);
+  if (hit.SetsHot && !DialogButtonPressed) SetHotItem(hit.Hot);
+  if (hit.Code != 0) return hit.Code;
+  // Above the client area the title bar moves the dialog.
+  RECT window{};
+  GetWindowRect(Wnd, &window);
+  const TDialogFrameInput in = FrameInput();
+  const int y = screen.y - window.top + in.ExtTitleExtra;
+  if (!DialogButtonPressed) SetHotItem(0);
+  return y >= 0 && y < in.TopBorderExt + in.CaptionHeight ? HTCAPTION : -1;
+}
+
+void TacDialogWnd::UpdateBorder(bool repaint) {
+  if (ExtBorder) ExtBorder->UpdateExBorder(repaint, 255);
+}
+
+void TacDialogWnd::SetDialogExBorder(bool on) {
+  if (!ExtBorder) BorderShowing = false;
+  if (!on || SkinManager == nullptr) {
+    if (!ExtBorder) return;
+    FreeGlowTimers();
+    ExtBorder.reset();
+  } else {
+    if (ExtBorder) return;
+    ExtBorder = std::make_unique<TacBorderForm>(this);
+    ExtBorder->OwnerSkinData = SkinData;
+  }
+  // The frame, the cache and the region change with the border.
+  if (SkinData != nullptr) SkinData->BackgroundChanged = true;
+  FrameDirty = true;
+  if (Wnd != nullptr && IsWindowVisible(Wnd)) {
+    if (!ExtBorder) SetWindowRgn(Wnd, nullptr, FALSE);
+    PaintNonClient();
+    UpdateRegion(false);
+    UpdateBorder(true);
+    RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
 }
 
 TDialogWindowState TacDialogWnd::WindowState() const {
@@ -295,10 +400,10 @@ void TacDialogWnd::FindTitleButtonMasks() {
   Buttons[dbMax].MaskIndex = masks.Max;
   Buttons[dbMin].MaskIndex = masks.Min;
   Buttons[dbHelp].MaskIndex = masks.Help;
-  Buttons[dbClose].Big = masks.CloseBig;
-  Buttons[dbMax].Big = masks.MaxBig;
-  Buttons[dbMin].Big = masks.MinBig;
-  Buttons[dbHelp].Big = masks.HelpBig;
+  Buttons[dbClose].UsesBigMask = masks.CloseBig ? 1 : 0;
+  Buttons[dbMax].UsesBigMask = masks.MaxBig ? 1 : 0;
+  Buttons[dbMin].UsesBigMask = masks.MinBig ? 1 : 0;
+  Buttons[dbHelp].UsesBigMask = masks.HelpBig ? 1 : 0;
 }
 
 TDialogFrameInput TacDialogWnd::FrameInput() const {
@@ -312,18 +417,32 @@ TDialogFrameInput TacDialogWnd::FrameInput() const {
   in.ClientHeight = client.bottom;
   in.Iconic = IsIconic(Wnd) != FALSE;
   in.Zoomed = IsZoomed(Wnd) != FALSE;
-  // The extended border of dialogs (its shadow window) comes with the
-  // dialog animations; meanwhile a dialog's frame is its window's.
-  in.ExtBorder = false;
   in.BorderWidth = in.SysBorderWidth = std::max(0, (in.Width - in.ClientWidth) / 2);
   in.TopBorder = in.TopBorderExt = in.BorderWidth;
-  in.CaptionHeight = DialogCaptionHeight((Style & WS_CAPTION) == WS_CAPTION, in.Iconic, 0,
-                                         GetSystemMetrics(SM_CYCAPTION));
+  const bool fullCaption = (Style & WS_CAPTION) == WS_CAPTION;
+  in.CaptionHeight = DialogCaptionHeight(fullCaption, in.Iconic, 0, GetSystemMetrics(SM_CYCAPTION));
   // A caption taller than the system's frame leaves no room: keep within it.
   in.CaptionHeight = std::min(in.CaptionHeight, std::max(0, in.Height - in.ClientHeight - in.BorderWidth - in.TopBorder));
-  if (const TsSkinManager* manager = SkinManager) in.BiLeft = manager->LoadedSkin().TitleButtonLeftMargin;
+  const TsSkinManager* manager = SkinManager;
+  if (manager != nullptr) in.BiLeft = manager->LoadedSkin().TitleButtonLeftMargin;
   in.SmallIconWidth = GetSystemMetrics(SM_CXSMICON);
   in.SmallIconHeight = GetSystemMetrics(SM_CYSMICON);
+  if (ExtBorder && manager != nullptr) {
+    // The border window shows the skin's wide frame and title around the
+    // window, which keeps only its client area.
+    const TsSkinData& skin = manager->LoadedSkin();
+    const int systemCaption = in.CaptionHeight;
+    in.ExtBorder = true;
+    in.Margins = manager->ExtBorderMargins();
+    in.BorderWidth = skin.ExtBorderWidth != 0 ? skin.ExtBorderWidth : in.SysBorderWidth;
+    in.TopBorder = in.TopBorderExt = 0;
+    in.CaptionHeight = DialogCaptionHeight(fullCaption, in.Iconic, skin.ExtTitleHeight, systemCaption);
+    if (systemCaption == 0) in.CaptionHeight = 0;
+    in.ExtBorderExtra = in.BorderWidth - in.SysBorderWidth;
+    in.ExtTitleExtra = in.CaptionHeight - systemCaption - in.SysBorderWidth;
+    in.ExDraw = skin.ExtBorderMode == 1;
+    in.CenterOffset = skin.ExtCenterOffset;
+  }
   return in;
 }
 
@@ -342,11 +461,19 @@ void TacDialogWnd::PaintNonClient() {
     SkinData->BackgroundChanged = true;
   }
   if (!SkinData->BackgroundChanged || !SkinManager->IsValidSectionIndex(SkinData->SectionIndex)) return;
+  // Nothing while a blended drag shows the picture as it was.
+  if ((MovingFlags & kBlendMoving) != 0) return;
   FrameDirty = true;
   const PixelRect frame = DialogFrameRect(in).Intersect(cache.Bounds());
   const int state = CappedState(SectionAt(*SkinManager, SkinData->SectionIndex), Active ? 1 : 0);
-  PaintControlItem(*SkinData, TParentCacheRef{}, state, cache, 0, 0, frame, false);
-  PaintTitle(cache, in);
+  if (in.ExtBorder) cache.Fill(0);
+  if (in.ExDraw)
+    PaintSectionBackground(SkinData->SectionIndex, SkinData->SkinSection(), TParentCacheRef{}, KeyColor, -1, -1,
+                           SkinManager, cache, {}, frame, state);
+  else
+    PaintControlItem(*SkinData, TParentCacheRef{}, state, cache, 0, 0, frame, false);
+  if (!in.ExDraw) PaintTitle(cache, in);
+  if (in.ExtBorder) PaintShadow(cache, in);
   if (in.CaptionHeight != 0) {
     const int band = std::min(DialogTitleBottom(in), cache.Height());
     ButtonAreaBackup.SetSize(width, std::max(band, 1));
@@ -354,6 +481,61 @@ void TacDialogWnd::PaintNonClient() {
     PaintTitleButtons(cache, in);
   }
   SkinData->BackgroundChanged = false;
+}
+
+// The extended border's shadow: the manager's shadow image drawn in nine
+// stretched parts around the frame, and the frame's see-through corners
+// filled from it.
+void TacDialogWnd::PaintShadow(Bitmap32& cache, const TDialogFrameInput& in) {
+  const TsSkinManager& manager = *SkinManager;
+  const Bitmap32* shadow = manager.ExtBorderShadow(Active);
+  if (ExtBorder) ExtBorder->ShadowTemplate = shadow;
+  if (shadow == nullptr || shadow->Empty()) return;
+  const int width = cache.Width(), height = cache.Height();
+  const TNineSliceModes stretched{1, 1, 1, 1, 1};
+  const PixelRect& m = in.Margins;
+  if (in.ExDraw) {
+    if (const TsMaskData* mask = MaskAt(manager, manager.CommonMasks().ExBorder)) {
+      const PixelRect cut{std::min<int>(mask->MarginLeft, 255), std::min<int>(mask->MarginTop, 255),
+                          std::min<int>(mask->MarginRight, 255), std::min<int>(mask->MarginBottom, 255)};
+      BlitNineSlice(cache, *shadow, cache.Bounds(), false, stretched, cut, cut, shadow->Bounds());
+    }
+    PaintTitle(cache, in);
+    return;
+  }
+  Bitmap32 spread(width, height);
+  const int offset = manager.LoadedSkin().ExtFormOffset;
+  BlitNineSlice(spread, *shadow, spread.Bounds(), true, stretched, m,
+                {offset + m.Left, offset + m.Top, offset + m.Right, offset + m.Bottom}, shadow->Bounds());
+  // The margins around the frame take the shadow as it is.
+  const PixelRect frame = DialogFrameRect(in).Intersect(cache.Bounds());
+  BlitRect(cache, 0, 0, spread, {0, 0, width, frame.Top});
+  BlitRect(cache, 0, frame.Bottom, spread, {0, frame.Bottom, width, height});
+  BlitRect(cache, 0, frame.Top, spread, {0, frame.Top, frame.Left, frame.Bottom});
+  BlitRect(cache, frame.Right, frame.Top, spread, {frame.Right, frame.Top, width, frame.Bottom});
+  // The frame's see-through corners show the shadow below them.
+  const int border = SkinData->BorderMaskIndex;
+  const TsGeneralData* title = SectionAt(manager, manager.FindSectionIndex("FORMTITLE"));
+  const int titleMask = title != nullptr ? title->BordersMaskIndex : -1;
+  if (const TsMaskData* mask = MaskAt(manager, titleMask)) {
+    const PixelRect left = RectOfSize(m.Left, m.Top, mask->MarginLeft, mask->MarginTop);
+    const PixelRect right = RectOfSize(width - m.Right - mask->MarginRight, m.Top, mask->MarginRight, mask->MarginTop);
+    CopyPixelsUnderKeyMask(cache, spread, left, 13, manager, titleMask, left.Left, left.Top);
+    CopyPixelsUnderKeyMask(cache, spread, right, 14, manager, titleMask, right.Left, right.Top);
+  } else if (const TsMaskData* own = MaskAt(manager, border)) {
+    const int w = std::min<int>(own->MarginLeft, 8), h = std::min<int>(own->MarginTop, 8);
+    const int wr = std::min<int>(own->MarginRight, 8);
+    CopyPixelsUnderKeyMask(cache, spread, RectOfSize(m.Left, m.Top, w, h), 13, manager, border, m.Left, m.Top);
+    CopyPixelsUnderKeyMask(cache, spread, RectOfSize(width - m.Right - wr, m.Top, wr, h), 14, manager, border,
+                           width - m.Right - wr, m.Top);
+  }
+  if (const TsMaskData* own = MaskAt(manager, border)) {
+    const int b = own->MarginBottom;
+    const PixelRect left = RectOfSize(m.Left, height - m.Bottom - b, own->MarginLeft, b);
+    const PixelRect right = RectOfSize(width - m.Right - own->MarginRight, height - m.Bottom - b, own->MarginRight, b);
+    CopyPixelsUnderKeyMask(cache, spread, left, 16, manager, border, left.Left, left.Top);
+    CopyPixelsUnderKeyMask(cache, spread, right, 17, manager, border, right.Left, right.Top);
+  }
 }
 
 void TacDialogWnd::PaintTitle(Bitmap32& cache, const TDialogFrameInput& in) {
@@ -454,7 +636,10 @@ void TacDialogWnd::PaintTitleButtons(Bitmap32& cache, const TDialogFrameInput& i
     }
     const TsMaskData* mask = MaskAt(manager, shown[size_t(b)]);
     TDialogButtonTopInput top;
-    top.Big = button.Big;
+    top.Big = button.UsesBigMask != 0;
+    top.ExtBorder = in.ExtBorder;
+    top.ExDraw = in.ExDraw;
+    top.CenterOffset = in.CenterOffset;
     top.Help = b == dbHelp;
     top.VAlign = skin.TitleButtonVAlign;
     top.Zoomed = zoomed;
@@ -486,6 +671,14 @@ void TacDialogWnd::UpdateRegion(bool redraw) {
   if (!in.Iconic && FrameKind == dfkPopup) return;
   if (SendMessageW(Wnd, kRegionProbe, kRegionProbeAnswer, 0) == kRegionProbeAnswer) return;
   DialogRegionUpdating = true;
+  if (in.ExtBorder) {
+    // The border window shows the frame: the window keeps its client area.
+    const int f = in.SysBorderWidth, top = f + std::max(0, in.Height - in.ClientHeight - 2 * f);
+    HRGN inner = CreateRectRgn(f, top, in.Width - f, in.Height - f);
+    if (SetWindowRgn(Wnd, inner, redraw ? TRUE : FALSE) == 0) DeleteObject(inner);
+    DialogRegionUpdating = false;
+    return;
+  }
   HRGN region = CreateRectRgn(0, 0, in.Width, in.Height);
   for (const PixelRect& cut : Cutouts) {
     HRGN part = CreateRectRgn(cut.Left, cut.Top, cut.Right, cut.Bottom);
@@ -514,7 +707,8 @@ void TacDialogWnd::PaintFrame() {
     FrameDirty = false;
     if (!DialogRegionUpdating) UpdateRegion(true);
   }
-  HDC dc = GetWindowDC(Wnd);
+  if (ExtBorder && SkinData != nullptr && SkinData->BackgroundChanged) UpdateBorder(true);
+  HDC dc = ExtBorder ? nullptr : GetWindowDC(Wnd);
   if (dc != nullptr) {
     CopyFrame(dc);
     ReleaseDC(Wnd, dc);
@@ -580,24 +774,33 @@ void TacDialogWnd::Repaint() {
   if (SkinData != nullptr) SkinData->BackgroundChanged = true;
   FrameDirty = true;
   RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+  UpdateBorder(true);
 }
 
 // ---- Title buttons and hit testing
+
+namespace {
+PixelRect RectOf(const TDialogTitleButton& button) {
+  return {button.Rect.left, button.Rect.top, button.Rect.right, button.Rect.bottom};
+}
+}  // namespace
 
 TDialogHit TacDialogWnd::HitTest(POINT screen) const {
   RECT window{};
   GetWindowRect(Wnd, &window);
   const TDialogFrameInput in = FrameInput();
   TDialogHitInput hit;
-  hit.X = screen.x - window.left;
-  hit.Y = screen.y - window.top;
-  hit.Width = in.Width;
-  hit.Height = in.Height;
+  // Relative to the frame: with an extended border it reaches beyond the
+  // window by the border's extra width and title height.
+  hit.X = screen.x - window.left + in.ExtBorderExtra;
+  hit.Y = screen.y - window.top + in.ExtTitleExtra;
+  hit.Width = in.Width + 2 * in.ExtBorderExtra;
+  hit.Height = in.Height + in.ExtTitleExtra + in.ExtBorderExtra;
   hit.CaptionHeight = in.CaptionHeight;
   hit.TopBorderExt = in.TopBorderExt;
   hit.BorderWidth = in.BorderWidth;
   hit.SmallIconWidth = in.SmallIconWidth;
-  const PixelRect& close = Buttons[dbClose].Rect;
+  const PixelRect close = RectOf(Buttons[dbClose]);
   hit.CloseHeight = close.IsEmpty() ? kDialogDefaultButtonSize : close.Height();
   hit.Present = {(Style & WS_SYSMENU) != 0, (Style & WS_MAXIMIZEBOX) != 0, (Style & WS_MINIMIZEBOX) != 0,
                  (ExStyle & WS_EX_CONTEXTHELP) != 0, in.Iconic};
@@ -607,7 +810,7 @@ TDialogHit TacDialogWnd::HitTest(POINT screen) const {
   hit.CanRestore = CanRestoreDialog(state);
   hit.CanMinimize = CanMinimizeDialog(state);
   for (int b = dbClose; b <= dbHelp; ++b) {
-    const PixelRect& r = Buttons[size_t(b)].Rect;
+    const PixelRect r = RectOf(Buttons[size_t(b)]);
     hit.Buttons[size_t(b)] = {!r.IsEmpty(), r.Left - in.Margins.Left, r.Right - in.Margins.Left};
   }
   return DialogHitTest(hit);
@@ -627,7 +830,7 @@ TDialogTitleButton* TacDialogWnd::ButtonByCode(int code) {
 // backup of the title band, its mask drawn, the rectangle put on the window.
 void TacDialogWnd::RepaintButton(int code) {
   TDialogTitleButton* button = ButtonByCode(code);
-  if (button == nullptr || button->Rect.IsEmpty() || SkinManager == nullptr || SkinData == nullptr ||
+  if (button == nullptr || RectOf(*button).IsEmpty() || SkinManager == nullptr || SkinData == nullptr ||
       !SkinData->CacheBitmap)
     return;
   Bitmap32& cache = *SkinData->CacheBitmap;
@@ -641,31 +844,54 @@ void TacDialogWnd::RepaintButton(int code) {
   }
   const TsMaskData* mask = MaskAt(manager, maskIndex);
   if (mask == nullptr) return;
-  const PixelRect r = button->Rect.Intersect(cache.Bounds());
+  const PixelRect r = RectOf(*button).Intersect(cache.Bounds());
   if (r.IsEmpty()) return;
   if (!ButtonAreaBackup.Empty()) BlitRect(cache, r.Left, r.Top, ButtonAreaBackup, r.Intersect(ButtonAreaBackup.Bounds()));
   const bool faded = (code == HTMAXBUTTON && iconic && !CanMaximizeDialog(WindowState())) ||
                      (button->State == 0 && !Active);
-  PaintMaskStateFrame(cache, button->Rect.Left, button->Rect.Top, button->State, MakeCacheInfo(&cache, 0, 0), *mask,
+  PaintMaskStateFrame(cache, button->Rect.left, button->Rect.top, button->State, MakeCacheInfo(&cache, 0, 0), *mask,
                       faded ? 2 : 1);
+  if (button->State != 1 || button->GlowId >= 0) {
+    CloseGlowWindow(button->GlowId);
+    button->GlowId = -1;
+  }
+  if (ExtBorder) {
+    // The title lies in the border window.
+    UpdateBorder(true);
+    return;
+  }
   HDC dc = GetWindowDC(Wnd);
   if (dc == nullptr) return;
   DrawBitmapPart(dc, r.Left, r.Top, cache, r);
   ReleaseDC(Wnd, dc);
 }
 
+void TacDialogWnd::UpdateDialogButtonGlow(int code) {
+  TDialogTitleButton* button = ButtonByCode(code);
+  if (button == nullptr) return;
+  if (SkinManager != nullptr && SkinManager->Effects().GetAllowGlowing()) {
+    // The glow window over the button shows its hot or pressed look.
+    const int state = button->State;
+    StartTitleButtonGlow(*button, state, state == 2 ? 1 : 10, this, nullptr, state != 0);
+    return;
+  }
+  RepaintButton(code);
+}
+
 void TacDialogWnd::SetHotItem(int code) {
   if (code == HotItem) return;
   if (TDialogTitleButton* old = ButtonByCode(HotItem)) {
     old->State = 0;
-    RepaintButton(HotItem);
+    UpdateDialogButtonGlow(HotItem);
   }
   HotItem = code;
   DialogButtonPressed = false;
   if (TDialogTitleButton* lit = ButtonByCode(code)) {
     lit->State = 1;
-    RepaintButton(code);
-    if (!trackingLeave_) {
+    UpdateDialogButtonGlow(code);
+    // Over the border window the mouse is never in the dialog's window: the
+    // glow's own watch tells when it leaves the button.
+    if (!trackingLeave_ && !ExtBorder) {
       TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE | TME_NONCLIENT, Wnd, 0};
       trackingLeave_ = TrackMouseEvent(&track) != FALSE;
     }
@@ -678,13 +904,13 @@ void TacDialogWnd::SetPressedItem(int code) {
   if (code != HotItem) {
     if (TDialogTitleButton* old = ButtonByCode(HotItem)) {
       old->State = 0;
-      RepaintButton(HotItem);
+      UpdateDialogButtonGlow(HotItem);
     }
   }
   HotItem = code;
   if (TDialogTitleButton* pressed = ButtonByCode(code)) {
     pressed->State = 2;
-    RepaintButton(code);
+    UpdateDialogButtonGlow(code);
   }
   DialogButtonPressed = true;
 }
@@ -697,13 +923,23 @@ void TacDialogWnd::ShowSystemMenu(int x, int y) {
 bool TacDialogWnd::NcButtonDown(TMessage& message) {
   POINT point{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
   int code = int(message.WParam);
+  int borderCode = 0;
+  if (ExtBorder) {
+    // A press passed on by the border window.
+    if (code == -1) code = borderCode = int(BorderClientHitTest(point));
+    if (code == HTOBJECT) return false;
+    if (code == -1) return true;
+  }
   if (code != HTBOTTOMRIGHT) code = HitTest(point).Code;
+  if (code == 0 && borderCode > 0) code = borderCode;
+  if (code > 0) message.WParam = WPARAM(code);
   switch (code) {
     case HTSYSMENU: {
       RECT window{};
       GetWindowRect(Wnd, &window);
       const TDialogFrameInput in = FrameInput();
-      ShowSystemMenu(window.left + in.BorderWidth, window.top + in.TopBorderExt + in.SmallIconHeight);
+      ShowSystemMenu(window.left - in.ExtBorderExtra + in.BorderWidth,
+                     window.top - in.ExtTitleExtra + in.TopBorderExt + in.SmallIconHeight);
       return true;
     }
     case HTMINBUTTON:
@@ -721,14 +957,82 @@ bool TacDialogWnd::NcButtonDown(TMessage& message) {
     RECT window{};
     GetWindowRect(Wnd, &window);
     const TDialogFrameInput in = FrameInput();
-    if (point.y - window.top < in.TopBorderExt + in.CaptionHeight) {
+    if (point.y - window.top + in.ExtTitleExtra < in.TopBorderExt + in.CaptionHeight) {
       if (GetActiveWindow() != Wnd) SetFocus(Wnd);
       return true;
     }
   }
-  // A blended drag comes with the dialog animations; meanwhile the system
-  // moves the dialog as it is.
+  const TacAnimEffects* effects = AnimationSettings(SkinManager);
+  if (code == HTCAPTION && effects != nullptr && effects->BlendOnMoving.Active &&
+      effects->BlendOnMoving.BlendValue < 255 && SkinData != nullptr) {
+    SkinData->BackgroundChanged = true;
+    Active = true;
+    PaintNonClient();
+    StartDialogBlendMoving();
+    return true;
+  }
   return false;
+}
+
+void TacDialogWnd::StartDialogBlendMoving() {
+  const TacAnimEffects* effects = AnimationSettings(SkinManager);
+  if ((MovingFlags & kBlendMoving) != 0 || effects == nullptr || SkinData == nullptr) return;
+  const TacBlendOnMoving& blend = effects->BlendOnMoving;
+  // What the dialog shows now becomes the picture dragged about.
+  PaintNonClient();
+  if (SkinData->CacheBitmap && !SkinData->CacheBitmap->Empty()) CaptureDialogClient(*this, *SkinData->CacheBitmap);
+  MovingFlags |= kBlendMoving;
+  MoveTimer = std::make_unique<TacMoveTimer>(Wnd, ExtBorder.get());
+  MoveTimer->BlendNow = 255;
+  MoveTimer->BlendTarget = blend.BlendValue;
+  MoveTimer->BlendDecrement = std::uint8_t((255 - blend.BlendValue) / 30);
+  MoveTimer->SetInterval(12);
+  const std::shared_ptr<bool> alive = alive_;
+  HWND drag = Wnd;
+  if (HWND border = BorderClientBorderWindow()) {
+    ExtBorder->UpdateRunning = false;
+    ExtBorder->UpdateExBorder(true, 255);
+    SetWindowPos(Wnd, border, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
+    ShowLayeredBitmap(Wnd, nullptr, 0);
+    drag = border;
+  } else {
+    // The switch to a layered window would flash: a still cover hides it.
+    std::unique_ptr<TForm> cover(CreateImageCover(Wnd));
+    SetWindowLongW(Wnd, GWL_EXSTYLE, GetWindowLongW(Wnd, GWL_EXSTYLE) | WS_EX_LAYERED);
+    if (SetLayeredWindowAttributesProc attributes = LayeredAttributes()) attributes(Wnd, 0, 255, LWA_ALPHA);
+    RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  }
+  MoveTimer->SetEnabled(true);
+  RunBlendMoveLoop(drag);
+  if (*alive) EndDialogBlendMoving();
+}
+
+void TacDialogWnd::EndDialogBlendMoving() {
+  if ((MovingFlags & kBlendMoving) == 0) return;
+  if (MoveTimer) MoveTimer->SetEnabled(false);
+  HWND border = BorderClientBorderWindow();
+  if (border != nullptr) {
+    RECT r{};
+    GetWindowRect(border, &r);
+    const POINT offset = BorderClientOffset();
+    SetWindowPos(Wnd, nullptr, r.left + offset.x, r.top + offset.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  }
+  SetWindowLongW(Wnd, GWL_EXSTYLE, GetWindowLongW(Wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+  SetFocus(Wnd);
+  RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+  if (border != nullptr)
+    SetWindowPos(border, Wnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
+  if (MoveTimer) {
+    MoveTimer->BlendNow = 255;
+    MoveTimer.reset();
+  }
+  MovingFlags &= ~kBlendMoving;
+  if (SkinData != nullptr) SkinData->BackgroundChanged = true;
+  if (ExtBorder) {
+    ExtBorder->UpdateRunning = false;
+    UpdateBorder(true);
+  }
 }
 
 void TacDialogWnd::NcButtonUp(TMessage& message) {
@@ -778,6 +1082,7 @@ bool TacDialogWnd::HandleSkinCommand(TMessage& message) {
   const bool own = reinterpret_cast<const TsSkinManager*>(message.LParam) == SkinManager;
   switch (HIWORD(message.WParam)) {
     case SkinCmdRefresh:
+      SetDialogExBorder(SkinManager->GetExtendedBorders());
       if (own) {
         SkinData->UpdateSkinIndexes();
         SkinData->BackgroundChanged = true;
@@ -790,14 +1095,21 @@ bool TacDialogWnd::HandleSkinCommand(TMessage& message) {
     case SkinCmdSetNewSkin:
       if (own) {
         SkinData->UpdateSkinIndexes();
+        SetDialogExBorder(SkinManager->GetExtendedBorders());
         CaptionSection = SkinManager->FindSectionIndex("CAPTION");
         FindTitleButtonMasks();
         SkinData->BackgroundChanged = true;
         FrameDirty = true;
         SendToChildWindows(Wnd, message.Msg, message.WParam, message.LParam);
-        if (IsWindowVisible(Wnd)) Repaint();
+        if (IsWindowVisible(Wnd)) {
+          Repaint();
+          UpdateBorder(true);
+        }
       }
       return true;
+    case SkinCmdRepaintControl:
+      UpdateBorder(false);
+      return false;
     case SkinCmdSetUpdating:
       Updating = LOWORD(message.WParam) == 1;
       if (Updating) SkinData->BackgroundChanged = true;
@@ -833,29 +1145,70 @@ bool TacDialogWnd::HandleSkinCommand(TMessage& message) {
 }
 
 void TacDialogWnd::HandleSize(TMessage& message) {
-  if (SkinData != nullptr) SkinData->BackgroundChanged = true;
-  FrameDirty = true;
+  if (!ExtBorder) {
+    if (SkinData != nullptr) SkinData->BackgroundChanged = true;
+    FrameDirty = true;
+    CallOldProcInto(message);
+    RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
+    GetClientRect(Wnd, &LastClientRect);
+    return;
+  }
+  if (SkinData == nullptr || SkinData->IsUpdating()) {
+    CallOldProcInto(message);
+    TacScrollWnd::HandleMessage(message);
+    return;
+  }
+  // The corner pictures at the right of a shrinking client area are wiped
+  // where they stood.
+  const int width = LOWORD(message.LParam), height = HIWORD(message.LParam);
+  if (LastClientRect.right == 0 || width < LastClientRect.right || height < LastClientRect.bottom)
+    for (const char* name : {"IMGTOPRIGHT", "IMGBTMRIGHT"})
+      if (const TsMaskData* mask =
+              MaskAt(*SkinManager, SkinManager->FindMaskIndex(SkinData->SectionIndex, SkinData->SkinSection(), name))) {
+        const RECT corner{LastClientRect.right - MaskImageWidth(*mask), LastClientRect.bottom - MaskImageHeight(*mask),
+                          LastClientRect.right, LastClientRect.bottom};
+        InvalidateRect(Wnd, &corner, SkinData->NeedsBackgroundCheck() ? FALSE : TRUE);
+      }
+  Updating = true;
   CallOldProcInto(message);
-  RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
+  Updating = false;
+  if (!AnimationInProgress) {
+    if (!IsWindowVisible(Wnd)) {
+      SkinData->BackgroundChanged = true;
+    } else {
+      const TDialogFrameInput in = FrameInput();
+      const Bitmap32* cache = SkinData->CacheBitmap.get();
+      if (cache == nullptr || cache->Width() != DialogCacheWidth(in) || cache->Height() != DialogCacheHeight(in)) {
+        FrameDirty = true;
+        SkinData->BackgroundChanged = true;
+        UpdateBorder(true);
+        SendMessageW(Wnd, WM_NCPAINT, 1, 0);
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_NOFRAME);
+        if (HWND border = BorderClientBorderWindow())
+          SetWindowPos(border, Wnd, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
+      }
+    }
+  }
   GetClientRect(Wnd, &LastClientRect);
+  TacScrollWnd::HandleMessage(message);
 }
 
 // ---- Animations
 
-namespace {
-
-// The animation settings of the default manager (the dialog's own without).
-const TacAnimEffects* AnimationSettings(const TsSkinManager* own) {
-  const TsSkinManager* manager = TsSkinManager::Default();
-  if (manager == nullptr) manager = own;
-  return manager != nullptr ? &manager->AnimEffects() : nullptr;
-}
-
-}  // namespace
-
 void TacDialogWnd::HandleShowWindow(TMessage& message) {
+  // Under composition the window stays layered (unseen) while the system
+  // shows it, so its own first paint never shows; the system's fades stay off.
+  const bool composed = DwmCompositionActive();
+  const LONG exStyle = GetWindowLongW(Wnd, GWL_EXSTYLE);
+  if (composed) SetWindowLongW(Wnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
   TacScrollWnd::HandleMessage(message);
+  if (composed && IsWindow(Wnd)) SetWindowLongW(Wnd, GWL_EXSTYLE, GetWindowLongW(Wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+  if (!IsWindow(Wnd)) return;
+  DisableDwmTransitions(Wnd);
   if (message.WParam == 0) return;
+  // A dialog hidden before lost its border window: it comes back with it.
+  if (SkinManager != nullptr) SetDialogExBorder(SkinManager->GetExtendedBorders());
   ClientCaptured = false;
   const TacAnimEffects* effects = AnimationSettings(SkinManager);
   if (effects == nullptr || !effects->DialogShow.Active || AnimationSteps(effects->DialogShow.Time) < 1) return;
@@ -876,6 +1229,12 @@ void TacDialogWnd::HandleCommand(TMessage& message) {
     if (SkinData->CacheBitmap && !SkinData->CacheBitmap->Empty()) {
       CaptureDialogClient(*this, *SkinData->CacheBitmap);
       ClientCaptured = true;
+      if (HWND border = BorderClientBorderWindow()) {
+        // The border window shows the whole dialog while it goes.
+        BorderShowing = true;
+        SetWindowRgn(border, nullptr, FALSE);
+        ShowLayeredBitmap(border, SkinData->CacheBitmap.get(), 255);
+      }
     }
   }
   TacScrollWnd::HandleMessage(message);
@@ -886,10 +1245,18 @@ void TacDialogWnd::HandleWindowPosChanged(TMessage& message) {
   const bool hiding = pos != nullptr && (pos->flags & SWP_HIDEWINDOW) != 0;
   if (hiding) FrameDirty = true;
   TacScrollWnd::HandleMessage(message);
-  if (!hiding) return;
+  if (!hiding) {
+    if (pos != nullptr && (pos->flags & SWP_SHOWWINDOW) == 0 && (MovingFlags & kBlendMoving) == 0 &&
+        IsWindowVisible(Wnd))
+      UpdateBorder(false);
+    return;
+  }
   const TacAnimEffects* effects = AnimationSettings(SkinManager);
   if (effects != nullptr && HideAnimates(effects->DialogHide)) AnimateDialogVanish(*this);
   ClientCaptured = false;
+  FreeGlowTimers();
+  ExtBorder.reset();
+  BorderShowing = false;
 }
 
 // ---- Messages
@@ -907,8 +1274,7 @@ void TacDialogWnd::HandleMessage(TMessage& message) {
   switch (message.Msg) {
     case WM_NCPAINT:
       if (!visible) break;
-      Caption = GetWndText(Wnd);
-      PaintFrame();
+      HandleNcPaint();
       message.Result = 1;
       return;
     case WM_ERASEBKGND:
@@ -938,7 +1304,14 @@ void TacDialogWnd::HandleMessage(TMessage& message) {
       if (!visible) break;
       TacScrollWnd::HandleMessage(message);
       if (SkinData != nullptr) SkinData->BackgroundChanged = true;
-      SendMessageW(Wnd, WM_NCPAINT, 1, 0);
+      if (message.Msg == WM_SETTEXT && ExtBorder)
+        UpdateBorder(false);
+      else
+        SendMessageW(Wnd, WM_NCPAINT, 1, 0);
+      return;
+    case CM_VISIBLECHANGED:
+      TacScrollWnd::HandleMessage(message);
+      if (message.WParam == 0) FreeGlowTimers();
       return;
     case WM_SIZE: HandleSize(message); return;
     case WM_SETFOCUS:
@@ -968,7 +1341,11 @@ void TacDialogWnd::HandleMessage(TMessage& message) {
     case WM_NCLBUTTONDOWN:
       if (NcButtonDown(message)) return;
       break;
-    case WM_NCLBUTTONUP: NcButtonUp(message); return;
+    case WM_NCLBUTTONUP:
+      if (ExtBorder && LRESULT(message.WParam) == -1)
+        message.WParam = WPARAM(BorderClientHitTest(POINT{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)}));
+      NcButtonUp(message);
+      return;
     case WM_LBUTTONUP:
       if (!DialogButtonPressed) break;
       NcButtonUp(message);
@@ -984,6 +1361,8 @@ void TacDialogWnd::HandleMessage(TMessage& message) {
       return;
     }
     case WM_NCRBUTTONUP:
+      if (ExtBorder && LRESULT(message.WParam) == -1)
+        message.WParam = WPARAM(BorderClientHitTest(POINT{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)}));
       if (message.WParam == HTCAPTION || message.WParam == HTSYSMENU) {
         ShowSystemMenu(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
         return;
@@ -1020,6 +1399,46 @@ void TacDialogWnd::HandleMessage(TMessage& message) {
     default: break;
   }
   TacScrollWnd::HandleMessage(message);
+  AfterInherited(message);
+}
+
+void TacDialogWnd::AfterInherited(const TMessage& message) {
+  if (Unhooked || !IsWindow(Wnd)) return;
+  if (message.Msg == WM_SIZING) {
+    if ((MovingFlags & kBlendMoving) == 0 && IsWindowVisible(Wnd)) UpdateBorder(false);
+    return;
+  }
+  if (message.Msg != WM_SYSCOMMAND) return;
+  if (message.WParam == kDragMove) {
+    UpdateWindow(Wnd);
+    if (IsWindowVisible(Wnd)) UpdateBorder(false);
+    return;
+  }
+  switch (message.WParam & 0xFFF0) {
+    case SC_MAXIMIZE:
+    case SC_RESTORE:
+      // The button the window state changed under is drawn normal again.
+      if ((Style & WS_MAXIMIZEBOX) != 0) {
+        SetHotItem(HTMAXBUTTON);
+        SetHotItem(0);
+      }
+      break;
+    default: break;
+  }
+}
+
+void TacDialogWnd::HandleNcPaint() {
+  Caption = GetWndText(Wnd);
+  HWND border = BorderClientBorderWindow();
+  if (border != nullptr && !IsWindowVisible(border) && !AnimationInProgress) {
+    if (DwmCompositionActive()) {
+      UpdateRegion(false);
+      UpdateBorder(true);
+    } else {
+      UpdateBorder(false);
+    }
+  }
+  PaintFrame();
 }
 
 // ---- Attachment

@@ -25,16 +25,23 @@
 
 #include "Bitmap32.h"
 #include "DialogGeometry.h"
+#include "ExtBorderClient.h"
 #include "ScrollWnd.h"
+#include "SkinProvider.h"
 #include "SystemMenu.h"
 
 namespace lv {
 
 class TacProvider;
 class TacDialogWnd;
+class TacBorderForm;
+class TacMoveTimer;
+class TPopupMenu;
+class TMenuItem;
 
 // The system menu of a skinned dialog: which title buttons exist and work
-// (the six queries), and the menu shown by the icon and the caption.
+// (the six queries), and the menu shown by the icon and the caption, drawn by
+// the skinned menus when the manager skins popups.
 class TacSystemMenu : public TsCustomSysMenu {
 public:
   explicit TacSystemMenu(TacDialogWnd& owner);
@@ -51,23 +58,25 @@ public:
 
   // Shows and enables the items as the dialog's style and state allow.
   void UpdateItems();
-  // Pops the menu up at the screen point and sends the chosen command.
+  // Pops the menu up at the screen point; the chosen item's command is sent
+  // to the dialog before it returns.
   void Popup(int x, int y);
 
-  HMENU Menu = nullptr;
+  TPopupMenu& Menu() { return *menu_; }
+  // Restore, Move, Size, Minimize, Maximize and Close (by TDialogMenuItem).
+  std::array<TMenuItem*, 6> Items{};
   TacDialogWnd& Owner;
+
+private:
+  void SendCommand(UINT command, bool thenUpdate);
+  std::unique_ptr<TPopupMenu> menu_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// One title button of the dialog.
-struct TDialogTitleButton {
-  int State = 0;       // 0 normal, 1 hot, 2 pressed
-  int MaskIndex = -1;  // in the manager's mask table
-  PixelRect Rect;      // in the frame cache
-  bool Big = false;
-  int HitCode = 0;
-};
+// One title button of the dialog (its Rect in the frame cache).
+using TDialogTitleButton = TitleButtonData;
 
-class TacDialogWnd : public TacScrollWnd {
+class TacDialogWnd : public TacScrollWnd, public TExtBorderClient {
 public:
   TacDialogWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section, bool repaint);
   ~TacDialogWnd() override;
@@ -85,6 +94,27 @@ public:
   int ClientOffsetY() const;
   TDialogWindowState WindowState() const;
 
+  // Makes (on) or frees (off) the extended border window.
+  void SetDialogExBorder(bool on);
+  // The caption drag with the dialog faded (blend on moving); returns when
+  // the drag is over.
+  void StartDialogBlendMoving();
+  void EndDialogBlendMoving();
+  // A title button changed its state: its glow follows, or without glowing
+  // the button is repainted.
+  void UpdateDialogButtonGlow(int code);
+  // Frees the title buttons' glow fades.
+  void FreeGlowTimers();
+
+  // The extended border's questions.
+  HWND BorderClientWindow() const override { return Wnd; }
+  HWND BorderClientBorderWindow() const override;
+  POINT BorderClientOffset() const override;
+  void PaintBorderPicture() override { PaintNonClient(); }
+  RECT BorderClientContent() const override;
+  LRESULT BorderClientHitTest(POINT screen) override;
+  bool BorderShowsWholePicture() const override { return (MovingFlags & kBlendMoving) != 0 || BorderShowing; }
+
   std::vector<PixelRect> Cutouts;
   int HotItem = 0;
   bool Active = true;
@@ -101,6 +131,11 @@ public:
   std::unique_ptr<TacSystemMenu> SystemMenu;
   TacProvider* Provider = nullptr;
   bool Updating = true;
+  std::unique_ptr<TacBorderForm> ExtBorder;
+  std::unique_ptr<TacMoveTimer> MoveTimer;
+  static constexpr std::uint32_t kBlendMoving = 0x80;
+  std::uint32_t MovingFlags = 0;
+  bool BorderShowing = false;  // the border window shows the closing dialog whole
   // The frame cache's client area holds the dialog's look on the screen,
   // taken as a command closes it, for its hide animation.
   bool ClientCaptured = false;
@@ -108,6 +143,7 @@ public:
 private:
   friend class TacMainWnd;  // binds the handler it makes
   TDialogFrameInput FrameInput() const;
+  void PaintShadow(Bitmap32& cache, const TDialogFrameInput& in);
   void PaintTitle(Bitmap32& cache, const TDialogFrameInput& in);
   void PaintTitleButtons(Bitmap32& cache, const TDialogFrameInput& in);
   void PaintFrame();
@@ -128,9 +164,13 @@ private:
   void HandleShowWindow(TMessage& message);
   void HandleCommand(TMessage& message);
   void HandleWindowPosChanged(TMessage& message);
+  void HandleNcPaint();
+  void AfterInherited(const TMessage& message);
+  void UpdateBorder(bool repaint);
   HBRUSH DialogBrush();
   void AttachChildren();
 
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   HBRUSH brush_ = nullptr;
   TColor brushColor_ = 0;
   bool trackingLeave_ = false;

@@ -8,6 +8,7 @@
 #include "ControlTree.h"
 #include "Forms.h"
 #include "MainWnd.h"
+#include "SkinForms.h"
 #include "SkinManager.h"
 #include "SkinWindows.h"
 #include "TextWin32.h"
@@ -104,6 +105,9 @@ void RegisterCreationHook() {
   TSkinCreationHook& seam = SkinCreationHook();
   seam.Install = [](TsSkinManager& manager) { InstallCBTHook(manager); };
   seam.Remove = [](TsSkinManager& manager) { RemoveCBTHook(manager); };
+  // A skinned dialog is passed over by the skin change's broadcast to the
+  // thread's windows (it answers that it is skinned): its provider tells it.
+  SkinFormsHost().SendToAttachedProviders = SendToAttachedProviders;
   if (TsSkinManager* manager = TsSkinManager::Default();
       manager != nullptr && manager->Active() && manager->LoadedSkin().SkinActive)
     InstallCBTHook(*manager);
@@ -135,6 +139,19 @@ void FreeDeadProviders() {
     if (!destroyed || !destroyed(*provider->DialogHandler)) continue;
     list[i] = nullptr;
     delete provider;
+  }
+}
+
+void SendToAttachedProviders(const TSkinMessage& message) {
+  // By index: a receiver may make windows (the hook adds providers) or be
+  // destroyed (its slot becomes nullptr).
+  auto& list = ProviderList();
+  for (size_t i = 0; i < list.size(); ++i) {
+    const TacProvider* provider = list[i];
+    if (provider == nullptr || provider->DialogHandler == nullptr) continue;
+    HWND window = provider->DialogWindow;
+    if (window != nullptr && IsWindowVisible(window))
+      SendMessageW(window, message.Msg, WPARAM(message.WParam), LPARAM(message.LParam));
   }
 }
 

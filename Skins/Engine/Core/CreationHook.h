@@ -31,6 +31,7 @@ namespace lv {
 class TCustomForm;
 class TsSkinManager;
 class TacMainWnd;
+struct TSkinMessage;
 
 class TacProvider : public TComponent {
 public:
@@ -97,6 +98,9 @@ bool AttachProviderToWindow(HWND window);
 std::vector<TacProvider*>& ProviderList();
 std::vector<TacMainWnd*>& MenuWndHandlers();
 void FreeDeadProviders();
+// Sends a skin change's message to the window of every attached dialog that
+// is visible (the seam the skin data's broadcast calls).
+void SendToAttachedProviders(const TSkinMessage& message);
 void ClearMenuWndHandlers();
 
 // A requested place for the next message box (both -1: none).

@@ -73,7 +73,8 @@ private:
 };
 
 TacBorderForm::TacBorderForm(TObject* owner)
-    : Owner(owner), OwnerProvider(dynamic_cast<TsSkinProvider*>(owner)), hook_(std::make_unique<TBorderHook>(*this)) {
+    : Owner(owner), OwnerProvider(dynamic_cast<TsSkinProvider*>(owner)),
+      OwnerClient(dynamic_cast<TExtBorderClient*>(owner)), hook_(std::make_unique<TBorderHook>(*this)) {
   BorderWindow = new TForm(nullptr);
   BorderWindow->SetTag(kAuxiliaryTag);
   BorderWindow->SetBorderStyle(TFormBorderStyle::bsNone);
@@ -95,19 +96,22 @@ TacBorderForm::~TacBorderForm() {
 
 void TacBorderForm::CallPrevious(TMessage& message) { hook_->CallPrevious(message); }
 
-HWND TacBorderForm::OwnerWindow() const { return OwnerProvider != nullptr ? OwnerProvider->FormWindow() : nullptr; }
+HWND TacBorderForm::OwnerWindow() const {
+  if (OwnerProvider != nullptr) return OwnerProvider->FormWindow();
+  return OwnerClient != nullptr ? OwnerClient->BorderClientWindow() : nullptr;
+}
 
 HWND TacBorderForm::Window() const {
   return BorderWindow != nullptr && BorderWindow->HandleAllocated() ? BorderWindow->Handle() : nullptr;
 }
 
 int TacBorderForm::OffsetX() const {
-  if (OwnerProvider == nullptr) return 0;
+  if (OwnerProvider == nullptr) return OwnerClient != nullptr ? OwnerClient->BorderClientOffset().x : 0;
   return ExtBorderWidth(this) + MarginsOf(*this).left - OwnerProvider->FrameBorderWidth(false);
 }
 
 int TacBorderForm::OffsetY() const {
-  if (OwnerProvider == nullptr) return 0;
+  if (OwnerProvider == nullptr) return OwnerClient != nullptr ? OwnerClient->BorderClientOffset().y : 0;
   const RECT m = MarginsOf(*this);
   if (OwnerProvider->UseSystemCaptionHeight) return m.top + ExtTitleExtra(this) + 4;
   const int caption = OwnerProvider->CaptionHeight(false);
@@ -148,6 +152,16 @@ RECT TacBorderForm::ContentRect(int pendingWidth, int pendingHeight) const {
 HRGN TacBorderForm::CreateBorderRegion(int pendingWidth, int pendingHeight) {
   HWND window = Window();
   HWND owner = OwnerWindow();
+  if (window != nullptr && OwnerProvider == nullptr && OwnerClient != nullptr) {
+    HRGN whole = CreateRectRgn(0, 0, WindowWidthOf(window), WindowHeightOf(window));
+    const RECT content = OwnerClient->BorderClientContent();
+    if (!OwnerClient->BorderShowsWholePicture() && !IsRectEmpty(&content)) {
+      HRGN hole = CreateRectRgn(content.left, content.top, content.right, content.bottom);
+      CombineRgn(whole, whole, hole, RGN_DIFF);
+      DeleteObject(hole);
+    }
+    return whole;
+  }
   if (window == nullptr || OwnerProvider == nullptr) return nullptr;
   const RECT m = MarginsOf(*this);
   const int width = WindowWidthOf(window), height = WindowHeightOf(window);
@@ -166,7 +180,27 @@ HRGN TacBorderForm::CreateBorderRegion(int pendingWidth, int pendingHeight) {
   return region;
 }
 
+namespace {
+// Puts the border window in its place in the z-order beside its owner,
+// showing it when hidden (at alpha 0 with the owner's WS_VISIBLE taken off
+// for that moment).
+void PlaceBorderWindow(HWND window, HWND owner, HWND target, UINT flags, std::uint8_t alpha) {
+  if (IsWindowVisible(window)) {
+    SetWindowPos(window, target, 0, 0, 0, 0, flags | SWP_NOMOVE | SWP_NOSIZE);
+    return;
+  }
+  const LONG ownerStyle = GetWindowLongW(owner, GWL_STYLE);
+  if (alpha == 0) SetWindowLongW(owner, GWL_STYLE, ownerStyle & ~WS_VISIBLE);
+  SetWindowPos(window, target, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
+  if (alpha == 0) SetWindowLongW(owner, GWL_STYLE, ownerStyle);
+}
+}  // namespace
+
 void TacBorderForm::UpdateExBorder(bool repaint, std::uint8_t alpha) {
+  if (OwnerProvider == nullptr && OwnerClient != nullptr) {
+    UpdateClientBorder(repaint, alpha);
+    return;
+  }
   HWND window = Window();
   HWND owner = OwnerWindow();
   RECT ownerRect{};
@@ -228,15 +262,47 @@ void TacBorderForm::UpdateExBorder(bool repaint, std::uint8_t alpha) {
     if (SetWindowRgn(window, region, FALSE) == 0 && region != nullptr) DeleteObject(region);
     const std::uint8_t constantAlpha = p.HostForm->AlphaBlend() ? p.HostForm->AlphaBlendValue() : alpha;
     ShowPicture(*cache, POINT{x, y}, SIZE{cacheWidth, cacheHeight}, constantAlpha);
-    if (IsWindowVisible(window)) {
-      SetWindowPos(window, target, 0, 0, 0, 0, flags | SWP_NOMOVE | SWP_NOSIZE);
-    } else {
-      const LONG ownerStyle = GetWindowLongW(owner, GWL_STYLE);
-      if (alpha == 0) SetWindowLongW(owner, GWL_STYLE, ownerStyle & ~WS_VISIBLE);
-      SetWindowPos(window, target, 0, 0, 0, 0,
-                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
-      if (alpha == 0) SetWindowLongW(owner, GWL_STYLE, ownerStyle);
-    }
+    PlaceBorderWindow(window, owner, target, flags, alpha);
+  } else {
+    SetWindowPos(window, target, x, y, 0, 0, flags | SWP_NOSIZE);
+  }
+  UpdateRunning = false;
+}
+
+void TacBorderForm::UpdateClientBorder(bool repaint, std::uint8_t alpha) {
+  HWND window = Window();
+  HWND owner = OwnerWindow();
+  RECT ownerRect{};
+  if (window == nullptr || UpdateRunning || owner == nullptr || !GetWindowRect(owner, &ownerRect) ||
+      OwnerSkinData == nullptr || OwnerSkinData->PrintTargetDC != nullptr)
+    return;
+  if (!IsWindowVisible(owner) && !OwnerClient->BorderShowsWholePicture()) {
+    ShowWindow(window, SW_HIDE);
+    OwnerSkinData->BackgroundChanged = true;
+    return;
+  }
+  UpdateRunning = true;
+  if (OwnerSkinData->BackgroundChanged) {
+    OwnerClient->PaintBorderPicture();
+    repaint = true;
+  }
+  HWND target = owner;
+  if ((GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) target = HWND_TOPMOST;
+  const int x = ownerRect.left - OffsetX(), y = ownerRect.top - OffsetY();
+  const Bitmap32* cache = OwnerSkinData->CacheBitmap.get();
+  const int cacheWidth = cache != nullptr ? cache->Width() : 0;
+  const int cacheHeight = cache != nullptr ? cache->Height() : 0;
+  const bool sizeChange = cacheWidth != WindowWidthOf(window) || cacheHeight != WindowHeightOf(window);
+  UINT flags = SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
+  if (!repaint) flags |= SWP_NOREDRAW;
+  if (LayeredWindowsAvailable() && (repaint || sizeChange) && !InMouseMessage && cache != nullptr && cacheWidth > 0 &&
+      cacheHeight > 0) {
+    SetWindowPos(window, nullptr, x, y, cacheWidth, cacheHeight,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOREDRAW | SWP_NOSENDCHANGING);
+    HRGN region = CreateBorderRegion(0, 0);
+    if (SetWindowRgn(window, region, FALSE) == 0 && region != nullptr) DeleteObject(region);
+    ShowPicture(*cache, POINT{x, y}, SIZE{cacheWidth, cacheHeight}, alpha);
+    PlaceBorderWindow(window, owner, target, flags, alpha);
   } else {
     SetWindowPos(window, target, x, y, 0, 0, flags | SWP_NOSIZE);
   }
@@ -319,6 +385,11 @@ int TacBorderForm::TitleButtonAt(POINT p) const {
 void TacBorderForm::HitTest(TMessage& message) {
   HWND window = Window();
   HWND owner = OwnerWindow();
+  if (OwnerProvider == nullptr && OwnerClient != nullptr && window != nullptr) {
+    message.Result = OwnerClient->BorderClientHitTest(
+        POINT{static_cast<short>(LOWORD(message.LParam)), static_cast<short>(HIWORD(message.LParam))});
+    return;
+  }
   if (window == nullptr || OwnerProvider == nullptr || owner == nullptr) {
     message.Result = HTNOWHERE;
     return;

@@ -12,6 +12,7 @@
 
 #include "Bitmap32.h"
 #include "Classes.h"
+#include "ExtBorderClient.h"
 #include "Controls.h"
 #include "Forms.h"
 #include "Messages.h"
@@ -23,8 +24,9 @@ class TsCommonData;
 
 class TacBorderForm : public TObject {
 public:
-  // owner: the provider (or dialog handler) whose frame it shows; the border
-  // window is made invisible, with no owner component, Tag -98.
+  // owner: the provider (or dialog handler, a TExtBorderClient) whose frame
+  // it shows; the border window is made invisible, with no owner component,
+  // Tag -98.
   explicit TacBorderForm(TObject* owner);
   ~TacBorderForm() override;
   LV_CLASS(TacBorderForm, TObject)
@@ -56,6 +58,7 @@ public:
 
   TObject* Owner = nullptr;
   TsSkinProvider* OwnerProvider = nullptr;
+  TExtBorderClient* OwnerClient = nullptr;  // an owner without a provider (a dialog)
   TsCommonData* OwnerSkinData = nullptr;
   TForm* BorderWindow = nullptr;  // owned
   TWndMethod SavedBorderProc;
@@ -72,6 +75,8 @@ private:
   // menu line), in border-window coordinates.
   RECT ContentRect(int pendingWidth, int pendingHeight) const;
   void ShowPicture(const Bitmap32& picture, POINT place, SIZE size, std::uint8_t alpha);
+  // UpdateExBorder for an owner without a provider.
+  void UpdateClientBorder(bool repaint, std::uint8_t alpha);
   // The point of a mouse message lies in the shadow band (the hot title
   // button is then cleared).
   bool InShadowMargin(const TMessage& message) const;

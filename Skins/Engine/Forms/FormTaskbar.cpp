@@ -705,18 +705,30 @@ TacMoveTimer::TacMoveTimer(TsSkinProvider& provider)
   BlendWindow = provider.FormWindow();
 }
 
+TacMoveTimer::TacMoveTimer(HWND window, TacBorderForm* border)
+    : TacThreadedTimer(TOwned{}, nullptr, border, true), BlendBorder(border), BlendWindow(window) {}
+
 TacMoveTimer::~TacMoveTimer() { StopThread(); }
 
 void TacMoveTimer::BlendStep() {
-  if (BlendProvider == nullptr || BlendWindow == nullptr) return;
-  HWND border = BorderWindowOf(*BlendProvider);
-  const Bitmap32* cache = BlendProvider->SkinData ? BlendProvider->SkinData->CacheBitmap.get() : nullptr;
+  if (BlendWindow == nullptr || (BlendProvider == nullptr && BlendBorder == nullptr && !IsWindow(BlendWindow))) return;
+  HWND border = nullptr;
+  const Bitmap32* cache = nullptr;
+  if (BlendProvider != nullptr) {
+    border = BorderWindowOf(*BlendProvider);
+    cache = BlendProvider->SkinData ? BlendProvider->SkinData->CacheBitmap.get() : nullptr;
+  } else if (BlendBorder != nullptr) {
+    border = BlendBorder->Window();
+    cache = BlendBorder->OwnerSkinData != nullptr ? BlendBorder->OwnerSkinData->CacheBitmap.get() : nullptr;
+  }
   if (border != nullptr && cache != nullptr)
     ShowLayeredBitmap(border, cache, BlendNow);
   else
     SetLayeredAlpha(BlendWindow, BlendNow);
   BlendNow = NextBlendAlpha(BlendNow, BlendTarget, BlendDecrement);
 }
+
+void RunBlendMoveLoop(HWND window) { (g_moveLoop != nullptr ? g_moveLoop : SystemMoveLoop)(window); }
 
 BlendMoveLoop ReplaceBlendMoveLoop(BlendMoveLoop loop) {
   const BlendMoveLoop previous = g_moveLoop;

@@ -170,6 +170,9 @@ void RegisterTaskbarAnimations();
 class TacMoveTimer : public TacThreadedTimer {
 public:
   explicit TacMoveTimer(TsSkinProvider& provider);
+  // For a window without a provider (a skinned dialog), with its border
+  // window (nullptr: none), whose owner's frame cache it shows.
+  TacMoveTimer(HWND window, TacBorderForm* border);
   ~TacMoveTimer() override;
   LV_CLASS(TacMoveTimer, TacThreadedTimer)
   void BlendStep();
@@ -189,5 +192,7 @@ protected:
 // The system's move loop of a caption drag; tests put their own in place (nullptr: the system's again).
 using BlendMoveLoop = void (*)(HWND window);
 BlendMoveLoop ReplaceBlendMoveLoop(BlendMoveLoop loop);
+// Runs the move loop of a caption drag of window (the tests' when in place).
+void RunBlendMoveLoop(HWND window);
 
 }  // namespace lv

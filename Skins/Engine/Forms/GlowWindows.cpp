@@ -5,6 +5,8 @@
 
 #include "BitmapUtils.h"
 #include "BorderForm.h"
+#include "ExtBorderClient.h"
+#include "MainWnd.h"
 #include "SkinCommonData.h"
 #include "SkinForms.h"
 #include "SkinGdi.h"
@@ -334,18 +336,27 @@ void TacSBAnimation::ShowGlowAlpha(int alpha) {
 
 void StartTitleButtonGlow(TitleButtonData& button, int newState, int levelCount, TObject* dialogHandler,
                           TsSkinProvider* provider, bool rising) {
-  (void)dialogHandler;  // dialogs' title buttons glow with the dialog handler of later work
   if (button.GlowTimer != nullptr) {
     button.GlowTimer->Restart(newState, levelCount, rising);
     return;
   }
-  if (provider == nullptr || !LayeredWindowsAvailable()) return;
-  HWND border = nullptr;
-  if (provider->ExtBorder && provider->ExtBorder->BorderWindow != nullptr &&
-      provider->ExtBorder->BorderWindow->HandleAllocated())
-    border = provider->ExtBorder->BorderWindow->Handle();
-  auto* glow = new TacSBAnimation(button, provider->FormWindow(), border, provider->Manager(), provider);
-  glow->Restart(newState, levelCount, rising);
+  if (!LayeredWindowsAvailable()) return;
+  TacSBAnimation* glow = nullptr;
+  if (provider != nullptr) {
+    HWND border = nullptr;
+    if (provider->ExtBorder && provider->ExtBorder->BorderWindow != nullptr &&
+        provider->ExtBorder->BorderWindow->HandleAllocated())
+      border = provider->ExtBorder->BorderWindow->Handle();
+    glow = new TacSBAnimation(button, provider->FormWindow(), border, provider->Manager(), provider);
+  } else if (auto* dialog = dynamic_cast<TExtBorderClient*>(dialogHandler)) {
+    // A skinned dialog: its window, its border window and its handler's manager.
+    auto* handler = dynamic_cast<TacMainWnd*>(dialogHandler);
+    TsSkinManager* manager = handler != nullptr ? handler->SkinManager : nullptr;
+    if (manager == nullptr) manager = TsSkinManager::Default();
+    glow = new TacSBAnimation(button, dialog->BorderClientWindow(), dialog->BorderClientBorderWindow(), manager,
+                              nullptr);
+  }
+  if (glow != nullptr) glow->Restart(newState, levelCount, rising);
 }
 
 }  // namespace lv

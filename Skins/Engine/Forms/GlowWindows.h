@@ -122,8 +122,9 @@ private:
 };
 
 // A title button changed its state: starts or redirects its glow fade (hot:
-// levelCount 10 rising; pressed: 1 rising; normal: 10 falling). Nothing
-// without a provider (dialogs bring their own handler later).
+// levelCount 10 rising; pressed: 1 rising; normal: 10 falling). The button
+// belongs to the form of provider, or else to the skinned dialog whose
+// handler (a TExtBorderClient) is dialogHandler; with neither nothing happens.
 void StartTitleButtonGlow(TitleButtonData& button, int newState, int levelCount, TObject* dialogHandler,
                           TsSkinProvider* provider, bool rising);
 

@@ -90,6 +90,7 @@ protected:
     ASSERT_TRUE(CBTHookInstalled());
     savedUpdate_ = ReplaceLayeredUpdate(&RecordFrame);
     ReplaceAnimationClock(&clock_);
+    engine_test::ParkCursor();
     g_frames.clear();
   }
   void TearDown() override {

@@ -5,15 +5,23 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "BorderForm.h"
 #include "ControlTree.h"
 #include "CreationHook.h"
+#include "FormTaskbar.h"
+#include "GlowWindows.h"
+#include "MenuWindowHandler.h"
+#include "Menus.h"
+#include "SkinableMenus.h"
 #include "FrameworkTestSupport.h"
 #include "PngWriter.h"
 #include "SkinCommonData.h"
 #include "SkinManager.h"
+#include "SkinUtils.h"
 #include "SkinWindows.h"
 #include "TestDialog.h"
 #include "WindowCapture.h"
@@ -66,14 +74,41 @@ TacDialogWnd* HandlerOf(HWND dialog) {
   return provider != nullptr ? dynamic_cast<TacDialogWnd*>(provider->DialogHandler) : nullptr;
 }
 
+// Every picture handed to the layered-window function while a test records.
+std::vector<engine_test::TLayeredFrame>* gFrames = nullptr;
+BOOL WINAPI RecordLayered(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
+                          DWORD) {
+  if (gFrames != nullptr) gFrames->push_back(engine_test::CaptureLayeredFrame(window, size, source, blend));
+  return TRUE;
+}
+// The last picture a window was given, nullptr when none.
+const engine_test::TLayeredFrame* LastFrameOf(const std::vector<engine_test::TLayeredFrame>& frames, HWND window) {
+  for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+    if (it->Window == window && !it->Pixels.empty()) return &*it;
+  return nullptr;
+}
+std::string ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  std::string text;
+  for (const wchar_t* c = name; *c != 0; ++c) text += char(*c);
+  return text;
+}
+
 class DialogHandlerTest : public ::testing::Test {
 protected:
   void SetUp() override {
     saved_ = SkinAttachFactories();
     RegisterDialogSkinning();
     UseSkin(kInternalSkinName);
+    engine_test::ParkCursor();
   }
   void TearDown() override {
+    engine_test::TestDialogObserver() = nullptr;
+    ReplaceDwmFunctions(nullptr);
+    TacSBAnimation::ManualTicks = false;
+    if (recording_) ReplaceLayeredUpdate(savedLayered_);
+    gFrames = nullptr;
     for (HWND dialog : dialogs_)
       if (IsWindow(dialog)) DestroyWindow(dialog);
     if (manager_) RemoveCBTHook(*manager_);
@@ -82,7 +117,8 @@ protected:
   }
   void UseSkin(const std::string& skin) {
     if (manager_) RemoveCBTHook(*manager_);
-    manager_ = std::make_unique<TsSkinManager>();
+    // As the program's: a skin change reaches every window.
+    manager_ = std::make_unique<TsSkinManager>(&notices_);
     manager_->SetIsDefault(true);
     engine_test::PrepareManager(*manager_, skin);
     ASSERT_EQ(manager_->SkinName(), skin);
@@ -97,6 +133,24 @@ protected:
     return dialog;
   }
 
+  // Pictures handed to layered windows go to frames_ from here on.
+  void RecordLayeredPictures() {
+    gFrames = &frames_;
+    savedLayered_ = ReplaceLayeredUpdate(RecordLayered);
+    recording_ = true;
+  }
+  // The screen point at the centre of a title button of the frame cache.
+  POINT ButtonCentre(TacDialogWnd& handler, int button) {
+    const RECT& r = handler.Buttons[size_t(button)].Rect;
+    RECT origin{};
+    GetWindowRect(handler.ExtBorder ? handler.ExtBorder->Window() : handler.Wnd, &origin);
+    return POINT{origin.left + (r.left + r.right) / 2, origin.top + (r.top + r.bottom) / 2};
+  }
+
+  std::vector<engine_test::TLayeredFrame> frames_;
+  UpdateLayeredWindowProc savedLayered_ = nullptr;
+  bool recording_ = false;
+  TWindowSkinNotices notices_;
   std::unique_ptr<TsSkinManager> manager_;
   TSkinAttachFactories saved_;
   std::vector<HWND> dialogs_;
@@ -172,7 +226,8 @@ TEST_F(DialogHandlerTest, ParentlessDialogIsSkinnedWithEachSkin) {
 
     // The caption is written inside the title band, not cut by it, left of
     // the close button.
-    const PixelRect close = handler->Buttons[dbClose].Rect;
+    const RECT& closeRect = handler->Buttons[dbClose].Rect;
+    const PixelRect close{closeRect.left, closeRect.top, closeRect.right, closeRect.bottom};
     const PixelRect band{offsetX + 20, 0, close.IsEmpty() ? shot.width - 30 : close.Left, offsetY};
     const PixelRect ink = InkBounds(shot, band, At(shot, band.Right - 3, 2));
     EXPECT_GT(ink.Right - ink.Left, 40) << "caption width";
@@ -222,12 +277,15 @@ TEST_F(DialogHandlerTest, OwnedDialogAndMessageBoxStayNative) {
 // The title bar answers hit tests from the skin's buttons, and a click on the
 // close button closes the dialog as the system's would.
 TEST_F(DialogHandlerTest, TitleButtonsAreHitAndClose) {
+  // Without glowing the button itself shows its state in the frame.
+  manager_->Effects().AllowGlowing = false;
   HWND dialog = Open();
   TacDialogWnd* handler = HandlerOf(dialog);
   ASSERT_NE(handler, nullptr);
   RECT window{};
   GetWindowRect(dialog, &window);
-  const PixelRect close = handler->Buttons[dbClose].Rect;
+  const RECT& closeRect = handler->Buttons[dbClose].Rect;
+  const PixelRect close{closeRect.left, closeRect.top, closeRect.right, closeRect.bottom};
   ASSERT_FALSE(close.IsEmpty());
   const auto hit = [&](int x, int y) {
     return SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(window.left + x, window.top + y));
@@ -302,6 +360,510 @@ TEST_F(DialogHandlerTest, ClosingOneDialogLeavesTheOtherSkinned) {
   EXPECT_TRUE(QueryWndSkinCommand(second, SkinCmdIsSkinned));
   SendMessageW(second, WM_NCPAINT, 1, 0);
   EXPECT_TRUE(IsWindow(second));
+}
+
+// With extended borders the dialog keeps its client area and a layered
+// border window around it shows the frame cache: the skin's wide frame and
+// title, and the shadow around them in its margins. The title buttons are
+// hit and pressed through the border window.
+TEST_F(DialogHandlerTest, ExtendedBorderShowsTheFrameAndShadowAroundTheDialog) {
+  for (const std::string& skin : {std::string(kInternalSkinName), std::string("Lumivarta Dark"),
+                                 std::string("Lumivarta Teal")}) {
+    SCOPED_TRACE(skin);
+    UseSkin(skin);
+    manager_->SetExtendedBorders(true);
+    ASSERT_TRUE(manager_->GetExtendedBorders());
+    RecordLayeredPictures();
+    frames_.clear();
+    HWND dialog = Open();
+    TacDialogWnd* handler = HandlerOf(dialog);
+    ASSERT_NE(handler, nullptr);
+    ASSERT_NE(handler->ExtBorder, nullptr);
+    HWND border = handler->ExtBorder->Window();
+    ASSERT_NE(border, nullptr);
+    EXPECT_TRUE(IsWindowVisible(border));
+    EXPECT_EQ(reinterpret_cast<HWND>(GetWindowLongPtrW(border, GWLP_HWNDPARENT)), dialog);
+
+    RECT window{}, client{}, around{};
+    GetWindowRect(dialog, &window);
+    GetClientRect(dialog, &client);
+    GetWindowRect(border, &around);
+    const PixelRect& m = manager_->ExtBorderMargins();
+    const TsSkinData& data = manager_->LoadedSkin();
+    const int f0 = (window.right - window.left - client.right) / 2;
+    const int extra = data.ExtBorderWidth - f0;
+    // The border window lies around the dialog by the margins and the
+    // border's extra width, and is as large as the frame cache.
+    EXPECT_EQ(window.left - around.left, extra + m.Left);
+    EXPECT_EQ(around.right - window.right, extra + m.Right);
+    ASSERT_TRUE(handler->SkinData->CacheBitmap);
+    const Bitmap32& cache = *handler->SkinData->CacheBitmap;
+    EXPECT_EQ(cache.Width(), around.right - around.left);
+    EXPECT_EQ(cache.Height(), around.bottom - around.top);
+    // The client area sits in the cache below the skin's title.
+    POINT origin{0, 0};
+    ClientToScreen(dialog, &origin);
+    EXPECT_EQ(handler->ClientOffsetX(), origin.x - around.left);
+    EXPECT_EQ(handler->ClientOffsetY(), origin.y - around.top);
+    EXPECT_EQ(handler->ClientOffsetY(), m.Top + data.ExtTitleHeight);
+    // The dialog itself shows only its client area.
+    RECT box{};
+    ASSERT_EQ(GetWindowRgnBox(dialog, &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, origin.x - window.left);
+    EXPECT_EQ(box.top, origin.y - window.top);
+    EXPECT_EQ(box.right - box.left, client.right);
+    EXPECT_EQ(box.bottom - box.top, client.bottom);
+
+    // The picture handed to the border window: the cache, the shadow in the
+    // margins (see-through in part, as the skin's shadow image), the frame
+    // opaque.
+    const engine_test::TLayeredFrame* picture = LastFrameOf(frames_, border);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->Size.cx, cache.Width());
+    ASSERT_EQ(picture->Size.cy, cache.Height());
+    const Bitmap32* shadow = manager_->ExtBorderShadow(true);
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(picture->Pixel(0, 0) >> 24, PixelA(shadow->Pixel(0, 0)));
+    const auto alphaOf = [&](int x, int y) { return int(picture->Pixel(x, y) >> 24); };
+    const int w = cache.Width(), h = cache.Height();
+    const std::vector<std::pair<POINT, POINT>> bands = {
+        {{0, h / 2}, {m.Left, h / 2}},                  // left margin
+        {{w - m.Right, h / 2}, {w, h / 2}},             // right margin
+        {{w / 2, 0}, {w / 2, std::max(1, m.Top)}},      // top margin
+        {{w / 2, h - m.Bottom}, {w / 2, h}},            // bottom margin
+    };
+    for (const auto& [from, to] : bands) {
+      // Across the band from the outer edge towards the frame.
+      const bool across = to.x > from.x;
+      const int length = across ? to.x - from.x : to.y - from.y;
+      int shaded = 0;
+      for (int i = 0; i < length; ++i) {
+        const int a = across ? alphaOf(from.x + i, from.y) : alphaOf(from.x, from.y + i);
+        shaded += a > 0 && a < 255 ? 1 : 0;
+      }
+      EXPECT_GT(shaded, 0) << "band from " << from.x << "," << from.y;
+      const int outer = across ? alphaOf(from.x == 0 ? 0 : w - 1, from.y) : alphaOf(from.x, from.y == 0 ? 0 : h - 1);
+      EXPECT_LT(outer, 255) << "band from " << from.x << "," << from.y;
+    }
+    for (const POINT p : {POINT{w / 2, m.Top + 2}, POINT{m.Left + 1, h / 2}, POINT{w - m.Right - 2, h / 2}})
+      EXPECT_EQ(alphaOf(p.x, p.y), 255) << p.x << "," << p.y;
+    int keyPixels = 0;
+    for (DWORD p : picture->Pixels) keyPixels += (p & 0xFFFFFF) == 0xFF00FF && (p >> 24) == 255 ? 1 : 0;
+    EXPECT_EQ(keyPixels, 0);
+
+    // The close button, pressed and released through the border window.
+    const POINT close = ButtonCentre(*handler, dbClose);
+    EXPECT_EQ(SendMessageW(border, WM_NCHITTEST, 0, MAKELPARAM(close.x, close.y)), HTOBJECT);
+    EXPECT_EQ(handler->BorderClientHitTest(close), HTCLOSE);
+    EXPECT_EQ(handler->BorderClientHitTest(POINT{(window.left + window.right) / 2, around.top + m.Top + 3}),
+              HTCAPTION);
+    SendMessageW(border, WM_NCLBUTTONDOWN, HTOBJECT, MAKELPARAM(close.x, close.y));
+    EXPECT_EQ(handler->Buttons[dbClose].State, 2);
+    SendMessageW(border, WM_NCLBUTTONUP, HTOBJECT, MAKELPARAM(close.x, close.y));
+    Pump();
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_FALSE(IsWindow(border));
+    manager_->SetExtendedBorders(false);
+  }
+}
+
+// Turning the extended borders off frees the border window and gives the
+// dialog its own skinned frame again; on again, the border comes back.
+TEST_F(DialogHandlerTest, ExtendedBorderFollowsTheManager) {
+  RecordLayeredPictures();
+  HWND dialog = Open();
+  TacDialogWnd* handler = HandlerOf(dialog);
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(handler->ExtBorder, nullptr);
+  RECT window{};
+  GetWindowRect(dialog, &window);
+  ASSERT_TRUE(handler->SkinData->CacheBitmap);
+  EXPECT_EQ(handler->SkinData->CacheBitmap->Width(), window.right - window.left);
+
+  manager_->SetExtendedBorders(true);
+  Pump();
+  ASSERT_NE(handler->ExtBorder, nullptr);
+  HWND border = handler->ExtBorder->Window();
+  EXPECT_TRUE(IsWindowVisible(border));
+  EXPECT_GT(handler->SkinData->CacheBitmap->Width(), window.right - window.left);
+
+  manager_->SetExtendedBorders(false);
+  Pump();
+  EXPECT_EQ(handler->ExtBorder, nullptr);
+  EXPECT_FALSE(IsWindow(border));
+  EXPECT_EQ(handler->SkinData->CacheBitmap->Width(), window.right - window.left);
+  RECT box{};
+  GetWindowRgnBox(dialog, &box);
+  EXPECT_EQ(box.top, 0);  // the title is the dialog's own again
+}
+
+// A skin that draws the extended border itself (border mode 1) places the
+// title lower by its centre offset: the title buttons move down by it.
+TEST_F(DialogHandlerTest, ExtendedDrawModeMovesTheTitleButtonsByTheCentreOffset) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-dialog-exdraw";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* mode : {"0", "1"}) {
+    const fs::path skin = dir / (std::string("Mode") + mode);
+    fs::copy(fs::path(LUMIVARTA_SKINS_DIR) / "Shipped" / "Lumivarta Dark", skin, fs::copy_options::recursive);
+    const auto text = ReadWholeFile((skin / "Options.dat").string());
+    ASSERT_TRUE(text);
+    std::string options(text->begin(), text->end());
+    const auto global = options.find("[GLOBALINFO]");
+    ASSERT_NE(global, std::string::npos);
+    options.insert(options.find('\n', global) + 1, std::string("BORDERMODE=") + mode + "\r\nCENTEROFFSET=6\r\n");
+    ASSERT_TRUE(WriteWholeFile((skin / "Options.dat").string(), {options.begin(), options.end()}));
+  }
+  manager_->SetSkinDirectory(dir.string());
+  manager_->SetExtendedBorders(true);
+  std::vector<int> tops;
+  for (const char* name : {"Mode0", "Mode1"}) {
+    SCOPED_TRACE(name);
+    manager_->SetSkinName(name);
+    ASSERT_EQ(manager_->SkinName(), name);
+    HWND dialog = Open();
+    TacDialogWnd* handler = HandlerOf(dialog);
+    ASSERT_NE(handler, nullptr);
+    ASSERT_NE(handler->ExtBorder, nullptr);
+    tops.push_back(handler->Buttons[dbClose].Rect.top);
+    // The caption is written in the title (after the border's picture).
+    const Bitmap32& cache = *handler->SkinData->CacheBitmap;
+    const int y = (handler->Buttons[dbClose].Rect.top + handler->Buttons[dbClose].Rect.bottom) / 2;
+    const std::uint32_t ground = CacheRgb(cache, handler->Buttons[dbClose].Rect.left - 4, y);
+    int ink = 0;
+    for (int x = handler->ClientOffsetX() + 24; x < handler->Buttons[dbClose].Rect.left - 8; ++x)
+      ink += CacheRgb(cache, x, y) != ground ? 1 : 0;
+    EXPECT_GT(ink, 10);
+    DestroyWindow(dialog);
+    Pump();
+  }
+  EXPECT_EQ(tops[1] - tops[0], 6);
+  manager_->SetExtendedBorders(false);
+}
+
+// A hovered title button glows in through its glow window, ten steps of 25
+// up to full strength, and out when the mouse leaves; hiding the dialog
+// frees the fades. With and without the extended border.
+TEST_F(DialogHandlerTest, HoveredTitleButtonGlowsThroughItsLayeredWindow) {
+  for (const bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "extended border" : "own frame");
+    manager_->SetExtendedBorders(extended);
+    ASSERT_TRUE(manager_->Effects().GetAllowGlowing());
+    RecordLayeredPictures();
+    TacSBAnimation::ManualTicks = true;
+    HWND dialog = Open();
+    TacDialogWnd* handler = HandlerOf(dialog);
+    ASSERT_NE(handler, nullptr);
+    ASSERT_EQ(handler->ExtBorder != nullptr, extended);
+    TDialogTitleButton& close = handler->Buttons[dbClose];
+    const POINT centre = ButtonCentre(*handler, dbClose);
+    frames_.clear();
+    // The mouse over the button (the border window asks the dialog).
+    if (extended)
+      EXPECT_EQ(handler->BorderClientHitTest(centre), HTCLOSE);
+    else
+      EXPECT_EQ(SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y)), HTCLOSE);
+    EXPECT_EQ(close.State, 1);
+    ASSERT_NE(close.GlowTimer, nullptr);
+    HWND glow = close.GlowTimer->GlowWindow();
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(ClassOf(glow), "LvGlowWindow");
+    POINT parked{};
+    GetCursorPos(&parked);
+    SetCursorPos(centre.x, centre.y);  // stays on the button
+    for (int i = 0; i < 10; ++i) close.GlowTimer->GlowTick();
+    std::vector<int> alphas;
+    for (const auto& frame : frames_)
+      if (frame.Window == glow) alphas.push_back(frame.Alpha);
+    EXPECT_EQ(alphas, (std::vector<int>{25, 50, 75, 100, 125, 150, 175, 200, 225, 255}));
+    // The glow lies over the button: its picture is the button's size (or
+    // the skin's glow picture, centred on the button).
+    const engine_test::TLayeredFrame* picture = LastFrameOf(frames_, glow);
+    ASSERT_NE(picture, nullptr);
+    RECT glowRect{};
+    GetWindowRect(glow, &glowRect);
+    EXPECT_NEAR((glowRect.left + glowRect.right) / 2, centre.x, 2);
+    EXPECT_NEAR((glowRect.top + glowRect.bottom) / 2, centre.y, 2);
+    int seen = 0;
+    for (DWORD p : picture->Pixels) seen += (p >> 24) != 0 ? 1 : 0;
+    EXPECT_GT(seen, 0);
+
+    // The mouse leaves: the glow fades out and ends.
+    SendMessageW(dialog, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(close.State, 0);
+    ASSERT_NE(close.GlowTimer, nullptr);
+    frames_.clear();
+    for (int i = 0; i < 11; ++i) close.GlowTimer->GlowTick();
+    ASSERT_FALSE(frames_.empty());
+    EXPECT_EQ(frames_.front().Alpha, 250);
+    EXPECT_EQ(close.GlowTimer->GlowWindow(), nullptr);
+
+    // Lit again, then the dialog's visibility changes: the fades are freed.
+    if (extended)
+      handler->BorderClientHitTest(centre);
+    else
+      SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y));
+    ASSERT_NE(close.GlowTimer, nullptr);
+    glow = close.GlowTimer->GlowWindow();
+    SendMessageW(dialog, CM_VISIBLECHANGED, 0, 0);
+    EXPECT_EQ(close.GlowTimer, nullptr);
+    EXPECT_FALSE(IsWindow(glow));
+    // The mouse goes back: left over the close button it would light the
+    // next dialog opened in this place.
+    SetCursorPos(parked.x, parked.y);
+    DestroyWindow(dialog);
+    Pump();
+    ReplaceLayeredUpdate(savedLayered_);
+    recording_ = false;
+  }
+}
+
+// The icon and the caption open the dialog's system menu as a skinned
+// popup: the items that fit a modal frame (no Size, Close with Alt+F4),
+// drawn by the skinned menus; Close closes the dialog.
+TEST_F(DialogHandlerTest, SystemMenuIsTheSkinnedPopup) {
+  RegisterSkinnedMenus();
+  RegisterMenuWindowHandler();
+  UseSkin(kInternalSkinName);
+  ASSERT_TRUE(manager_->SkinnedPopups());
+  HWND dialog = Open();
+  TacDialogWnd* handler = HandlerOf(dialog);
+  ASSERT_NE(handler, nullptr);
+  SetForegroundWindow(dialog);
+  static HMENU seen = nullptr;
+  static std::vector<std::wstring> texts;
+  static std::vector<bool> ownerDrawn;
+  static TMenuItem* chosen = nullptr;
+  seen = nullptr;
+  texts.clear();
+  ownerDrawn.clear();
+  chosen = handler->SystemMenu->Items[dmiClose];
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+    HWND popup = FindWindowW(L"#32768", nullptr);
+    if (popup == nullptr || !IsWindowVisible(popup)) return;
+    KillTimer(nullptr, id);
+    seen = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+    for (int i = 0; i < GetMenuItemCount(seen); ++i) {
+      wchar_t buffer[128] = {};
+      GetMenuStringW(seen, UINT(i), buffer, 127, MF_BYPOSITION);
+      texts.emplace_back(buffer);
+      MENUITEMINFOW info{};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_FTYPE;
+      GetMenuItemInfoW(seen, UINT(i), TRUE, &info);
+      ownerDrawn.push_back((info.fType & MFT_OWNERDRAW) != 0);
+    }
+    EndMenu();
+  });
+  RECT window{};
+  GetWindowRect(dialog, &window);
+  const POINT icon{window.left + handler->ClientOffsetX() + 4, window.top + handler->ClientOffsetY() / 2};
+  ASSERT_EQ(SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(icon.x, icon.y)), HTSYSMENU);
+  SendMessageW(dialog, WM_NCLBUTTONDOWN, HTSYSMENU, MAKELPARAM(icon.x, icon.y));
+  KillTimer(nullptr, timer);
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(seen, handler->SystemMenu->Menu().Handle()) << "the skinned menu, not the system's";
+  // Move, a separator and Close show for a modal frame.
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0], L"移动(&M)");
+  EXPECT_EQ(texts[2], L"关闭(&C)\tAlt+F4");
+  EXPECT_EQ(ownerDrawn, (std::vector<bool>{true, true, true}));
+  chosen->Click();
+  Pump();
+  EXPECT_FALSE(IsWindow(dialog));
+}
+
+// What the drag saw while the system's move loop would run.
+struct TDragSeen {
+  HWND Dialog = nullptr;
+  bool Ran = false, DialogLayered = false, BorderWhole = false, Moving = false;
+};
+TDragSeen gDrag;
+TacDialogWnd* gDragHandler = nullptr;
+
+// The move loop of a drag: the border window (the dialog without one) is
+// moved 30 pixels right and 20 down, as the user's drag would.
+void FakeMoveLoop(HWND window) {
+  gDrag.Ran = true;
+  gDrag.DialogLayered = (GetWindowLongW(gDrag.Dialog, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+  gDrag.Moving = (gDragHandler->MovingFlags & TacDialogWnd::kBlendMoving) != 0;
+  RECT whole{};
+  GetWindowRect(window, &whole);
+  RECT box{};
+  gDrag.BorderWhole = GetWindowRgnBox(window, &box) == SIMPLEREGION && box.right - box.left == whole.right - whole.left &&
+                      box.bottom - box.top == whole.bottom - whole.top;
+  SetWindowPos(window, nullptr, whole.left + 30, whole.top + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A caption drag with blend on moving: the border window is dragged showing
+// the whole picture while the dialog is see-through, and at the end the
+// dialog stands opaque where the border window was let go.
+TEST_F(DialogHandlerTest, CaptionDragBlendsTheBorderAndMovesTheDialog) {
+  manager_->SetExtendedBorders(true);
+  manager_->AnimEffects().BlendOnMoving.Active = true;
+  manager_->AnimEffects().BlendOnMoving.BlendValue = 150;
+  RecordLayeredPictures();
+  HWND dialog = Open();
+  TacDialogWnd* handler = HandlerOf(dialog);
+  ASSERT_NE(handler, nullptr);
+  ASSERT_NE(handler->ExtBorder, nullptr);
+  HWND border = handler->ExtBorder->Window();
+  gDrag = TDragSeen{};
+  gDrag.Dialog = dialog;
+  gDragHandler = handler;
+  const BlendMoveLoop saved = ReplaceBlendMoveLoop(FakeMoveLoop);
+  RECT before{};
+  GetWindowRect(dialog, &before);
+  frames_.clear();
+  const POINT caption{(before.left + before.right) / 2 - 40, before.top + 4};
+  ASSERT_EQ(handler->BorderClientHitTest(caption), HTCAPTION);
+  SendMessageW(border, WM_NCLBUTTONDOWN, HTOBJECT, MAKELPARAM(caption.x, caption.y));
+  ReplaceBlendMoveLoop(saved);
+
+  EXPECT_TRUE(gDrag.Ran);
+  EXPECT_TRUE(gDrag.Moving);
+  EXPECT_TRUE(gDrag.DialogLayered);
+  EXPECT_TRUE(gDrag.BorderWhole);
+  // The dialog was made fully see-through for the drag.
+  bool cleared = false;
+  for (const auto& frame : frames_) cleared |= frame.Window == dialog && frame.Alpha == 0;
+  EXPECT_TRUE(cleared);
+  RECT after{};
+  GetWindowRect(dialog, &after);
+  EXPECT_EQ(after.left, before.left + 30);
+  EXPECT_EQ(after.top, before.top + 20);
+  EXPECT_EQ(GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  EXPECT_EQ(handler->MovingFlags, 0u);
+  EXPECT_EQ(handler->MoveTimer, nullptr);
+  // The border window is behind the dialog again, around it.
+  RECT around{};
+  GetWindowRect(border, &around);
+  EXPECT_EQ(after.left - around.left, handler->BorderClientOffset().x);
+  RECT box{};
+  ASSERT_EQ(GetWindowRgnBox(border, &box), COMPLEXREGION);
+
+  // Without the border the dialog itself is made layered and dragged, and
+  // stands opaque where it was let go.
+  manager_->SetExtendedBorders(false);
+  Pump();
+  ASSERT_EQ(handler->ExtBorder, nullptr);
+  gDrag = TDragSeen{};
+  gDrag.Dialog = dialog;
+  GetWindowRect(dialog, &before);
+  // Level with the close button, left of it: the dialog's own title.
+  const POINT title{caption.x, ButtonCentre(*handler, dbClose).y};
+  ASSERT_EQ(SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(title.x, title.y)), HTCAPTION);
+  ReplaceBlendMoveLoop(FakeMoveLoop);
+  SendMessageW(dialog, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(title.x, title.y));
+  ReplaceBlendMoveLoop(saved);
+  EXPECT_TRUE(gDrag.Ran);
+  EXPECT_TRUE(gDrag.Moving);
+  EXPECT_TRUE(gDrag.DialogLayered);
+  GetWindowRect(dialog, &after);
+  EXPECT_EQ(after.left, before.left + 30);
+  EXPECT_EQ(after.top, before.top + 20);
+  EXPECT_EQ(GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  EXPECT_EQ(handler->MovingFlags, 0u);
+  EXPECT_EQ(handler->MoveTimer, nullptr);
+}
+
+// Shown under desktop composition, the dialog is layered (unseen) while the
+// system shows it, so that the system's first paint of it never shows, and
+// the system's own open and close transitions are off for it from the start.
+TEST_F(DialogHandlerTest, ShownUnderCompositionTheDialogHidesTheSystemsPaintAndTransitions) {
+  static std::vector<HWND> transitionsOff;
+  static std::vector<bool> layeredWhileShown;
+  transitionsOff.clear();
+  layeredWhileShown.clear();
+  TDwmFunctions dwm;
+  dwm.IsCompositionEnabled = [](BOOL* on) -> HRESULT {
+    *on = TRUE;
+    return S_OK;
+  };
+  dwm.SetWindowAttribute = [](HWND window, DWORD attribute, LPCVOID value, DWORD) -> HRESULT {
+    if (attribute == kDwmTransitionsForceDisabled && *static_cast<const BOOL*>(value) != FALSE)
+      transitionsOff.push_back(window);
+    return S_OK;
+  };
+  ReplaceDwmFunctions(&dwm);
+  engine_test::TestDialogObserver() = [](HWND dialog, UINT msg, WPARAM wParam) {
+    if (msg == WM_SHOWWINDOW && wParam != 0)
+      layeredWhileShown.push_back((GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_LAYERED) != 0);
+  };
+  engine_test::TestDialogOptions hidden;
+  hidden.Show = false;
+  HWND dialog = Open(hidden);
+  ASSERT_NE(HandlerOf(dialog), nullptr);
+  const auto timesOff = [&] { return std::count(transitionsOff.begin(), transitionsOff.end(), dialog); };
+  EXPECT_GE(timesOff(), 1) << "made";
+  transitionsOff.clear();
+  ShowWindow(dialog, SW_SHOW);
+  Pump();
+  EXPECT_EQ(layeredWhileShown, std::vector<bool>{true});
+  EXPECT_EQ(GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  EXPECT_GE(timesOff(), 1) << "shown";
+}
+
+// What follows the system's commands and the sizing notice. A maximize or
+// restore, from the menu or the keyboard too, leaves the maximize button
+// drawn normal (not lit under a mouse long gone); after a drag and while
+// the dialog is sized its border window is put back around it.
+TEST_F(DialogHandlerTest, SystemCommandsAndSizingAreFollowedUp) {
+  manager_->Effects().AllowGlowing = false;
+  engine_test::TestDialogOptions sizable;
+  sizable.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX;
+  HWND dialog = Open(sizable);
+  TacDialogWnd* handler = HandlerOf(dialog);
+  ASSERT_NE(handler, nullptr);
+  const TDialogTitleButton& max = handler->Buttons[dbMax];
+  for (const UINT command : {UINT(SC_MAXIMIZE), UINT(SC_RESTORE)}) {
+    SCOPED_TRACE(command == SC_MAXIMIZE ? "maximize" : "restore");
+    const POINT centre = ButtonCentre(*handler, dbMax);
+    ASSERT_EQ(SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y)), HTMAXBUTTON);
+    EXPECT_EQ(max.State, 1);
+    SendMessageW(dialog, WM_SYSCOMMAND, command, 0);
+    Pump();
+    EXPECT_EQ(IsZoomed(dialog) != FALSE, command == SC_MAXIMIZE);
+    EXPECT_EQ(max.State, 0);
+    EXPECT_EQ(handler->HotItem, 0);
+  }
+
+  manager_->SetExtendedBorders(true);
+  Pump();
+  ASSERT_NE(handler->ExtBorder, nullptr);
+  HWND border = handler->ExtBorder->Window();
+  ASSERT_NE(border, nullptr);
+  const auto offset = [&] {
+    RECT w{}, b{};
+    GetWindowRect(dialog, &w);
+    GetWindowRect(border, &b);
+    return std::make_pair(int(w.left - b.left), int(w.top - b.top));
+  };
+  const std::pair<int, int> placed{handler->BorderClientOffset().x, handler->BorderClientOffset().y};
+  EXPECT_EQ(offset(), placed);
+  const auto displace = [&] {
+    RECT b{};
+    GetWindowRect(border, &b);
+    SetWindowPos(border, nullptr, b.left + 50, b.top + 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_NE(offset(), placed);
+  };
+  displace();
+  RECT sizing{};
+  GetWindowRect(dialog, &sizing);
+  SendMessageW(dialog, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&sizing));
+  EXPECT_EQ(offset(), placed) << "sizing";
+  displace();
+  // The system's move loop of the drag ends at the first button release.
+  PostMessageW(dialog, WM_LBUTTONUP, 0, 0);
+  const UINT_PTR escape = SetTimer(nullptr, 0, 500, [](HWND, UINT, UINT_PTR, DWORD) {
+    keybd_event(VK_ESCAPE, 0, 0, 0);
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+  });
+  SendMessageW(dialog, WM_SYSCOMMAND, 0xF012, 0);  // SC_DRAGMOVE
+  KillTimer(nullptr, escape);
+  Pump();
+  EXPECT_EQ(offset(), placed) << "drag";
 }
 
 }  // namespace

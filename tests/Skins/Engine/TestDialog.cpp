@@ -190,6 +190,7 @@ void FillLists(HWND dialog) {
 }
 
 INT_PTR CALLBACK TestDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+  if (const auto& observer = TestDialogObserver()) observer(dialog, msg, wParam);
   switch (msg) {
     case WM_INITDIALOG:
       FillLists(dialog);
@@ -206,6 +207,13 @@ INT_PTR CALLBACK TestDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
 }
 
 }  // namespace
+
+std::function<void(HWND, UINT, WPARAM)>& TestDialogObserver() {
+  static std::function<void(HWND, UINT, WPARAM)> observer;
+  return observer;
+}
+
+void ParkCursor() { SetCursorPos(GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) - 20); }
 
 std::vector<int> TestDialogChildIds() {
   std::vector<int> ids;

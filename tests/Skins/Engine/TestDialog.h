@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,15 @@ struct TestDialogOptions {
 // Makes the dialog (modeless); nullptr on failure. Destroy it with
 // DestroyWindow.
 HWND CreateTestDialog(const TestDialogOptions& options = {});
+
+// Told of every message the dialog's own procedure gets (below any handler
+// bound to the window), while set.
+std::function<void(HWND dialog, UINT msg, WPARAM wParam)>& TestDialogObserver();
+
+// Puts the mouse at the bottom of the screen, away from where the dialogs
+// open (over a maximized one only in its client area): a title button left
+// under it by another test would be hot, and glow.
+void ParkCursor();
 
 // Every child of the dialog by identifier, in the order of the template.
 std::vector<int> TestDialogChildIds();
