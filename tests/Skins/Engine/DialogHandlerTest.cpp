@@ -24,6 +24,7 @@
 #include "SkinUtils.h"
 #include "SkinWindows.h"
 #include "TestDialog.h"
+#include "TestFolders.h"
 #include "WindowCapture.h"
 
 namespace {
@@ -506,7 +507,7 @@ TEST_F(DialogHandlerTest, ExtendedDrawModeMovesTheTitleButtonsByTheCentreOffset)
   fs::create_directories(dir);
   for (const char* mode : {"0", "1"}) {
     const fs::path skin = dir / (std::string("Mode") + mode);
-    fs::copy(fs::path(LUMIVARTA_SKINS_DIR) / "Shipped" / "Lumivarta Dark", skin, fs::copy_options::recursive);
+    fs::copy(fs::path(lv::test::SkinsFolder()) / "Shipped" / "Lumivarta Dark", skin, fs::copy_options::recursive);
     const auto text = ReadWholeFile((skin / "Options.dat").string());
     ASSERT_TRUE(text);
     std::string options(text->begin(), text->end());
