@@ -225,29 +225,31 @@ bool DwmCompositionEnabled() {
 
 namespace {
 
+// The first icon group's name of a file, as its resources list them.
+struct TFirstIconName {
+  bool found = false;
+  ULONG_PTR id = 0;  // a numbered resource's number, else
+  std::wstring name;
+};
+
+BOOL CALLBACK NoteFirstIconName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR data) {
+  auto* seen = reinterpret_cast<TFirstIconName*>(data);
+  seen->found = true;
+  if (IS_INTRESOURCE(name))
+    seen->id = reinterpret_cast<ULONG_PTR>(name);
+  else
+    seen->name = name;
+  return FALSE;
+}
+
 struct TOwnedProgramIcons : TProgramIcons {
   TOwnedProgramIcons() {
     // The file's first icon, at the system's small and large sizes, as the
     // shell shows a program file that carries icons; the shell's own icon of
     // the file (a generic one) when it carries none.
     HMODULE program = GetModuleHandleW(nullptr);
-    struct FirstName {
-      bool found = false;
-      ULONG_PTR id = 0;  // a numbered resource's number, else
-      std::wstring name;
-    } first;
-    EnumResourceNamesW(
-        program, RT_GROUP_ICON,
-        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR data) -> BOOL {
-          auto* seen = reinterpret_cast<FirstName*>(data);
-          seen->found = true;
-          if (IS_INTRESOURCE(name))
-            seen->id = reinterpret_cast<ULONG_PTR>(name);
-          else
-            seen->name = name;
-          return FALSE;
-        },
-        reinterpret_cast<LONG_PTR>(&first));
+    TFirstIconName first;
+    EnumResourceNamesW(program, RT_GROUP_ICON, NoteFirstIconName, reinterpret_cast<LONG_PTR>(&first));
     if (first.found) {
       const LPCWSTR name = first.name.empty() ? MAKEINTRESOURCEW(first.id) : first.name.c_str();
       const auto load = [program, name](int width, int height) {
