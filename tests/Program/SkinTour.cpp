@@ -350,9 +350,12 @@ void TourSkinErrorBox(TTour& tour) {
 // the screen around it: the popup window's own picture lacks the parts the
 // skin draws in its frame) and closed.
 void ShootMenu(TTour& tour, const std::string& name, const std::function<void()>& open) {
+  // A menu is read from the screen as it shows: it lies above every window,
+  // and raising it for the reading caught a dialog's system menu blank,
+  // before it had painted again.
   test::TWindowOperator shooter(L"#32768", [&tour, &name](HWND menu) {
     Settle(300);
-    tour.Shoot(menu, name);
+    tour.ShootScreen(menu, name);
     EndMenu();
   });
   open();
