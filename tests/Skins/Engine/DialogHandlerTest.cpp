@@ -730,13 +730,19 @@ TEST_F(DialogHandlerTest, CaptionDragBlendsTheBorderAndMovesTheDialog) {
   bool cleared = false;
   for (const auto& frame : frames_) cleared |= frame.Window == dialog && frame.Alpha == 0;
   EXPECT_TRUE(cleared);
-  RECT after{};
-  GetWindowRect(dialog, &after);
-  EXPECT_EQ(after.left, before.left + 30);
-  EXPECT_EQ(after.top, before.top + 20);
-  EXPECT_EQ(GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
-  EXPECT_EQ(handler->MovingFlags, 0u);
-  EXPECT_EQ(handler->MoveTimer, nullptr);
+  // Let go 30 right and 20 down of where the drag began, opaque, the drag's
+  // state gone.
+  const auto expectLetGo = [&] {
+    RECT at{};
+    GetWindowRect(dialog, &at);
+    EXPECT_EQ(at.left, before.left + 30);
+    EXPECT_EQ(at.top, before.top + 20);
+    EXPECT_EQ(GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    EXPECT_EQ(handler->MovingFlags, 0u);
+    EXPECT_EQ(handler->MoveTimer, nullptr);
+    return at;
+  };
+  const RECT after = expectLetGo();
   // The border window is behind the dialog again, around it.
   RECT around{};
   GetWindowRect(border, &around);
@@ -761,12 +767,7 @@ TEST_F(DialogHandlerTest, CaptionDragBlendsTheBorderAndMovesTheDialog) {
   EXPECT_TRUE(gDrag.Ran);
   EXPECT_TRUE(gDrag.Moving);
   EXPECT_TRUE(gDrag.DialogLayered);
-  GetWindowRect(dialog, &after);
-  EXPECT_EQ(after.left, before.left + 30);
-  EXPECT_EQ(after.top, before.top + 20);
-  EXPECT_EQ(GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
-  EXPECT_EQ(handler->MovingFlags, 0u);
-  EXPECT_EQ(handler->MoveTimer, nullptr);
+  expectLetGo();
 }
 
 // Shown under desktop composition, the dialog is layered (unseen) while the
