@@ -227,8 +227,10 @@ void PaintMenuLine(TsSkinProvider& provider, Bitmap32& cache, const TFrameLayout
   };
   for (int i = 0; i < menu->Items().Count(); ++i) {
     TMenuItem& item = *menu->Items().Items(i);
-    if (!item.Visible()) continue;
+    // The child's items of a group come before the parent's item of it, even
+    // when that item is hidden.
     if (mdiParent && (item.GroupIndex() == mdi.LastGroup || childItemsBefore(item.GroupIndex(), true))) continue;
+    if (!item.Visible()) continue;
     if (!item.OnMeasureItem || !item.OnAdvancedDrawItem) {
       const bool ownerDrawn = menu->OwnerDraw();
       PrepareFormMenus(provider);
