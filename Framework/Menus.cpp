@@ -462,7 +462,11 @@ bool TMenu::DispatchMenuMessage(UINT msg, WPARAM, LPARAM lParam) {
     if (measure->CtlType != ODT_MENU) return false;
     TMenuItem* item = LiveItem(measure->itemData);
     if (item == nullptr) return false;
-    HDC screen = GetDC(nullptr);
+    // A memory context of the screen's kind, kept: text measures as on the
+    // screen, without asking the window manager for the screen's context
+    // for every item. Its state is restored after each item.
+    static const HDC screen = CreateCompatibleDC(nullptr);
+    const int saved = SaveDC(screen);
     TCanvas canvas;
     canvas.SetHandle(screen);
     int width = 0, height = 0;
@@ -470,11 +474,11 @@ bool TMenu::DispatchMenuMessage(UINT msg, WPARAM, LPARAM lParam) {
       item->MeasureItem(canvas, width, height);
     } catch (...) {
       canvas.SetHandle(nullptr);
-      ReleaseDC(nullptr, screen);
+      RestoreDC(screen, saved);
       throw;
     }
     canvas.SetHandle(nullptr);
-    ReleaseDC(nullptr, screen);
+    RestoreDC(screen, saved);
     measure->itemWidth = static_cast<UINT>(std::max(width, 0));
     measure->itemHeight = static_cast<UINT>(std::max(height, 0));
     return true;

@@ -176,10 +176,14 @@ namespace {
 
 using UtilProcedure = std::function<LRESULT(UINT, WPARAM, LPARAM)>;
 constexpr wchar_t kUtilClass[] = L"TPUtilWindow";
-constexpr wchar_t kUtilProperty[] = L"LvUtilProcedure";
+
+// The procedure lives in the window's own extra bytes: read for every
+// message, where a window property would be a round trip to the window
+// manager each time (an owner-drawn menu sends its owner two per item).
+UtilProcedure* ProcedureOf(HWND window) { return reinterpret_cast<UtilProcedure*>(GetWindowLongPtrW(window, 0)); }
 
 LRESULT CALLBACK UtilWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* procedure = static_cast<UtilProcedure*>(GetPropW(window, kUtilProperty));
+  auto* procedure = ProcedureOf(window);
   if (procedure == nullptr) return DefWindowProcW(window, msg, wParam, lParam);
   try {
     return (*procedure)(msg, wParam, lParam);
@@ -199,6 +203,7 @@ HWND AllocateHWnd(std::function<LRESULT(UINT, WPARAM, LPARAM)> procedure) {
     windowClass = {};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = UtilWndProc;
+    windowClass.cbWndExtra = sizeof(UtilProcedure*);
     windowClass.hInstance = instance;
     windowClass.lpszClassName = kUtilClass;
     RegisterClassExW(&windowClass);
@@ -208,13 +213,14 @@ HWND AllocateHWnd(std::function<LRESULT(UINT, WPARAM, LPARAM)> procedure) {
   if (window == nullptr) throw std::runtime_error("Cannot make a utility window");
   auto* stored = new UtilProcedure(std::move(procedure));
   if (!*stored) *stored = [window](UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(window, m, w, l); };
-  SetPropW(window, kUtilProperty, stored);
+  SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(stored));
   return window;
 }
 
 void DeallocateHWnd(HWND window) {
   if (window == nullptr) return;
-  auto* procedure = static_cast<UtilProcedure*>(RemovePropW(window, kUtilProperty));
+  auto* procedure = ProcedureOf(window);
+  SetWindowLongPtrW(window, 0, 0);
   DestroyWindow(window);
   delete procedure;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "AdapterFactory.h"
@@ -86,8 +88,9 @@ private:
 // itself is taken out, and the old one written back, only while it is still
 // the window's current procedure. When someone has put his own over it, it
 // stays and passes everything through, so his procedure never calls into
-// something that is gone. The chain lives in a window property until the
-// window's WM_NCDESTROY (or until our procedure is taken out).
+// something that is gone. The chain lives in a window property (and in a
+// table of ours) until the window's WM_NCDESTROY (or until our procedure is
+// taken out).
 LRESULT CALLBACK ChainProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 
 namespace {
@@ -101,7 +104,35 @@ struct TWindowChain {
 
 constexpr wchar_t kChainProperty[] = L"LvSkinHandlerChain";
 
-TWindowChain* ChainOf(HWND window) { return static_cast<TWindowChain*>(GetPropW(window, kChainProperty)); }
+// The chains by window as well: the procedure looks its chain up for every
+// message, and a window property is read through the window manager (a round
+// trip each time), so the property is read only when a handler binds.
+std::mutex& ChainsLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::unordered_map<HWND, TWindowChain*>& Chains() {
+  static std::unordered_map<HWND, TWindowChain*> chains;
+  return chains;
+}
+
+TWindowChain* ChainOf(HWND window) {
+  std::lock_guard<std::mutex> guard(ChainsLock());
+  const auto found = Chains().find(window);
+  return found != Chains().end() ? found->second : nullptr;
+}
+
+void RememberChain(HWND window, TWindowChain* chain) {
+  std::lock_guard<std::mutex> guard(ChainsLock());
+  Chains()[window] = chain;
+}
+
+void DropChain(HWND window) {
+  RemovePropW(window, kChainProperty);
+  std::lock_guard<std::mutex> guard(ChainsLock());
+  Chains().erase(window);
+}
 
 // Takes our procedure out when nobody uses it and it is still the current one.
 void ReleaseChain(HWND window, TWindowChain* chain) {
@@ -110,7 +141,7 @@ void ReleaseChain(HWND window, TWindowChain* chain) {
     if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)) != ChainProc) return;
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(chain->Previous));
   }
-  RemovePropW(window, kChainProperty);
+  DropChain(window);
   delete chain;
 }
 
@@ -126,13 +157,14 @@ public:
   void Attach(HWND window) {
     Detach();
     if (window == nullptr || !IsWindow(window)) return;
-    TWindowChain* chain = ChainOf(window);
+    auto* chain = static_cast<TWindowChain*>(GetPropW(window, kChainProperty));
     if (chain == nullptr) {
       chain = new TWindowChain;
       chain->Previous = reinterpret_cast<WNDPROC>(
           SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ChainProc)));
       SetPropW(window, kChainProperty, chain);
     }
+    RememberChain(window, chain);
     chain->Bindings.push_back(this);
     window_ = window;
   }
