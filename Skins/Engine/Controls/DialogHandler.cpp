@@ -1183,6 +1183,11 @@ void TacDialogWnd::HandleSize(TMessage& message) {
         SkinData->BackgroundChanged = true;
         UpdateBorder(true);
         SendMessageW(Wnd, WM_NCPAINT, 1, 0);
+        // Children showing a part of a gradient along the changed side take
+        // their backgrounds again.
+        if (((SkinData->BackgroundKind & 2) != 0 && height != LastClientRect.bottom) ||
+            ((SkinData->BackgroundKind & 1) != 0 && width != LastClientRect.right))
+          BroadcastToChildWindows(Wnd, TMessage{SkinMessage(), MAKEWPARAM(1, SkinCmdRefreshBackground), 0, 0});
         RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_NOFRAME);
         if (HWND border = BorderClientBorderWindow())
           SetWindowPos(border, Wnd, 0, 0, 0, 0,
