@@ -591,6 +591,16 @@ void TacDialogWnd::PaintTitle(Bitmap32& cache, const TDialogFrameInput& in) {
                      {plate.Left, plate.Top}, plate, CappedState(caption, Active ? 1 : 0));
     textSection = CaptionSection;
   }
+  // The text section's glow of this state lies under the caption.
+  const TsGeneralData* textData = SectionAt(manager, textSection);
+  if (textData != nullptr && !SkinSystemCaps().GlowOff) {
+    const int glowSize = Active ? textData->HotTextGlowSize : textData->TextGlowSize;
+    if (glowSize != 0) {
+      Bitmap8 glow;
+      DrawGlowingText(cache, text, rect, glow, Active ? textData->HotTextGlowColor : textData->TextGlowColor, glowSize,
+                      gcAll, flags, font);
+    }
+  }
   DrawTextWithSectionEffects(cache, text, true, &manager, Active, textSection, flags, rect, font, 0);
 }
 

@@ -544,6 +544,43 @@ TEST_F(DialogHandlerTest, ExtendedDrawModeMovesTheTitleButtonsByTheCentreOffset)
   manager_->SetExtendedBorders(false);
 }
 
+// A caption whose section has a text glow for its state glows under its text.
+TEST_F(DialogHandlerTest, ACaptionGlowsWithItsSectionsGlow) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-dialog-glowtext";
+  fs::remove_all(dir);
+  const fs::path skin = dir / "Glow";
+  fs::create_directories(dir);
+  fs::copy(fs::path(lv::test::SkinsFolder()) / "Shipped" / "Lumivarta Dark", skin, fs::copy_options::recursive);
+  const auto text = ReadWholeFile((skin / "Options.dat").string());
+  ASSERT_TRUE(text);
+  std::string options(text->begin(), text->end());
+  // The caption's own section (the skin has one): two states, the active one glowing red.
+  const auto caption = options.find("[CAPTION]");
+  ASSERT_NE(caption, std::string::npos);
+  const auto states = options.find("STATES=1", caption);
+  ASSERT_NE(states, std::string::npos);
+  options.replace(states, 8,
+                  "STATES=2\r\nHOTCOLOR=$202020\r\nHOTFONTCOLOR=$F2F2F2\r\nHOTTRANSPARENCY=100\r\n"
+                  "HGSIZE=4\r\nHGCOL=$0000FF");
+  ASSERT_TRUE(WriteWholeFile((skin / "Options.dat").string(), {options.begin(), options.end()}));
+  manager_->SetSkinDirectory(dir.string());
+  manager_->SetSkinName("Glow");
+  ASSERT_EQ(manager_->SkinName(), "Glow");
+  HWND dialog = Open();
+  TacDialogWnd* handler = HandlerOf(dialog);
+  ASSERT_NE(handler, nullptr);
+  ASSERT_TRUE(handler->Active);
+  const Bitmap32& cache = *handler->SkinData->CacheBitmap;
+  int red = 0;
+  for (int y = 0; y < handler->ClientOffsetY(); ++y)
+    for (int x = 0; x < handler->Buttons[dbClose].Rect.left; ++x) {
+      const std::uint32_t p = cache.Pixel(x, y);
+      red += int(PixelR(p)) > int(PixelG(p)) + 40 && int(PixelR(p)) > int(PixelB(p)) + 40 ? 1 : 0;
+    }
+  EXPECT_GT(red, 20);
+}
+
 // The skin commands to refresh the background that a child was sent.
 int gBackgroundRefreshes = 0;
 LRESULT CALLBACK NoteBackgroundRefresh(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
