@@ -31,6 +31,7 @@
 #include "BenchMainThread.h"
 #include "DvdSource.h"
 #include "MainThread.h"
+#include "TestFolders.h"
 #include "avlib.h"
 #include "dvd.h"
 
@@ -75,7 +76,7 @@ double Seconds(const std::function<bool()>& run, bool& ok) {
 int Measure(const std::string& folder) {
   std::filesystem::create_directories(folder);
   const std::string disc = std::filesystem::absolute(folder + "/dvd").string();
-  if (!Shell("bash " + Quote(LUMIVARTA_MAKE_DVD) + " " + Quote(disc) + (Smoke() ? " 4" : " 60"))) {
+  if (!Shell("bash " + Quote(std::string(lv::test::MediaScriptsFolder()) + "/make-dvd.sh") + " " + Quote(disc) + (Smoke() ? " 4" : " 60"))) {
     std::fprintf(stderr, "could not make the disc %s\n", disc.c_str());
     return 1;
   }

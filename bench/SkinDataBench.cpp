@@ -29,6 +29,7 @@
 #include "BitmapUtils.h"
 #include "BmpFile.h"
 #include "PNGGraphic.h"
+#include "TestFolders.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ void BenchBlend() {
 int main(int argc, char** argv) {
   std::vector<std::string> folders;
   for (int i = 1; i < argc; ++i) folders.push_back(argv[i]);
-  if (folders.empty()) folders.push_back(LUMIVARTA_PNGSUITE_DIR);
+  if (folders.empty()) folders.push_back(lv::test::PngSuiteFolder());
   BenchPng(folders);
   BenchBlend();
   return 0;

@@ -13,6 +13,9 @@ namespace lv::test {
 // <source>/Skins: the shipped skins and the skins made for the tests.
 const char* SkinsFolder();
 
+// <source>/tests/media: the scripts that make the test media.
+const char* MediaScriptsFolder();
+
 // The PngSuite pictures of the shared test data beside the checkout.
 const char* PngSuiteFolder();
 

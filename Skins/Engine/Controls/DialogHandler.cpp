@@ -591,6 +591,16 @@ void TacDialogWnd::PaintTitle(Bitmap32& cache, const TDialogFrameInput& in) {
                      {plate.Left, plate.Top}, plate, CappedState(caption, Active ? 1 : 0));
     textSection = CaptionSection;
   }
+  // The text section's glow of this state lies under the caption.
+  const TsGeneralData* textData = SectionAt(manager, textSection);
+  if (textData != nullptr && !SkinSystemCaps().GlowOff) {
+    const int glowSize = Active ? textData->HotTextGlowSize : textData->TextGlowSize;
+    if (glowSize != 0) {
+      Bitmap8 glow;
+      DrawGlowingText(cache, text, rect, glow, Active ? textData->HotTextGlowColor : textData->TextGlowColor, glowSize,
+                      gcAll, flags, font);
+    }
+  }
   DrawTextWithSectionEffects(cache, text, true, &manager, Active, textSection, flags, rect, font, 0);
 }
 
@@ -1183,6 +1193,11 @@ void TacDialogWnd::HandleSize(TMessage& message) {
         SkinData->BackgroundChanged = true;
         UpdateBorder(true);
         SendMessageW(Wnd, WM_NCPAINT, 1, 0);
+        // Children showing a part of a gradient along the changed side take
+        // their backgrounds again.
+        if (((SkinData->BackgroundKind & 2) != 0 && height != LastClientRect.bottom) ||
+            ((SkinData->BackgroundKind & 1) != 0 && width != LastClientRect.right))
+          BroadcastToChildWindows(Wnd, TMessage{SkinMessage(), MAKEWPARAM(1, SkinCmdRefreshBackground), 0, 0});
         RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_NOFRAME);
         if (HWND border = BorderClientBorderWindow())
           SetWindowPos(border, Wnd, 0, 0, 0, 0,

@@ -120,8 +120,11 @@ int GetMenuLineCount(TsSkinProvider& provider) {
   RECT item{}, bounds{};
   const bool known = GetMenu(window) != nullptr && GetMenuItemRect(window, GetMenu(window), 0, &item) &&
                      !IsRectEmpty(&item) && GetWindowRect(window, &bounds);
+  // A skinned horizontal bar lies between the client area and the bottom
+  // border, in the window's height but not in the client's.
+  const int hScroll = ShownSkinnedScrollBars(provider).cy != 0 ? GetSystemMetrics(SM_CYHSCROLL) : 0;
   const int clientTop = MenuLineClientTop(bounds.top, bounds.bottom - bounds.top, ClientHeightOf(window),
-                                          provider.TopBorderWidth(false), provider.FormBorderWidth(), 0);
+                                          provider.TopBorderWidth(false), provider.FormBorderWidth(), hScroll);
   provider.MenuLineCount =
       MenuLineRows(known, item.bottom, clientTop, lv::MenuLineHeight(true, GetSystemMetrics(SM_CYMENU)));
   return provider.MenuLineCount;

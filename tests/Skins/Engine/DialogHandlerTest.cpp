@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -540,6 +541,96 @@ TEST_F(DialogHandlerTest, ExtendedDrawModeMovesTheTitleButtonsByTheCentreOffset)
     Pump();
   }
   EXPECT_EQ(tops[1] - tops[0], 6);
+  manager_->SetExtendedBorders(false);
+}
+
+// A caption whose section has a text glow for its state glows under its text.
+TEST_F(DialogHandlerTest, ACaptionGlowsWithItsSectionsGlow) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-dialog-glowtext";
+  fs::remove_all(dir);
+  const fs::path skin = dir / "Glow";
+  fs::create_directories(dir);
+  fs::copy(fs::path(lv::test::SkinsFolder()) / "Shipped" / "Lumivarta Dark", skin, fs::copy_options::recursive);
+  const auto text = ReadWholeFile((skin / "Options.dat").string());
+  ASSERT_TRUE(text);
+  std::string options(text->begin(), text->end());
+  // The caption's own section (the skin has one): two states, the active one glowing red.
+  const auto caption = options.find("[CAPTION]");
+  ASSERT_NE(caption, std::string::npos);
+  const auto states = options.find("STATES=1", caption);
+  ASSERT_NE(states, std::string::npos);
+  options.replace(states, 8,
+                  "STATES=2\r\nHOTCOLOR=$202020\r\nHOTFONTCOLOR=$F2F2F2\r\nHOTTRANSPARENCY=100\r\n"
+                  "HGSIZE=4\r\nHGCOL=$0000FF");
+  ASSERT_TRUE(WriteWholeFile((skin / "Options.dat").string(), {options.begin(), options.end()}));
+  manager_->SetSkinDirectory(dir.string());
+  manager_->SetSkinName("Glow");
+  ASSERT_EQ(manager_->SkinName(), "Glow");
+  HWND dialog = Open();
+  TacDialogWnd* handler = HandlerOf(dialog);
+  ASSERT_NE(handler, nullptr);
+  ASSERT_TRUE(handler->Active);
+  const Bitmap32& cache = *handler->SkinData->CacheBitmap;
+  int red = 0;
+  for (int y = 0; y < handler->ClientOffsetY(); ++y)
+    for (int x = 0; x < handler->Buttons[dbClose].Rect.left; ++x) {
+      const std::uint32_t p = cache.Pixel(x, y);
+      red += int(PixelR(p)) > int(PixelG(p)) + 40 && int(PixelR(p)) > int(PixelB(p)) + 40 ? 1 : 0;
+    }
+  EXPECT_GT(red, 20);
+}
+
+// The skin commands to refresh the background that a child was sent.
+int gBackgroundRefreshes = 0;
+LRESULT CALLBACK NoteBackgroundRefresh(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  if (msg == SkinMessage() && HIWORD(wParam) == SkinCmdRefreshBackground) ++gBackgroundRefreshes;
+  return DefSubclassProc(window, msg, wParam, lParam);
+}
+
+// A dialog in its extended border whose background is a gradient down its
+// height tells its children to take their backgrounds again when its height
+// changes, and not when only its width does.
+TEST_F(DialogHandlerTest, AGradientDialogResizedInItsBorderRefreshesItsChildrensBackgrounds) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-dialog-gradient";
+  fs::remove_all(dir);
+  const fs::path skin = dir / "Gradient";
+  fs::create_directories(dir);
+  fs::copy(fs::path(lv::test::SkinsFolder()) / "Shipped" / "Lumivarta Dark", skin, fs::copy_options::recursive);
+  const auto text = ReadWholeFile((skin / "Options.dat").string());
+  ASSERT_TRUE(text);
+  std::string options(text->begin(), text->end());
+  const auto section = options.find("[DIALOG]");
+  ASSERT_NE(section, std::string::npos);
+  options.insert(options.find('\n', section) + 1, "GRADIENTDATA=2105376;4210752;100;0;0\r\nGRADIENTPERCENT=100\r\n");
+  ASSERT_TRUE(WriteWholeFile((skin / "Options.dat").string(), {options.begin(), options.end()}));
+  manager_->SetSkinDirectory(dir.string());
+  manager_->SetSkinName("Gradient");
+  ASSERT_EQ(manager_->SkinName(), "Gradient");
+  manager_->SetExtendedBorders(true);
+  engine_test::TestDialogOptions sizable;
+  sizable.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+  HWND dialog = Open(sizable);
+  TacDialogWnd* handler = HandlerOf(dialog);
+  ASSERT_NE(handler, nullptr);
+  ASSERT_NE(handler->ExtBorder, nullptr);
+  ASSERT_NE(handler->SkinData->BackgroundKind & 2, 0) << "a gradient down the height";
+  HWND group = GetDlgItem(dialog, engine_test::tdGroup);
+  ASSERT_TRUE(SetWindowSubclass(group, NoteBackgroundRefresh, 1, 0));
+  RECT r{};
+  GetWindowRect(dialog, &r);
+  gBackgroundRefreshes = 0;
+  SetWindowPos(dialog, nullptr, 0, 0, r.right - r.left, r.bottom - r.top + 40,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump();
+  EXPECT_GT(gBackgroundRefreshes, 0) << "taller";
+  gBackgroundRefreshes = 0;
+  SetWindowPos(dialog, nullptr, 0, 0, r.right - r.left + 40, r.bottom - r.top + 40,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump();
+  EXPECT_EQ(gBackgroundRefreshes, 0) << "only wider";
+  RemoveWindowSubclass(group, NoteBackgroundRefresh, 1);
   manager_->SetExtendedBorders(false);
 }
 

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "ControlTree.h"
+#include "FormMenuLine.h"
 #include "FormRouter.h"
 #include "FramePaint.h"
+#include "Menus.h"
 #include "ScrollWnd.h"
 #include "SkinnedFormFixture.h"
 #include "TestFolders.h"
@@ -142,6 +144,20 @@ TEST_F(ScrollingFormTest, AFormShownAgainHasSkinnedBarsForItsChildrenThen) {
   shown = ShownSkinnedScrollBars(p);
   EXPECT_GT(shown.cx, 0);
   EXPECT_EQ(p.ScrollHandler->VBar->Info.nMax, 724);
+}
+
+// The skinned horizontal bar below the client area is no row of the menu line.
+TEST_F(ScrollingFormTest, AMenuLineOverSkinnedBarsKeepsItsOneRow) {
+  auto* menu = new TMainMenu(form_.get());
+  auto* item = new TMenuItem(form_.get());
+  item->SetCaption("File");
+  menu->Items().Add(item);
+  form_->SetMenu(menu);
+  engine_test::PumpUntil([] { return false; }, 30);
+  TsSkinProvider& p = *provider_;
+  ASSERT_GT(ShownSkinnedScrollBars(p).cy, 0);
+  p.MenuLineCount = -1;
+  EXPECT_EQ(GetMenuLineCount(p), 1);
 }
 
 // The corner box between both skinned bars sizes the form like a grip.
