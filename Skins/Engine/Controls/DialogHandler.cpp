@@ -363,6 +363,9 @@ void TacDialogWnd::SetDialogExBorder(bool on) {
     PaintNonClient();
     UpdateRegion(false);
     UpdateBorder(true);
+    // The title buttons now lie in the border window, placed anew.
+    for (TDialogTitleButton& button : Buttons)
+      if (button.GlowTimer != nullptr) button.GlowTimer->FollowBorder(BorderClientBorderWindow());
     RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   }
 }

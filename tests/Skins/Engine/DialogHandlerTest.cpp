@@ -620,6 +620,43 @@ TEST_F(DialogHandlerTest, HoveredTitleButtonGlowsThroughItsLayeredWindow) {
   }
 }
 
+// The extended border turned on under a glowing button places the buttons
+// anew: the glow is shown again, at full strength, over its button's new
+// place.
+TEST_F(DialogHandlerTest, ShowingGlowMovesWithItsButtonWhenTheBorderComesOn) {
+  RecordLayeredPictures();
+  TacSBAnimation::ManualTicks = true;
+  HWND dialog = Open();
+  TacDialogWnd* handler = HandlerOf(dialog);
+  ASSERT_NE(handler, nullptr);
+  ASSERT_EQ(handler->ExtBorder, nullptr);
+  TDialogTitleButton& close = handler->Buttons[dbClose];
+  const POINT before = ButtonCentre(*handler, dbClose);
+  ASSERT_EQ(SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(before.x, before.y)), HTCLOSE);
+  ASSERT_NE(close.GlowTimer, nullptr);
+  SetCursorPos(before.x, before.y);
+  for (int i = 0; i < 10; ++i) close.GlowTimer->GlowTick();
+  HWND glow = close.GlowTimer->GlowWindow();
+  ASSERT_NE(glow, nullptr);
+
+  frames_.clear();
+  manager_->SetExtendedBorders(true);
+  ASSERT_NE(handler->ExtBorder, nullptr);
+  ASSERT_NE(close.GlowTimer, nullptr);
+  EXPECT_EQ(close.GlowTimer->GlowWindow(), glow);
+  const POINT after = ButtonCentre(*handler, dbClose);
+  ASSERT_TRUE(after.x != before.x || after.y != before.y);
+  RECT glowRect{};
+  GetWindowRect(glow, &glowRect);
+  EXPECT_NEAR((glowRect.left + glowRect.right) / 2, after.x, 2);
+  EXPECT_NEAR((glowRect.top + glowRect.bottom) / 2, after.y, 2);
+  const engine_test::TLayeredFrame* picture = LastFrameOf(frames_, glow);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Alpha, 255);
+  engine_test::ParkCursor();
+  manager_->SetExtendedBorders(false);
+}
+
 // The icon and the caption open the dialog's system menu as a skinned
 // popup: the items that fit a modal frame (no Size, Close with Alt+F4),
 // drawn by the skinned menus; Close closes the dialog.
