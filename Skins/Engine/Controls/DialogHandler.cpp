@@ -1319,9 +1319,14 @@ void TacDialogWnd::HandleMessage(TMessage& message) {
     case WM_SIZE: HandleSize(message); return;
     case WM_SETFOCUS:
       CallOldProcInto(message);
-      if (HWND active = GetActiveWindow())
-        RedrawWindow(active, nullptr, nullptr,
-                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+      if (HWND active = GetActiveWindow()) {
+        // Focused from inside the dialog's own frame paint, the repaint is
+        // left to follow it: painted now, the children would be painted
+        // before the erase of the paint under way, which then covers those
+        // it leaves in (group boxes) after they were marked valid.
+        const UINT now = inFramePaint_ ? 0 : RDW_UPDATENOW;
+        RedrawWindow(active, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME | now);
+      }
       return;
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
@@ -1437,6 +1442,11 @@ void TacDialogWnd::HandleNcPaint() {
     if (DwmCompositionActive()) {
       UpdateRegion(false);
       UpdateBorder(true);
+      // The repaint the focus brings waits for this paint to end
+      // (WM_SETFOCUS).
+      inFramePaint_ = true;
+      SetFocus(Wnd);
+      inFramePaint_ = false;
     } else {
       UpdateBorder(false);
     }

@@ -844,6 +844,50 @@ TEST_F(DialogHandlerTest, ShownUnderCompositionTheDialogHidesTheSystemsPaintAndT
   EXPECT_GE(timesOff(), 1) << "shown";
 }
 
+// Under composition the dialog's first frame paint, its border window not
+// yet shown, shows the border and gives the dialog the focus. The group box,
+// which lies over the dialog's background, is on the screen after it just as
+// after a whole repaint.
+TEST_F(DialogHandlerTest, GroupBoxStaysAfterTheFocusStepOfTheFramePaint) {
+  TDwmFunctions dwm;
+  dwm.IsCompositionEnabled = [](BOOL* on) -> HRESULT {
+    *on = TRUE;
+    return S_OK;
+  };
+  ReplaceDwmFunctions(&dwm);
+  manager_->SetExtendedBorders(true);
+  RecordLayeredPictures();
+  HWND dialog = Open();
+  TacDialogWnd* handler = HandlerOf(dialog);
+  ASSERT_NE(handler, nullptr);
+  ASSERT_NE(handler->ExtBorder, nullptr);
+  HWND focus = GetFocus();
+  EXPECT_TRUE(focus == dialog || IsChild(dialog, focus));
+
+  RECT window{}, box{};
+  GetWindowRect(dialog, &window);
+  GetWindowRect(GetDlgItem(dialog, engine_test::tdGroup), &box);
+  OffsetRect(&box, -window.left, -window.top);
+  const RgbaImage shown = CaptureScreenOver(dialog);
+  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Pump();
+  const RgbaImage repainted = CaptureScreenOver(dialog);
+  ASSERT_GT(shown.width, 0);
+  ASSERT_EQ(shown.width, repainted.width);
+  // The box's left side, beside its check box, differs from the background
+  // left of the box.
+  const int middle = (box.top + box.bottom) / 2;
+  const std::uint32_t ground = At(repainted, box.left - 3, middle);
+  const PixelRect side{box.left, middle - 4, box.left + 4, middle + 4};
+  EXPECT_FALSE(InkBounds(repainted, side, ground).IsEmpty()) << "the repainted box";
+  EXPECT_FALSE(InkBounds(shown, side, ground).IsEmpty()) << "the box after the frame paint";
+  int differing = 0;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x) differing += At(shown, x, y) != At(repainted, x, y) ? 1 : 0;
+  EXPECT_EQ(differing, 0);
+  manager_->SetExtendedBorders(false);
+}
+
 // What follows the system's commands and the sizing notice. A maximize or
 // restore, from the menu or the keyboard too, leaves the maximize button
 // drawn normal (not lit under a mouse long gone); after a drag and while
