@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -886,6 +887,47 @@ TEST_F(DialogHandlerTest, GroupBoxStaysAfterTheFocusStepOfTheFramePaint) {
     for (int x = box.left; x < box.right; ++x) differing += At(shown, x, y) != At(repainted, x, y) ? 1 : 0;
   EXPECT_EQ(differing, 0);
   manager_->SetExtendedBorders(false);
+}
+
+// The dialog repainted on its own (not its children), as it is when it is
+// activated or deactivated and when it is sized: the group box, which lies
+// over the dialog's background, is on the screen again before the queued
+// paints are handled.
+TEST_F(DialogHandlerTest, GroupBoxIsThereAtOnceWhenTheDialogIsRepaintedAlone) {
+  HWND dialog = Open();
+  ASSERT_NE(HandlerOf(dialog), nullptr);
+  HWND group = GetDlgItem(dialog, engine_test::tdGroup);
+  const std::vector<std::pair<const char*, std::function<void()>>> repaints = {
+      {"deactivated", [&] { SendMessageW(dialog, WM_NCACTIVATE, FALSE, 0); }},
+      {"activated", [&] { SendMessageW(dialog, WM_NCACTIVATE, TRUE, 0); }},
+      {"sized", [&] {
+         RECT r{};
+         GetWindowRect(dialog, &r);
+         SetWindowPos(dialog, nullptr, 0, 0, r.right - r.left + 24, r.bottom - r.top + 16,
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+       }},
+  };
+  for (const auto& [name, repaint] : repaints) {
+    SCOPED_TRACE(name);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump();
+    repaint();
+    // The screen as it is now: no queued message handled.
+    const RgbaImage shown = CaptureScreenOver(dialog);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump();
+    const RgbaImage repainted = CaptureScreenOver(dialog);
+    ASSERT_GT(shown.width, 0);
+    ASSERT_EQ(shown.width, repainted.width);
+    RECT window{}, box{};
+    GetWindowRect(dialog, &window);
+    GetWindowRect(group, &box);
+    OffsetRect(&box, -window.left, -window.top);
+    int differing = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+      for (int x = box.left; x < box.right; ++x) differing += At(shown, x, y) != At(repainted, x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 // What follows the system's commands and the sizing notice. A maximize or
