@@ -363,6 +363,9 @@ void TacDialogWnd::SetDialogExBorder(bool on) {
     PaintNonClient();
     UpdateRegion(false);
     UpdateBorder(true);
+    // The title buttons now lie in the border window, placed anew.
+    for (TDialogTitleButton& button : Buttons)
+      if (button.GlowTimer != nullptr) button.GlowTimer->FollowBorder(BorderClientBorderWindow());
     RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   }
 }
@@ -742,23 +745,45 @@ void TacDialogWnd::PaintClient(HDC given) {
   // but for those that paint only their frame or text over what lies below
   // (group boxes, tab-stop statics).
   const bool ownDC = given == nullptr || WindowFromDC(dc) == Wnd;
+  RECT painted{};
+  GetClipBox(dc, &painted);
+  struct TPaintedChild {
+    HWND Window;
+    RECT Bounds;
+    bool SeeThrough;
+  };
+  std::vector<TPaintedChild> children;
   for (HWND child = GetTopWindow(Wnd); ownDC && child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
     const auto style = std::uint32_t(GetWindowLongW(child, GWL_STYLE));
     if ((style & WS_VISIBLE) == 0) continue;
     std::string name = GetWndClassName(child);
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (name == "static" && (style & WS_TABSTOP) != 0 && (style & 7) != 7) continue;
-    if (name == "button" && ButtonType(style) == 7) continue;
     RECT r{};
     GetWindowRect(child, &r);
     MapWindowPoints(nullptr, Wnd, reinterpret_cast<POINT*>(&r), 2);
-    ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+    const bool seeThrough = (name == "static" && (style & WS_TABSTOP) != 0 && (style & 7) != 7) ||
+                            (name == "button" && ButtonType(style) == 7);
+    children.push_back({child, r, seeThrough});
+    if (!seeThrough) ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
   }
   if (SkinData != nullptr && SkinData->BackgroundChanged) PaintNonClient();
   if (SkinData != nullptr && SkinData->CacheBitmap && !SkinData->CacheBitmap->Empty()) {
     const TDialogFrameInput in = FrameInput();
     DrawBitmapPart(dc, 0, 0, *SkinData->CacheBitmap,
                    RectOfSize(DialogClientOffsetX(in), DialogClientOffsetY(in), in.ClientWidth, in.ClientHeight));
+  }
+  // What those children drew is gone under the background: they draw it
+  // again at once, and then the children after them that they overlap (the
+  // controls in a group box), as a whole repaint would. A repaint of the
+  // dialog alone (on activation, on sizing) would leave them blank until
+  // their queued paint.
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    RECT common{};
+    if (!children[i].SeeThrough || !IntersectRect(&common, &children[i].Bounds, &painted)) continue;
+    RedrawWindow(children[i].Window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    for (std::size_t j = i + 1; j < children.size(); ++j)
+      if (!children[j].SeeThrough && IntersectRect(&common, &children[i].Bounds, &children[j].Bounds))
+        RedrawWindow(children[j].Window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   }
   RepaintChildWindowsAfterUpdate(Wnd);
   RestoreDC(dc, saved);
@@ -1331,9 +1356,14 @@ void TacDialogWnd::HandleMessage(TMessage& message) {
     case WM_SIZE: HandleSize(message); return;
     case WM_SETFOCUS:
       CallOldProcInto(message);
-      if (HWND active = GetActiveWindow())
-        RedrawWindow(active, nullptr, nullptr,
-                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+      if (HWND active = GetActiveWindow()) {
+        // Focused from inside the dialog's own frame paint, the repaint is
+        // left to follow it: painted now, the children would be painted
+        // before the erase of the paint under way, which then covers those
+        // it leaves in (group boxes) after they were marked valid.
+        const UINT now = inFramePaint_ ? 0 : RDW_UPDATENOW;
+        RedrawWindow(active, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME | now);
+      }
       return;
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
@@ -1449,6 +1479,11 @@ void TacDialogWnd::HandleNcPaint() {
     if (DwmCompositionActive()) {
       UpdateRegion(false);
       UpdateBorder(true);
+      // The repaint the focus brings waits for this paint to end
+      // (WM_SETFOCUS).
+      inFramePaint_ = true;
+      SetFocus(Wnd);
+      inFramePaint_ = false;
     } else {
       UpdateBorder(false);
     }

@@ -174,6 +174,7 @@ private:
   HBRUSH brush_ = nullptr;
   TColor brushColor_ = 0;
   bool trackingLeave_ = false;
+  bool inFramePaint_ = false;  // the frame paint is setting the focus
 };
 
 // The handlers of one child control of a skinned dialog, appended to

@@ -330,8 +330,17 @@ void TacSBAnimation::ShowGlowAlpha(int alpha) {
   if (!image_) PaintGlowImage();
   if (!image_ || image_->Empty() || window_->Handle() == nullptr) return;
   const PixelRect rect = CentreGlowRect(GlowRect(), image_->Width(), image_->Height());
+  shownAlpha_ = alpha;
   window_->Show(*image_, rect.Left, rect.Top, std::uint8_t(std::clamp(alpha, 0, 255)),
                 GlowInsertAfter(GlowBorderWindow != nullptr ? GlowBorderWindow : GlowOwnerWindow));
+}
+
+void TacSBAnimation::FollowBorder(HWND border) {
+  GlowBorderWindow = border;
+  if (!window_ || !image_ || shownAlpha_ < 0) return;
+  // The picture is made for a button with or without the border.
+  image_.reset();
+  ShowGlowAlpha(shownAlpha_);
 }
 
 void StartTitleButtonGlow(TitleButtonData& button, int newState, int levelCount, TObject* dialogHandler,

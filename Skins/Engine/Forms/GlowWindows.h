@@ -85,6 +85,10 @@ public:
   // A new course for a running fade (StartTitleButtonGlow).
   void Restart(int newState, int levelCount, bool rising);
   void ShowGlowAlpha(int alpha);
+  // The owner's title buttons moved into or out of its extended border
+  // window (border, nullptr without one): a glow showing is shown again, at
+  // the strength it had, over its button's new place.
+  void FollowBorder(HWND border);
   // One step of the fade (the timer's; tests call it themselves).
   void GlowTick();
   bool Enabled() const { return fade_.Running; }
@@ -119,6 +123,7 @@ private:
   std::unique_ptr<TacGlowWindow> window_;
   std::unique_ptr<Bitmap32> image_;
   std::unique_ptr<TTimer> timer_;
+  int shownAlpha_ = -1;  // the strength last shown
 };
 
 // A title button changed its state: starts or redirects its glow fade (hot:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -711,6 +712,43 @@ TEST_F(DialogHandlerTest, HoveredTitleButtonGlowsThroughItsLayeredWindow) {
   }
 }
 
+// The extended border turned on under a glowing button places the buttons
+// anew: the glow is shown again, at full strength, over its button's new
+// place.
+TEST_F(DialogHandlerTest, ShowingGlowMovesWithItsButtonWhenTheBorderComesOn) {
+  RecordLayeredPictures();
+  TacSBAnimation::ManualTicks = true;
+  HWND dialog = Open();
+  TacDialogWnd* handler = HandlerOf(dialog);
+  ASSERT_NE(handler, nullptr);
+  ASSERT_EQ(handler->ExtBorder, nullptr);
+  TDialogTitleButton& close = handler->Buttons[dbClose];
+  const POINT before = ButtonCentre(*handler, dbClose);
+  ASSERT_EQ(SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(before.x, before.y)), HTCLOSE);
+  ASSERT_NE(close.GlowTimer, nullptr);
+  SetCursorPos(before.x, before.y);
+  for (int i = 0; i < 10; ++i) close.GlowTimer->GlowTick();
+  HWND glow = close.GlowTimer->GlowWindow();
+  ASSERT_NE(glow, nullptr);
+
+  frames_.clear();
+  manager_->SetExtendedBorders(true);
+  ASSERT_NE(handler->ExtBorder, nullptr);
+  ASSERT_NE(close.GlowTimer, nullptr);
+  EXPECT_EQ(close.GlowTimer->GlowWindow(), glow);
+  const POINT after = ButtonCentre(*handler, dbClose);
+  ASSERT_TRUE(after.x != before.x || after.y != before.y);
+  RECT glowRect{};
+  GetWindowRect(glow, &glowRect);
+  EXPECT_NEAR((glowRect.left + glowRect.right) / 2, after.x, 2);
+  EXPECT_NEAR((glowRect.top + glowRect.bottom) / 2, after.y, 2);
+  const engine_test::TLayeredFrame* picture = LastFrameOf(frames_, glow);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Alpha, 255);
+  engine_test::ParkCursor();
+  manager_->SetExtendedBorders(false);
+}
+
 // The icon and the caption open the dialog's system menu as a skinned
 // popup: the items that fit a modal frame (no Size, Close with Alt+F4),
 // drawn by the skinned menus; Close closes the dialog.
@@ -896,6 +934,91 @@ TEST_F(DialogHandlerTest, ShownUnderCompositionTheDialogHidesTheSystemsPaintAndT
   EXPECT_EQ(layeredWhileShown, std::vector<bool>{true});
   EXPECT_EQ(GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
   EXPECT_GE(timesOff(), 1) << "shown";
+}
+
+// Under composition the dialog's first frame paint, its border window not
+// yet shown, shows the border and gives the dialog the focus. The group box,
+// which lies over the dialog's background, is on the screen after it just as
+// after a whole repaint.
+TEST_F(DialogHandlerTest, GroupBoxStaysAfterTheFocusStepOfTheFramePaint) {
+  TDwmFunctions dwm;
+  dwm.IsCompositionEnabled = [](BOOL* on) -> HRESULT {
+    *on = TRUE;
+    return S_OK;
+  };
+  ReplaceDwmFunctions(&dwm);
+  manager_->SetExtendedBorders(true);
+  RecordLayeredPictures();
+  HWND dialog = Open();
+  TacDialogWnd* handler = HandlerOf(dialog);
+  ASSERT_NE(handler, nullptr);
+  ASSERT_NE(handler->ExtBorder, nullptr);
+  HWND focus = GetFocus();
+  EXPECT_TRUE(focus == dialog || IsChild(dialog, focus));
+
+  RECT window{}, box{};
+  GetWindowRect(dialog, &window);
+  GetWindowRect(GetDlgItem(dialog, engine_test::tdGroup), &box);
+  OffsetRect(&box, -window.left, -window.top);
+  const RgbaImage shown = CaptureScreenOver(dialog);
+  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Pump();
+  const RgbaImage repainted = CaptureScreenOver(dialog);
+  ASSERT_GT(shown.width, 0);
+  ASSERT_EQ(shown.width, repainted.width);
+  // The box's left side, beside its check box, differs from the background
+  // left of the box.
+  const int middle = (box.top + box.bottom) / 2;
+  const std::uint32_t ground = At(repainted, box.left - 3, middle);
+  const PixelRect side{box.left, middle - 4, box.left + 4, middle + 4};
+  EXPECT_FALSE(InkBounds(repainted, side, ground).IsEmpty()) << "the repainted box";
+  EXPECT_FALSE(InkBounds(shown, side, ground).IsEmpty()) << "the box after the frame paint";
+  int differing = 0;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x) differing += At(shown, x, y) != At(repainted, x, y) ? 1 : 0;
+  EXPECT_EQ(differing, 0);
+  manager_->SetExtendedBorders(false);
+}
+
+// The dialog repainted on its own (not its children), as it is when it is
+// activated or deactivated and when it is sized: the group box, which lies
+// over the dialog's background, is on the screen again before the queued
+// paints are handled.
+TEST_F(DialogHandlerTest, GroupBoxIsThereAtOnceWhenTheDialogIsRepaintedAlone) {
+  HWND dialog = Open();
+  ASSERT_NE(HandlerOf(dialog), nullptr);
+  HWND group = GetDlgItem(dialog, engine_test::tdGroup);
+  const std::vector<std::pair<const char*, std::function<void()>>> repaints = {
+      {"deactivated", [&] { SendMessageW(dialog, WM_NCACTIVATE, FALSE, 0); }},
+      {"activated", [&] { SendMessageW(dialog, WM_NCACTIVATE, TRUE, 0); }},
+      {"sized", [&] {
+         RECT r{};
+         GetWindowRect(dialog, &r);
+         SetWindowPos(dialog, nullptr, 0, 0, r.right - r.left + 24, r.bottom - r.top + 16,
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+       }},
+  };
+  for (const auto& [name, repaint] : repaints) {
+    SCOPED_TRACE(name);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump();
+    repaint();
+    // The screen as it is now: no queued message handled.
+    const RgbaImage shown = CaptureScreenOver(dialog);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump();
+    const RgbaImage repainted = CaptureScreenOver(dialog);
+    ASSERT_GT(shown.width, 0);
+    ASSERT_EQ(shown.width, repainted.width);
+    RECT window{}, box{};
+    GetWindowRect(dialog, &window);
+    GetWindowRect(group, &box);
+    OffsetRect(&box, -window.left, -window.top);
+    int differing = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+      for (int x = box.left; x < box.right; ++x) differing += At(shown, x, y) != At(repainted, x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 // What follows the system's commands and the sizing notice. A maximize or
