@@ -406,6 +406,11 @@ TEST(MdiFormUnderTheHook, AnMdiParentAndItsChildrenAreSkinnedTogether) {
   frame->SetFormStyle(TFormStyle::fsMDIForm);
   frame->SetCaption("MDI 主窗口");
   frame->SetBounds(40, 40, 600, 420);
+  auto* menu = new TMainMenu(frame);
+  auto* fileItem = new TMenuItem(menu);
+  fileItem->SetCaption("文件(&F)");
+  menu->Items().Add(fileItem);
+  frame->SetMenu(menu);
   frame->HandleNeeded();
   // The children are there when the parent shows: it attaches them then.
   std::vector<TForm*> children;
@@ -445,6 +450,28 @@ TEST(MdiFormUnderTheHook, AnMdiParentAndItsChildrenAreSkinnedTogether) {
   OffsetRect(&client, -window.left, -window.top);
   const RECT corner{client.right - 100, client.bottom - 60, client.right - 4, client.bottom - 4};
   EXPECT_GT(PixelsOf(shot, corner, kDarkMdiArea), 96 * 56 * 9 / 10);
+
+  // A child made while the parent is up is skinned as it is made, and when
+  // maximised its buttons go to the parent's menu line.
+  auto* late = new TForm(nullptr);
+  late->SetFormStyle(TFormStyle::fsMDIChild);
+  late->SetCaption("后来的子窗口");
+  late->SetBounds(20, 20, 220, 140);
+  late->Show();
+  children.push_back(late);
+  framework_test::Pump();
+  TsSkinProvider* lateProvider = ProviderOf(*late);
+  EXPECT_NE(lateProvider, nullptr);
+  EXPECT_EQ(SendSkinCommandToWnd(late->Handle(), SkinCmdIsSkinned), 1);
+  EXPECT_EQ(GetWindowLongW(late->Handle(), GWL_STYLE) & WS_SYSMENU, 0) << "the skin draws its title buttons";
+  SendMessageW(late->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  framework_test::Pump();
+  EXPECT_TRUE(IsZoomed(late->Handle()));
+  EXPECT_EQ(ProviderGlobals().MaxMdiChildProvider, lateProvider);
+  EXPECT_TRUE(lateProvider != nullptr && MdiChildButtonsShown(*provider));
+  CaptureWindowToPng(frame->Handle(), "shots/mdi-parent-hooked-late-child-dark.png");
+  SendMessageW(late->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  ProviderGlobals().MaxMdiChildProvider = nullptr;
 
   for (TForm* child : children) delete child;
   Application->SetMainForm(nullptr);
