@@ -785,3 +785,41 @@ TEST_F(MdiFormTest, AChildsSystemCommandsLeaveTheParentPaintingAndTheChildrenInS
 }
 
 }  // namespace
+
+namespace {
+
+// Cascading skinned children that are not maximised paints each one's frame
+// in its new size, the inactive ones as well: none keeps the outline of its
+// old size. With no child maximised the parent's menu line ends with no
+// child buttons.
+TEST_F(MdiFormTest, CascadedChildrenAreEachShapedToTheirNewSize) {
+  RegisterSkinnedMenus();
+  for (TForm* child : children_) new TsSkinProvider(child);
+  framework_test::Pump();
+  for (TForm* child : children_) SendMessageW(Client(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+  framework_test::Pump();
+  frame_->Cascade();
+  const RgbaImage shot = Shot("mdi-parent-cascaded-skinned-children");
+  RECT client{}, frame{};
+  GetWindowRect(Client(), &client);
+  GetWindowRect(frame_->Handle(), &frame);
+  const int row = client.top - frame.top - GetSystemMetrics(SM_CYMENU) / 2;
+  const std::uint32_t background = PixelAt(shot, shot.width / 2, row);
+  const RECT lineEnd{shot.width - 130, row - 4, shot.width - 8, row + 5};
+  EXPECT_EQ(PixelsOf(shot, lineEnd, background), (lineEnd.right - lineEnd.left) * (lineEnd.bottom - lineEnd.top));
+  for (TForm* child : children_) {
+    RECT window{};
+    GetWindowRect(child->Handle(), &window);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    const int kind = GetWindowRgn(child->Handle(), region);
+    RECT box{};
+    GetRgnBox(region, &box);
+    DeleteObject(region);
+    if (kind == ERROR) continue;  // no region: the whole window shows
+    EXPECT_EQ(box.right - box.left, window.right - window.left) << child->Caption();
+    EXPECT_EQ(box.bottom - box.top, window.bottom - window.top) << child->Caption();
+  }
+  ProviderGlobals().MaxMdiChildProvider = nullptr;
+}
+
+}  // namespace
