@@ -744,7 +744,7 @@ void TourDialogBorder(TTour& tour, TsSkinManager& manager) {
 
 // An MDI parent of the framework with two children, the active one
 // maximised: the child's icon starts the parent's menu line, its buttons end
-// it.
+// it. Then a third child made later, the three cascaded.
 void TourMdiParent(TTour& tour) {
   TCustomForm* const mainForm = Application->MainForm();
   auto frame = std::make_unique<TForm>(nullptr);
@@ -784,6 +784,19 @@ void TourMdiParent(TTour& tour) {
   SendMessageW(children.back()->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   Settle();
   tour.Shoot(frame->Handle(), "MdiParent");
+  // A child made while the parent is up, beside the others restored and
+  // cascaded: its frame is the skin's as theirs is.
+  SendMessageW(children.back()->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  auto late = std::make_unique<TForm>(nullptr);
+  late->SetFormStyle(TFormStyle::fsMDIChild);
+  late->SetCaption("报告三");
+  late->SetIcon(LoadIconW(nullptr, IDI_WARNING));
+  late->SetBounds(0, 0, 260, 180);
+  late->Show();
+  children.push_back(std::move(late));
+  frame->Cascade();
+  Settle();
+  tour.Shoot(frame->Handle(), "MdiParentLateChild");
   children.clear();
   Application->SetMainForm(mainForm);
   frame.reset();

@@ -213,9 +213,13 @@ LRESULT CALLBACK CBTHookProc(int code, WPARAM wParam, LPARAM lParam) {
         } else if (atom == kDesktopAtom || atom < 0x10000) {
           // Other system classes stay as they are.
         } else if (GetWndClassName(window) != kUtilityWindowClass && create->dwExStyle != 0 && create->style != 0) {
+          // A form's window, and an MDI child's: that one is a child of its
+          // parent's client window and is never activated as a top-level
+          // window is, so it is attached as it is made (its provider then
+          // sees its creation, as an MDI child's must).
           TCustomForm* mainForm = Application->MainForm();
           if ((mainForm == nullptr || (mainForm->HandleAllocated() && mainForm->Handle() != window)) &&
-              GetParent(window) == nullptr)
+              (GetParent(window) == nullptr || (create->dwExStyle & WS_EX_MDICHILD) != 0))
             AttachProviderToWindow(window);
         }
         break;

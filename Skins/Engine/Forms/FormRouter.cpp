@@ -112,23 +112,12 @@ void ClearHoveredControl(TsSkinManager* manager) {
   if (manager != nullptr && manager->HoveredWnd() != nullptr) manager->SetHoveredControl(nullptr);
 }
 
-// The system menu below the title icon.
-void ShowSystemMenuBelowIcon(TsSkinProvider& p) {
-  const POINT origin = GetFormScreenOrigin(p);
-  const RECT icon = GetIconRect(p);
-  if (IsMdiChild(p)) {
-    if (G().MDISkinProvider != nullptr) p.ShowSystemMenu(origin.x, origin.y + SysCaptionHeight(Form(p)) + 4);
-    return;
-  }
-  p.ShowSystemMenu(origin.x + p.FrameBorderWidth(false),
-                   origin.y + p.TopFrameInset() + (icon.bottom - icon.top) + p.TopBorderWidth(false));
-}
-
-// A click on a maximised child's icon at the start of the MDI parent's menu
-// line opens that child's skinned system menu below the icon. The icon sits
-// where the system keeps the child's system menu in the parent's bar: its
-// first position, which holds none of the form's own items.
-bool OpenMdiChildSystemMenu(TsSkinProvider& p, POINT at) {
+// The skinned system menu of a maximised child whose icon starts the MDI
+// parent's menu line, opened below that icon. The icon sits where the system
+// keeps the child's system menu in the parent's bar: its first position,
+// which holds none of the form's own items. A point, when given, must lie on
+// the icon.
+bool OpenMdiChildSystemMenu(TsSkinProvider& p, const POINT* at) {
   if (!IsMdiForm(p)) return false;
   TCustomForm* child = MdiChildWithIconInLine(p);
   auto* childProvider =
@@ -142,7 +131,7 @@ bool OpenMdiChildSystemMenu(TsSkinProvider& p, POINT at) {
   info.fMask = MIIM_DATA;
   RECT icon{};
   if (!GetMenuItemInfoW(bar, 0, TRUE, &info) || info.dwItemData != 0 || !GetMenuItemRect(window, bar, 0, &icon) ||
-      !PtInRect(&icon, at))
+      (at != nullptr && !PtInRect(&icon, *at)))
     return false;
   childProvider->ShowSystemMenu(icon.left, icon.bottom);
   return true;
@@ -438,7 +427,7 @@ void OnNcLButtonDown(TsSkinProvider& p, TMessage& m) {
     return;
   }
   if (code == HTMENU) {
-    if (OpenMdiChildSystemMenu(p, MessagePoint(m))) return;
+    if (const POINT at = MessagePoint(m); OpenMdiChildSystemMenu(p, &at)) return;
     return PassOn(p, m);
   }
   if (IsUserButton(p, code)) {
@@ -1008,6 +997,27 @@ void Route(TsSkinProvider& p, TMessage& m) {
 }
 
 }  // namespace
+
+bool OpenMaximisedChildSystemMenu(TsSkinProvider& parent) { return OpenMdiChildSystemMenu(parent, nullptr); }
+
+void ShowSystemMenuBelowIcon(TsSkinProvider& p) {
+  if (IsMdiChild(p)) {
+    TsSkinProvider* parent = G().MDISkinProvider;
+    if (parent == nullptr) return;
+    // A maximised child's icon is at the start of its parent's menu line.
+    if (Zoomed(p) && parent->HostForm != nullptr && MdiChildWithIconInLine(*parent) == p.HostForm) {
+      OpenMaximisedChildSystemMenu(*parent);
+      return;
+    }
+    const POINT origin = GetFormScreenOrigin(p);
+    p.ShowSystemMenu(origin.x, origin.y + SysCaptionHeight(Form(p)) + 4);
+    return;
+  }
+  const POINT origin = GetFormScreenOrigin(p);
+  const RECT icon = GetIconRect(p);
+  p.ShowSystemMenu(origin.x + p.FrameBorderWidth(false),
+                   origin.y + p.TopFrameInset() + (icon.bottom - icon.top) + p.TopBorderWidth(false));
+}
 
 void BeginOutlineCapture(TsSkinProvider& provider, WPARAM command) {
   TProviderGlobals& g = ProviderGlobals();

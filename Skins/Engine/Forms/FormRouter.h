@@ -13,6 +13,14 @@ int TitleButtonAtPoint(TsSkinProvider& provider, POINT framePoint);
 // The hit code for a WM_NCHITTEST; moves the hot title button too.
 int NcHitTest(TsSkinProvider& provider, TMessage& message);
 
+// The form's skinned system menu below its title icon; a maximised MDI
+// child's below its icon at the start of the parent's menu line.
+void ShowSystemMenuBelowIcon(TsSkinProvider& provider);
+
+// An MDI parent whose menu line starts with its maximised child's icon opens
+// that child's skinned system menu below the icon; false when it has none.
+bool OpenMaximisedChildSystemMenu(TsSkinProvider& parent);
+
 // SC_MOVE or SC_SIZE of a form that moves and sizes through an outline
 // (ResizeMode rmBorder): the form takes the mouse and the outline waits for
 // its first move. The state router calls it before the command goes on;

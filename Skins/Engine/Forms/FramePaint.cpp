@@ -67,10 +67,17 @@ bool MaximisedChildShowing(const TCustomForm& parent) {
 }
 
 // An MDI child hidden behind another maximised child of its parent.
+// The child last activated is not enough: it may be a restored one, and
+// the others must then paint as any window does.
 bool HiddenMdiChild(const TsSkinProvider& provider) {
-  const TProviderGlobals& globals = ProviderGlobals();
-  return provider.HostForm->FormStyle() == TFormStyle::fsMDIChild && globals.MaxMdiChildProvider != nullptr &&
-         globals.MaxMdiChildProvider != &provider;
+  if (provider.HostForm->FormStyle() != TFormStyle::fsMDIChild) return false;
+  HWND window = provider.FormWindow();
+  HWND client = window != nullptr ? GetParent(window) : nullptr;
+  BOOL maximized = FALSE;
+  const auto active = client != nullptr ? reinterpret_cast<HWND>(SendMessageW(
+                                              client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized)))
+                                        : nullptr;
+  return active != nullptr && maximized && active != window;
 }
 
 const TsGeneralData* SectionAt(const TsSkinManager& manager, int index) {

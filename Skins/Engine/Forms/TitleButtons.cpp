@@ -8,6 +8,7 @@
 #include "FramePaint.h"
 #include "FrameServices.h"
 #include "GlowWindows.h"
+#include "MdiMenuLine.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinMaskPaint.h"
@@ -172,7 +173,11 @@ void PaintTitleButton(TsSkinProvider& p, Bitmap32& cache, TitleButtonData& d, co
 
 void PaintMdiButtons(TsSkinProvider& p, Bitmap32& cache) {
   TProviderGlobals& g = ProviderGlobals();
-  if (g.MDISkinProvider != &p || g.MaxMdiChildProvider == nullptr || p.MdiMinButton.MaskIndex < 0) return;
+  // The child last activated may be a restored one: the buttons are there
+  // only while the active child is maximised.
+  if (g.MDISkinProvider != &p || g.MaxMdiChildProvider == nullptr || p.MdiMinButton.MaskIndex < 0 ||
+      !MdiChildButtonsShown(p))
+    return;
   const TsSkinManager* m = p.Manager();
   const TsSystemMenu* child = g.MaxMdiChildProvider->SysMenu.get();
   MdiButtonInput in;

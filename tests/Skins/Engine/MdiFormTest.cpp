@@ -406,6 +406,11 @@ TEST(MdiFormUnderTheHook, AnMdiParentAndItsChildrenAreSkinnedTogether) {
   frame->SetFormStyle(TFormStyle::fsMDIForm);
   frame->SetCaption("MDI 主窗口");
   frame->SetBounds(40, 40, 600, 420);
+  auto* menu = new TMainMenu(frame);
+  auto* fileItem = new TMenuItem(menu);
+  fileItem->SetCaption("文件(&F)");
+  menu->Items().Add(fileItem);
+  frame->SetMenu(menu);
   frame->HandleNeeded();
   // The children are there when the parent shows: it attaches them then.
   std::vector<TForm*> children;
@@ -445,6 +450,28 @@ TEST(MdiFormUnderTheHook, AnMdiParentAndItsChildrenAreSkinnedTogether) {
   OffsetRect(&client, -window.left, -window.top);
   const RECT corner{client.right - 100, client.bottom - 60, client.right - 4, client.bottom - 4};
   EXPECT_GT(PixelsOf(shot, corner, kDarkMdiArea), 96 * 56 * 9 / 10);
+
+  // A child made while the parent is up is skinned as it is made, and when
+  // maximised its buttons go to the parent's menu line.
+  auto* late = new TForm(nullptr);
+  late->SetFormStyle(TFormStyle::fsMDIChild);
+  late->SetCaption("后来的子窗口");
+  late->SetBounds(20, 20, 220, 140);
+  late->Show();
+  children.push_back(late);
+  framework_test::Pump();
+  TsSkinProvider* lateProvider = ProviderOf(*late);
+  EXPECT_NE(lateProvider, nullptr);
+  EXPECT_EQ(SendSkinCommandToWnd(late->Handle(), SkinCmdIsSkinned), 1);
+  EXPECT_EQ(GetWindowLongW(late->Handle(), GWL_STYLE) & WS_SYSMENU, 0) << "the skin draws its title buttons";
+  SendMessageW(late->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  framework_test::Pump();
+  EXPECT_TRUE(IsZoomed(late->Handle()));
+  EXPECT_EQ(ProviderGlobals().MaxMdiChildProvider, lateProvider);
+  EXPECT_TRUE(lateProvider != nullptr && MdiChildButtonsShown(*provider));
+  CaptureWindowToPng(frame->Handle(), "shots/mdi-parent-hooked-late-child-dark.png");
+  SendMessageW(late->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  ProviderGlobals().MaxMdiChildProvider = nullptr;
 
   for (TForm* child : children) delete child;
   Application->SetMainForm(nullptr);
@@ -564,6 +591,41 @@ TEST_F(MdiFormTest, AClickOnTheMaximisedChildsIconOpensItsSkinnedSystemMenu) {
   framework_test::Pump();
   ASSERT_TRUE(childProvider->SysMenu);
   EXPECT_EQ(gOpenMenu, childProvider->SysMenu->Menu().Handle());
+  SendMessageW(child->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  ProviderGlobals().MaxMdiChildProvider = nullptr;
+}
+
+// The child's system menu key (Alt+-, which the system turns into the child's
+// keyboard menu command with a space) opens the same skinned menu, the
+// maximised child's as well as a restored one's, whichever window has it.
+TEST_F(MdiFormTest, TheChildsSystemMenuKeyOpensItsSkinnedSystemMenu) {
+  RegisterSkinnedMenus();
+  TForm* child = children_[1];
+  auto* childProvider = new TsSkinProvider(child);
+  framework_test::Pump();
+  constexpr LPARAM kAltDown = LPARAM(1) << 29;
+  struct Case {
+    const char* name;
+    bool maximised, toFrame;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  for (const Case& c : {Case{"Alt+- on the maximised child", true, false, WM_SYSCHAR, '-', kAltDown},
+                        Case{"keyboard menu command of the maximised child", true, false, WM_SYSCOMMAND, SC_KEYMENU, ' '},
+                        Case{"Alt+- on the frame", true, true, WM_SYSCHAR, '-', kAltDown},
+                        Case{"Alt+- on a restored child", false, false, WM_SYSCHAR, '-', kAltDown}}) {
+    SendMessageW(child->Handle(), WM_SYSCOMMAND, c.maximised ? SC_MAXIMIZE : SC_RESTORE, 0);
+    framework_test::Pump();
+    ASSERT_EQ(IsZoomed(child->Handle()) != 0, c.maximised) << c.name;
+    gOpenMenu = nullptr;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, NoteOpenMenu);
+    SendMessageW(c.toFrame ? frame_->Handle() : child->Handle(), c.message, c.wParam, c.lParam);
+    KillTimer(nullptr, timer);
+    framework_test::Pump();
+    ASSERT_TRUE(childProvider->SysMenu) << c.name;
+    EXPECT_EQ(gOpenMenu, childProvider->SysMenu->Menu().Handle()) << c.name;
+  }
   SendMessageW(child->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
   ProviderGlobals().MaxMdiChildProvider = nullptr;
 }
@@ -720,6 +782,44 @@ TEST_F(MdiFormTest, AChildsSystemCommandsLeaveTheParentPaintingAndTheChildrenInS
   EXPECT_TRUE(closed);
   parentPainting("close of a maximised child");
   child->OnClose = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Cascading skinned children that are not maximised paints each one's frame
+// in its new size, the inactive ones as well: none keeps the outline of its
+// old size. With no child maximised the parent's menu line ends with no
+// child buttons.
+TEST_F(MdiFormTest, CascadedChildrenAreEachShapedToTheirNewSize) {
+  RegisterSkinnedMenus();
+  for (TForm* child : children_) new TsSkinProvider(child);
+  framework_test::Pump();
+  for (TForm* child : children_) SendMessageW(Client(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+  framework_test::Pump();
+  frame_->Cascade();
+  const RgbaImage shot = Shot("mdi-parent-cascaded-skinned-children");
+  RECT client{}, frame{};
+  GetWindowRect(Client(), &client);
+  GetWindowRect(frame_->Handle(), &frame);
+  const int row = client.top - frame.top - GetSystemMetrics(SM_CYMENU) / 2;
+  const std::uint32_t background = PixelAt(shot, shot.width / 2, row);
+  const RECT lineEnd{shot.width - 130, row - 4, shot.width - 8, row + 5};
+  EXPECT_EQ(PixelsOf(shot, lineEnd, background), (lineEnd.right - lineEnd.left) * (lineEnd.bottom - lineEnd.top));
+  for (TForm* child : children_) {
+    RECT window{};
+    GetWindowRect(child->Handle(), &window);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    const int kind = GetWindowRgn(child->Handle(), region);
+    RECT box{};
+    GetRgnBox(region, &box);
+    DeleteObject(region);
+    if (kind == ERROR) continue;  // no region: the whole window shows
+    EXPECT_EQ(box.right - box.left, window.right - window.left) << child->Caption();
+    EXPECT_EQ(box.bottom - box.top, window.bottom - window.top) << child->Caption();
+  }
+  ProviderGlobals().MaxMdiChildProvider = nullptr;
 }
 
 }  // namespace
