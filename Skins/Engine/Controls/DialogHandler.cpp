@@ -493,12 +493,13 @@ void TacDialogWnd::PaintShadow(Bitmap32& cache, const TDialogFrameInput& in) {
   const TsSkinManager& manager = *SkinManager;
   const Bitmap32* shadow = manager.ExtBorderShadow(Active);
   if (ExtBorder) ExtBorder->ShadowTemplate = shadow;
-  if (shadow == nullptr || shadow->Empty()) return;
+  const bool haveShadow = shadow != nullptr && !shadow->Empty();
   const int width = cache.Width(), height = cache.Height();
   const TNineSliceModes stretched{1, 1, 1, 1, 1};
   const PixelRect& m = in.Margins;
   if (in.ExDraw) {
-    if (const TsMaskData* mask = MaskAt(manager, manager.CommonMasks().ExBorder)) {
+    // Without the skin's border picture the border is left out, and only it.
+    if (const TsMaskData* mask = MaskAt(manager, manager.CommonMasks().ExBorder); haveShadow && mask != nullptr) {
       const PixelRect cut{std::min<int>(mask->MarginLeft, 255), std::min<int>(mask->MarginTop, 255),
                           std::min<int>(mask->MarginRight, 255), std::min<int>(mask->MarginBottom, 255)};
       BlitNineSlice(cache, *shadow, cache.Bounds(), false, stretched, cut, cut, shadow->Bounds());
@@ -506,6 +507,7 @@ void TacDialogWnd::PaintShadow(Bitmap32& cache, const TDialogFrameInput& in) {
     PaintTitle(cache, in);
     return;
   }
+  if (!haveShadow) return;
   Bitmap32 spread(width, height);
   const int offset = manager.LoadedSkin().ExtFormOffset;
   BlitNineSlice(spread, *shadow, spread.Bounds(), true, stretched, m,

@@ -107,23 +107,65 @@ void TacMnuWnd::EraseBackground(TMessage& message) {
   message.Result = 1;
 }
 
-void TacMnuWnd::PaintFrame() {
+const Bitmap32& TacMnuWnd::FrameSource() {
   RECT bounds{};
   GetWindowRect(Wnd, &bounds);
   const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
   TacMenuInfo info;
   if (TsSkinableMenus* menus = DefaultMenuPainter()) GetMenuInfo(*menus, nullptr, 0, 0, Wnd, info);
-  const Bitmap32* source = nullptr;
-  // The popup's own border bitmap when it was made for this window's size.
-  if (info.Bitmap && info.Bitmap->Width() == w && info.Bitmap->Height() == h) source = info.Bitmap.get();
-  else source = &Cache();
-  if (source->Empty()) return;
+  if (info.Bitmap && info.Bitmap->Width() == w && info.Bitmap->Height() == h) {
+    // The record may go with the popup; the picture stays while it is used.
+    border_ = info.Bitmap;
+    return *border_;
+  }
+  return Cache();
+}
+
+namespace {
+
+void DrawFrameStrips(HDC dc, const Bitmap32& source) {
+  const int w = source.Width(), h = source.Height(), f = kMenuFrameWidth;
+  const PixelRect strips[] = {{0, 0, w, f}, {0, h - f, w, h}, {0, f, f, h - f}, {w - f, f, w, h - f}};
+  for (const PixelRect& strip : strips) DrawBitmapPart(dc, strip.Left, strip.Top, source, strip);
+}
+
+}  // namespace
+
+void TacMnuWnd::PaintFrame() {
+  const Bitmap32& source = FrameSource();
+  if (source.Empty()) return;
   HDC dc = GetWindowDC(Wnd);
   if (dc == nullptr) return;
-  const int f = kMenuFrameWidth;
-  const PixelRect strips[] = {{0, 0, w, f}, {0, h - f, w, h}, {0, f, f, h - f}, {w - f, f, w, h - f}};
-  for (const PixelRect& strip : strips) DrawBitmapPart(dc, strip.Left, strip.Top, *source, strip);
+  DrawFrameStrips(dc, source);
   ReleaseDC(Wnd, dc);
+}
+
+void TacMnuWnd::Print(TMessage& message) {
+  auto dc = reinterpret_cast<HDC>(message.WParam);
+  message.Result = 0;
+  if (dc == nullptr) return;
+  // The client area lies inside the frame.
+  RECT bounds{};
+  GetWindowRect(Wnd, &bounds);
+  POINT client{0, 0};
+  ClientToScreen(Wnd, &client);
+  POINT origin{};
+  OffsetViewportOrgEx(dc, client.x - bounds.left, client.y - bounds.top, &origin);
+  if ((message.LParam & PRF_ERASEBKGND) != 0) {
+    TMessage erase{WM_ERASEBKGND, message.WParam, 0, 0};
+    EraseBackground(erase);
+  }
+  if ((message.LParam & PRF_CLIENT) != 0) {
+    TMessage items{WM_PRINTCLIENT, message.WParam, message.LParam, 0};
+    CallOldProc(items);
+  }
+  SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+  // The frame last: a popup drawn without a frame of its own has the
+  // system's edge in its client area, which the skin's frame covers.
+  if ((message.LParam & PRF_NONCLIENT) != 0) {
+    const Bitmap32& source = FrameSource();
+    if (!source.Empty()) DrawFrameStrips(dc, source);
+  }
 }
 
 void TacMnuWnd::HandleMessage(TMessage& message) {
@@ -148,6 +190,12 @@ void TacMnuWnd::HandleMessage(TMessage& message) {
         if (MenuMeasured) {
           PaintFrame();
           message.Result = 0;
+          return;
+        }
+        break;
+      case WM_PRINT:
+        if (MenuMeasured) {
+          Print(message);
           return;
         }
         break;

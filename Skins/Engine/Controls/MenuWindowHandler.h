@@ -36,9 +36,16 @@ private:
   void WindowDestroyed(TMessage& message);
   void EraseBackground(TMessage& message);
   void PaintFrame();
+  // The window printed into the message's device context as it shows: the
+  // frame and background from the skin, the items drawn by the menu.
+  void Print(TMessage& message);
+  // The picture the frame is taken from: the popup's border bitmap when it
+  // was made for the window's size, else the section's picture.
+  const Bitmap32& FrameSource();
   // The window's picture from the skin, painted again when its size changes.
   const Bitmap32& Cache();
   std::unique_ptr<Bitmap32> cache_;
+  std::shared_ptr<Bitmap32> border_;  // the border bitmap last painted from
 };
 
 // Frees the handlers of MenuWndHandlers that have unbound themselves.

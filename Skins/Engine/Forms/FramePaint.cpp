@@ -314,26 +314,29 @@ void PaintExtendedShadow(TsSkinProvider& provider, const TFrameLayoutInput& in, 
   const TSkinTables& tables = manager.Tables();
   const Bitmap32* shadow = provider.FrameActive ? tables.ShadowActive.get() : tables.ShadowInactive.get();
   provider.ExtBorder->ShadowTemplate = shadow;
-  if (shadow == nullptr || shadow->Empty()) return;
+  const bool haveShadow = shadow != nullptr && !shadow->Empty();
   const int cacheWidth = cache.Width(), cacheHeight = cache.Height();
   const PixelRect whole = cache.Bounds();
   const TNineSliceModes stretched{1, 1, 1, 1, 1};
   const int side = in.BorderWidth + in.FormBorderWidth;
   const PixelRect& m = in.Margins;
   if (exDraw) {
+    // Without the skin's border picture the border is left out, and only it.
     const TsMaskData* mask = MaskAt(manager, manager.CommonMasks().ExBorder);
-    if (mask == nullptr) return;
-    const int ch = in.CaptionHeight;
-    const int top = std::min<int>(mask->MarginTop, (cacheHeight - ch) / 2 + ch);
-    const int bottom = std::min<int>(mask->MarginBottom, (cacheHeight - ch) / 2);
-    BlitNineSlice(cache, *shadow, whole, false, stretched,
-                  {side + m.Left, m.Top + ch, side + m.Right, side + m.Bottom},
-                  {mask->MarginLeft, top, mask->MarginRight, bottom}, shadow->Bounds());
+    if (haveShadow && mask != nullptr) {
+      const int ch = in.CaptionHeight;
+      const int top = std::min<int>(mask->MarginTop, (cacheHeight - ch) / 2 + ch);
+      const int bottom = std::min<int>(mask->MarginBottom, (cacheHeight - ch) / 2);
+      BlitNineSlice(cache, *shadow, whole, false, stretched,
+                    {side + m.Left, m.Top + ch, side + m.Right, side + m.Bottom},
+                    {mask->MarginLeft, top, mask->MarginRight, bottom}, shadow->Bounds());
+    }
     PaintFormTitleBar(provider, in, cache, cacheWidth, FormRectInCache(in, cacheWidth, cacheHeight), false);
     PaintFormCaption(provider, in, cache, cacheWidth);
     if (SkinSystemCaps().GlowOff) CorrectFrameAlpha(cache);
     return;
   }
+  if (!haveShadow) return;
   Bitmap32 spread(cacheWidth, cacheHeight);
   const int offset = TitleValues(manager).FormOffset;
   BlitNineSlice(spread, *shadow, whole, true, stretched, m,

@@ -423,6 +423,8 @@ void ShowTitleButtonHint(TsTitleButton& button, HWND form) {
     POINT cursor{};
     GetCursorPos(&cursor);
     OffsetRect(&r, cursor.x + 8, cursor.y + 16);
+    // Grown before it is fitted, so that it keeps to the work area whole.
+    r.bottom += 4;
     MONITORINFO info{};
     info.cbSize = sizeof info;
     HMONITOR monitor = form != nullptr ? MonitorFromWindow(form, MONITOR_DEFAULTTONEAREST)
@@ -432,7 +434,6 @@ void ShowTitleButtonHint(TsTitleButton& button, HWND form) {
       if (r.right > work.right) OffsetRect(&r, work.right - r.right, 0);
       if (r.bottom > work.bottom) OffsetRect(&r, 0, work.bottom - r.bottom);
     }
-    r.bottom += 4;
     hint->SetText(button.Hint);
     hint->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
     HWND window = hint->Handle();

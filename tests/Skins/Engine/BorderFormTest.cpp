@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "FramePaint.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
 #include "SkinProvider.h"
+#include "SkinUtils.h"
 
 namespace {
 
@@ -229,6 +232,53 @@ TEST_F(BorderFormTest, TheFrameAndItsShadowReachTheLayeredWindow) {
   EXPECT_LT(alpha(w - 1, h / 2), alpha(w - m.right, h / 2));
   EXPECT_LT(alpha(0, 0), 255u);
   EXPECT_GT(alpha(m.left - 1, h / 2), 0u) << "there is a shadow next to the frame";
+}
+
+// A skin that draws the extended border from a picture of its own (border
+// mode 1) but has none, or names one in its master image, which gives no
+// shadow picture: the border is left out, the title and the caption are not.
+TEST_F(BorderFormTest, ASkinWithoutItsBorderPictureStillShowsTheCaption) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-border-mode1";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const struct {
+    const char* Name;
+    const char* Lines;
+  } kSkins[] = {{"NoPicture", "BORDERMODE=1\r\n"},
+                {"InMaster", "BORDERMODE=1\r\nEXBORDER=@0000@0000@0010@0010@1@0\r\n"}};
+  for (const auto& skin : kSkins) {
+    SCOPED_TRACE(skin.Name);
+    fs::copy(fs::path(lv::test::SkinsFolder()) / "Shipped" / "Lumivarta Dark", dir / skin.Name,
+             fs::copy_options::recursive);
+    const auto text = ReadWholeFile((dir / skin.Name / "Options.dat").string());
+    ASSERT_TRUE(text);
+    std::string options(text->begin(), text->end());
+    ASSERT_EQ(options.find("EXBORDER"), std::string::npos);
+    const auto global = options.find("[GLOBALINFO]");
+    ASSERT_NE(global, std::string::npos);
+    options.insert(options.find('\n', global) + 1, skin.Lines);
+    ASSERT_TRUE(WriteWholeFile((dir / skin.Name / "Options.dat").string(), {options.begin(), options.end()}));
+    manager_.SetSkinDirectory(dir.string());
+    manager_.SetSkinName(skin.Name);
+    ASSERT_EQ(manager_.SkinName(), skin.Name);
+    ASSERT_EQ(manager_.LoadedSkin().ExtBorderMode, 1);
+
+    const auto picture = [&](const char* caption) {
+      form_->SetCaption(caption);
+      provider_->SkinData->BackgroundChanged = true;
+      gCall = LayeredCall{};
+      provider_->ExtBorder->UpdateExBorder(true, 255);
+      return gCall.pixels;
+    };
+    const std::vector<std::uint32_t> bare = picture("");
+    const std::vector<std::uint32_t> titled = picture("转换设置 WWWW");
+    ASSERT_FALSE(bare.empty());
+    ASSERT_EQ(bare.size(), titled.size());
+    int changed = 0;
+    for (size_t i = 0; i < bare.size(); ++i) changed += bare[i] != titled[i] ? 1 : 0;
+    EXPECT_GT(changed, 40) << "the caption is written in the title";
+  }
 }
 
 TEST_F(BorderFormTest, HitTestsOfTheBorderWindow) {

@@ -501,27 +501,33 @@ TEST_F(DialogHandlerTest, ExtendedBorderFollowsTheManager) {
 }
 
 // A skin that draws the extended border itself (border mode 1) places the
-// title lower by its centre offset: the title buttons move down by it.
+// title lower by its centre offset: the title buttons move down by it. The
+// caption is written there also when the skin's border picture is missing,
+// or named in its master image, which gives no shadow picture.
 TEST_F(DialogHandlerTest, ExtendedDrawModeMovesTheTitleButtonsByTheCentreOffset) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / "lv-dialog-exdraw";
   fs::remove_all(dir);
   fs::create_directories(dir);
-  for (const char* mode : {"0", "1"}) {
-    const fs::path skin = dir / (std::string("Mode") + mode);
+  const std::pair<const char*, const char*> kSkins[] = {
+      {"Mode0", "BORDERMODE=0\r\n"},
+      {"Mode1", "BORDERMODE=1\r\n"},
+      {"Mode1InMaster", "BORDERMODE=1\r\nEXBORDER=@0000@0000@0010@0010@1@0\r\n"}};
+  for (const auto& [name, lines] : kSkins) {
+    const fs::path skin = dir / name;
     fs::copy(fs::path(lv::test::SkinsFolder()) / "Shipped" / "Lumivarta Dark", skin, fs::copy_options::recursive);
     const auto text = ReadWholeFile((skin / "Options.dat").string());
     ASSERT_TRUE(text);
     std::string options(text->begin(), text->end());
     const auto global = options.find("[GLOBALINFO]");
     ASSERT_NE(global, std::string::npos);
-    options.insert(options.find('\n', global) + 1, std::string("BORDERMODE=") + mode + "\r\nCENTEROFFSET=6\r\n");
+    options.insert(options.find('\n', global) + 1, std::string(lines) + "CENTEROFFSET=6\r\n");
     ASSERT_TRUE(WriteWholeFile((skin / "Options.dat").string(), {options.begin(), options.end()}));
   }
   manager_->SetSkinDirectory(dir.string());
   manager_->SetExtendedBorders(true);
   std::vector<int> tops;
-  for (const char* name : {"Mode0", "Mode1"}) {
+  for (const auto& [name, lines] : kSkins) {
     SCOPED_TRACE(name);
     manager_->SetSkinName(name);
     ASSERT_EQ(manager_->SkinName(), name);

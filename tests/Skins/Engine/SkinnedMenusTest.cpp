@@ -281,6 +281,72 @@ TEST_F(SkinnedMenusTest, AnOpenPopupIsPaintedFromTheSkin) {
   }
 }
 
+// The picture a window gives when asked to print itself, frame and all.
+RgbaImage PrintedWindow(HWND window) {
+  RECT bounds{};
+  GetWindowRect(window, &bounds);
+  RgbaImage picture;
+  picture.width = bounds.right - bounds.left;
+  picture.height = bounds.bottom - bounds.top;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), picture.width, -picture.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap == nullptr) {
+    DeleteDC(dc);
+    return {};
+  }
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+  GdiFlush();
+  picture.pixels.resize(size_t(picture.width) * size_t(picture.height) * 4);
+  const auto* source = static_cast<const std::uint8_t*>(bits);
+  for (size_t i = 0; i < picture.pixels.size(); i += 4) {
+    picture.pixels[i] = source[i + 2];
+    picture.pixels[i + 1] = source[i + 1];
+    picture.pixels[i + 2] = source[i];
+    picture.pixels[i + 3] = 255;
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return picture;
+}
+
+// An open popup asked to print itself (as a screen reader or a capture tool
+// asks it) gives the picture it shows on the screen, frame and items.
+TEST_F(SkinnedMenusTest, AnOpenPopupPrintsThePictureItShows) {
+  RgbaImage shown, printed;
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  bool shaped = false;
+  OpenAndCheck(*popup_, 200, 200, [&](HWND popup) {
+    RedrawWindow(popup, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    shown = CaptureScreenOver(popup);
+    printed = PrintedWindow(popup);
+    shaped = GetWindowRgn(popup, region) != ERROR;
+  });
+  ASSERT_NE(gOpenPopup, nullptr);
+  ASSERT_GT(shown.width, 0);
+  ASSERT_EQ(printed.width, shown.width);
+  ASSERT_EQ(printed.height, shown.height);
+  int differing = 0;
+  for (int y = 0; y < shown.height; ++y)
+    for (int x = 0; x < shown.width; ++x) {
+      // The cut corners show the screen below them.
+      const bool corner = (x < 8 || x >= shown.width - 8) && (y < 8 || y >= shown.height - 8);
+      if (corner || (shaped && !PtInRegion(region, x, y))) continue;
+      const size_t at = (size_t(y) * size_t(shown.width) + size_t(x)) * 4;
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(int(shown.pixels[at + c]) - int(printed.pixels[at + c])) > 8) {
+          ++differing;
+          break;
+        }
+    }
+  DeleteObject(region);
+  EXPECT_EQ(differing, 0);
+}
+
 // The largest difference of one colour byte between the shot and the popup's
 // border bitmap over a rectangle of the window.
 struct TAgainstBorder {

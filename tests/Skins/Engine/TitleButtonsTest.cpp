@@ -311,7 +311,8 @@ TEST_F(TitleButtonsTest, AButtonShownOrHiddenChangesTheTitleBarAtOnce) {
 }
 
 // The button's hint lies in the work area of the form's monitor, also when
-// the mouse is at the area's far corner.
+// the mouse is at the area's far corner, and keeps there the size it has
+// elsewhere.
 TEST_F(TitleButtonsTest, AHintKeepsToTheWorkAreaOfTheFormsMonitor) {
   TsTitleButton& user = provider_->TitleButtons().Add();
   user.Hint = "转换设置：视频与音频的格式";
@@ -322,18 +323,24 @@ TEST_F(TitleButtonsTest, AHintKeepsToTheWorkAreaOfTheFormsMonitor) {
   const RECT work = monitor.rcWork;
   POINT saved{};
   GetCursorPos(&saved);
-  SetCursorPos(work.right - 2, work.bottom - 2);
-  SetHotTitleButton(*provider_, 1000, false);
-  ASSERT_NE(user.HintWindow, nullptr);
-  RECT hint{};
-  GetWindowRect(user.HintWindow->Handle(), &hint);
+  const auto hintAt = [&](int x, int y) {
+    SetCursorPos(x, y);
+    SetHotTitleButton(*provider_, 1000, false);
+    RECT hint{};
+    if (user.HintWindow != nullptr) GetWindowRect(user.HintWindow->Handle(), &hint);
+    SetHotTitleButton(*provider_, 0, false);
+    return hint;
+  };
+  const RECT free = hintAt((work.left + work.right) / 2, (work.top + work.bottom) / 2);
+  const RECT hint = hintAt(work.right - 2, work.bottom - 2);
+  SetCursorPos(saved.x, saved.y);
   EXPECT_GT(hint.right - hint.left, 20);
+  EXPECT_EQ(hint.right - hint.left, free.right - free.left);
+  EXPECT_EQ(hint.bottom - hint.top, free.bottom - free.top);
   EXPECT_LE(hint.right, work.right);
-  EXPECT_LE(hint.bottom, work.bottom + 4);
+  EXPECT_LE(hint.bottom, work.bottom);
   EXPECT_GE(hint.left, work.left);
   EXPECT_GE(hint.top, work.top);
-  SetHotTitleButton(*provider_, 0, false);
-  SetCursorPos(saved.x, saved.y);
   provider_->TitleButtons().Items.pop_back();
 }
 
