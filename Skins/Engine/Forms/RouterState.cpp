@@ -811,7 +811,7 @@ void RefreshMdiParentFrame(bool redrawNow) {
   parent->SkinData->EndUpdate(false);
   HWND window = parent->FormWindow();
   if (window == nullptr) return;
-  if (HWND client = GetWindow(window, GW_CHILD))  // the MDI client window
+  if (HWND client = parent->HostForm->ClientHandle())
     RedrawWindow(client, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | RDW_FRAME | (redrawNow ? RDW_UPDATENOW : 0));
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);

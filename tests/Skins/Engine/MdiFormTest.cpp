@@ -19,11 +19,13 @@
 #include "MdiMenuLine.h"
 #include "MdiWnd.h"
 #include "Menus.h"
+#include "RouterState.h"
 #include "SkinCommonData.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinManager.h"
 #include "SkinProvider.h"
 #include "SkinableMenus.h"
+#include "StdCtrls.h"
 #include "SystemMenu.h"
 #include "TextWin32.h"
 #include "WindowCapture.h"
@@ -720,6 +722,29 @@ TEST_F(MdiFormTest, AChildsSystemCommandsLeaveTheParentPaintingAndTheChildrenInS
   EXPECT_TRUE(closed);
   parentPainting("close of a maximised child");
   child->OnClose = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The parent's frame refreshed for a child reaches its MDI client window,
+// also when another child window of the parent (a bar at its top) lies above
+// the client.
+TEST_F(MdiFormTest, TheParentsFrameRefreshReachesTheClientBeneathABar) {
+  auto* bar = new TPanel(frame_);
+  bar->SetParent(frame_);
+  bar->SetAlign(TAlign::alTop);
+  bar->SetHeight(24);
+  bar->HandleNeeded();
+  SetWindowPos(bar->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  framework_test::Pump();
+  ASSERT_EQ(GetWindow(frame_->Handle(), GW_CHILD), bar->Handle());
+  ValidateRect(Client(), nullptr);
+  ASSERT_FALSE(GetUpdateRect(Client(), nullptr, FALSE));
+  RefreshMdiParentFrame(false);
+  EXPECT_TRUE(GetUpdateRect(Client(), nullptr, FALSE));
+  delete bar;
 }
 
 }  // namespace
