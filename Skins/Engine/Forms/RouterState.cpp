@@ -793,8 +793,11 @@ bool RouteStateMessage(TsSkinProvider& p, TMessage& m) {
       p.CallSavedWindowProc(m);
       if (!ProviderAlive(&p)) return true;
       RemeasureMainMenu(p);
-      if (TsSkinProvider* parent = ProviderGlobals().MDISkinProvider; parent != nullptr && parent->MdiClientSkinner)
-        InvalidateMenuLine(*parent);
+      // The parent's menu line shows a maximised active child's icon and buttons.
+      if (TsSkinProvider* parent = ProviderGlobals().MDISkinProvider; parent != nullptr && parent->HostForm != nullptr) {
+        TForm* active = parent->HostForm->ActiveMDIChild();
+        if (active != nullptr && active->HandleAllocated() && IsZoomed(active->Handle())) InvalidateMenuLine(*parent);
+      }
       return true;
     default: return false;
   }

@@ -748,3 +748,34 @@ TEST_F(MdiFormTest, TheParentsFrameRefreshReachesTheClientBeneathABar) {
 }
 
 }  // namespace
+
+namespace {
+
+// A child's activation repaints the parent's frame only when the child is
+// maximised: then the parent's menu line shows its icon and buttons.
+TEST_F(MdiFormTest, OnlyAMaximisedChildsActivationRepaintsTheParentsFrame) {
+  for (TForm* child : children_) new TsSkinProvider(child);
+  framework_test::Pump();
+  struct TFramePaints : TWindowHook {
+    bool seen = false;
+    void HookProc(TMessage& m) override {
+      if (m.Msg == WM_NCPAINT) seen = true;
+      CallPrevious(m);
+    }
+  } paints;
+  paints.Attach(frame_);
+  HWND active = reinterpret_cast<HWND>(SendMessageW(Client(), WM_MDIGETACTIVE, 0, 0));
+  ASSERT_NE(active, nullptr);
+  for (const bool maximised : {false, true}) {
+    if (maximised) SendMessageW(active, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    framework_test::Pump();
+    paints.seen = false;
+    SendMessageW(active, WM_CHILDACTIVATE, 0, 0);
+    EXPECT_EQ(paints.seen, maximised) << (maximised ? "maximised" : "restored");
+  }
+  SendMessageW(active, WM_SYSCOMMAND, SC_RESTORE, 0);
+  paints.Detach();
+  ProviderGlobals().MaxMdiChildProvider = nullptr;
+}
+
+}  // namespace
