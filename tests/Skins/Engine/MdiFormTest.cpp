@@ -24,6 +24,7 @@
 #include "SkinEngineTestSupport.h"
 #include "SkinManager.h"
 #include "SkinProvider.h"
+#include "SkinWindows.h"
 #include "SkinableMenus.h"
 #include "StdCtrls.h"
 #include "SystemMenu.h"
@@ -776,6 +777,27 @@ TEST_F(MdiFormTest, OnlyAMaximisedChildsActivationRepaintsTheParentsFrame) {
   SendMessageW(active, WM_SYSCOMMAND, SC_RESTORE, 0);
   paints.Detach();
   ProviderGlobals().MaxMdiChildProvider = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The skin taken off an MDI parent lets its client window go back to the
+// system's look; the skin put back skins the client again.
+TEST_F(MdiFormTest, TheClientFollowsItsParentOutOfTheSkinAndBack) {
+  ASSERT_TRUE(provider_->MdiClientSkinner);
+  TWindowSkinNotices notices;  // the windows hear the manager's changes
+  manager_->SetNotices(&notices);
+  manager_->SetActive(false);
+  EXPECT_EQ(provider_->MdiClientSkinner, nullptr);
+  EXPECT_NE(SendSkinCommand(Client(), SkinCmdIsSkinned), 1);
+  manager_->SetActive(true);
+  ASSERT_TRUE(provider_->MdiClientSkinner);
+  EXPECT_NE(provider_->MdiClientSkinner->ClientHandler, nullptr);
+  EXPECT_EQ(SendSkinCommand(Client(), SkinCmdIsSkinned), 1);
+  EXPECT_EQ(ProviderGlobals().MDISkinProvider, provider_);
+  manager_->SetNotices(nullptr);
 }
 
 }  // namespace
