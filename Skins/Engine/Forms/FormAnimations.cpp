@@ -318,7 +318,9 @@ void PlaceAfterInChildOrder(TWinControl& control, TCustomForm& form) {
   if (parent == nullptr || !control.HandleAllocated() || !form.HandleAllocated()) return;
   bool found = false;
   for (int i = 0; i < parent->ControlCount() && !found; ++i) found = parent->Controls(i) == &form;
-  if (!found) return;
+  // A form among a control's children keeps a window of its own unless it
+  // is the parent's child window too; only a sibling window can be stacked on.
+  if (!found || !parent->HandleAllocated() || GetParent(form.Handle()) != parent->Handle()) return;
   // Just above the form among its siblings.
   HWND above = GetWindow(form.Handle(), GW_HWNDPREV);
   if (above == control.Handle()) return;
@@ -339,6 +341,7 @@ void CreateSkinChangeCover(TCustomForm& form) {
   TWinControl& cover = *SkinChangeCover;
   if (TWinControl* parent = form.Parent()) {
     cover.SetParent(parent);
+    cover.HandleNeeded();  // placed among the form's siblings, it needs its window first
     PlaceAfterInChildOrder(cover, form);
     const RECT bounds = form.BoundsRect();
     cover.SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);

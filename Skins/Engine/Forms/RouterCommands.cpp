@@ -99,7 +99,8 @@ void RemoveSkin(TsSkinProvider& p, TMessage& m) {
     return;
   }
   FreeScrollHandler(p, true);
-  if (HWND window = p.FormWindow()) DisableDwmTransitions(window);
+  // The system's own show and hide transitions come back with its look.
+  if (HWND window = p.FormWindow()) DisableDwmTransitions(window, false);
   p.SkinData->HandleSkinCommand(m);
   p.MenuLineCount = p.TitleSectionIndex = p.CaptionSectionIndex = -1;
   SendToChildControls(*p.HostForm, m);

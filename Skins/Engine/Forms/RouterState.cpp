@@ -799,8 +799,11 @@ bool RouteStateMessage(TsSkinProvider& p, TMessage& m) {
       p.CallSavedWindowProc(m);
       if (!ProviderAlive(&p)) return true;
       RemeasureMainMenu(p);
-      if (TsSkinProvider* parent = ProviderGlobals().MDISkinProvider; parent != nullptr && parent->MdiClientSkinner)
-        InvalidateMenuLine(*parent);
+      // The parent's menu line shows a maximised active child's icon and buttons.
+      if (TsSkinProvider* parent = ProviderGlobals().MDISkinProvider; parent != nullptr && parent->HostForm != nullptr) {
+        TForm* active = parent->HostForm->ActiveMDIChild();
+        if (active != nullptr && active->HandleAllocated() && IsZoomed(active->Handle())) InvalidateMenuLine(*parent);
+      }
       return true;
     default: return false;
   }
@@ -817,7 +820,7 @@ void RefreshMdiParentFrame(bool redrawNow) {
   parent->SkinData->EndUpdate(false);
   HWND window = parent->FormWindow();
   if (window == nullptr) return;
-  if (HWND client = GetWindow(window, GW_CHILD))  // the MDI client window
+  if (HWND client = parent->HostForm->ClientHandle())
     RedrawWindow(client, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | RDW_FRAME | (redrawNow ? RDW_UPDATENOW : 0));
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);

@@ -563,3 +563,44 @@ TEST_F(FormAnimationsTest, ASkinChangeFadesTheNewLookInOverTheOld) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without layered windows a form inside another control changes its skin
+// under a window of that control over the form's place, which shows the
+// screen's picture of the form. The framework gives such a form a window of
+// its own, not one among the control's: the form's window keeps its place.
+TEST_F(FormAnimationsTest, ASkinChangeCoverOfAFormInsideAControlIsAWindowOfThatControl) {
+  form_->Show();
+  auto* panel = new TPanel(form_.get());
+  panel->SetParent(form_.get());
+  panel->SetBounds(10, 10, 300, 200);
+  TForm inner(nullptr);
+  inner.SetBorderStyle(TFormBorderStyle::bsNone);
+  inner.SetParent(panel);
+  inner.SetBounds(20, 30, 150, 90);
+  inner.Show();
+  PumpUntil([] { return false; }, 50);
+  const HWND aboveForm = GetWindow(inner.Handle(), GW_HWNDPREV);
+  CreateSkinChangeCover(inner);
+  ASSERT_NE(SkinChangeCover, nullptr);
+  ASSERT_TRUE(SkinChangeCover->HandleAllocated());
+  HWND cover = SkinChangeCover->Handle();
+  EXPECT_EQ(SkinChangeCover->Parent(), panel);
+  EXPECT_EQ(GetParent(cover), panel->Handle());
+  EXPECT_EQ(GetWindow(inner.Handle(), GW_HWNDPREV), aboveForm);
+  EXPECT_TRUE(IsWindowVisible(cover));
+  const RECT bounds = SkinChangeCover->BoundsRect();
+  EXPECT_EQ(bounds.left, 20);
+  EXPECT_EQ(bounds.top, 30);
+  EXPECT_EQ(bounds.right, 170);
+  EXPECT_EQ(bounds.bottom, 120);
+  ASSERT_TRUE(SkinChangeCapture);
+  EXPECT_EQ(SkinChangeCapture->Width(), 150);
+  EXPECT_EQ(SkinChangeCapture->Height(), 90);
+  delete SkinChangeCover;
+  SkinChangeCover = nullptr;
+  SkinChangeCapture.reset();
+}
+
+}  // namespace

@@ -19,11 +19,14 @@
 #include "MdiMenuLine.h"
 #include "MdiWnd.h"
 #include "Menus.h"
+#include "RouterState.h"
 #include "SkinCommonData.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinManager.h"
 #include "SkinProvider.h"
+#include "SkinWindows.h"
 #include "SkinableMenus.h"
+#include "StdCtrls.h"
 #include "SystemMenu.h"
 #include "TextWin32.h"
 #include "WindowCapture.h"
@@ -820,6 +823,81 @@ TEST_F(MdiFormTest, CascadedChildrenAreEachShapedToTheirNewSize) {
     EXPECT_EQ(box.bottom - box.top, window.bottom - window.top) << child->Caption();
   }
   ProviderGlobals().MaxMdiChildProvider = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The parent's frame refreshed for a child reaches its MDI client window,
+// also when another child window of the parent (a bar at its top) lies above
+// the client.
+TEST_F(MdiFormTest, TheParentsFrameRefreshReachesTheClientBeneathABar) {
+  auto* bar = new TPanel(frame_);
+  bar->SetParent(frame_);
+  bar->SetAlign(TAlign::alTop);
+  bar->SetHeight(24);
+  bar->HandleNeeded();
+  SetWindowPos(bar->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  framework_test::Pump();
+  ASSERT_EQ(GetWindow(frame_->Handle(), GW_CHILD), bar->Handle());
+  ValidateRect(Client(), nullptr);
+  ASSERT_FALSE(GetUpdateRect(Client(), nullptr, FALSE));
+  RefreshMdiParentFrame(false);
+  EXPECT_TRUE(GetUpdateRect(Client(), nullptr, FALSE));
+  delete bar;
+}
+
+}  // namespace
+
+namespace {
+
+// A child's activation repaints the parent's frame only when the child is
+// maximised: then the parent's menu line shows its icon and buttons.
+TEST_F(MdiFormTest, OnlyAMaximisedChildsActivationRepaintsTheParentsFrame) {
+  for (TForm* child : children_) new TsSkinProvider(child);
+  framework_test::Pump();
+  struct TFramePaints : TWindowHook {
+    bool seen = false;
+    void HookProc(TMessage& m) override {
+      if (m.Msg == WM_NCPAINT) seen = true;
+      CallPrevious(m);
+    }
+  } paints;
+  paints.Attach(frame_);
+  HWND active = reinterpret_cast<HWND>(SendMessageW(Client(), WM_MDIGETACTIVE, 0, 0));
+  ASSERT_NE(active, nullptr);
+  for (const bool maximised : {false, true}) {
+    if (maximised) SendMessageW(active, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    framework_test::Pump();
+    paints.seen = false;
+    SendMessageW(active, WM_CHILDACTIVATE, 0, 0);
+    EXPECT_EQ(paints.seen, maximised) << (maximised ? "maximised" : "restored");
+  }
+  SendMessageW(active, WM_SYSCOMMAND, SC_RESTORE, 0);
+  paints.Detach();
+  ProviderGlobals().MaxMdiChildProvider = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The skin taken off an MDI parent lets its client window go back to the
+// system's look; the skin put back skins the client again.
+TEST_F(MdiFormTest, TheClientFollowsItsParentOutOfTheSkinAndBack) {
+  ASSERT_TRUE(provider_->MdiClientSkinner);
+  TWindowSkinNotices notices;  // the windows hear the manager's changes
+  manager_->SetNotices(&notices);
+  manager_->SetActive(false);
+  EXPECT_EQ(provider_->MdiClientSkinner, nullptr);
+  EXPECT_NE(SendSkinCommand(Client(), SkinCmdIsSkinned), 1);
+  manager_->SetActive(true);
+  ASSERT_TRUE(provider_->MdiClientSkinner);
+  EXPECT_NE(provider_->MdiClientSkinner->ClientHandler, nullptr);
+  EXPECT_EQ(SendSkinCommand(Client(), SkinCmdIsSkinned), 1);
+  EXPECT_EQ(ProviderGlobals().MDISkinProvider, provider_);
+  manager_->SetNotices(nullptr);
 }
 
 }  // namespace

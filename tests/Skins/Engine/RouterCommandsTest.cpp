@@ -1,5 +1,6 @@
 #include "RouterCommands.h"
 
+#include "FormTaskbar.h"
 #include "MenuBorders.h"
 #include "SkinableMenus.h"
 #include "SkinnedFormFixture.h"
@@ -13,6 +14,18 @@ using namespace lv;
 using skinned_form_test::SkinnedFormTest;
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new skinned_form_test::Environment);
+
+// What the window manager was last told of the form's show and hide
+// transitions: -1 nothing, 1 kept off, 0 let run.
+int g_transitionsOff = -1;
+HRESULT WINAPI NoteAttribute(HWND, DWORD attribute, LPCVOID value, DWORD) {
+  if (attribute == kDwmTransitionsForceDisabled) g_transitionsOff = *static_cast<const BOOL*>(value) ? 1 : 0;
+  return S_OK;
+}
+HRESULT WINAPI CompositionOn(BOOL* on) {
+  *on = TRUE;
+  return S_OK;
+}
 
 TEST_F(SkinnedFormTest, FormAnswersTheCommandsItIsAsked) {
   struct Case {
@@ -76,6 +89,42 @@ TEST_F(SkinnedFormTest, SkinCommandsKeepTheSkinnedMenusInStepWithTheSkin) {
   MenuInfoArray().push_back(TacMenuInfo{});
   SendSkinCommand(Window(), SkinCmdRemoveSkin, reinterpret_cast<LPARAM>(&manager_));
   EXPECT_TRUE(MenuInfoArray().empty());
+}
+
+// The skin keeps the window manager's own show and hide transitions off
+// while it animates the form itself; the form that goes back to the system's
+// look gets them back.
+TEST_F(SkinnedFormTest, TheSystemsTransitionsComeBackWithTheSystemsLook) {
+  TDwmFunctions dwm;
+  dwm.SetWindowAttribute = &NoteAttribute;
+  dwm.IsCompositionEnabled = &CompositionOn;
+  ReplaceDwmFunctions(&dwm);
+  struct Case {
+    const char* name;
+    bool active;
+    int transitionsOff;
+  };
+  for (const Case& c : {Case{"skin removed", false, 0}, Case{"skin back", true, 1}}) {
+    g_transitionsOff = -1;
+    manager_.SetActive(c.active);
+    EXPECT_EQ(g_transitionsOff, c.transitionsOff) << c.name;
+  }
+  ReplaceDwmFunctions(nullptr);
+}
+
+// A form that paints over its parent's picture is held still and let go by
+// the redraw lock commands; any other form paints on through them.
+TEST_F(SkinnedFormTest, TheRedrawLockHoldsOnlyAFormThatPaintsThroughItsParent) {
+  form_->Show();
+  for (const bool throughParent : {false, true}) {
+    provider_->SkinData->PaintUrgently = throughParent;
+    ASSERT_EQ(provider_->SkinData->NeedsParentRefresh(), throughParent);
+    SendSkinCommand(Window(), SkinCmdLockRedraw);
+    EXPECT_EQ(IsWindowVisible(Window()) != FALSE, !throughParent) << "held: " << throughParent;
+    SendSkinCommand(Window(), SkinCmdUnlockRedraw);
+    EXPECT_TRUE(IsWindowVisible(Window())) << "let go: " << throughParent;
+  }
+  provider_->SkinData->PaintUrgently = false;
 }
 
 }  // namespace
