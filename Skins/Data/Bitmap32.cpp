@@ -14,7 +14,14 @@ void CheckBitmapSize(int& width, int& height) {
 
 void Bitmap32::SetSize(int width, int height) {
   CheckBitmapSize(width, height);
-  pixels_.assign(std::size_t(width) * std::size_t(height), 0);
+  // A bitmap given a new size again and again (a window's cache while the
+  // window is resized) keeps its memory when it gets smaller and takes room
+  // to spare when it grows, so that a window pulled larger step by step does
+  // not allocate, fault in and free its cache anew at every step.
+  const std::size_t count = std::size_t(width) * std::size_t(height);
+  if (!pixels_.empty() && count > pixels_.capacity())
+    pixels_.reserve(std::max(count, std::min(pixels_.capacity() / 2 * 3, std::size_t(MaxPixels))));
+  pixels_.assign(count, 0);
   width_ = width;
   height_ = height;
 }

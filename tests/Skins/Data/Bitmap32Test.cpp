@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using lv::Bitmap32;
@@ -38,6 +40,33 @@ TEST(Bitmap32, SizesAreLimitedAndZeroIsEmpty) {
   EXPECT_EQ(b.Pixel(0, 0), 0u);
   EXPECT_EQ(b.Pixel(1, 0), 7u);
   EXPECT_EQ(b.Pixel(1, 1), 0u);
+}
+
+// A bitmap keeps its memory when it gets smaller and takes room to spare when
+// it grows: whatever it held before, SetSize gives 0 in every pixel, and a
+// copy is the picture.
+TEST(Bitmap32, ResizedBitmapsStartClearAndCopyOnlyThePicture) {
+  Bitmap32 b;
+  const struct {
+    int width, height;
+  } steps[] = {{4, 3}, {2, 2}, {3, 3}, {5, 4}, {1, 7}, {6, 6}, {0, 3}, {2, 5}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.width << " x " << step.height);
+    b.Fill(0xDEADBEEF);
+    b.SetSize(step.width, step.height);
+    EXPECT_EQ(b.PixelCount(), std::size_t(step.width) * std::size_t(step.height));
+    for (int y = 0; y < step.height; ++y)
+      for (int x = 0; x < step.width; ++x) ASSERT_EQ(b.Pixel(x, y), 0u) << x << "," << y;
+    b.FillRect({0, 0, 1, 1}, 9);
+    const Bitmap32 copy(b);
+    Bitmap32 assigned(8, 8);
+    assigned = b;
+    for (const Bitmap32* c : {&copy, static_cast<const Bitmap32*>(&assigned)}) {
+      EXPECT_EQ(c->Width(), step.width);
+      EXPECT_EQ(c->PixelCount(), b.PixelCount());
+      EXPECT_TRUE(std::equal(b.Data(), b.Data() + b.PixelCount(), c->Data()));
+    }
+  }
 }
 
 TEST(Bitmap32, AssignCopiesPixelsFormatAndTransparentColour) {
