@@ -15,21 +15,70 @@
 
 namespace lv {
 
+// The last four large 32-bit top-down DIB sections let go are kept for the
+// next of their size (a form printed whole for its snapshot, the frames of
+// its fade): fresh memory of a window's size costs more than the drawing.
+// What a taken bitmap holds is undefined. Per thread, kept to the program's end.
+namespace dib_spares_detail {
+struct TSpare {
+  HBITMAP Bitmap = nullptr;
+  void* Bits = nullptr;
+  int Width = 0, Height = 0;
+};
+constexpr int kSpareCount = 4;
+inline TSpare* Spares() {
+  thread_local TSpare spares[kSpareCount];
+  return spares;
+}
+}  // namespace dib_spares_detail
+
+// A kept bitmap of the size (its pixels in *bits), or nullptr.
+inline HBITMAP TakeSpareDib(int width, int height, void** bits) {
+  dib_spares_detail::TSpare* spares = dib_spares_detail::Spares();
+  for (int i = 0; i < dib_spares_detail::kSpareCount; ++i) {
+    dib_spares_detail::TSpare& spare = spares[i];
+    if (spare.Bitmap == nullptr || spare.Width != width || spare.Height != height) continue;
+    HBITMAP bitmap = spare.Bitmap;
+    *bits = spare.Bits;
+    spare = {};
+    return bitmap;
+  }
+  return nullptr;
+}
+
+// Keeps a bitmap (selected into no DC) for TakeSpareDib, or deletes it when
+// it is small; the oldest kept one goes.
+inline void KeepSpareDib(HBITMAP bitmap, void* bits, int width, int height) {
+  constexpr std::int64_t kLarge = 256 * 1024;
+  if (bits == nullptr || std::int64_t{width} * height < kLarge) {
+    DeleteObject(bitmap);
+    return;
+  }
+  dib_spares_detail::TSpare* spares = dib_spares_detail::Spares();
+  constexpr int last = dib_spares_detail::kSpareCount - 1;
+  if (spares[last].Bitmap != nullptr) DeleteObject(spares[last].Bitmap);
+  for (int i = last; i > 0; --i) spares[i] = spares[i - 1];
+  spares[0] = {bitmap, bits, width, height};
+}
+
 class TDibCanvas {
 public:
   explicit TDibCanvas(const Bitmap32& source) : width_(source.Width()), height_(source.Height()) {
     if (source.Empty()) return;
-    BITMAPINFO info = TopDownDibInfo(width_, height_);
     dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    bitmap_ = TakeSpareDib(width_, height_, &bits_);
+    if (bitmap_ == nullptr) {
+      BITMAPINFO info = TopDownDibInfo(width_, height_);
+      bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    }
     if (dc_ == nullptr || bitmap_ == nullptr || bits_ == nullptr) return;
     old_ = SelectObject(dc_, bitmap_);
     std::memcpy(bits_, source.Data(), source.PixelCount() * sizeof(std::uint32_t));
   }
   ~TDibCanvas() {
     if (old_ != nullptr) SelectObject(dc_, old_);
-    if (bitmap_ != nullptr) DeleteObject(bitmap_);
     if (dc_ != nullptr) DeleteDC(dc_);
+    if (bitmap_ != nullptr) KeepSpareDib(bitmap_, bits_, width_, height_);
   }
   TDibCanvas(const TDibCanvas&) = delete;
   TDibCanvas& operator=(const TDibCanvas&) = delete;

@@ -35,6 +35,7 @@
 #include "BitmapUtils.h"
 #include "BorderForm.h"
 #include "ControlTree.h"
+#include "DibCanvas.h"
 #include "FramePaint.h"
 #include "GlowWindows.h"
 #include "Graphics.h"
@@ -66,7 +67,10 @@ Bitmap32 FormSnapshot(TsSkinProvider& p, bool keepAlpha) {
     // skinned background and the graphic controls), then every child window.
     // Its client area lies where the frame cache has it (an extended border
     // widens the cache and moves the client area with it).
-    Bitmap32 whole(snapshot.Width(), snapshot.Height());
+    // The printing's bitmap is kept from one snapshot to the next: fresh
+    // memory of a form's size costs more than the printing.
+    static Bitmap32 whole;
+    whole.SetSize(snapshot.Width(), snapshot.Height());
     PaintControlToBitmap(whole, *p.HostForm, 0, 0);
     const int x0 = ClientOffsetX(p), y0 = ClientOffsetY(p);
     for (int y = 0; y < height; ++y)
@@ -132,7 +136,9 @@ std::unique_ptr<TForm> MakeAnimationCover(TComponent* owner) {
 void RunShowStepping(TLayeredPresenter& presenter, HWND cover, const Bitmap32& snapshot,
                      const std::vector<TAnimFrame>& frames, const std::function<void(std::uint8_t)>& afterFrame) {
   if (frames.empty()) return;
-  Bitmap32 work(snapshot.Width(), snapshot.Height());  // colour 0, alpha 0
+  // Colour 0, alpha 0, sized by the first stretched frame: a fade alone
+  // presents the snapshot itself.
+  Bitmap32 work;
   const int steps = static_cast<int>(frames.size()) - 1;
   bool wholeShown = false;
   TFramePacer pacer(AnimationClock(), steps);
@@ -158,7 +164,7 @@ void TLayeredPresenter::Release() {
     SelectObject(memory_, old_);
     DeleteDC(memory_);
   }
-  if (dib_ != nullptr) DeleteObject(dib_);
+  if (dib_ != nullptr) KeepSpareDib(dib_, bits_, width_, height_);
   memory_ = nullptr;
   dib_ = nullptr;
   old_ = nullptr;
@@ -170,9 +176,12 @@ void TLayeredPresenter::Release() {
 bool TLayeredPresenter::Prepare(int width, int height) {
   if (bits_ != nullptr && width == width_ && height == height_) return true;
   Release();
-  BITMAPINFO info = TopDownDibInfo(width, height);
   void* bits = nullptr;
-  dib_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  dib_ = TakeSpareDib(width, height, &bits);
+  if (dib_ == nullptr) {
+    BITMAPINFO info = TopDownDibInfo(width, height);
+    dib_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  }
   memory_ = CreateCompatibleDC(nullptr);
   if (dib_ == nullptr || bits == nullptr || memory_ == nullptr) {
     Release();
