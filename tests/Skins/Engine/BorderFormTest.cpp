@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DarkSkinCopy.h"
 #include "FramePaint.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
@@ -249,16 +250,16 @@ TEST_F(BorderFormTest, ASkinWithoutItsBorderPictureStillShowsTheCaption) {
                 {"InMaster", "BORDERMODE=1\r\nEXBORDER=@0000@0000@0010@0010@1@0\r\n"}};
   for (const auto& skin : kSkins) {
     SCOPED_TRACE(skin.Name);
-    fs::copy(fs::path(lv::test::SkinsFolder()) / "Shipped" / "Lumivarta Dark", dir / skin.Name,
-             fs::copy_options::recursive);
+    ASSERT_TRUE(lv::test::CopyDarkSkinWith(dir, skin.Name, {{"[GLOBALINFO]", skin.Lines}}));
     const auto text = ReadWholeFile((dir / skin.Name / "Options.dat").string());
     ASSERT_TRUE(text);
-    std::string options(text->begin(), text->end());
-    ASSERT_EQ(options.find("EXBORDER"), std::string::npos);
-    const auto global = options.find("[GLOBALINFO]");
-    ASSERT_NE(global, std::string::npos);
-    options.insert(options.find('\n', global) + 1, skin.Lines);
-    ASSERT_TRUE(WriteWholeFile((dir / skin.Name / "Options.dat").string(), {options.begin(), options.end()}));
+    const auto borderPictures = [](const std::string& lines) {
+      int count = 0;
+      for (size_t at = lines.find("EXBORDER"); at != std::string::npos; at = lines.find("EXBORDER", at + 1)) ++count;
+      return count;
+    };
+    // The shipped skin names no border picture: only the added lines may.
+    ASSERT_EQ(borderPictures({text->begin(), text->end()}), borderPictures(skin.Lines));
     manager_.SetSkinDirectory(dir.string());
     manager_.SetSkinName(skin.Name);
     ASSERT_EQ(manager_.SkinName(), skin.Name);

@@ -1,4 +1,5 @@
 #include "SkinEngineTestSupport.h"
+#include "DarkSkinCopy.h"
 #include "DialogHandler.h"
 
 #include <gtest/gtest.h>
@@ -513,17 +514,8 @@ TEST_F(DialogHandlerTest, ExtendedDrawModeMovesTheTitleButtonsByTheCentreOffset)
       {"Mode0", "BORDERMODE=0\r\n"},
       {"Mode1", "BORDERMODE=1\r\n"},
       {"Mode1InMaster", "BORDERMODE=1\r\nEXBORDER=@0000@0000@0010@0010@1@0\r\n"}};
-  for (const auto& [name, lines] : kSkins) {
-    const fs::path skin = dir / name;
-    fs::copy(fs::path(lv::test::SkinsFolder()) / "Shipped" / "Lumivarta Dark", skin, fs::copy_options::recursive);
-    const auto text = ReadWholeFile((skin / "Options.dat").string());
-    ASSERT_TRUE(text);
-    std::string options(text->begin(), text->end());
-    const auto global = options.find("[GLOBALINFO]");
-    ASSERT_NE(global, std::string::npos);
-    options.insert(options.find('\n', global) + 1, std::string(lines) + "CENTEROFFSET=6\r\n");
-    ASSERT_TRUE(WriteWholeFile((skin / "Options.dat").string(), {options.begin(), options.end()}));
-  }
+  for (const auto& [name, lines] : kSkins)
+    ASSERT_TRUE(lv::test::CopyDarkSkinWith(dir, name, {{"[GLOBALINFO]", std::string(lines) + "CENTEROFFSET=6\r\n"}}));
   manager_->SetSkinDirectory(dir.string());
   manager_->SetExtendedBorders(true);
   std::vector<int> tops;
@@ -602,16 +594,8 @@ TEST_F(DialogHandlerTest, AGradientDialogResizedInItsBorderRefreshesItsChildrens
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / "lv-dialog-gradient";
   fs::remove_all(dir);
-  const fs::path skin = dir / "Gradient";
-  fs::create_directories(dir);
-  fs::copy(fs::path(lv::test::SkinsFolder()) / "Shipped" / "Lumivarta Dark", skin, fs::copy_options::recursive);
-  const auto text = ReadWholeFile((skin / "Options.dat").string());
-  ASSERT_TRUE(text);
-  std::string options(text->begin(), text->end());
-  const auto section = options.find("[DIALOG]");
-  ASSERT_NE(section, std::string::npos);
-  options.insert(options.find('\n', section) + 1, "GRADIENTDATA=2105376;4210752;100;0;0\r\nGRADIENTPERCENT=100\r\n");
-  ASSERT_TRUE(WriteWholeFile((skin / "Options.dat").string(), {options.begin(), options.end()}));
+  ASSERT_TRUE(lv::test::CopyDarkSkinWith(
+      dir, "Gradient", {{"[DIALOG]", "GRADIENTDATA=2105376;4210752;100;0;0\r\nGRADIENTPERCENT=100\r\n"}}));
   manager_->SetSkinDirectory(dir.string());
   manager_->SetSkinName("Gradient");
   ASSERT_EQ(manager_->SkinName(), "Gradient");

@@ -1,5 +1,6 @@
 #include "GlowWindows.h"
 
+#include "DarkSkinCopy.h"
 #include "FramePaint.h"
 #include "Forms.h"
 #include "SkinGdi.h"
@@ -50,20 +51,11 @@ protected:
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / "lv-glow-windows";
     fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy(fs::path(lv::test::SkinsFolder()) / "Shipped" / "Lumivarta Dark", dir / "Glowing",
-             fs::copy_options::recursive);
-    const auto text = ReadWholeFile((dir / "Glowing" / "Options.dat").string());
-    ASSERT_TRUE(text);
-    std::string options(text->begin(), text->end());
-    const auto at = options.find("[BUTTON]");
-    ASSERT_NE(at, std::string::npos);
-    options.insert(options.find('\n', at) + 1, "GLOW0=^0000^0000^0024^0048^0006^0006^0006^0006^1^1^4^0\r\n");
     // The close button's glow: a 40 x 30 picture reaching 6 pixels beyond the button.
-    const auto global = options.find("[GLOBALINFO]");
-    ASSERT_NE(global, std::string::npos);
-    options.insert(options.find('\n', global) + 1, "BICONCLOSEGLOW0=@0000@0000@0040@0030@1@0\r\nBICONCLOSEGLOWMARGIN=6\r\n");
-    ASSERT_TRUE(WriteWholeFile((dir / "Glowing" / "Options.dat").string(), {options.begin(), options.end()}));
+    ASSERT_TRUE(lv::test::CopyDarkSkinWith(
+        dir, "Glowing",
+        {{"[BUTTON]", "GLOW0=^0000^0000^0024^0048^0006^0006^0006^0006^1^1^4^0\r\n"},
+         {"[GLOBALINFO]", "BICONCLOSEGLOW0=@0000@0000@0040@0030@1@0\r\nBICONCLOSEGLOWMARGIN=6\r\n"}}));
     PrepareProgramSkinManager(manager_);
     manager_.SetSkinDirectory(dir.string());
     manager_.SetSkinName("Glowing");

@@ -8,12 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "DarkSkinCopy.h"
 #include "PngWriter.h"
 #include "SkinCommonData.h"
 #include "StdCtrls.h"
@@ -465,20 +464,8 @@ TEST(ScrollWndPaintTest, ArrowsAreHitWhereTheyArePainted) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::temp_directory_path() / "lv-scroll-arrows";
   fs::remove_all(folder);
-  fs::create_directories(folder);
-  fs::copy(fs::path(lv::test::SkinsFolder()) / "Shipped" / "Lumivarta Dark", folder / "Big Arrows",
-           fs::copy_options::recursive);
-  const fs::path options = folder / "Big Arrows" / "Options.dat";
-  std::stringstream text;
-  text << std::ifstream(options, std::ios::binary).rdbuf();
-  std::string ini = text.str();
-  for (const char* section : {"[SCROLLBTNTOP]", "[SCROLLBTNLEFT]"}) {
-    const size_t at = ini.find(section);
-    ASSERT_NE(at, std::string::npos) << section;
-    const size_t line = ini.find('\n', at);
-    ini.insert(line + 1, "RESERVEDBOOLEAN=1\r\n");
-  }
-  std::ofstream(options, std::ios::binary | std::ios::trunc) << ini;
+  ASSERT_TRUE(lv::test::CopyDarkSkinWith(
+      folder, "Big Arrows", {{"[SCROLLBTNTOP]", "RESERVEDBOOLEAN=1\r\n"}, {"[SCROLLBTNLEFT]", "RESERVEDBOOLEAN=1\r\n"}}));
 
   TsSkinManager manager;
   PrepareProgramSkinManager(manager);
