@@ -926,6 +926,27 @@ TEST_F(DialogHandlerTest, ShownUnderCompositionTheDialogHidesTheSystemsPaintAndT
   EXPECT_GE(timesOff(), 1) << "shown";
 }
 
+// The dialog as the screen shows it after a whole repaint of it and its
+// children.
+RgbaImage RepaintedWhole(HWND dialog) {
+  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Pump();
+  return CaptureScreenOver(dialog);
+}
+
+// The pixels of the child's place (the pictures are of the dialog's window)
+// in which two pictures of the dialog differ.
+int PixelsDifferingOver(HWND dialog, HWND child, const RgbaImage& a, const RgbaImage& b) {
+  RECT window{}, box{};
+  GetWindowRect(dialog, &window);
+  GetWindowRect(child, &box);
+  OffsetRect(&box, -window.left, -window.top);
+  int differing = 0;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x) differing += At(a, x, y) != At(b, x, y) ? 1 : 0;
+  return differing;
+}
+
 // Under composition the dialog's first frame paint, its border window not
 // yet shown, shows the border and gives the dialog the focus. The group box,
 // which lies over the dialog's background, is on the screen after it just as
@@ -951,9 +972,7 @@ TEST_F(DialogHandlerTest, GroupBoxStaysAfterTheFocusStepOfTheFramePaint) {
   GetWindowRect(GetDlgItem(dialog, engine_test::tdGroup), &box);
   OffsetRect(&box, -window.left, -window.top);
   const RgbaImage shown = CaptureScreenOver(dialog);
-  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  Pump();
-  const RgbaImage repainted = CaptureScreenOver(dialog);
+  const RgbaImage repainted = RepaintedWhole(dialog);
   ASSERT_GT(shown.width, 0);
   ASSERT_EQ(shown.width, repainted.width);
   // The box's left side, beside its check box, differs from the background
@@ -963,10 +982,7 @@ TEST_F(DialogHandlerTest, GroupBoxStaysAfterTheFocusStepOfTheFramePaint) {
   const PixelRect side{box.left, middle - 4, box.left + 4, middle + 4};
   EXPECT_FALSE(InkBounds(repainted, side, ground).IsEmpty()) << "the repainted box";
   EXPECT_FALSE(InkBounds(shown, side, ground).IsEmpty()) << "the box after the frame paint";
-  int differing = 0;
-  for (int y = box.top; y < box.bottom; ++y)
-    for (int x = box.left; x < box.right; ++x) differing += At(shown, x, y) != At(repainted, x, y) ? 1 : 0;
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(PixelsDifferingOver(dialog, GetDlgItem(dialog, engine_test::tdGroup), shown, repainted), 0);
   manager_->SetExtendedBorders(false);
 }
 
@@ -990,24 +1006,14 @@ TEST_F(DialogHandlerTest, GroupBoxIsThereAtOnceWhenTheDialogIsRepaintedAlone) {
   };
   for (const auto& [name, repaint] : repaints) {
     SCOPED_TRACE(name);
-    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    Pump();
+    RepaintedWhole(dialog);
     repaint();
     // The screen as it is now: no queued message handled.
     const RgbaImage shown = CaptureScreenOver(dialog);
-    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    Pump();
-    const RgbaImage repainted = CaptureScreenOver(dialog);
+    const RgbaImage repainted = RepaintedWhole(dialog);
     ASSERT_GT(shown.width, 0);
     ASSERT_EQ(shown.width, repainted.width);
-    RECT window{}, box{};
-    GetWindowRect(dialog, &window);
-    GetWindowRect(group, &box);
-    OffsetRect(&box, -window.left, -window.top);
-    int differing = 0;
-    for (int y = box.top; y < box.bottom; ++y)
-      for (int x = box.left; x < box.right; ++x) differing += At(shown, x, y) != At(repainted, x, y) ? 1 : 0;
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(PixelsDifferingOver(dialog, group, shown, repainted), 0);
   }
 }
 
