@@ -1225,10 +1225,17 @@ void TacDialogWnd::HandleSize(TMessage& message) {
         if (((SkinData->BackgroundKind & 2) != 0 && height != LastClientRect.bottom) ||
             ((SkinData->BackgroundKind & 1) != 0 && width != LastClientRect.right))
           BroadcastToChildWindows(Wnd, TMessage{SkinMessage(), MAKEWPARAM(1, SkinCmdRefreshBackground), 0, 0});
-        RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_NOFRAME);
-        if (HWND border = BorderClientBorderWindow())
+        // A shown scroll bar would flicker under an erase: the client is then
+        // only repainted, and the border window keeps its place.
+        HWND border = BorderClientBorderWindow();
+        const bool scrollBarShown = (HBar && HBar->Shown) || (VBar && VBar->Shown);
+        if (border != nullptr && !scrollBarShown) {
+          RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_NOFRAME);
           SetWindowPos(border, Wnd, 0, 0, 0, 0,
                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
+        } else {
+          RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW | RDW_NOFRAME);
+        }
       }
     }
   }

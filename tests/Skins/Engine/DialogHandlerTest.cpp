@@ -625,6 +625,41 @@ TEST_F(DialogHandlerTest, AGradientDialogResizedInItsBorderRefreshesItsChildrens
   manager_->SetExtendedBorders(false);
 }
 
+int gErases = 0;
+LRESULT CALLBACK NoteErase(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  if (msg == WM_ERASEBKGND) ++gErases;
+  // A window that keeps its own region: the region's repaint erases nothing.
+  if (msg == 0xBC4D && wParam == 0x41A2) return 0x41A2;
+  return DefSubclassProc(window, msg, wParam, lParam);
+}
+
+// A dialog in its extended border has its client background erased when it
+// grows, unless a scroll bar shows: that one is only repainted.
+TEST_F(DialogHandlerTest, AResizeInTheBorderErasesOnlyWithoutAScrollBar) {
+  manager_->SetExtendedBorders(true);
+  for (const bool scrolled : {false, true}) {
+    SCOPED_TRACE(scrolled ? "scroll bar" : "none");
+    engine_test::TestDialogOptions sizable;
+    sizable.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | (scrolled ? WS_VSCROLL : 0);
+    HWND dialog = Open(sizable);
+    TacDialogWnd* handler = HandlerOf(dialog);
+    ASSERT_NE(handler, nullptr);
+    ASSERT_NE(handler->ExtBorder, nullptr);
+    ASSERT_EQ(handler->VBar != nullptr && handler->VBar->Shown, scrolled);
+    ASSERT_TRUE(SetWindowSubclass(dialog, NoteErase, 1, 0));
+    RECT r{};
+    GetWindowRect(dialog, &r);
+    gErases = 0;
+    // The system itself asks for no repaint: what is erased is the handler's.
+    SetWindowPos(dialog, nullptr, 0, 0, r.right - r.left + 40, r.bottom - r.top + 40,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    EXPECT_EQ(gErases > 0, !scrolled);
+    RemoveWindowSubclass(dialog, NoteErase, 1);
+    DestroyWindow(dialog);
+  }
+  manager_->SetExtendedBorders(false);
+}
+
 // A hovered title button glows in through its glow window, ten steps of 25
 // up to full strength, and out when the mouse leaves; hiding the dialog
 // frees the fades. With and without the extended border.
