@@ -614,7 +614,7 @@ void TacDialogWnd::PaintTitleButtons(Bitmap32& cache, const TDialogFrameInput& i
   const TsSkinData& skin = manager.LoadedSkin();
   const int global = manager.GlobalInfoIndex();
   const bool zoomed = in.Zoomed, iconic = in.Iconic;
-  const int restore = manager.FindMaskIndex(global, "GLOBALINFO", "BICONNORM");
+  const int restore = GlobalOrOwnMask("BICONNORM");
   const int bigClose = manager.FindMaskIndex(global, "GLOBALINFO", "BICONCLOSE");
   // The mask each button shows now (restore instead of maximize or minimize).
   std::array<int, 4> shown{Buttons[dbClose].MaskIndex, Buttons[dbMax].MaskIndex, Buttons[dbMin].MaskIndex,
@@ -863,6 +863,15 @@ TDialogTitleButton* TacDialogWnd::ButtonByCode(int code) {
   }
 }
 
+// A title-button picture of the skin's global options, else of the dialog's
+// own section; -1 when neither has it.
+int TacDialogWnd::GlobalOrOwnMask(const char* name) const {
+  if (SkinManager == nullptr) return -1;
+  const int global = SkinManager->FindMaskIndex(SkinManager->GlobalInfoIndex(), "GLOBALINFO", name);
+  if (global >= 0 || SkinData == nullptr) return global;
+  return SkinManager->FindMaskIndex(SkinData->SectionIndex, SkinData->SkinSection(), name);
+}
+
 // Repaints one title button in its state: its place restored from the
 // backup of the title band, its mask drawn, the rectangle put on the window.
 void TacDialogWnd::RepaintButton(int code) {
@@ -872,12 +881,14 @@ void TacDialogWnd::RepaintButton(int code) {
     return;
   Bitmap32& cache = *SkinData->CacheBitmap;
   const TsSkinManager& manager = *SkinManager;
-  const int global = manager.GlobalInfoIndex();
   int maskIndex = button->MaskIndex;
   const bool zoomed = IsZoomed(Wnd) != FALSE, iconic = IsIconic(Wnd) != FALSE;
   if ((code == HTMAXBUTTON && zoomed) || (code == HTMINBUTTON && iconic)) {
-    const int restore = manager.FindMaskIndex(global, "GLOBALINFO", "BICONNORM");
+    const int restore = GlobalOrOwnMask("BICONNORM");
     if (restore >= 0) maskIndex = restore;
+  } else if (code == HTMAXBUTTON && iconic) {
+    const int maximize = GlobalOrOwnMask("BICONMAX");
+    if (maximize >= 0) maskIndex = maximize;
   }
   const TsMaskData* mask = MaskAt(manager, maskIndex);
   if (mask == nullptr) return;

@@ -154,6 +154,7 @@ private:
   void SetHotItem(int code);
   void SetPressedItem(int code);
   void RepaintButton(int code);
+  int GlobalOrOwnMask(const char* name) const;
   TDialogTitleButton* ButtonByCode(int code);
   bool NcButtonDown(TMessage& message);
   void NcButtonUp(TMessage& message);

@@ -660,6 +660,51 @@ TEST_F(DialogHandlerTest, AResizeInTheBorderErasesOnlyWithoutAScrollBar) {
   manager_->SetExtendedBorders(false);
 }
 
+// A skin whose restore picture is the dialog's own (none in the global
+// options) shows it on the maximize button of a zoomed dialog, as a skin
+// with that picture among its global options does.
+TEST_F(DialogHandlerTest, AZoomedDialogTakesTheRestorePictureOfItsOwnSection) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-dialog-restore";
+  const std::string picture = "BICONNORM=@0139@0359@0277@0419@3@1\r\n";  // another picture of the skin
+  ASSERT_TRUE(lv::test::CopyDarkSkinWith(dir, "Global", {{"[GLOBALINFO]", picture}}));
+  ASSERT_TRUE(lv::test::CopyDarkSkinWith(dir, "Own", {{"[DIALOG]", picture}}));
+  {  // The global restore picture of the copy is taken away.
+    const fs::path options = dir / "Own" / "Options.dat";
+    std::ostringstream read;
+    read << std::ifstream(options, std::ios::binary).rdbuf();
+    std::string text = read.str();
+    const size_t global = text.find("\nBICONNORM=");
+    ASSERT_NE(global, std::string::npos);
+    ASSERT_LT(global, text.find("[DIALOG]"));
+    text.replace(global + 1, 9, "XICONNORM");
+    std::ofstream(options, std::ios::binary | std::ios::trunc) << text;
+  }
+  manager_->SetSkinDirectory(dir.string());
+  std::vector<std::vector<std::uint32_t>> shown;
+  for (const char* skin : {"Global", "Own"}) {
+    SCOPED_TRACE(skin);
+    manager_->SetSkinName(skin);
+    ASSERT_EQ(manager_->SkinName(), skin);
+    engine_test::TestDialogOptions sizable;
+    sizable.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX;
+    HWND dialog = Open(sizable);
+    TacDialogWnd* handler = HandlerOf(dialog);
+    ASSERT_NE(handler, nullptr);
+    ShowWindow(dialog, SW_MAXIMIZE);
+    Pump();
+    ASSERT_TRUE(IsZoomed(dialog));
+    const RECT r = handler->Buttons[dbMax].Rect;
+    ASSERT_LT(r.left, r.right);
+    std::vector<std::uint32_t> pixels;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) pixels.push_back(CacheRgb(*handler->SkinData->CacheBitmap, x, y));
+    shown.push_back(pixels);
+    DestroyWindow(dialog);
+  }
+  EXPECT_EQ(shown[0], shown[1]);
+}
+
 // A hovered title button glows in through its glow window, ten steps of 25
 // up to full strength, and out when the mouse leaves; hiding the dialog
 // frees the fades. With and without the extended border.
