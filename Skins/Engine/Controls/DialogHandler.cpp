@@ -879,6 +879,8 @@ void TacDialogWnd::RepaintButton(int code) {
   if (button == nullptr || RectOf(*button).IsEmpty() || SkinManager == nullptr || SkinData == nullptr ||
       !SkinData->CacheBitmap)
     return;
+  // A button squeezed onto the icon of a too narrow title is left alone.
+  if (button->Rect.left <= FrameInput().BorderWidth + GetSystemMetrics(SM_CXSMICON)) return;
   Bitmap32& cache = *SkinData->CacheBitmap;
   const TsSkinManager& manager = *SkinManager;
   int maskIndex = button->MaskIndex;

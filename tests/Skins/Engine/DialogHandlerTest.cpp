@@ -705,6 +705,40 @@ TEST_F(DialogHandlerTest, AZoomedDialogTakesTheRestorePictureOfItsOwnSection) {
   EXPECT_EQ(shown[0], shown[1]);
 }
 
+// A hot title button is painted over the title only where it lies right of
+// the icon: a dialog too narrow for its buttons keeps its icon.
+TEST_F(DialogHandlerTest, AHotTitleButtonIsNotPaintedOverTheIcon) {
+  manager_->Effects().AllowGlowing = false;
+  for (const int width : {300, 50}) {
+    SCOPED_TRACE(width);
+    HWND dialog = Open();
+    TacDialogWnd* handler = HandlerOf(dialog);
+    ASSERT_NE(handler, nullptr);
+    RECT w{};
+    GetWindowRect(dialog, &w);
+    SetWindowPos(dialog, nullptr, 0, 0, width, w.bottom - w.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    Pump();
+    const RECT r = handler->Buttons[dbClose].Rect;
+    ASSERT_LT(r.left, r.right);
+    const bool overIcon = width == 50;
+    ASSERT_EQ(r.left < GetSystemMetrics(SM_CXSMICON), overIcon) << r.left;
+    const auto pixels = [&] {
+      std::vector<std::uint32_t> all;
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = std::max<int>(r.left, 0); x < r.right; ++x)
+          all.push_back(CacheRgb(*handler->SkinData->CacheBitmap, x, y));
+      return all;
+    };
+    const auto normal = pixels();
+    const POINT centre = ButtonCentre(*handler, dbClose);
+    SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y));
+    ASSERT_EQ(handler->Buttons[dbClose].State, 1);
+    EXPECT_EQ(pixels() != normal, !overIcon);
+    DestroyWindow(dialog);
+  }
+}
+
 // A hovered title button glows in through its glow window, ten steps of 25
 // up to full strength, and out when the mouse leaves; hiding the dialog
 // frees the fades. With and without the extended border.
