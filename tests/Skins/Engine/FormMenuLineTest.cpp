@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ControlTree.h"
+#include "FormTaskbar.h"
 #include "Forms.h"
 #include "FramePaint.h"
 #include "FrameServices.h"
@@ -234,6 +235,42 @@ TEST_F(FormMenuLineTest, TheWholeLineIsTheSkinsInEachSkin) {
       const int width = CaptionExtent(shot, *provider.MenuLineBackground, ItemRect(i), windowOrigin);
       EXPECT_NEAR(width, MenuTextWidth(text), 4);
     }
+    form_.reset();
+  }
+}
+
+// Under desktop composition the frame paint hands the main menu to the
+// painter before its items, even when no item drawn needs it: here the shown
+// items draw themselves and only the hidden one is left without events.
+TEST_F(FormMenuLineTest, UnderCompositionTheFramePaintPreparesTheMainMenuFirst) {
+  static TDwmFunctions composition;
+  composition.IsCompositionEnabled = [](BOOL* on) -> HRESULT {
+    *on = TRUE;
+    return S_OK;
+  };
+  struct TDwmRestore {
+    ~TDwmRestore() { ReplaceDwmFunctions(nullptr); }
+  } restore;
+  UseSkin("Lumivarta Dark");
+  for (const bool composed : {false, true}) {
+    SCOPED_TRACE(composed);
+    ReplaceDwmFunctions(nullptr);
+    TsSkinProvider& provider = MakeForm(520);
+    TMainMenu& menu = *form_->Menu();
+    TMenuItem& hidden = *menu.Items().Items(4);
+    hidden.SetVisible(false);
+    Pump();
+    // No pumping from here on: the form's activation prepares its menus too.
+    for (int i = 0; i < 4; ++i) {
+      TMenuItem& item = *menu.Items().Items(i);
+      item.OnMeasureItem = [](TObject*, TCanvas&, int&, int&) {};
+      item.OnAdvancedDrawItem = [](TObject*, TCanvas&, RECT, TOwnerDrawState) {};
+    }
+    FormMenuServices().PrepareMainMenu(menu, false);
+    ASSERT_FALSE(hidden.OnAdvancedDrawItem);
+    if (composed) ReplaceDwmFunctions(&composition);
+    InvalidateMenuLine(provider);
+    EXPECT_EQ(static_cast<bool>(hidden.OnAdvancedDrawItem), composed);
     form_.reset();
   }
 }
