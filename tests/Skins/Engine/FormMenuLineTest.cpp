@@ -14,6 +14,7 @@
 #include "FormTaskbar.h"
 #include "Forms.h"
 #include "FramePaint.h"
+#include "MenuBorders.h"
 #include "FrameServices.h"
 #include "Menus.h"
 #include "PngWriter.h"
@@ -273,6 +274,26 @@ TEST_F(FormMenuLineTest, UnderCompositionTheFramePaintPreparesTheMainMenuFirst) 
     EXPECT_EQ(static_cast<bool>(hidden.OnAdvancedDrawItem), composed);
     form_.reset();
   }
+}
+
+// A drop-down of the form's own opening forgets the last popup's measuring,
+// so that its window is framed by the skin only once its own items are
+// measured; a window menu leaves it alone.
+TEST_F(FormMenuLineTest, AnOwnDropDownOpeningForgetsTheLastPopupsMeasuring) {
+  UseSkin("Lumivarta Dark");
+  MakeForm(520);
+  struct Case {
+    bool WindowMenu;
+    bool MeasuredAfter;
+  };
+  for (const Case c : {Case{false, false}, Case{true, true}}) {
+    SCOPED_TRACE(c.WindowMenu);
+    HMENU popup = c.WindowMenu ? GetSystemMenu(Window(), FALSE) : form_->Menu()->Items().Items(0)->Handle();
+    MenuMeasured = true;
+    SendMessageW(Window(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(0, c.WindowMenu ? 1 : 0));
+    EXPECT_EQ(MenuMeasured, c.MeasuredAfter);
+  }
+  MenuMeasured = false;
 }
 
 TEST_F(FormMenuLineTest, AChangedItemShowsAtOnce) {
