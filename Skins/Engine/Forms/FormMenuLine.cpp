@@ -9,6 +9,7 @@
 #include "ControlTree.h"
 #include "DibCanvas.h"
 #include "FramePaint.h"
+#include "FormTaskbar.h"
 #include "FrameServices.h"
 #include "MenuLineGeometry.h"
 #include "SkinCommonData.h"
@@ -194,6 +195,10 @@ void PaintMenuLine(TsSkinProvider& provider, Bitmap32& cache, const TFrameLayout
 
   // The top items, drawn by their own events into the cache.
   if (line.IsEmpty()) return;
+  // Under desktop composition the painter gets the main menu before any item
+  // is drawn (its handle may be rebuilt by that).
+  if (DwmCompositionActive() && manager == TsSkinManager::Default())
+    if (const auto& prepare = FormMenuServices().PrepareMainMenu) prepare(*menu, provider.DrawNonClientArea());
   HMENU handle = GetMenu(window);
   if (handle == nullptr) return;
   Bitmap32 band = NewBitmap32(line.Width(), line.Height());

@@ -43,6 +43,9 @@ struct TFormMenuServices {
   std::function<void(TMenuItem& item, bool on)> HookSingleItem;
   // The popup menus' border records of the skin go (they are made anew).
   std::function<void()> ClearMenuInfoList;
+  // A popup opens that is not a window menu: its window is framed by the
+  // skin only once its own items have been measured.
+  std::function<void()> ClearMenuMeasured;
 };
 TFormMenuServices& FormMenuServices();
 

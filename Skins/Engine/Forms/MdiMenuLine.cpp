@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "FormMenuLine.h"
 #include "FramePaint.h"
 #include "FrameServices.h"
 #include "MdiForm.h"
@@ -119,7 +120,10 @@ void PaintMdiIconsCover(TsSkinProvider& provider) {
 
 bool RebuildMdiWindowMenu(TsSkinProvider& provider, TMessage& message) {
   auto* popup = reinterpret_cast<HMENU>(message.WParam);
-  if (HIWORD(message.LParam) != 0) EnableMenuItem(popup, SC_SIZE, MF_BYCOMMAND | MF_GRAYED);
+  if (HIWORD(message.LParam) != 0)
+    EnableMenuItem(popup, SC_SIZE, MF_BYCOMMAND | MF_GRAYED);
+  else if (const auto& clear = FormMenuServices().ClearMenuMeasured)
+    clear();
   TCustomForm* form = provider.HostForm;
   if (!IsMdiParent(provider) || form->MDIChildCount() == 0 || form->WindowMenu() == nullptr ||
       !provider.MdiClientSkinner)

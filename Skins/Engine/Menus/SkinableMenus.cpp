@@ -844,6 +844,7 @@ void RegisterSkinnedMenus() {
     if (TsSkinableMenus* menus = DefaultMenuPainter()) menus->HookSingleItem(item, on);
   };
   forms.ClearMenuInfoList = [] { ClearMenuInfoList(); };
+  forms.ClearMenuMeasured = [] { MenuMeasured = false; };
   HandlerServices().HookPopupMenu = [](TsSkinManager& manager, TControl& control) {
     auto* menus = dynamic_cast<TsSkinableMenus*>(manager.MenuPainter());
     if (menus == nullptr) return;

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "ControlTree.h"
+#include "FormTaskbar.h"
 #include "Forms.h"
 #include "FramePaint.h"
+#include "MenuBorders.h"
 #include "FrameServices.h"
 #include "Menus.h"
 #include "PngWriter.h"
@@ -236,6 +238,62 @@ TEST_F(FormMenuLineTest, TheWholeLineIsTheSkinsInEachSkin) {
     }
     form_.reset();
   }
+}
+
+// Under desktop composition the frame paint hands the main menu to the
+// painter before its items, even when no item drawn needs it: here the shown
+// items draw themselves and only the hidden one is left without events.
+TEST_F(FormMenuLineTest, UnderCompositionTheFramePaintPreparesTheMainMenuFirst) {
+  static TDwmFunctions composition;
+  composition.IsCompositionEnabled = [](BOOL* on) -> HRESULT {
+    *on = TRUE;
+    return S_OK;
+  };
+  struct TDwmRestore {
+    ~TDwmRestore() { ReplaceDwmFunctions(nullptr); }
+  } restore;
+  UseSkin("Lumivarta Dark");
+  for (const bool composed : {false, true}) {
+    SCOPED_TRACE(composed);
+    ReplaceDwmFunctions(nullptr);
+    TsSkinProvider& provider = MakeForm(520);
+    TMainMenu& menu = *form_->Menu();
+    TMenuItem& hidden = *menu.Items().Items(4);
+    hidden.SetVisible(false);
+    Pump();
+    // No pumping from here on: the form's activation prepares its menus too.
+    for (int i = 0; i < 4; ++i) {
+      TMenuItem& item = *menu.Items().Items(i);
+      item.OnMeasureItem = [](TObject*, TCanvas&, int&, int&) {};
+      item.OnAdvancedDrawItem = [](TObject*, TCanvas&, RECT, TOwnerDrawState) {};
+    }
+    FormMenuServices().PrepareMainMenu(menu, false);
+    ASSERT_FALSE(hidden.OnAdvancedDrawItem);
+    if (composed) ReplaceDwmFunctions(&composition);
+    InvalidateMenuLine(provider);
+    EXPECT_EQ(static_cast<bool>(hidden.OnAdvancedDrawItem), composed);
+    form_.reset();
+  }
+}
+
+// A drop-down of the form's own opening forgets the last popup's measuring,
+// so that its window is framed by the skin only once its own items are
+// measured; a window menu leaves it alone.
+TEST_F(FormMenuLineTest, AnOwnDropDownOpeningForgetsTheLastPopupsMeasuring) {
+  UseSkin("Lumivarta Dark");
+  MakeForm(520);
+  struct Case {
+    bool WindowMenu;
+    bool MeasuredAfter;
+  };
+  for (const Case c : {Case{false, false}, Case{true, true}}) {
+    SCOPED_TRACE(c.WindowMenu);
+    HMENU popup = c.WindowMenu ? GetSystemMenu(Window(), FALSE) : form_->Menu()->Items().Items(0)->Handle();
+    MenuMeasured = true;
+    SendMessageW(Window(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(0, c.WindowMenu ? 1 : 0));
+    EXPECT_EQ(MenuMeasured, c.MeasuredAfter);
+  }
+  MenuMeasured = false;
 }
 
 TEST_F(FormMenuLineTest, AChangedItemShowsAtOnce) {
