@@ -18,7 +18,8 @@ namespace lv {
 // The last four large 32-bit top-down DIB sections let go are kept for the
 // next of their size (a form printed whole for its snapshot, the frames of
 // its fade): fresh memory of a window's size costs more than the drawing.
-// What a taken bitmap holds is undefined. Per thread, kept to the program's end.
+// What a taken bitmap holds is undefined. Per thread, deleted when the
+// thread ends.
 namespace dib_spares_detail {
 struct TSpare {
   HBITMAP Bitmap = nullptr;
@@ -26,9 +27,19 @@ struct TSpare {
   int Width = 0, Height = 0;
 };
 constexpr int kSpareCount = 4;
+struct TSpares {
+  TSpare Items[kSpareCount];
+  TSpares() = default;
+  TSpares(const TSpares&) = delete;
+  TSpares& operator=(const TSpares&) = delete;
+  ~TSpares() {
+    for (TSpare& spare : Items)
+      if (spare.Bitmap != nullptr) DeleteObject(spare.Bitmap);
+  }
+};
 inline TSpare* Spares() {
-  thread_local TSpare spares[kSpareCount];
-  return spares;
+  thread_local TSpares spares;
+  return spares.Items;
 }
 }  // namespace dib_spares_detail
 
