@@ -1120,7 +1120,11 @@ void PaintCenteredGlyph(Bitmap32& image, int maskIndex, int state, const RECT& r
 
 LRESULT SendScrollRequest(HWND window, UINT message, int code, int position) {
   const LPARAM command = LPARAM((message << 16) | unsigned(code & 0xFFFF));
-  const WPARAM wParam = (WPARAM(std::min<unsigned>(unsigned(position), 0xFFFF)) << 16) | WPARAM(code & 0xFFFF);
+  // The high word holds what fits of the position, as the system's bar sends
+  // it: a position above 0xFFFF as 0xFFFF, one below 0 as its low word (read
+  // back as a signed word it is the position).
+  const unsigned word = position < 0 ? unsigned(position) & 0xFFFF : std::min<unsigned>(unsigned(position), 0xFFFF);
+  const WPARAM wParam = (WPARAM(word) << 16) | WPARAM(code & 0xFFFF);
   if (SendSkinCommandToWnd(window, SkinCmdLockRedraw, command) == 1) {
     SendMessageW(window, message, wParam, LPARAM(position));
   } else {

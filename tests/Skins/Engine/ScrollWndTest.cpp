@@ -260,12 +260,13 @@ TEST_F(ScrollWndTest, TheSkinTakesTheBarsOverFromTheSystem) {
   EXPECT_EQ(SendMessageW(skinnedWnd_, WM_NCHITTEST, 0, MAKELPARAM(h.FirstArrow.x, h.FirstArrow.y)), HTHSCROLL);
 }
 
-// The same requests for ranges from 0 and from elsewhere: positions reach
-// the window as the system's bar sends them, counted as the range counts.
-// Only the end of a drag differs: the skinned bar tells there where the
-// thumb was left, where the system's bar sends 0.
+// The same requests for ranges from 0 and from elsewhere (below 0 too):
+// positions reach the window as the system's bar sends them, counted as the
+// range counts. Only the end of a drag differs: the skinned bar tells there
+// where the thumb was left, where the system's bar sends 0.
 TEST_F(ScrollWndTest, ClicksAndDragsSendTheSystemsRequests) {
-  for (const auto& [base, kind] : {std::pair{0, SB_HORZ}, std::pair{0, SB_VERT}, std::pair{100, SB_VERT}}) {
+  for (const auto& [base, kind] : {std::pair{0, SB_HORZ}, std::pair{0, SB_VERT}, std::pair{100, SB_VERT},
+                                   std::pair{-70, SB_HORZ}}) {
     SetRangeBase(base);
     const TBarPoints sys = SystemPoints(plain_, kind);
     const TBarPoints skin = SkinnedPoints(*skinned_, kind);
