@@ -1,6 +1,8 @@
 #include "ComboHandlers.h"
 
+#include "AdapterFactory.h"
 #include "ComboGeometry.h"
+#include "ControlAdapter.h"
 #include "HandlerFactories.h"
 #include "PngWriter.h"
 #include "ChoiceCtrls.h"
@@ -9,6 +11,8 @@
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
+#include "SkinProvider.h"
+#include "TextWin32.h"
 #include "WindowCapture.h"
 
 #include <gtest/gtest.h>
@@ -370,56 +374,128 @@ TEST_F(ComboHandlersTest, PrintedComboBoxShowsItsTextAndTheSameButton) {
 
 namespace {
 
-// A click as the mouse gives it: to the window holding the capture, else to
+// The mouse as the user moves it: to the window holding the capture, else to
 // the window under the pointer.
-void ClickAt(POINT screen) {
-  SetCursorPos(screen.x, screen.y);
-  Pump();
-  INPUT input[2]{};
-  input[0].type = input[1].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(1, &input[0], sizeof(INPUT));
-  Pump();
-  SendInput(1, &input[1], sizeof(INPUT));
+void MouseInput(DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  SendInput(1, &input, sizeof(INPUT));
   Pump();
 }
 
-// The open list scrolled with its skinned bar keeps the mouse, so that a
-// click outside still closes it.
-TEST_F(ComboHandlersTest, AnOpenListScrolledWithItsBarClosesOnAClickOutside) {
-  MakeCombo(CBS_DROPDOWNLIST);
-  for (int i = 0; i < 30; ++i) {
-    const std::wstring item = L"\x9879\x76ee " + std::to_wstring(i);  // "项目 n"
-    SendMessageW(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-  }
-  Skin();
-  ASSERT_NE(handler_, nullptr);
-  SetForegroundWindow(parent_);
-  SendMessageW(combo_, CB_SHOWDROPDOWN, TRUE, 0);
+void MoveMouseTo(POINT screen) {
+  SetCursorPos(screen.x, screen.y);
   Pump();
-  const HWND list = List();
+}
+
+// A press at `from` let go at `to` (a click where they are the same).
+void DragFromTo(POINT from, POINT to) {
+  MoveMouseTo(from);
+  MouseInput(MOUSEEVENTF_LEFTDOWN);
+  if (from.x != to.x || from.y != to.y) {
+    MoveMouseTo({(from.x + to.x) / 2, (from.y + to.y) / 2});
+    MoveMouseTo(to);
+  }
+  MouseInput(MOUSEEVENTF_LEFTUP);
+}
+
+void ClickAt(POINT screen) { DragFromTo(screen, screen); }
+
+// Opens the list of `combo`, scrolls it with its skinned bar (the down arrow
+// clicked twice, then the thumb dragged to the end) and clicks at `outside`:
+// the list stays open and keeps the mouse while it is scrolled, so that the
+// click outside closes it.
+void ScrollTheOpenListThenClickOutside(HWND combo, POINT outside) {
+  SetForegroundWindow(GetAncestor(combo, GA_ROOT));
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  Pump();
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+  const HWND list = info.hwndList;
   ASSERT_TRUE(IsWindowVisible(list));
   ASSERT_EQ(GetCapture(), list) << "the open list does not hold the mouse";
-  ASSERT_NE(handler_->ListHandler, nullptr);
+  auto* handler = dynamic_cast<TacScrollWnd*>(GetMessageHook(list));
+  ASSERT_NE(handler, nullptr) << "the list has no skinned bars";
   TacScrollBar* bar = GetScrollBarOfWindow(list, SB_VERT);
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(bar->Shown);
   RECT rect{};
-  GetVScrollBarRect(*handler_->ListHandler, list, rect);
-  const POINT downArrow{(rect.left + rect.right) / 2, rect.bottom - 4};
+  GetVScrollBarRect(*handler, list, rect);
+  const int x = (rect.left + rect.right) / 2;
+  auto stillOpen = [&](const char* after) {
+    EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) << "closed by " << after;
+    EXPECT_EQ(GetCapture(), list) << "the list lost the mouse after " << after;
+  };
   const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
-
-  for (int i = 0; i < 2; ++i) ClickAt(downArrow);
+  for (int i = 0; i < 2; ++i) ClickAt({x, rect.bottom - 4});
   EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), top + 2);
-  EXPECT_TRUE(SendMessageW(combo_, CB_GETDROPPEDSTATE, 0, 0));
-  EXPECT_EQ(GetCapture(), list);
+  stillOpen("the arrow");
 
+  bar->ReadInfo();
+  int length = 0, start = 0;
+  GetThumbGeometry(*bar, rect, length, start);
+  ASSERT_GT(int(bar->Info.nPage), 0);
+  DragFromTo({x, start + length / 2}, {x, rect.bottom - 1});
+  EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), bar->Info.nMax - int(bar->Info.nPage) + 1);
+  stillOpen("the thumb");
+
+  ClickAt(outside);
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) << "a click outside left the list open";
+  EXPECT_FALSE(IsWindowVisible(list));
+}
+
+std::wstring ItemText(int i) { return L"\x9879\x76ee " + std::to_wstring(i); }  // "项目 n"
+
+// A combo box of a dialog, and one of a skinned form that lists its class.
+TEST_F(ComboHandlersTest, AnOpenListScrolledWithItsBarClosesOnAClickOutside) {
+  MakeCombo(CBS_DROPDOWNLIST);
+  for (int i = 0; i < 30; ++i) SendMessageW(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ItemText(i).c_str()));
+  Skin();
+  ASSERT_NE(handler_, nullptr);
   RECT parent{};
   GetWindowRect(parent_, &parent);
-  ClickAt({parent.right - 20, parent.top + 20});
-  EXPECT_FALSE(SendMessageW(combo_, CB_GETDROPPEDSTATE, 0, 0)) << "a click outside left the list open";
-  EXPECT_FALSE(IsWindowVisible(list));
+  {
+    SCOPED_TRACE("dialog");
+    ScrollTheOpenListThenClickOutside(combo_, {parent.right - 20, parent.top + 20});
+  }
+
+  // The form's skinning as the program sets it up, combo boxes listed.
+  struct TListedComboBoxes {
+    TsSkinManager& manager;
+    const TControlAdapterFactory saved = ControlAdapterFactory();
+    explicit TListedComboBoxes(TsSkinManager& m) : manager(m) {
+      RegisterControlAdapter();
+      manager.SetIsDefault(true);
+      manager.SetThirdParty(TThirdPartyKind::ComboBoxes, "TComboBox");
+    }
+    ~TListedComboBoxes() {
+      manager.UpdateThirdPartyLists(true);
+      manager.SetIsDefault(false);
+      ControlAdapterFactory() = saved;
+    }
+  } listed(manager_);
+  {
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(380, 60, 320, 240);
+    auto* box = new TComboBox(form.get());
+    box->SetParent(form.get());
+    box->SetStyle(TComboBoxStyle::csDropDownList);
+    box->SetBounds(10, 10, 160, 24);
+    for (int i = 0; i < 30; ++i) box->Items().Add(WideToUtf8(ItemText(i)));
+    box->SetItemIndex(0);
+    form->HandleNeeded();
+    auto* provider = new TsSkinProvider(form.get());
+    provider->CreateAdapter();
+    form->Show();
+    Pump();
+    ASSERT_NE(dynamic_cast<TacComboBoxWnd*>(GetMessageHook(box->Handle())), nullptr);
+    RECT place{};
+    GetWindowRect(form->Handle(), &place);
+    SCOPED_TRACE("form");
+    ScrollTheOpenListThenClickOutside(box->Handle(), {place.right - 20, place.bottom - 20});
+  }
 }
 
 }  // namespace
