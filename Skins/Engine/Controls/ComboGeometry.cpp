@@ -28,6 +28,6 @@ PixelRect ComboTextRect(std::uint32_t exStyle, int width, int height, const Pixe
   return {3, 3, button.Left, height - 3};
 }
 
-int MdiThumbScrollPixels(int position, int minimum, int lastSent) { return (position - minimum - lastSent) * 8; }
+int MdiThumbScrollPixels(int position, int minimum, int lastSent) { return position - minimum - lastSent; }
 
 }  // namespace lv

@@ -54,10 +54,11 @@ int ComboButtonState(bool listOpen, bool active, bool hovered);
 // in from top and bottom.
 PixelRect ComboTextRect(std::uint32_t exStyle, int width, int height, const PixelRect& button);
 
-// How many pixels an MDI client scrolls when its thumb is let go at position
-// (both counted on the bar from nMin): 8 pixels a position, against the
-// position the bar sent last. Moving the thumb forward moves the contents
-// back, so the answer is negative then (as ScrollWindow takes it).
+// How many pixels an MDI client scrolls when its thumb is let go at lastSent
+// (counted on the bar from nMin) while the bar stands at position: the
+// client counts its range in pixels, so one pixel a position. Moving the
+// thumb forward moves the contents back, so the answer is negative then (as
+// ScrollWindow takes it).
 int MdiThumbScrollPixels(int position, int minimum, int lastSent);
 
 }  // namespace lv

@@ -117,11 +117,14 @@ void TacMDIWnd::OnScroll(TMessage& message) {
     // The skinned bar hands the full position in lParam (the client takes it
     // there); the bar still stands where the drag began.
     const int position = message.LParam != 0 ? int(message.LParam) : int(HIWORD(message.WParam));
-    // The contents move against the thumb.
+    // The contents move against the thumb, and the bar stays where the thumb
+    // was let go.
     const int pixels = MdiThumbScrollPixels(info.nPos, info.nMin, position - info.nMin);
-    if (pixels != 0)
+    if (pixels != 0) {
       ScrollWindowEx(Wnd, horizontal ? pixels : 0, horizontal ? 0 : pixels, nullptr, nullptr, nullptr, nullptr,
                      SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+      SetScrollPos(Wnd, horizontal ? SB_HORZ : SB_VERT, position, FALSE);
+    }
     message.Result = 0;
     return;
   }

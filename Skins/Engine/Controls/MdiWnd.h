@@ -3,7 +3,8 @@
 // "MDIAREA" section, with its 2-pixel edge, and skinned scroll bars. Tiling,
 // cascading and a new frame menu make the form paint its frame and menu line
 // again. While the thumb of a bar is dragged nothing moves; when it is let go
-// the children move 8 pixels a position.
+// the children move a pixel a position (the client counts its range in
+// pixels) and the bar stays there.
 //
 // Made by the form's MDI client skinner (Forms/MdiForm.h) through the maker
 // that RegisterMdiClientHandler registers.

@@ -64,16 +64,16 @@ TEST(ComboGeometry, TextRectLeavesTheButtonOut) {
   EXPECT_EQ(lv::ComboTextRect(lv::ComboExStyleRtlReading, 120, 24, left), (PixelRect{18, 3, 117, 21}));
 }
 
-TEST(ComboGeometry, MdiThumbScrollsEightPixelsAStepAgainstTheMove) {
+TEST(ComboGeometry, MdiThumbScrollsOnePixelAStepAgainstTheMove) {
   struct Case {
     int position, minimum, lastSent, pixels;
   };
   const Case cases[] = {
       {0, 0, 0, 0},      // let go where it was: nothing moves
-      {0, 0, 3, -24},    // three steps forward: contents 24 pixels back
-      {5, 0, 2, 24},     // three steps back
+      {0, 0, 3, -3},     // three steps forward: contents 3 pixels back
+      {5, 0, 2, 3},      // three steps back
       {-4, -10, 6, 0},   // a bar that starts below zero counts from its minimum
-      {-4, -10, 10, -32},
+      {-4, -10, 10, -4},
   };
   for (const auto& c : cases)
     EXPECT_EQ(lv::MdiThumbScrollPixels(c.position, c.minimum, c.lastSent), c.pixels)

@@ -242,7 +242,7 @@ POINT PlaceInClient(HWND child) {
 }
 
 // The thumb of the client's skinned bar dragged to one end: the children stay
-// while it moves and move by 8 pixels a position when it is let go.
+// while it moves and move by a pixel a position when it is let go.
 TEST_F(MdiFormTest, AThumbDraggedOnTheClientsBarMovesTheChildrenOnlyWhenLetGo) {
   auto* handler = dynamic_cast<TacScrollWnd*>(GetMessageHook(Client()));
   ASSERT_NE(handler, nullptr);
@@ -254,8 +254,8 @@ TEST_F(MdiFormTest, AThumbDraggedOnTheClientsBarMovesTheChildrenOnlyWhenLetGo) {
   };
   // Range 10 .. 400, page 50: the thumb's last position is 341 from the
   // minimum.
-  for (const Case& c : {Case{SB_VERT, 20, true, -8 * (341 - 10)}, Case{SB_HORZ, 20, true, -8 * (341 - 10)},
-                        Case{SB_VERT, 200, false, 8 * 190}}) {
+  for (const Case& c : {Case{SB_VERT, 20, true, -(341 - 10)}, Case{SB_HORZ, 20, true, -(341 - 10)},
+                        Case{SB_VERT, 200, false, 190}}) {
     SCOPED_TRACE(std::to_string(c.bar) + " from " + std::to_string(c.position));
     SCROLLINFO info{};
     info.cbSize = sizeof(info);
@@ -296,6 +296,80 @@ TEST_F(MdiFormTest, AThumbDraggedOnTheClientsBarMovesTheChildrenOnlyWhenLetGo) {
     EXPECT_EQ(vertical ? after.x - before.x : after.y - before.y, 0);
     // Back where it was for the next case.
     SetWindowPos(child, nullptr, before.x, before.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+// The client's skinned bar pressed at `press` (screen), the mouse moved to
+// `to` and let go there.
+void DragOnClientBar(HWND client, int kind, POINT press, POINT to) {
+  POINT at = to;
+  ScreenToClient(client, &at);
+  SendMessageW(client, WM_NCLBUTTONDOWN, kind == SB_VERT ? HTVSCROLL : HTHSCROLL, MAKELPARAM(press.x, press.y));
+  SendMessageW(client, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(short(at.x), short(at.y)));
+  SendMessageW(client, WM_LBUTTONUP, 0, MAKELPARAM(short(at.x), short(at.y)));
+  framework_test::Pump();
+}
+
+// A child lying beyond the client's right and bottom edges, the client's
+// range computed by the system from its children (in pixels): the thumb of
+// the client's skinned bar dragged to the end of its track brings the child's
+// far edge to the client's edge, every child moving with it, and the bar then
+// stands at its end.
+TEST_F(MdiFormTest, ADraggedThumbBringsAChildBeyondTheEdgeIntoView) {
+  using CalcChildScrollProc = void(WINAPI*)(HWND, INT);
+  const auto calcChildScroll = reinterpret_cast<CalcChildScrollProc>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "CalcChildScroll")));
+  ASSERT_NE(calcChildScroll, nullptr);
+  auto* handler = dynamic_cast<TacScrollWnd*>(GetMessageHook(Client()));
+  ASSERT_NE(handler, nullptr);
+  HWND first = children_[0]->Handle();
+  HWND outlier = children_[1]->Handle();
+  RECT area{}, size{};
+  GetClientRect(Client(), &area);
+  GetWindowRect(outlier, &size);
+  const SIZE extent{size.right - size.left, size.bottom - size.top};
+  for (int kind : {SB_HORZ, SB_VERT}) {
+    const bool vertical = kind == SB_VERT;
+    SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+    SetWindowPos(first, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(outlier, nullptr, area.right + 150, area.bottom + 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Wine computes no range for bars that are hidden: they are shown first.
+    ShowScrollBar(Client(), SB_BOTH, TRUE);
+    calcChildScroll(Client(), SB_BOTH);
+    framework_test::Pump();
+    handler->UpdateScrollInfo(false);
+    TacScrollBar* bar = GetScrollBarOfWindow(Client(), kind);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->Shown);
+    ASSERT_GT(bar->Info.nMax, bar->Info.nMin);
+    GetClientRect(Client(), &area);
+    const POINT before = PlaceInClient(outlier);
+    const POINT nearBefore = PlaceInClient(first);
+
+    RECT rect{};
+    GetScrollBarRect(*handler, kind, Client(), rect);
+    int length = 0, start = 0;
+    GetThumbGeometry(*bar, rect, length, start);
+    const int across = vertical ? (rect.left + rect.right) / 2 : (rect.top + rect.bottom) / 2;
+    auto at = [&](int along) { return vertical ? POINT{across, along} : POINT{along, across}; };
+    DragOnClientBar(Client(), kind, at(start + length / 2), at((vertical ? rect.bottom : rect.right) - 1));
+
+    const POINT after = PlaceInClient(outlier);
+    if (vertical) {
+      EXPECT_EQ(after.y + extent.cy, area.bottom) << "from " << before.y;
+      EXPECT_EQ(after.x, before.x);
+    } else {
+      EXPECT_EQ(after.x + extent.cx, area.right) << "from " << before.x;
+      EXPECT_EQ(after.y, before.y);
+    }
+    const POINT nearAfter = PlaceInClient(first);
+    EXPECT_EQ(nearAfter.x - nearBefore.x, after.x - before.x);
+    EXPECT_EQ(nearAfter.y - nearBefore.y, after.y - before.y);
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_ALL;
+    GetScrollInfo(Client(), kind, &info);
+    EXPECT_EQ(info.nPos, info.nMax - std::max(int(info.nPage), 1) + 1) << "the bar is not at its end";
   }
 }
 
