@@ -231,6 +231,84 @@ TEST_F(BareControlTest, ListStyleThumbDragScrollsByWholeColumns) {
   }
 }
 
+// The horizontal thumb of a list-style list view dragged along its track,
+// through the system's own bar of one list and the skinned bar of the same
+// list beside it: both lists end showing the same first item.
+TEST_F(BareControlTest, ListStyleThumbDragEndsAtTheSystemsFirstItem) {
+  HWND lists[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    lists[i] = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_LIST | WS_HSCROLL,
+                               10, 10 + 150 * i, 300, 140, host_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    for (int row = 0; row < 120; ++row) {
+      std::wstring text = L"\x6587\x4ef6 " + std::to_wstring(row);  // "文件 n"
+      LVITEMW item{};
+      item.mask = LVIF_TEXT;
+      item.iItem = row;
+      item.pszText = text.data();
+      SendMessageW(lists[i], LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+  }
+  HWND& plain = lists[0];
+  control_ = lists[1];
+  handler_ = static_cast<TacScrollWnd*>(MakeListViewWnd(control_, nullptr, &manager_, ""));
+  ASSERT_NE(handler_, nullptr);
+  handler_->UpdateScrollInfo(false);
+  PumpFor(30);
+
+  // Where a fraction of the track lies on each bar (screen), and where the
+  // thumb's middle is.
+  struct TTrack {
+    RECT Bar;
+    int Arrow, ThumbStart, ThumbLength;
+  };
+  auto trackOf = [&](HWND list) {
+    TTrack t{};
+    if (list == plain) {
+      SCROLLBARINFO info{};
+      info.cbSize = sizeof(info);
+      EXPECT_TRUE(GetScrollBarInfo(list, OBJID_HSCROLL, &info));
+      t = {info.rcScrollBar, info.dxyLineButton, int(info.rcScrollBar.left) + info.xyThumbTop,
+           info.xyThumbBottom - info.xyThumbTop};
+    } else {
+      GetHScrollBarRect(*handler_, list, t.Bar);
+      TacScrollBar* bar = GetScrollBarOfWindow(list, SB_HORZ);
+      bar->ReadInfo();
+      t.Arrow = GetBarMetric(*bar, 0, false);
+      GetThumbGeometry(*bar, t.Bar, t.ThumbLength, t.ThumbStart);
+    }
+    return t;
+  };
+  auto drag = [&](HWND list, int percent) {
+    const TTrack t = trackOf(list);
+    const int y = (t.Bar.top + t.Bar.bottom) / 2;
+    const POINT press{t.ThumbStart + t.ThumbLength / 2, y};
+    const int track = t.Bar.right - t.Bar.left - 2 * t.Arrow - t.ThumbLength;
+    // The ends of the track are passed: the thumb stops there.
+    POINT to{percent == 0     ? t.Bar.left
+             : percent == 100 ? t.Bar.right - 1
+                              : t.Bar.left + t.Arrow + t.ThumbLength / 2 + track * percent / 100,
+             y};
+    ScreenToClient(list, &to);
+    // The system's bar takes the move and the release from the queue in its
+    // own loop inside the press: they are posted first.
+    SetCursorPos(press.x, press.y);
+    PostMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(short(to.x), short(to.y)));
+    PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(short(to.x), short(to.y)));
+    SendMessageW(list, WM_NCLBUTTONDOWN, HTHSCROLL, MAKELPARAM(press.x, press.y));
+    PumpFor(60);
+  };
+  for (int percent : {100, 40, 0, 70}) {
+    for (HWND list : lists) drag(list, percent);
+    const LRESULT system = SendMessageW(plain, LVM_GETTOPINDEX, 0, 0);
+    EXPECT_EQ(SendMessageW(control_, LVM_GETTOPINDEX, 0, 0), system) << "dragged to " << percent << "%";
+    EXPECT_EQ(GetScrollPos(control_, SB_HORZ), GetScrollPos(plain, SB_HORZ)) << "dragged to " << percent << "%";
+    if (percent == 100) {
+      EXPECT_GT(system, 0) << "the system's drag did not scroll";
+    }
+  }
+  DestroyWindow(plain);
+}
+
 TEST_F(ListViewHandlerTest, SortedColumnShowsTheSkinsArrow) {
   HWND header = List().HeaderWnd();
   ASSERT_NE(header, nullptr);
