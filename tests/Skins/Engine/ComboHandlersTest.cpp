@@ -406,7 +406,7 @@ void ClickAt(POINT screen) { DragFromTo(screen, screen); }
 // clicked twice, then the thumb dragged to the end) and clicks at `outside`:
 // the list stays open and keeps the mouse while it is scrolled, so that the
 // click outside closes it.
-void ScrollTheOpenListThenClickOutside(HWND combo, POINT outside) {
+void ScrollTheOpenListThenClickOutside(HWND combo, POINT outside, const std::string& shot) {
   SetForegroundWindow(GetAncestor(combo, GA_ROOT));
   SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
   Pump();
@@ -440,6 +440,7 @@ void ScrollTheOpenListThenClickOutside(HWND combo, POINT outside) {
   DragFromTo({x, start + length / 2}, {x, rect.bottom - 1});
   EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), bar->Info.nMax - int(bar->Info.nPage) + 1);
   stillOpen("the thumb");
+  WritePng(CaptureScreenOver(list), shot);
 
   ClickAt(outside);
   EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) << "a click outside left the list open";
@@ -458,7 +459,7 @@ TEST_F(ComboHandlersTest, AnOpenListScrolledWithItsBarClosesOnAClickOutside) {
   GetWindowRect(parent_, &parent);
   {
     SCOPED_TRACE("dialog");
-    ScrollTheOpenListThenClickOutside(combo_, {parent.right - 20, parent.top + 20});
+    ScrollTheOpenListThenClickOutside(combo_, {parent.right - 20, parent.top + 20}, "combo-list-scrolled-dialog.png");
   }
 
   // The form's skinning as the program sets it up, combo boxes listed.
@@ -494,7 +495,7 @@ TEST_F(ComboHandlersTest, AnOpenListScrolledWithItsBarClosesOnAClickOutside) {
     RECT place{};
     GetWindowRect(form->Handle(), &place);
     SCOPED_TRACE("form");
-    ScrollTheOpenListThenClickOutside(box->Handle(), {place.right - 20, place.bottom - 20});
+    ScrollTheOpenListThenClickOutside(box->Handle(), {place.right - 20, place.bottom - 20}, "combo-list-scrolled-form.png");
   }
 }
 

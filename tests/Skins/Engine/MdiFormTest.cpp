@@ -310,10 +310,10 @@ void DragOnClientBar(HWND client, int kind, POINT press, POINT to) {
   framework_test::Pump();
 }
 
-// A child lying beyond the client's right and bottom edges, the client's
-// range computed by the system from its children (in pixels): the thumb of
-// the client's skinned bar dragged to the end of its track brings the child's
-// far edge to the client's edge, every child moving with it, and the bar then
+// A child lying beyond the client's right (bottom) edge, the client's range
+// computed by the system from its children (in pixels): the thumb of the
+// client's skinned bar dragged to the end of its track brings the child's far
+// edge to the client's edge, every child moving with it, and the bar then
 // stands at its end.
 TEST_F(MdiFormTest, ADraggedThumbBringsAChildBeyondTheEdgeIntoView) {
   using CalcChildScrollProc = void(WINAPI*)(HWND, INT);
@@ -332,7 +332,8 @@ TEST_F(MdiFormTest, ADraggedThumbBringsAChildBeyondTheEdgeIntoView) {
     const bool vertical = kind == SB_VERT;
     SCOPED_TRACE(vertical ? "vertical" : "horizontal");
     SetWindowPos(first, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(outlier, nullptr, area.right + 150, area.bottom + 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(outlier, nullptr, vertical ? 60 : area.right + 150, vertical ? area.bottom + 120 : 60, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     // Wine computes no range for bars that are hidden: they are shown first.
     ShowScrollBar(Client(), SB_BOTH, TRUE);
     calcChildScroll(Client(), SB_BOTH);
@@ -370,6 +371,7 @@ TEST_F(MdiFormTest, ADraggedThumbBringsAChildBeyondTheEdgeIntoView) {
     info.fMask = SIF_ALL;
     GetScrollInfo(Client(), kind, &info);
     EXPECT_EQ(info.nPos, info.nMax - std::max(int(info.nPage), 1) + 1) << "the bar is not at its end";
+    Shot(std::string("mdi-client-dragged-") + (vertical ? "down" : "right"));
   }
 }
 
