@@ -444,7 +444,9 @@ bool TsCommonData::NeedsParentRefresh() const {
 bool TsCommonData::IsUpdating() const {
   if (GetSkinManager() == nullptr) return false;
   if (!NeedsBackgroundCheck()) return PaintLocked;
-  if (HostControl == nullptr) return false;
+  // A bare window's (a dialog's control's) own flag counts; it has no
+  // control parent to ask.
+  if (HostControl == nullptr) return PaintLocked;
   if (PaintLocked || HostDestroying()) return PaintLocked;
   return HostControl->Parent() != nullptr && PerformSkinCommand(*HostControl->Parent(), SkinCmdGetUpdating) != 0;
 }

@@ -414,7 +414,7 @@ void TourBitBtns(TTour& tour, TsSkinManager& manager) {
   const std::string listed = manager.ThirdParty(TThirdPartyKind::BitBtns);
   manager.SetThirdParty(TThirdPartyKind::BitBtns, "TBitBtn");
   std::unique_ptr<TForm> form(new TForm(nullptr));
-  form->SetBounds(120, 120, 420, 230);
+  form->SetBounds(120, 120, 420, 280);
   form->SetCaption("位图按钮");
   const struct {
     TBitBtnLayout layout;
@@ -441,6 +441,22 @@ void TourBitBtns(TTour& tour, TsSkinManager& manager) {
       }
     if (n == 3) button->SetEnabled(false);
     ++n;
+  }
+  // A strip of two images on the key colour: a blue square, and the grey
+  // one a disabled button shows.
+  for (int i = 0; i < 2; ++i) {
+    auto* button = new TBitBtn(form.get());
+    button->SetParent(form.get());
+    button->SetBounds(16 + i * 196, 184, 180, 40);
+    button->SetCaption(i == 0 ? "图像条" : "图像条（不可用）");
+    button->Glyph().SetSize(32, 16);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const bool inside = x % 16 >= 2 && x % 16 < 14 && y >= 2 && y < 14;
+        button->Glyph().ScanLine(y)[x] = !inside ? 0xFFFF00FFu : x < 16 ? 0xFF2F6FD0u : 0xFF9A9A9Au;
+      }
+    button->SetNumGlyphs(2);
+    button->SetEnabled(i == 0);
   }
   tour.ShowAndShoot(*form, "BitBtnLayouts");
   form.reset();

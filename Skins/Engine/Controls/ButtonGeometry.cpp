@@ -52,6 +52,12 @@ int BitBtnMaxCaptionWidth(int width, int margin, int spacing, TButtonLayout layo
   return result;
 }
 
+int BitBtnGlyphImage(int numGlyphs, bool enabled, bool pressed) {
+  if (!enabled && numGlyphs >= 2) return 1;
+  if (pressed && numGlyphs >= 3) return 2;
+  return 0;
+}
+
 PixelRect BitBtnGlyphRect(const TBitBtnPlace& p) {
   const int gw = p.GlyphWidth, gh = p.GlyphHeight, cw = p.CaptionWidth, ch = p.CaptionHeight;
   const int s = gw > 0 && !p.EmptyCaption ? p.Spacing : 0;

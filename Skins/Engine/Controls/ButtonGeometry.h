@@ -61,6 +61,11 @@ PixelRect BareGlyphRect(const PixelRect& caption, int height, int glyphWidth, in
 int BitBtnMaxCaptionWidth(int width, int margin, int spacing, TButtonLayout layout, int glyphWidth,
                           int glyphHeight, bool emptyCaption);
 
+// Which image of a glyph strip of numGlyphs images (normal, disabled,
+// pressed, down) shows: the disabled one for a disabled button, the pressed
+// one for a pressed button, the first where the strip lacks that image.
+int BitBtnGlyphImage(int numGlyphs, bool enabled, bool pressed);
+
 struct TBitBtnPlace {
   int Width = 0, Height = 0;                 // the button
   int GlyphWidth = 0, GlyphHeight = 0;       // one image of the glyph strip

@@ -491,8 +491,17 @@ void TacBitBtnWnd::PaintGlyph() {
                        false, TParentCacheRef{}, picture);
       return;
     }
-    style.StateCount = framework->NumGlyphs();
-    DrawStateGlyph(FrameworkGlyphPicture(glyph, false), cache, rect, GetState(), style);
+    // The strip's image for the button's state, drawn as it is (the
+    // disabled image is the disabled look); a single image is drawn in the
+    // disabled look when the button is disabled.
+    const Bitmap32 strip = FrameworkGlyphPicture(glyph, false);
+    const int state = GetState();
+    const int image = BitBtnGlyphImage(framework->NumGlyphs(), style.Enabled, state == 2);
+    Bitmap32 picture(size.cx, size.cy);
+    for (int y = 0; y < size.cy; ++y)
+      for (int x = 0; x < size.cx; ++x) picture.SetPixel(x, y, strip.Pixel(image * size.cx + x, y));
+    style.Enabled = style.Enabled || framework->NumGlyphs() > 1;
+    DrawStateGlyph(picture, cache, rect, state, style);
     return;
   }
   HBITMAP glyph = Glyph();

@@ -93,6 +93,17 @@ TEST(ButtonGeometry, BitBtnGlyphAndCaptionFollowTheLayout) {
     else EXPECT_TRUE(BitBtnGlyphRect(p).IsEmpty());
     EXPECT_EQ(BitBtnCaptionRect(p), c.caption);
   }
+  // A strip's disabled and pressed images, where it has them.
+  struct ImageCase {
+    int numGlyphs;
+    bool enabled, pressed;
+    int image;
+  };
+  const ImageCase images[] = {{1, false, true, 0}, {2, true, false, 0}, {2, false, false, 1}, {2, true, true, 0},
+                              {3, true, true, 2},  {3, false, true, 1}, {4, true, false, 0}};
+  for (const ImageCase& c : images)
+    EXPECT_EQ(BitBtnGlyphImage(c.numGlyphs, c.enabled, c.pressed), c.image)
+        << c.numGlyphs << c.enabled << c.pressed;
   // The caption is measured in the width the margins and a glyph beside it
   // leave (Margin -1 widens it by 2).
   EXPECT_EQ(BitBtnMaxCaptionWidth(100, -1, 4, blGlyphLeft, 16, 16, false), 82);

@@ -415,6 +415,21 @@ PixelRect ColourBounds(const Bitmap32& picture, std::uint32_t rgb) {
   return r.Right < 0 ? PixelRect{} : r;
 }
 
+// The caption in a button's picture: what differs from the section alone,
+// away from the edges and the glyph (empty: Right below 0).
+PixelRect CaptionBounds(const Bitmap32& picture, const Bitmap32& section, const PixelRect& glyph) {
+  PixelRect text{picture.Width(), picture.Height(), -1, -1};
+  for (int y = 2; y < picture.Height() - 2; ++y)
+    for (int x = 2; x < picture.Width() - 2; ++x)
+      if (!Same(picture.Pixel(x, y), section.Pixel(x, y)) && !glyph.Contains(x, y)) {
+        text.Left = std::min(text.Left, x);
+        text.Top = std::min(text.Top, y);
+        text.Right = std::max(text.Right, x + 1);
+        text.Bottom = std::max(text.Bottom, y + 1);
+      }
+  return text;
+}
+
 TEST_F(ButtonHandlersTest, ABitmapButtonPlacesItsGlyphStripByItsLayout) {
   manager_.SetThirdParty(TThirdPartyKind::BitBtns, "TBitBtn");
   auto* button = new TBitBtn(form_.get());
@@ -456,16 +471,7 @@ TEST_F(ButtonHandlersTest, ABitmapButtonPlacesItsGlyphStripByItsLayout) {
     ASSERT_EQ(glyph.Width(), 12);
     ASSERT_EQ(glyph.Height(), 12);
     EXPECT_TRUE(ColourBounds(picture, 0x0000FFu).IsEmpty()) << "only the normal image shows";
-    // The caption: what differs from the section, away from the glyph.
-    PixelRect text{picture.Width(), picture.Height(), -1, -1};
-    for (int y = 2; y < picture.Height() - 2; ++y)
-      for (int x = 2; x < picture.Width() - 2; ++x)
-        if (!Same(picture.Pixel(x, y), section.Pixel(x, y)) && !glyph.Contains(x, y)) {
-          text.Left = std::min(text.Left, x);
-          text.Top = std::min(text.Top, y);
-          text.Right = std::max(text.Right, x + 1);
-          text.Bottom = std::max(text.Bottom, y + 1);
-        }
+    const PixelRect text = CaptionBounds(picture, section, glyph);
     ASSERT_GT(text.Right, 0);
     const int glyphX = (glyph.Left + glyph.Right) / 2, glyphY = (glyph.Top + glyph.Bottom) / 2;
     const int textX = (text.Left + text.Right) / 2, textY = (text.Top + text.Bottom) / 2;
@@ -489,6 +495,127 @@ TEST_F(ButtonHandlersTest, ABitmapButtonPlacesItsGlyphStripByItsLayout) {
       EXPECT_LE(std::abs((group.Top + group.Bottom) / 2 - 35), 6) << group.Top << ".." << group.Bottom;
     }
   }
+}
+
+// Spacing parts the glyph from the caption: the glyph moves away by half
+// of it while the caption stays in the middle. A given Margin leaves a
+// one-line group centred and narrows the room a multi-line caption breaks in.
+TEST_F(ButtonHandlersTest, ABitmapButtonSpacesItsGlyphAndKeepsItsMargins) {
+  manager_.SetThirdParty(TThirdPartyKind::BitBtns, "TBitBtn");
+  auto* button = new TBitBtn(form_.get());
+  button->SetParent(form_.get());
+  button->SetBounds(40, 40, 150, 70);
+  button->SetCaption("打开文件");
+  button->Glyph().SetSize(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      button->Glyph().ScanLine(y)[x] = x >= 2 && x < 14 && y >= 2 && y < 14 ? 0xFFFF0000u : 0xFFFF00FFu;
+  button->HandleNeeded();
+  button->GlyphChanged();
+  Show();
+  SetFocus(form_->Handle());
+  auto* handler = dynamic_cast<TacBitBtnWnd*>(GetMessageHook(button->Handle()));
+  ASSERT_NE(handler, nullptr);
+  // The glyph and the caption as painted with the given look.
+  auto place = [&](TBitBtnLayout layout, int margin, int spacing, PixelRect& glyph, PixelRect& text) {
+    button->SetLayout(layout);
+    button->SetMargin(margin);
+    button->SetSpacing(spacing);
+    const Bitmap32 picture = Paint(*button);
+    glyph = ColourBounds(picture, 0xFF0000u);
+    text = CaptionBounds(picture, SectionInState(*button, handler->GetState()), glyph);
+  };
+  struct Case {
+    const char* name;
+    TBitBtnLayout layout;
+    int margin, spacing;
+    int glyphDx, glyphDy;  // from the glyph with Margin -1 and Spacing 0
+  };
+  const Case cases[] = {
+      {"left, spacing 12", TBitBtnLayout::blGlyphLeft, -1, 12, -6, 0},
+      {"right, spacing 12", TBitBtnLayout::blGlyphRight, -1, 12, 6, 0},
+      {"top, spacing 12", TBitBtnLayout::blGlyphTop, -1, 12, 0, -6},
+      {"bottom, spacing 12", TBitBtnLayout::blGlyphBottom, -1, 12, 0, 6},
+      {"left, margin 10", TBitBtnLayout::blGlyphLeft, 10, 0, 0, 0},
+      {"top, margin 10", TBitBtnLayout::blGlyphTop, 10, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PixelRect glyph0, text0, glyph, text;
+    place(c.layout, -1, 0, glyph0, text0);
+    place(c.layout, c.margin, c.spacing, glyph, text);
+    ASSERT_EQ(glyph.Width(), 12);
+    ASSERT_GT(text.Right, 0);
+    EXPECT_EQ(glyph.Left - glyph0.Left, c.glyphDx);
+    EXPECT_EQ(glyph.Top - glyph0.Top, c.glyphDy);
+    EXPECT_EQ(text, text0) << "the caption stays";
+  }
+
+  // A multi-line caption breaks within the width the margins leave.
+  SetWindowLongW(button->Handle(), GWL_STYLE, GetWindowLongW(button->Handle(), GWL_STYLE) | BS_MULTILINE);
+  button->SetCaption("一个很长的按钮标题 with words");
+  PixelRect glyph, wide, narrow;
+  place(TBitBtnLayout::blGlyphTop, -1, 4, glyph, wide);
+  place(TBitBtnLayout::blGlyphTop, 40, 4, glyph, narrow);
+  ASSERT_GT(wide.Right, 0);
+  ASSERT_GT(narrow.Right, 0);
+  EXPECT_LE(narrow.Width(), 150 - 2 * 40);
+  EXPECT_GT(narrow.Height(), wide.Height()) << "more lines";
+  SetWindowLongW(button->Handle(), GWL_STYLE, GetWindowLongW(button->Handle(), GWL_STYLE) & ~BS_MULTILINE);
+}
+
+// A strip of NumGlyphs images holds, in order, the normal, the disabled and
+// the pressed look; a look the strip lacks falls back to the first image.
+TEST_F(ButtonHandlersTest, ABitmapButtonShowsTheStripsImageForItsState) {
+  manager_.SetThirdParty(TThirdPartyKind::BitBtns, "TBitBtn");
+  auto* button = new TBitBtn(form_.get());
+  button->SetParent(form_.get());
+  button->SetBounds(40, 40, 140, 32);
+  button->SetCaption("保存");
+  button->HandleNeeded();
+  Show();
+  SetFocus(form_->Handle());
+  auto* handler = dynamic_cast<TacBitBtnWnd*>(GetMessageHook(button->Handle()));
+  ASSERT_NE(handler, nullptr);
+  enum TLook { red, blue, green };
+  const std::uint32_t colours[] = {0xFFFF0000u, 0xFF0000FFu, 0xFF00FF00u};
+  struct Case {
+    const char* name;
+    int numGlyphs;
+    bool enabled, pressed;
+    TLook shown;
+  };
+  const Case cases[] = {
+      {"normal", 3, true, false, red},
+      {"disabled", 3, false, false, blue},
+      {"pressed", 3, true, true, green},
+      {"disabled, two images", 2, false, false, blue},
+      {"pressed, no pressed image", 2, true, true, red},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The images side by side, each a square on the key colour.
+    button->Glyph().SetSize(16 * c.numGlyphs, 16);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16 * c.numGlyphs; ++x) {
+        const bool inside = x % 16 >= 2 && x % 16 < 14 && y >= 2 && y < 14;
+        button->Glyph().ScanLine(y)[x] = inside ? colours[x / 16] : 0xFFFF00FFu;
+      }
+    button->SetNumGlyphs(c.numGlyphs);
+    button->GlyphChanged();
+    button->SetEnabled(c.enabled);
+    SendMessageW(button->Handle(), BM_SETSTATE, c.pressed ? TRUE : FALSE, 0);
+    const Bitmap32 picture = Paint(*button);
+    SendMessageW(button->Handle(), BM_SETSTATE, FALSE, 0);
+    const RECT at = handler->GetGlyphRect();
+    const std::uint32_t middle = picture.Pixel(at.left + 8, at.top + 8);
+    // A disabled button is faded toward its parent: the image's own colour
+    // still leads.
+    const int channel[] = {int(PixelR(middle)), int(PixelB(middle)), int(PixelG(middle))};
+    const int others = std::max(channel[(c.shown + 1) % 3], channel[(c.shown + 2) % 3]);
+    EXPECT_GT(channel[c.shown], others + 40) << std::hex << middle;
+  }
+  button->SetEnabled(true);
 }
 
 TEST_F(ButtonHandlersTest, ABitmapButtonKeepsA32BitGlyphsAlpha) {

@@ -336,23 +336,35 @@ TEST_F(SmallHandlersTest, TrackBarsPaintWithAnyRange) {
   }
 }
 
-// The skin commands the host window heard.
-std::vector<unsigned> g_hostCommands;
+// The track bar's commands the host window heard (wParam, lParam).
+std::vector<std::pair<WPARAM, LPARAM>> g_hostCommands;
 WNDPROC g_hostProc = nullptr;
 LRESULT CALLBACK NoteHostCommands(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == SkinMessage()) g_hostCommands.push_back(HIWORD(wParam));
+  if (msg == SkinMessage() && HIWORD(wParam) == SkinCmdTrackBarPainting) g_hostCommands.emplace_back(wParam, lParam);
   return CallWindowProcW(g_hostProc, window, msg, wParam, lParam);
 }
 
+// Command 5 (lParam 0) goes to the parent each time the track bar is about
+// to paint; a paint held back while the skin data updates sends nothing.
 TEST_F(SmallHandlersTest, ATrackBarTellsItsParentBeforeItPaints) {
   HWND track = Child(TRACKBAR_CLASSW, L"", TBS_AUTOTICKS, 10, 190, 200, 40);
-  Keep(MakeTrackWnd(track, nullptr, &manager_, "TRACKBAR"));
+  TacMainWnd* handler = Keep(MakeTrackWnd(track, nullptr, &manager_, "TRACKBAR"));
   g_hostProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NoteHostCommands)));
+  const std::pair<WPARAM, LPARAM> painting{WPARAM(SkinCmdTrackBarPainting) << 16, 0};
+  g_hostCommands.clear();
+  RedrawWindow(track, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(g_hostCommands, (std::vector<std::pair<WPARAM, LPARAM>>{painting}));
+
+  handler->SkinData->BeginUpdate();
+  g_hostCommands.clear();
+  RedrawWindow(track, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_TRUE(g_hostCommands.empty()) << "nothing painted while updating";
+  handler->SkinData->EndUpdate(false);
   g_hostCommands.clear();
   RedrawWindow(track, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   SetWindowLongPtrW(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_hostProc));
-  EXPECT_EQ(std::count(g_hostCommands.begin(), g_hostCommands.end(), unsigned(SkinCmdTrackBarPainting)), 1);
+  EXPECT_EQ(g_hostCommands, (std::vector<std::pair<WPARAM, LPARAM>>{painting}));
 }
 
 TEST_F(SmallHandlersTest, AStatusBarsBorderIsPaintedFromItsCache) {
@@ -374,6 +386,7 @@ TEST_F(SmallHandlersTest, AStatusBarsBorderIsPaintedFromItsCache) {
   EXPECT_EQ(client.right, w - 8) << "the border keeps 4 pixels on each side";
   RedrawWindow(bar->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
   const RgbaImage shot = CaptureScreenOver(bar->Handle());
+  WritePng(shot, "StatusBarBorder.png");
   ASSERT_EQ(shot.width, w);
   ASSERT_TRUE(handler->SkinData->CacheBitmap);
   const Bitmap32& cache = *handler->SkinData->CacheBitmap;
