@@ -222,19 +222,25 @@ void TourWizard(TTour& tour, TdmGlobal& data) {
   tour.Shoot(wizard->Handle(), "Wizard-Filters");
   ShootHot(tour, wizard->Handle(), "Wizard-Filters");
 
-  // The filter list disabled.
+  // The filter list disabled, with a line in it (an empty list looks the
+  // same either way).
+  const int line = wizard->FilterList()->AddItem("\xE6\xB0\xB4\xE5\x8D\xB0", -1);  // "水印"
   wizard->FilterList()->SetEnabled(false);
   Settle();
   tour.Shoot(wizard->Handle(), "Wizard-Filters-Disabled");
   wizard->FilterList()->SetEnabled(true);
+  wizard->FilterList()->Items().Delete(line);
 
-  // The settings page with its path edit disabled, then its profile list
-  // open and scrolled down a little.
+  // The settings page with its path edit disabled, a path in it, then its
+  // profile list open and scrolled down a little.
   wizard->Wizard()->SetActivePage(wizard->SettingsPage());
+  const std::string path = wizard->SavePathEdit()->Text();
+  wizard->SavePathEdit()->SetText("D:\\\xE8\xA7\x86\xE9\xA2\x91\\\xE8\xBE\x93\xE5\x87\xBA.avi");  // "D:\视频\输出.avi"
   wizard->SavePathEdit()->SetEnabled(false);
   Settle();
   tour.Shoot(wizard->Handle(), "Wizard-Settings-Disabled");
   wizard->SavePathEdit()->SetEnabled(true);
+  wizard->SavePathEdit()->SetText(path);
   TComboBox* profiles = wizard->ProfileBox();
   profiles->SetDroppedDown(true);
   Settle();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -12,8 +13,10 @@
 
 #include "ButtonHandlers.h"
 #include "ChoiceCtrls.h"
+#include "ComCtrls.h"
 #include "ControlAdapter.h"
 #include "ControlTree.h"
+#include "EditCtrls.h"
 #include "HandlerFactories.h"
 #include "PngWriter.h"
 #include "SkinCommonData.h"
@@ -23,6 +26,7 @@
 #include "SkinProvider.h"
 #include "SkinWindows.h"
 #include "StdCtrls.h"
+#include "TestDialog.h"
 #include "WindowCapture.h"
 
 namespace {
@@ -296,45 +300,85 @@ TEST_F(ButtonHandlersTest, APaintDuringASkinChangeWaitsForItsEnd) {
 }
 
 // A control whose parent is updating holds its paint back and notes it; the
-// end of the update (SkinCmdRepaintAfterUpdate) then repaints it.
+// end of the update (SkinCmdRepaintAfterUpdate) then repaints it, so that the
+// screen shows what changed meanwhile.
 TEST_F(ButtonHandlersTest, APaintHeldBackWhileTheParentUpdatesIsMadeAtItsEnd) {
   auto* panel = new TPanel(form_.get());
   panel->SetParent(form_.get());
   panel->SetBounds(0, 0, 400, 260);
+  auto* spinEdit = new TSpinEdit(form_.get());
+  spinEdit->SetParent(panel);
+  spinEdit->SetBounds(200, 10, 120, 40);
   form_->Show();
   TSkinnedControls skinned(manager_);
-  TacMainWnd* parent = skinned.Skin(*panel, MakePanelWnd);
-  struct Case {
-    const char* name;
-    TWinControl* control;
-    THandlerMaker make;
-  };
+  TacMainWnd* panelHandler = skinned.Skin(*panel, MakePanelWnd);
+  // The up-down control's parent is its edit.
+  TacMainWnd* spinEditHandler = skinned.Skin(*spinEdit, MakeEditWnd);
+  ASSERT_NE(panelHandler, nullptr);
+  ASSERT_NE(spinEditHandler, nullptr);
   auto place = [&](TWinControl* control, int top) {
     control->SetParent(panel);
     control->SetBounds(10, top, 160, 40);
     control->SetCaption("更新");
     return control;
   };
+  struct Case {
+    const char* name;
+    TWinControl* control;
+    THandlerMaker make;
+    TacMainWnd* parent;
+    std::function<void(TWinControl&)> change;
+    const char* section = nullptr;  // where the handler has no section of its own
+  };
+  const auto newCaption = [](TWinControl& control) { control.SetCaption("新的标题"); };
   const Case cases[] = {
-      {"button", place(new TButton(form_.get()), 10), MakeBtnWnd},
-      {"group box", place(new TGroupBox(form_.get()), 60), MakeGroupBoxWnd},
-      {"check box", place(new TCheckBox(form_.get()), 110), MakeCheckBoxWnd},
+      {"button", place(new TButton(form_.get()), 10), MakeBtnWnd, panelHandler, newCaption},
+      {"group box", place(new TGroupBox(form_.get()), 60), MakeGroupBoxWnd, panelHandler, newCaption},
+      {"check box", place(new TCheckBox(form_.get()), 110), MakeCheckBoxWnd, panelHandler,
+       [](TWinControl& control) { static_cast<TCheckBox&>(control).SetChecked(true); }},
+      {"track bar", place(new TTrackBar(form_.get()), 160), MakeTrackWnd, panelHandler,
+       [](TWinControl& control) {
+         auto& track = static_cast<TTrackBar&>(control);
+         track.SetPosition(track.Max());
+       },
+       "TRACKBAR"},
+      // The mouse comes over its upper button.
+      {"up-down control", spinEdit->Button(), MakeSpinWnd, spinEditHandler,
+       [](TWinControl& control) {
+         RECT r{};
+         GetWindowRect(control.Handle(), &r);
+         SetCursorPos((r.left + r.right) / 2, r.top + 3);
+         InvalidateRect(control.Handle(), nullptr, FALSE);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    engine_test::ParkCursor();
     TacMainWnd* handler = skinned.Skin(*c.control, c.make);
     ASSERT_NE(handler, nullptr);
-    parent->SkinData->PaintLocked = true;
+    if (c.section != nullptr) handler->SkinData->SetSkinSection(c.section);
+    ASSERT_TRUE(handler->SkinData->Skinned());
+    const RgbaImage before = CaptureWindow(c.control->Handle());
+    ASSERT_GT(before.width, 0);
+    c.parent->SkinData->PaintLocked = true;
     handler->SkinData->CacheBitmap.reset();
+    c.change(*c.control);
     RedrawWindow(c.control->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_TRUE(handler->SkinData->PaintLocked) << "the paint held back is noted";
     EXPECT_TRUE(handler->SkinData->CacheBitmap == nullptr || handler->SkinData->CacheBitmap->Empty());
-    parent->SkinData->PaintLocked = false;
+    c.parent->SkinData->PaintLocked = false;
     SendSkinCommandToWnd(c.control->Handle(), SkinCmdRepaintAfterUpdate, 0);
     EXPECT_FALSE(handler->SkinData->PaintLocked);
     ASSERT_NE(handler->SkinData->CacheBitmap, nullptr) << "repainted at the end of the update";
     EXPECT_FALSE(handler->SkinData->CacheBitmap->Empty());
+    // What the screen shows now, and the same window painted afresh.
+    const RgbaImage after = CaptureScreenOver(c.control->Handle());
+    const RgbaImage fresh = CaptureWindow(c.control->Handle());
+    WritePng(after, std::string("updated-") + c.name + ".png");
+    EXPECT_NE(after.pixels, before.pixels) << "the change does not show";
+    EXPECT_EQ(after.pixels, fresh.pixels) << "the screen keeps the picture of before the update";
   }
+  engine_test::ParkCursor();
 }
 
 // The mouse moved over a control makes it the hovered one and hot; moved on

@@ -1192,4 +1192,50 @@ TEST_F(DialogHandlerTest, SystemCommandsAndSizingAreFollowedUp) {
   EXPECT_EQ(offset(), placed) << "drag";
 }
 
+// The dialog's edit, list box, tree and list view, disabled, show their
+// skinned border faded toward the dialog behind them, and enabled again look
+// as before.
+TEST_F(DialogHandlerTest, DisabledControlsShowTheDisabledLook) {
+  HWND dialog = Open();
+  ASSERT_NE(HandlerOf(dialog), nullptr);
+  auto shoot = [&](HWND control) {
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Pump();
+    return CaptureWindow(control);
+  };
+  // The pixels of the outer ring (the border) that differ between two shots.
+  auto borderDiffers = [](const RgbaImage& a, const RgbaImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x)
+        if ((x == 0 || y == 0 || x == a.width - 1 || y == a.height - 1) && At(a, x, y) != At(b, x, y)) ++n;
+    return n;
+  };
+  struct Case {
+    const char* name;
+    int id;
+  };
+  const Case cases[] = {{"edit", engine_test::tdEdit},
+                        {"list", engine_test::tdList},
+                        {"tree", engine_test::tdTree},
+                        {"list-view", engine_test::tdListView}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND control = GetDlgItem(dialog, c.id);
+    ASSERT_TRUE(QueryWndSkinCommand(control, SkinCmdIsSkinned));
+    const RgbaImage enabled = shoot(control);
+    ASSERT_GT(enabled.width, 0);
+    EnableWindow(control, FALSE);
+    const RgbaImage disabled = shoot(control);
+    EnableWindow(control, TRUE);
+    const RgbaImage again = shoot(control);
+    WritePng(disabled, std::string("DialogHandler-disabled-") + c.name + ".png");
+    ASSERT_EQ(disabled.width, enabled.width);
+    ASSERT_EQ(again.width, enabled.width);
+    const int border = 2 * (enabled.width + enabled.height) - 4;
+    EXPECT_GT(borderDiffers(disabled, enabled), border / 2) << "the border keeps its enabled look";
+    EXPECT_EQ(borderDiffers(again, enabled), 0) << "enabled again, the border stays faded";
+  }
+}
+
 }  // namespace

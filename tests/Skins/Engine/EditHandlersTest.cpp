@@ -23,7 +23,10 @@
 #include "SkinSectionPaint.h"
 #include "StdCtrls.h"
 #include "ChoiceCtrls.h"
+#include "AdapterFactory.h"
+#include "BitmapUtils.h"
 #include "ComboHandlers.h"
+#include "ControlTree.h"
 #include "ControlAdapter.h"
 #include "EditCtrls.h"
 #include "SkinProvider.h"
@@ -902,10 +905,11 @@ TEST(EditHandlersPaint, TheFocusedEditShowsTheHotFrame) {
   }
 }
 
-// A framework edit and list box disabled show the skin's frame faded toward
-// what lies behind them, and their own frame again once enabled.
+// A framework edit and list box, and a bare tree view and list view, disabled
+// show the skin's frame faded toward what lies behind them, and their own
+// frame again once enabled.
 TEST_F(EditHandlersPaintTest, DisabledControlsShowTheDisabledLook) {
-  form_.SetBounds(0, 0, 420, 220);
+  form_.SetBounds(0, 0, 420, 400);
   auto* edit = new TEdit(&form_);
   auto* list = new TListBox(&form_);
   TWinControl* controls[] = {edit, list};
@@ -917,32 +921,121 @@ TEST_F(EditHandlersPaintTest, DisabledControlsShowTheDisabledLook) {
   for (int i = 0; i < 30; ++i) list->Items().Add("\xE7\xAC\xAC " + std::to_string(i) + " \xE9\xA1\xB9");  // "第 n 项"
   form_.Show();
   for (TWinControl* control : controls) ASSERT_NE(skinned_.Skin(*control, MakeEditWnd), nullptr);
-  auto shoot = [&](TWinControl* control, const std::string& name) {
+  INITCOMMONCONTROLSEX init{sizeof(init), ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES};
+  InitCommonControlsEx(&init);
+  auto bare = [&](const wchar_t* className, DWORD style, int left) {
+    return CreateWindowExW(WS_EX_CLIENTEDGE, className, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | style, left, 180,
+                           180, 150, form_.Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  };
+  HWND tree = bare(WC_TREEVIEWW, TVS_HASLINES | TVS_HASBUTTONS, 10);
+  HWND view = bare(WC_LISTVIEWW, LVS_REPORT, 210);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(view, nullptr);
+  LVCOLUMNW column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH;
+  column.cx = 140;
+  column.pszText = const_cast<wchar_t*>(L"任务");
+  SendMessageW(view, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  for (int i = 0; i < 30; ++i) {
+    std::wstring text = L"第 " + std::to_wstring(i) + L" 项";
+    TVINSERTSTRUCTW node{};
+    node.hParent = TVI_ROOT;
+    node.hInsertAfter = TVI_LAST;
+    node.item.mask = TVIF_TEXT;
+    node.item.pszText = text.data();
+    SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&node));
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = text.data();
+    SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  TacMainWnd* bareHandlers[] = {MakeTreeViewWnd(tree, nullptr, &manager_, ""),
+                                MakeListViewWnd(view, nullptr, &manager_, "")};
+  for (TacMainWnd* handler : bareHandlers) ASSERT_NE(handler, nullptr);
+  auto shoot = [&](HWND window, const std::string& name) {
     RedrawWindow(form_.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     PumpFor(150);
-    const RgbaImage shot = CaptureWindow(control->Handle());
+    const RgbaImage shot = CaptureWindow(window);
     WritePng(shot, "edits-disabled-" + name + ".png");
     return shot;
   };
-  const int bar = GetSystemMetrics(SM_CXVSCROLL);
-  for (int i = 0; i < 2; ++i) {
-    TWinControl* control = controls[i];
-    const std::string name = i == 0 ? "edit" : "list";
-    SCOPED_TRACE(name);
-    const RgbaImage enabled = shoot(control, name + "-enabled");
-    control->SetEnabled(false);
-    const RgbaImage disabled = shoot(control, name + "-disabled");
-    control->SetEnabled(true);
-    const RgbaImage again = shoot(control, name + "-enabled-again");
+  struct Case {
+    const char* name;
+    HWND window;
+    std::function<void(bool)> enable;
+  };
+  const Case cases[] = {
+      {"edit", edit->Handle(), [&](bool on) { edit->SetEnabled(on); }},
+      {"list", list->Handle(), [&](bool on) { list->SetEnabled(on); }},
+      {"tree", tree, [&](bool on) { EnableWindow(tree, on); }},
+      {"list-view", view, [&](bool on) { EnableWindow(view, on); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.name;
+    const int bar = c.window == edit->Handle() ? 0 : GetSystemMetrics(SM_CXVSCROLL);
+    const RgbaImage enabled = shoot(c.window, name + "-enabled");
+    c.enable(false);
+    const RgbaImage disabled = shoot(c.window, name + "-disabled");
+    c.enable(true);
+    const RgbaImage again = shoot(c.window, name + "-enabled-again");
     ASSERT_GT(enabled.width, 0);
-    const TShotCompare faded = CompareShots(disabled, enabled, 2, i == 1 ? bar : 0);
-    const TShotCompare back = CompareShots(again, enabled, 2, i == 1 ? bar : 0);
+    const TShotCompare faded = CompareShots(disabled, enabled, 2, bar);
+    const TShotCompare back = CompareShots(again, enabled, 2, bar);
     EXPECT_EQ(faded.Key, 0);
     // Most of the frame ring changes (the corners may show the parent in both).
     const int ring = 2 * 2 * (enabled.width + enabled.height) - 16;
     EXPECT_GT(faded.FrameDiffers, ring / 2) << "the frame keeps its enabled look";
     EXPECT_EQ(back.FrameDiffers, 0) << "enabled again, the frame stays faded";
   }
+  for (TacMainWnd* handler : bareHandlers) {
+    auto* doomed = static_cast<TacScrollWnd*>(handler);
+    DetachScrollHook(doomed->Wnd, true, false, doomed);
+  }
+}
+
+// SkinCmdPaintCache makes a handler that leaves it to the base paint the
+// window's skinned background into the cache: its section over what lies
+// behind it, faded once the control is disabled.
+TEST_F(EditHandlersPaintTest, PaintCacheCommandPaintsTheSkinnedBackground) {
+  const TControlAdapterFactory savedFactory = ControlAdapterFactory();
+  const THandlerCachePainter savedPainter = HandlerCachePainter();
+  RegisterControlAdapter();
+  form_.SetBounds(0, 0, 300, 200);
+  auto* panel = new TPanel(&form_);
+  panel->SetParent(&form_);
+  panel->SetBounds(20, 20, 160, 80);
+  form_.Show();
+  TacMainWnd* handler = skinned_.Skin(*panel, MakeTransPanelWnd);
+  ASSERT_NE(handler, nullptr);
+  TsCommonData& data = *handler->SkinData;
+  data.SetSkinSection("EDIT");
+  ASSERT_TRUE(manager_.IsValidSectionIndex(data.SectionIndex));
+  auto same = [](const Bitmap32& a, const Bitmap32& b) {
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           std::equal(a.Data(), a.Data() + a.PixelCount(), b.Data(),
+                      [](std::uint32_t x, std::uint32_t y) { return (x & 0xFFFFFFu) == (y & 0xFFFFFFu); });
+  };
+  auto paintCache = [&] {
+    data.BackgroundChanged = true;
+    data.CacheBitmap.reset();
+    SendSkinCommandToWnd(panel->Handle(), SkinCmdPaintCache, 0);
+    EXPECT_FALSE(data.BackgroundChanged);
+    return data.CacheBitmap ? *data.CacheBitmap : Bitmap32{};
+  };
+  Bitmap32 section = NewBitmap32(160, 80);
+  PaintSectionItem(data.SectionIndex, data.SkinSection(), GetWindowParentCacheInfo(panel->Handle()),
+                   data.HotPatternIndex, data.PatternIndex, &manager_, section, {}, section.Bounds(), 0);
+  const Bitmap32 enabled = paintCache();
+  EXPECT_TRUE(same(enabled, section)) << "the cache does not hold the section";
+  panel->SetEnabled(false);
+  const Bitmap32 disabled = paintCache();
+  EXPECT_EQ(disabled.Width(), 160);
+  EXPECT_FALSE(same(disabled, section)) << "the disabled look is missing";
+  panel->SetEnabled(true);
+  ControlAdapterFactory() = savedFactory;
+  HandlerCachePainter() = savedPainter;
 }
 
 }  // namespace
