@@ -155,6 +155,16 @@ void SendToAttachedProviders(const TSkinMessage& message) {
   }
 }
 
+void FreeAttachedProviders() {
+  auto& list = ProviderList();
+  for (size_t i = 0; i < list.size(); ++i) {
+    TacProvider* doomed = list[i];
+    list[i] = nullptr;
+    delete doomed;
+  }
+  list.clear();
+}
+
 void ClearMenuWndHandlers() {
   auto& handlers = MenuWndHandlers();
   for (size_t i = 0; i < handlers.size(); ++i) {
@@ -183,13 +193,7 @@ void RemoveCBTHook(TsSkinManager& manager) {
   UnhookWindowsHookEx(g_hook);
   g_hook = nullptr;
   g_hookOwner = nullptr;
-  auto& list = ProviderList();
-  for (size_t i = 0; i < list.size(); ++i) {
-    TacProvider* doomed = list[i];
-    list[i] = nullptr;
-    delete doomed;
-  }
-  list.clear();
+  FreeAttachedProviders();
 }
 
 LRESULT CALLBACK CBTHookProc(int code, WPARAM wParam, LPARAM lParam) {
