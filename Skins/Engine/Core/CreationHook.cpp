@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "AdapterFactory.h"
 #include "ControlTree.h"
 #include "Forms.h"
 #include "MainWnd.h"
@@ -292,6 +293,8 @@ bool TacProvider::AttachToDialog(HWND window) {
   if (DialogHandler != nullptr || manager == nullptr || !manager->Active()) return true;
   const auto& make = SkinAttachFactories().DialogHandler;
   if (!make) return true;
+  // The skin paints the dialog's scroll bars: the system's flat ones go.
+  if (const auto& flatBars = FormScrollBars().FlatBars) flatBars(window, false);
   DialogHandler = make(window, *this);
   const TMessageBoxPos& place = MessageBoxPos();
   if (place.X != -1 || place.Y != -1)

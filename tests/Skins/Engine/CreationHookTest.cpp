@@ -1,5 +1,6 @@
 #include "CreationHook.h"
 
+#include "AdapterFactory.h"
 #include "ControlTree.h"
 #include "Dialogs.h"
 #include "Forms.h"
@@ -15,6 +16,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -323,6 +325,32 @@ TEST_F(CreationHookTest, AThirdDialogIsSkinnedOnlyWithAToolBar) {
   DestroyWindow(first);
   DestroyWindow(second);
   Pump();
+}
+
+// The skin paints a skinned dialog's scroll bars: the system's flat bars are
+// taken off the dialog before its handler is made.
+TEST_F(CreationHookTest, ADialogLosesTheFlatBarsBeforeItsHandlerIsMade) {
+  static std::vector<std::string> steps;
+  steps.clear();
+  SkinAttachFactories().DialogHandler = [](HWND dialog, TacProvider&) -> TacMainWnd* {
+    steps.push_back("handler " + std::to_string(reinterpret_cast<std::uintptr_t>(dialog)));
+    return nullptr;
+  };
+  const auto savedFlatBars = FormScrollBars().FlatBars;
+  FormScrollBars().FlatBars = [](HWND window, bool on) {
+    const std::string id = std::to_string(reinterpret_cast<std::uintptr_t>(window));
+    steps.push_back((on ? "flat on " : "flat off ") + id);
+  };
+  struct alignas(4) {
+    DLGTEMPLATE head{WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 0, 120, 60};
+    WORD menu = 0, windowClass = 0, title = 0;
+  } empty;
+  HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &empty.head, nullptr, EmptyDialogProc, 0);
+  FormScrollBars().FlatBars = savedFlatBars;
+  ASSERT_NE(dialog, nullptr);
+  const std::string id = std::to_string(reinterpret_cast<std::uintptr_t>(dialog));
+  EXPECT_EQ(steps, (std::vector<std::string>{"flat off " + id, "handler " + id}));
+  DestroyWindow(dialog);
 }
 
 // A provider that cannot be made leaves the form as the system draws it,
