@@ -278,6 +278,26 @@ protected:
   using TacMainWnd::TacMainWnd;
 };
 
+// A parentless dialog from a template, shown at x (with a native tool bar in
+// it when asked).
+HWND ShowParentlessDialog(int x, bool toolBar) {
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
+  InitCommonControlsEx(&controls);
+  struct alignas(4) {
+    DLGTEMPLATE head{WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 0, 120, 60};
+    WORD menu = 0, windowClass = 0, title = 0;
+  } empty;
+  HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &empty.head, nullptr, EmptyDialogProc, 0);
+  if (dialog == nullptr) return dialog;
+  if (toolBar)
+    CreateWindowExW(0, TOOLBARCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 24, dialog, nullptr,
+                    GetModuleHandleW(nullptr), nullptr);
+  SetWindowPos(dialog, nullptr, x, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ShowWindow(dialog, SW_SHOW);
+  Pump();
+  return dialog;
+}
+
 // With two skinned dialogs on the screen, a third is skinned only when it
 // holds a native tool bar (as the system's file dialogs do).
 TEST_F(CreationHookTest, AThirdDialogIsSkinnedOnlyWithAToolBar) {
@@ -288,23 +308,7 @@ TEST_F(CreationHookTest, AThirdDialogIsSkinnedOnlyWithAToolBar) {
     return TacMainWnd::Create<TStandInDialogWnd>(dialog, nullptr, TsSkinManager::Default(), "DIALOG", false);
   };
   SkinAttachFactories().DialogDestroyed = [](TacMainWnd& handler) { return handler.Unhooked; };
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
-  InitCommonControlsEx(&controls);
-  struct alignas(4) {
-    DLGTEMPLATE head{WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 0, 120, 60};
-    WORD menu = 0, windowClass = 0, title = 0;
-  } empty;
-  auto make = [&](int x, bool toolBar) {
-    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &empty.head, nullptr, EmptyDialogProc, 0);
-    if (dialog == nullptr) return dialog;
-    if (toolBar)
-      CreateWindowExW(0, TOOLBARCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 24, dialog, nullptr,
-                      GetModuleHandleW(nullptr), nullptr);
-    SetWindowPos(dialog, nullptr, x, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    ShowWindow(dialog, SW_SHOW);
-    Pump();
-    return dialog;
-  };
+  auto make = ShowParentlessDialog;
   HWND first = make(40, false), second = make(240, false);
   ASSERT_EQ(dialogs, (std::vector<HWND>{first, second}));
   ASSERT_EQ(CountVisibleDialogs(), 2);
@@ -324,6 +328,36 @@ TEST_F(CreationHookTest, AThirdDialogIsSkinnedOnlyWithAToolBar) {
   }
   DestroyWindow(first);
   DestroyWindow(second);
+  Pump();
+}
+
+// A closed dialog's provider is freed at a later window's end; its slot stays
+// empty, and counting and lookups pass such slots by.
+TEST_F(CreationHookTest, ClosedDialogsLeaveOnlyEmptySlots) {
+  SkinAttachFactories().DialogHandler = [](HWND dialog, TacProvider&) -> TacMainWnd* {
+    return TacMainWnd::Create<TStandInDialogWnd>(dialog, nullptr, TsSkinManager::Default(), "DIALOG", false);
+  };
+  SkinAttachFactories().DialogDestroyed = [](TacMainWnd& handler) { return handler.Unhooked; };
+  const std::size_t before = ProviderList().size();
+  std::vector<HWND> closed;
+  for (int i = 0; i < 3; ++i) {
+    HWND dialog = ShowParentlessDialog(40 + 150 * i, false);
+    ASSERT_NE(FindDialogProvider(dialog), nullptr);
+    EXPECT_EQ(CountVisibleDialogs(), 1);
+    DestroyWindow(dialog);
+    Pump();
+    closed.push_back(dialog);
+  }
+  DestroyWindow(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr));
+  ASSERT_GE(ProviderList().size(), before + closed.size());
+  for (std::size_t i = before; i < ProviderList().size(); ++i) EXPECT_EQ(ProviderList()[i], nullptr) << "slot " << i;
+  for (HWND dialog : closed) EXPECT_EQ(FindDialogProvider(dialog), nullptr);
+  EXPECT_EQ(CountVisibleDialogs(), 0);
+  HWND next = ShowParentlessDialog(40, false);
+  EXPECT_NE(FindDialogProvider(next), nullptr);
+  EXPECT_EQ(CountVisibleDialogs(), 1);
+  DestroyWindow(next);
   Pump();
 }
 
