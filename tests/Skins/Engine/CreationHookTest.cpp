@@ -387,6 +387,33 @@ TEST_F(CreationHookTest, ADialogLosesTheFlatBarsBeforeItsHandlerIsMade) {
   DestroyWindow(dialog);
 }
 
+// A popup menu's window gets a menu-window handler only while the skin
+// paints popups.
+TEST_F(CreationHookTest, MenuWindowsAreTakenOnlyWithSkinnedPopups) {
+  static std::vector<HWND> taken;
+  SkinAttachFactories().MenuWindowHandler = [](HWND window, TsSkinManager&) -> TacMainWnd* {
+    taken.push_back(window);
+    return nullptr;
+  };
+  auto form = std::make_unique<TForm>(nullptr);
+  form->Show();
+  Pump();
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 1, L"打开");
+  const bool saved = manager_.SkinnedPopups();
+  for (const bool skinned : {true, false}) {
+    SCOPED_TRACE(skinned ? "skinned popups" : "native popups");
+    manager_.SetSkinnedPopups(skinned);
+    taken.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+    TrackPopupMenu(menu, TPM_RETURNCMD, 100, 100, 0, form->Handle(), nullptr);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(taken.empty(), !skinned);
+  }
+  manager_.SetSkinnedPopups(saved);
+  DestroyMenu(menu);
+}
+
 // A provider that cannot be made leaves the form as the system draws it,
 // and nothing thrown reaches the system.
 TEST_F(CreationHookTest, AFailingProviderLeavesTheFormWorking) {
