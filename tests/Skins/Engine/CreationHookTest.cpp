@@ -331,6 +331,33 @@ TEST_F(CreationHookTest, AThirdDialogIsSkinnedOnlyWithAToolBar) {
   Pump();
 }
 
+// A parentless dialog is taken for skinning only when the rules hold the
+// standard dialogs.
+TEST_F(CreationHookTest, ParentlessDialogsFollowTheDialogRule) {
+  static std::vector<HWND> dialogs;
+  SkinAttachFactories().DialogHandler = [](HWND dialog, TacProvider&) -> TacMainWnd* {
+    dialogs.push_back(dialog);
+    return TacMainWnd::Create<TStandInDialogWnd>(dialog, nullptr, TsSkinManager::Default(), "DIALOG", false);
+  };
+  SkinAttachFactories().DialogDestroyed = [](TacMainWnd& handler) { return handler.Unhooked; };
+  struct Case {
+    unsigned rules;
+    bool skinned;
+  };
+  const Case cases[] = {{srStdDialogs, true}, {srStdForms, false}, {srStdForms | srStdDialogs, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("rules " + std::to_string(c.rules));
+    manager_.SetSkinningRules(c.rules);
+    dialogs.clear();
+    HWND dialog = ShowParentlessDialog(40, false);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), dialog), c.skinned ? 1 : 0);
+    EXPECT_EQ(QueryWndSkinCommand(dialog, SkinCmdIsSkinned), c.skinned);
+    DestroyWindow(dialog);
+    Pump();
+  }
+}
+
 // A closed dialog's provider is freed at a later window's end; its slot stays
 // empty, and counting and lookups pass such slots by.
 TEST_F(CreationHookTest, ClosedDialogsLeaveOnlyEmptySlots) {
