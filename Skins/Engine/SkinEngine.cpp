@@ -2,6 +2,7 @@
 
 #include "BarHandlers.h"
 #include "ControlAdapter.h"
+#include "ControlTree.h"
 #include "DialogHandler.h"
 #include "FormTaskbar.h"
 #include "MdiWnd.h"
@@ -38,6 +39,10 @@ void RegisterSkinEngine() {
   RegisterFormProviderFactory();
 }
 
-void FinalizeSkinEngine() { FinalizeSkinHandlers(); }
+void FinalizeSkinEngine() {
+  FinalizeSkinHandlers();
+  // After the handlers: each of them takes the window's theme off and puts it back.
+  ReleaseVisualStylesLibrary();
+}
 
 }  // namespace lv

@@ -15,8 +15,9 @@ namespace lv {
 // (ToolBar).
 void RegisterSkinEngine();
 
-// The engine's end, once, after the program's last window has gone (its
-// skin manager with it): what the handlers keep for the whole run is freed.
+// The engine's end, after the program's last window has gone (its skin
+// manager with it): what the handlers keep for the whole run is freed and
+// the system libraries the engine loaded are released.
 void FinalizeSkinEngine();
 
 }  // namespace lv

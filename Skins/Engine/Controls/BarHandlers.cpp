@@ -654,13 +654,11 @@ bool SpeedButtonHandlerDetached(const TObject& handler) {
 }
 
 void FinalizeSkinHandlers() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   ClearMenuWndHandlers();
-  ReleaseScrollBarLibraries();
   ClearPageHandlers();
-  ProviderList().clear();
+  FreeAttachedProviders();
+  // Last: the handlers freed above may still call into these libraries.
+  ReleaseScrollBarLibraries();
 }
 
 }  // namespace lv

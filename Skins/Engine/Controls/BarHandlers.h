@@ -111,10 +111,10 @@ private:
   int TrackMask(const std::string& name) const;
 };
 
-// The end of the handlers, once, as the program ends: the popup-menu
-// windows' handlers and the page handlers freed, the system libraries the
-// scroll bars loaded released, and the provider list let go of (its
-// providers belong to their forms and dialogs).
+// The end of the handlers as the program ends: the popup-menu windows'
+// handlers, the page handlers and the providers still listed (a dialog's
+// with its handlers) freed, then the system libraries the scroll bars loaded
+// released. A second end finds nothing left to free.
 void FinalizeSkinHandlers();
 
 }  // namespace lv

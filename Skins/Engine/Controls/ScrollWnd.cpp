@@ -82,9 +82,11 @@ T ResolveProc(HMODULE module, const char* name) {
   return result;
 }
 
-// The libraries System() loaded, until they are released.
+// The functions looked up and the libraries they came from, until released.
 struct TScrollLibraries {
   HMODULE User = nullptr, Comctl = nullptr;
+  bool Loaded = false;
+  TScrollSystem System;
 };
 TScrollLibraries& Libraries() {
   static TScrollLibraries libraries;
@@ -92,18 +94,8 @@ TScrollLibraries& Libraries() {
 }
 
 const TScrollSystem& System() {
-  static const TScrollSystem system = [] {
-    TScrollSystem s;
-    HMODULE user = LoadLibraryW(L"user32.dll");
-    HMODULE comctl = LoadLibraryW(L"comctl32.dll");
-    Libraries() = {user, comctl};
-    s.GetBarInfo = ResolveProc<TScrollSystem::GetScrollBarInfoProc>(user, "GetScrollBarInfo");
-    s.UninitializeFlatSB = ResolveProc<TScrollSystem::FlatSBProc>(comctl, "UninitializeFlatSB");
-    s.InitializeFlatSB = ResolveProc<TScrollSystem::FlatSBProc>(comctl, "InitializeFlatSB");
-    s.ArrowSize = GetSystemMetrics(SM_CXHSCROLL);
-    return s;
-  }();
-  return system;
+  LoadScrollBarLibraries();
+  return Libraries().System;
 }
 
 // The signed coordinates a mouse message carries.
@@ -653,12 +645,32 @@ void TacScrollWnd::Timer(TMessage& message) {
   if (!TimerScrolling && !ThumbTracking) UpdateScrollInfo(true);
 }
 
+void LoadScrollBarLibraries() {
+  TScrollLibraries& libraries = Libraries();
+  if (libraries.Loaded) return;
+  libraries.Loaded = true;
+  libraries.User = LoadLibraryW(L"user32.dll");
+  libraries.Comctl = LoadLibraryW(L"comctl32.dll");
+  TScrollSystem& s = libraries.System;
+  s.GetBarInfo = ResolveProc<TScrollSystem::GetScrollBarInfoProc>(libraries.User, "GetScrollBarInfo");
+  s.UninitializeFlatSB = ResolveProc<TScrollSystem::FlatSBProc>(libraries.Comctl, "UninitializeFlatSB");
+  s.InitializeFlatSB = ResolveProc<TScrollSystem::FlatSBProc>(libraries.Comctl, "InitializeFlatSB");
+  s.ArrowSize = GetSystemMetrics(SM_CXHSCROLL);
+}
+
 void ReleaseScrollBarLibraries() {
   TScrollLibraries& libraries = Libraries();
   for (HMODULE* module : {&libraries.User, &libraries.Comctl}) {
     if (*module != nullptr) FreeLibrary(*module);
     *module = nullptr;
   }
+  // No function of a released library stays callable.
+  libraries = TScrollLibraries{};
+}
+
+bool ScrollBarLibrariesLoaded() {
+  const TScrollLibraries& libraries = Libraries();
+  return libraries.User != nullptr || libraries.Comctl != nullptr;
 }
 
 bool TacScrollWnd::ScrollBarTimer(TMessage& message) {
@@ -839,6 +851,7 @@ void RefreshScrollHandler(TsCommonData& data, TacScrollWnd*& handler) {
 }
 
 void RegisterFormScrollBars() {
+  LoadScrollBarLibraries();
   TFormScrollBars& bars = FormScrollBars();
   bars.Create = [](HWND window, TsCommonData& data) -> TacScrollWnd* {
     return TacMainWnd::Create<TacScrollWnd>(window, &data, data.GetSkinManager(), data.SkinSection(), true);

@@ -128,9 +128,13 @@ private:
   void Timer(TMessage& message);
 };
 
-// Releases the system libraries the scroll bars loaded for their functions
-// (once; the functions are not asked for afterwards).
+// The system libraries the scroll bars take functions from (user32.dll for
+// GetScrollBarInfo, comctl32.dll for the flat scroll bars): loaded at start
+// (RegisterFormScrollBars) or at their first use, released at the end of the
+// program once no handler is left; a use after that loads them again.
+void LoadScrollBarLibraries();
 void ReleaseScrollBarLibraries();
+bool ScrollBarLibrariesLoaded();
 
 // ---- Set-up and removal
 // Binds handler to window: bars made and read, the window's procedure

@@ -433,13 +433,38 @@ void PaintGraphicControls(HDC dc, TWinControl& container, POINT offset, bool vis
   }
 }
 
-TSetWindowTheme SetWindowThemeProc() {
-  static const TSetWindowTheme proc = [] {
-    HMODULE library = LoadLibraryW(L"uxtheme.dll");
-    if (library == nullptr) return TSetWindowTheme(nullptr);
-    return reinterpret_cast<TSetWindowTheme>(reinterpret_cast<void*>(GetProcAddress(library, "SetWindowTheme")));
-  }();
-  return proc;
+namespace {
+
+struct TVisualStyles {
+  HMODULE Library = nullptr;
+  TSetWindowTheme SetWindowTheme = nullptr;
+  bool Loaded = false;
+};
+TVisualStyles& VisualStyles() {
+  static TVisualStyles styles;
+  return styles;
 }
+
+}  // namespace
+
+TSetWindowTheme SetWindowThemeProc() {
+  TVisualStyles& styles = VisualStyles();
+  if (!styles.Loaded) {
+    styles.Loaded = true;
+    styles.Library = LoadLibraryW(L"uxtheme.dll");
+    if (styles.Library != nullptr)
+      styles.SetWindowTheme =
+          reinterpret_cast<TSetWindowTheme>(reinterpret_cast<void*>(GetProcAddress(styles.Library, "SetWindowTheme")));
+  }
+  return styles.SetWindowTheme;
+}
+
+void ReleaseVisualStylesLibrary() {
+  TVisualStyles& styles = VisualStyles();
+  if (styles.Library != nullptr) FreeLibrary(styles.Library);
+  styles = TVisualStyles{};
+}
+
+bool VisualStylesLibraryLoaded() { return VisualStyles().Library != nullptr; }
 
 }  // namespace lv

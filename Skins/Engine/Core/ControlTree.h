@@ -80,9 +80,13 @@ void PaintControlToBitmap(Bitmap32& bitmap, TControl& control, int x, int y);
 // container is then told it is half visible).
 void PaintGraphicControls(HDC dc, TWinControl& container, POINT offset, bool visibleOnly);
 
-// The system's SetWindowTheme, looked up once; nullptr when the
-// visual-styles library or its export is missing.
+// The system's SetWindowTheme, looked up at its first use; nullptr when the
+// visual-styles library or its export is missing. The library is released
+// at the end of the program once no handler is left (a use after that loads
+// it again).
 using TSetWindowTheme = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
 TSetWindowTheme SetWindowThemeProc();
+void ReleaseVisualStylesLibrary();
+bool VisualStylesLibraryLoaded();
 
 }  // namespace lv

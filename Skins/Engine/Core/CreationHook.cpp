@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "AdapterFactory.h"
 #include "ControlTree.h"
 #include "Forms.h"
 #include "MainWnd.h"
@@ -155,6 +156,16 @@ void SendToAttachedProviders(const TSkinMessage& message) {
   }
 }
 
+void FreeAttachedProviders() {
+  auto& list = ProviderList();
+  for (size_t i = 0; i < list.size(); ++i) {
+    TacProvider* doomed = list[i];
+    list[i] = nullptr;
+    delete doomed;
+  }
+  list.clear();
+}
+
 void ClearMenuWndHandlers() {
   auto& handlers = MenuWndHandlers();
   for (size_t i = 0; i < handlers.size(); ++i) {
@@ -183,13 +194,7 @@ void RemoveCBTHook(TsSkinManager& manager) {
   UnhookWindowsHookEx(g_hook);
   g_hook = nullptr;
   g_hookOwner = nullptr;
-  auto& list = ProviderList();
-  for (size_t i = 0; i < list.size(); ++i) {
-    TacProvider* doomed = list[i];
-    list[i] = nullptr;
-    delete doomed;
-  }
-  list.clear();
+  FreeAttachedProviders();
 }
 
 LRESULT CALLBACK CBTHookProc(int code, WPARAM wParam, LPARAM lParam) {
@@ -288,6 +293,8 @@ bool TacProvider::AttachToDialog(HWND window) {
   if (DialogHandler != nullptr || manager == nullptr || !manager->Active()) return true;
   const auto& make = SkinAttachFactories().DialogHandler;
   if (!make) return true;
+  // The skin paints the dialog's scroll bars: the system's flat ones go.
+  if (const auto& flatBars = FormScrollBars().FlatBars) flatBars(window, false);
   DialogHandler = make(window, *this);
   const TMessageBoxPos& place = MessageBoxPos();
   if (place.X != -1 || place.Y != -1)

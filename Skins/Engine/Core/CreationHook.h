@@ -98,6 +98,9 @@ bool AttachProviderToWindow(HWND window);
 std::vector<TacProvider*>& ProviderList();
 std::vector<TacMainWnd*>& MenuWndHandlers();
 void FreeDeadProviders();
+// Frees every provider still listed (a dialog's with its handlers) and
+// empties the list: when the hook goes, and at the end of the program.
+void FreeAttachedProviders();
 // Sends a skin change's message to the window of every attached dialog that
 // is visible (the seam the skin data's broadcast calls).
 void SendToAttachedProviders(const TSkinMessage& message);

@@ -40,16 +40,9 @@ bool ManagerExtendedBorders(const TsSkinProvider& provider) {
   return manager != nullptr && manager->ExtendedBorders();
 }
 
-// SetWindowTheme of uxtheme.dll, where the system has it.
+// The window's visual style back, where the system has them.
 void ResetWindowTheme(HWND window) {
-  using SetWindowThemeProc = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
-  static const SetWindowThemeProc setTheme = [] {
-    HMODULE module = LoadLibraryW(L"uxtheme.dll");
-    return module != nullptr
-               ? reinterpret_cast<SetWindowThemeProc>(reinterpret_cast<void*>(GetProcAddress(module, "SetWindowTheme")))
-               : nullptr;
-  }();
-  if (setTheme != nullptr) setTheme(window, nullptr, nullptr);
+  if (TSetWindowTheme setTheme = SetWindowThemeProc()) setTheme(window, nullptr, nullptr);
 }
 
 }  // namespace

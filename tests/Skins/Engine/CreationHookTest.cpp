@@ -1,5 +1,6 @@
 #include "CreationHook.h"
 
+#include "AdapterFactory.h"
 #include "ControlTree.h"
 #include "Dialogs.h"
 #include "Forms.h"
@@ -15,6 +16,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -276,6 +278,26 @@ protected:
   using TacMainWnd::TacMainWnd;
 };
 
+// A parentless dialog from a template, shown at x (with a native tool bar in
+// it when asked).
+HWND ShowParentlessDialog(int x, bool toolBar) {
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
+  InitCommonControlsEx(&controls);
+  struct alignas(4) {
+    DLGTEMPLATE head{WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 0, 120, 60};
+    WORD menu = 0, windowClass = 0, title = 0;
+  } empty;
+  HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &empty.head, nullptr, EmptyDialogProc, 0);
+  if (dialog == nullptr) return dialog;
+  if (toolBar)
+    CreateWindowExW(0, TOOLBARCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 24, dialog, nullptr,
+                    GetModuleHandleW(nullptr), nullptr);
+  SetWindowPos(dialog, nullptr, x, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ShowWindow(dialog, SW_SHOW);
+  Pump();
+  return dialog;
+}
+
 // With two skinned dialogs on the screen, a third is skinned only when it
 // holds a native tool bar (as the system's file dialogs do).
 TEST_F(CreationHookTest, AThirdDialogIsSkinnedOnlyWithAToolBar) {
@@ -286,23 +308,7 @@ TEST_F(CreationHookTest, AThirdDialogIsSkinnedOnlyWithAToolBar) {
     return TacMainWnd::Create<TStandInDialogWnd>(dialog, nullptr, TsSkinManager::Default(), "DIALOG", false);
   };
   SkinAttachFactories().DialogDestroyed = [](TacMainWnd& handler) { return handler.Unhooked; };
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
-  InitCommonControlsEx(&controls);
-  struct alignas(4) {
-    DLGTEMPLATE head{WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 0, 120, 60};
-    WORD menu = 0, windowClass = 0, title = 0;
-  } empty;
-  auto make = [&](int x, bool toolBar) {
-    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &empty.head, nullptr, EmptyDialogProc, 0);
-    if (dialog == nullptr) return dialog;
-    if (toolBar)
-      CreateWindowExW(0, TOOLBARCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 24, dialog, nullptr,
-                      GetModuleHandleW(nullptr), nullptr);
-    SetWindowPos(dialog, nullptr, x, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    ShowWindow(dialog, SW_SHOW);
-    Pump();
-    return dialog;
-  };
+  auto make = ShowParentlessDialog;
   HWND first = make(40, false), second = make(240, false);
   ASSERT_EQ(dialogs, (std::vector<HWND>{first, second}));
   ASSERT_EQ(CountVisibleDialogs(), 2);
@@ -323,6 +329,116 @@ TEST_F(CreationHookTest, AThirdDialogIsSkinnedOnlyWithAToolBar) {
   DestroyWindow(first);
   DestroyWindow(second);
   Pump();
+}
+
+// A parentless dialog is taken for skinning only when the rules hold the
+// standard dialogs.
+TEST_F(CreationHookTest, ParentlessDialogsFollowTheDialogRule) {
+  static std::vector<HWND> dialogs;
+  SkinAttachFactories().DialogHandler = [](HWND dialog, TacProvider&) -> TacMainWnd* {
+    dialogs.push_back(dialog);
+    return TacMainWnd::Create<TStandInDialogWnd>(dialog, nullptr, TsSkinManager::Default(), "DIALOG", false);
+  };
+  SkinAttachFactories().DialogDestroyed = [](TacMainWnd& handler) { return handler.Unhooked; };
+  struct Case {
+    unsigned rules;
+    bool skinned;
+  };
+  const Case cases[] = {{srStdDialogs, true}, {srStdForms, false}, {srStdForms | srStdDialogs, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("rules " + std::to_string(c.rules));
+    manager_.SetSkinningRules(c.rules);
+    dialogs.clear();
+    HWND dialog = ShowParentlessDialog(40, false);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), dialog), c.skinned ? 1 : 0);
+    EXPECT_EQ(QueryWndSkinCommand(dialog, SkinCmdIsSkinned), c.skinned);
+    DestroyWindow(dialog);
+    Pump();
+  }
+}
+
+// A closed dialog's provider is freed at a later window's end; its slot stays
+// empty, and counting and lookups pass such slots by.
+TEST_F(CreationHookTest, ClosedDialogsLeaveOnlyEmptySlots) {
+  SkinAttachFactories().DialogHandler = [](HWND dialog, TacProvider&) -> TacMainWnd* {
+    return TacMainWnd::Create<TStandInDialogWnd>(dialog, nullptr, TsSkinManager::Default(), "DIALOG", false);
+  };
+  SkinAttachFactories().DialogDestroyed = [](TacMainWnd& handler) { return handler.Unhooked; };
+  const std::size_t before = ProviderList().size();
+  std::vector<HWND> closed;
+  for (int i = 0; i < 3; ++i) {
+    HWND dialog = ShowParentlessDialog(40 + 150 * i, false);
+    ASSERT_NE(FindDialogProvider(dialog), nullptr);
+    EXPECT_EQ(CountVisibleDialogs(), 1);
+    DestroyWindow(dialog);
+    Pump();
+    closed.push_back(dialog);
+  }
+  DestroyWindow(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr));
+  ASSERT_GE(ProviderList().size(), before + closed.size());
+  for (std::size_t i = before; i < ProviderList().size(); ++i) EXPECT_EQ(ProviderList()[i], nullptr) << "slot " << i;
+  for (HWND dialog : closed) EXPECT_EQ(FindDialogProvider(dialog), nullptr);
+  EXPECT_EQ(CountVisibleDialogs(), 0);
+  HWND next = ShowParentlessDialog(40, false);
+  EXPECT_NE(FindDialogProvider(next), nullptr);
+  EXPECT_EQ(CountVisibleDialogs(), 1);
+  DestroyWindow(next);
+  Pump();
+}
+
+// The skin paints a skinned dialog's scroll bars: the system's flat bars are
+// taken off the dialog before its handler is made.
+TEST_F(CreationHookTest, ADialogLosesTheFlatBarsBeforeItsHandlerIsMade) {
+  static std::vector<std::string> steps;
+  steps.clear();
+  SkinAttachFactories().DialogHandler = [](HWND dialog, TacProvider&) -> TacMainWnd* {
+    steps.push_back("handler " + std::to_string(reinterpret_cast<std::uintptr_t>(dialog)));
+    return nullptr;
+  };
+  const auto savedFlatBars = FormScrollBars().FlatBars;
+  FormScrollBars().FlatBars = [](HWND window, bool on) {
+    const std::string id = std::to_string(reinterpret_cast<std::uintptr_t>(window));
+    steps.push_back((on ? "flat on " : "flat off ") + id);
+  };
+  struct alignas(4) {
+    DLGTEMPLATE head{WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 0, 120, 60};
+    WORD menu = 0, windowClass = 0, title = 0;
+  } empty;
+  HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &empty.head, nullptr, EmptyDialogProc, 0);
+  FormScrollBars().FlatBars = savedFlatBars;
+  ASSERT_NE(dialog, nullptr);
+  const std::string id = std::to_string(reinterpret_cast<std::uintptr_t>(dialog));
+  EXPECT_EQ(steps, (std::vector<std::string>{"flat off " + id, "handler " + id}));
+  DestroyWindow(dialog);
+}
+
+// A popup menu's window gets a menu-window handler only while the skin
+// paints popups.
+TEST_F(CreationHookTest, MenuWindowsAreTakenOnlyWithSkinnedPopups) {
+  static std::vector<HWND> taken;
+  SkinAttachFactories().MenuWindowHandler = [](HWND window, TsSkinManager&) -> TacMainWnd* {
+    taken.push_back(window);
+    return nullptr;
+  };
+  auto form = std::make_unique<TForm>(nullptr);
+  form->Show();
+  Pump();
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 1, L"打开");
+  const bool saved = manager_.SkinnedPopups();
+  for (const bool skinned : {true, false}) {
+    SCOPED_TRACE(skinned ? "skinned popups" : "native popups");
+    manager_.SetSkinnedPopups(skinned);
+    taken.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+    TrackPopupMenu(menu, TPM_RETURNCMD, 100, 100, 0, form->Handle(), nullptr);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(taken.empty(), !skinned);
+  }
+  manager_.SetSkinnedPopups(saved);
+  DestroyMenu(menu);
 }
 
 // A provider that cannot be made leaves the form as the system draws it,
