@@ -446,14 +446,14 @@ TEST_F(SkinnedMenusTest, EachKindOfItemShowsItsLookInAnOpenPopup) {
 }
 
 // One item painted alone into a memory picture of width x height.
-Bitmap32 DrawItemAlone(TsSkinableMenus& menus, TMenuItem& item, int width, int height) {
+Bitmap32 DrawItemAlone(TsSkinableMenus& menus, TMenuItem& item, int width, int height, TOwnerDrawState state = 0) {
   HDC memory = CreateCompatibleDC(nullptr);
   void* bits = nullptr;
   HBITMAP bitmap = CreateTopDownDib(width, height, &bits);
   HGDIOBJ old = SelectObject(memory, bitmap);
   TCanvas canvas;
   canvas.SetHandle(memory);
-  menus.DrawMenuItem(item, canvas, RECT{0, 0, width, height}, 0);
+  menus.DrawMenuItem(item, canvas, RECT{0, 0, width, height}, state);
   canvas.SetHandle(nullptr);
   Bitmap32 picture = CopyFromDC(memory, 0, 0, width, height);
   SelectObject(memory, old);
@@ -527,6 +527,52 @@ TEST_F(SkinnedMenusTest, SystemMenuItemsShowTheirCommandsSymbol) {
   Bitmap32 plainColumn(28, 22);
   BlitRect(plainColumn, 0, 0, plain, {0, 0, 28, 22});
   EXPECT_EQ(differing(plainColumn, none), 0);
+}
+
+// A checked item without a picture shows the skin's check mark, one frame of
+// its mask, at the item's margin and centred in height: a radio item the
+// skin's radio mark, another the plain check mark or, in a skin without one,
+// the check box's mark.
+TEST_F(SkinnedMenusTest, ACheckedItemShowsTheSkinsMarkOfItsKind) {
+  struct Case {
+    const char* what;
+    bool radio;
+    const char* marks[2];  // the first of these the skin has
+  };
+  const Case cases[] = {{"a plain item", false, {"CHECK", "BOXCHECKED"}},
+                        {"a radio item", true, {"RADIOCHECKED", "BOXCHECKED"}}};
+  const char* skins[] = {kInternalSkinName, "Lumivarta Dark", "Lumivarta Teal"};
+  TMenuItem& item = Item(4);
+  const int width = 180, height = 22;
+  for (const char* skin : skins) {
+    manager_->SetSkinName(skin);
+    ASSERT_EQ(manager_->SkinName(), skin);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(skin) + ": " + c.what);
+      item.SetRadioItem(c.radio);
+      int mask = manager_->FindMaskIndexByName("GLOBALINFO", c.marks[0]);
+      if (!manager_->IsValidMaskIndex(mask)) mask = manager_->FindMaskIndexByName("GLOBALINFO", c.marks[1]);
+      ASSERT_TRUE(manager_->IsValidMaskIndex(mask));
+      const TsMaskData& data = manager_->MaskTable()[static_cast<size_t>(mask)];
+      Bitmap32 expected = DrawItemAlone(*menus_, item, width, height);
+      PaintMaskStateFrame(expected, 2, (height - MaskImageHeight(data)) / 2, 0, TParentCacheRef{}, data, 1);
+      const Bitmap32 checked = DrawItemAlone(*menus_, item, width, height, odChecked);
+      DropRegionRequests();
+      ClearMenuInfoList();
+      int differing = 0, marked = 0;
+      const Bitmap32 plain = DrawItemAlone(*menus_, item, width, height);
+      DropRegionRequests();
+      ClearMenuInfoList();
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          differing += (checked.Pixel(x, y) & 0xFFFFFF) != (expected.Pixel(x, y) & 0xFFFFFF);
+          marked += (checked.Pixel(x, y) & 0xFFFFFF) != (plain.Pixel(x, y) & 0xFFFFFF);
+        }
+      EXPECT_GT(marked, 10) << "a mark shows";
+      EXPECT_EQ(differing, 0);
+    }
+  }
+  item.SetRadioItem(false);
 }
 
 TEST_F(SkinnedMenusTest, ARightToLeftMenuHasNoGlyphColumnStrip) {
