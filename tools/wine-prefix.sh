@@ -45,6 +45,9 @@ lumivarta_wine_prefix() {
   [ -f "$stamp" ] && return 0
   echo "[wine] preparing the Wine prefix $WINEPREFIX" >&2
   mkdir -p "$WINEPREFIX"
+  # A server an earlier session left running for the prefix (started to stay)
+  # would keep the wait at the end from ever returning.
+  wineserver -k 2>/dev/null || true
   wineboot -i >/dev/null 2>&1 || true
   # Wine's own fonts (Tahoma, Marlett for the caption buttons) are installed by
   # Debian where this build of Wine does not look; the prefix's Fonts folder
