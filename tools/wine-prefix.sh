@@ -8,7 +8,10 @@
 #     keep the size it was created with on the screen,
 #   - Wine's own fonts, which this Wine build does not find by itself,
 #   - CJK glyphs for Tahoma and the dialog fonts through FontLink, as Windows
-#     links them, and SimSun replaced by the installed CJK font.
+#     links them, and SimSun replaced by the installed CJK font,
+#   - Webdings replaced by Marlett: Wine's Webdings has only the digits, not
+#     the close symbol "r" of the window commands; Marlett has the same four
+#     window symbols ("0", "1", "2", "r") at the same characters.
 
 _lv_tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export WINEPREFIX=${LUMIVARTA_WINEPREFIX:-$HOME/.cache/lumivarta-wine}
@@ -33,6 +36,7 @@ lumivarta_wine_settings() {
     wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
       /v "$key" /t REG_MULTI_SZ /d "$_lv_cjk_link" /f
   done
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Webdings /t REG_SZ /d Marlett /f
 }
 
 lumivarta_wine_prefix() {
@@ -41,6 +45,9 @@ lumivarta_wine_prefix() {
   [ -f "$stamp" ] && return 0
   echo "[wine] preparing the Wine prefix $WINEPREFIX" >&2
   mkdir -p "$WINEPREFIX"
+  # A server an earlier session left running for the prefix (started to stay)
+  # would keep the wait at the end from ever returning.
+  wineserver -k 2>/dev/null || true
   wineboot -i >/dev/null 2>&1 || true
   # Wine's own fonts (Tahoma, Marlett for the caption buttons) are installed by
   # Debian where this build of Wine does not look; the prefix's Fonts folder
@@ -49,6 +56,8 @@ lumivarta_wine_prefix() {
   for font in /usr/share/wine/fonts/*.ttf; do
     [ -e "$font" ] && ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
   done
+  # A font that is there is never replaced.
+  rm -f "$WINEPREFIX/drive_c/windows/Fonts/webdings.ttf"
   lumivarta_wine_settings >/dev/null 2>&1
   wineserver -w
   rm -f "$WINEPREFIX"/.lumivarta-*

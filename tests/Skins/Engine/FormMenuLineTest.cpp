@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ControlTree.h"
+#include "DarkSkinCopy.h"
 #include "FormTaskbar.h"
 #include "Forms.h"
 #include "FramePaint.h"
@@ -363,6 +364,46 @@ TEST_F(FormMenuLineTest, WithAnExtendedBorderTheCaptionsAreOpaqueInTheFrame) {
   }
   EXPECT_GT(caption, 50) << "the captions are drawn";
   EXPECT_EQ(clear, 0) << "of " << caption << " caption pixels";
+}
+
+// A skin that gives the menu line's text a contour: the captions show it,
+// with a plain frame and over an extended border alike.
+TEST_F(FormMenuLineTest, TheCaptionsShowTheContourTheSkinGivesThem) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-menuline-contour";
+  ASSERT_TRUE(lv::test::CopyDarkSkinWith(dir, "Contoured", {{"[MENULINE]", "TCBOTTOM=$00FF00\r\nHOTTCBOTTOM=$00FF00\r\n"}}));
+  manager_->SetSkinDirectory(dir.string());
+  UseSkin("Contoured");
+  const int line = manager_->FindSectionIndex("MENULINE");
+  ASSERT_GE(line, 0);
+  ASSERT_EQ(manager_->SectionTable()[size_t(line)].FontColor[4], TColor(0x00FF00));
+  for (const bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "over an extended border" : "with a plain frame");
+    manager_->SetExtendedBorders(extended);
+    TsSkinProvider& provider = MakeForm(520);
+    ASSERT_EQ(provider.ExtBorder != nullptr, extended);
+    ASSERT_TRUE(MenuLinePaintedBySkin(provider));
+    const RgbaImage shot = CaptureWindow(Window());
+    ASSERT_GT(shot.width, 0);
+    // The contour lies one pixel below the strokes: green right under text.
+    int contour = 0, below = 0;
+    for (int i = 0; i < 5; ++i) {
+      const RECT item = ItemRect(i);
+      for (int y = item.top + 1; y < item.bottom; ++y)
+        for (int x = item.left; x < item.right; ++x) {
+          const std::uint8_t* p = At(shot, x, y);
+          if (!(p[0] < 40 && p[1] > 215 && p[2] < 40)) continue;
+          ++contour;
+          const std::uint8_t* above = At(shot, x, y - 1);
+          below += above[0] > 200 && above[1] > 200 && above[2] > 200;
+        }
+    }
+    EXPECT_GT(contour, 20);
+    EXPECT_GT(below, contour / 4) << "under the captions' light strokes";
+    form_.reset();
+    Pump();
+  }
+  manager_->SetExtendedBorders(false);
 }
 
 TEST_F(FormMenuLineTest, AClickOrTheKeyboardOpensAnItemsDropDown) {

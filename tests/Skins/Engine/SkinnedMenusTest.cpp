@@ -446,14 +446,14 @@ TEST_F(SkinnedMenusTest, EachKindOfItemShowsItsLookInAnOpenPopup) {
 }
 
 // One item painted alone into a memory picture of width x height.
-Bitmap32 DrawItemAlone(TsSkinableMenus& menus, TMenuItem& item, int width, int height) {
+Bitmap32 DrawItemAlone(TsSkinableMenus& menus, TMenuItem& item, int width, int height, TOwnerDrawState state = 0) {
   HDC memory = CreateCompatibleDC(nullptr);
   void* bits = nullptr;
   HBITMAP bitmap = CreateTopDownDib(width, height, &bits);
   HGDIOBJ old = SelectObject(memory, bitmap);
   TCanvas canvas;
   canvas.SetHandle(memory);
-  menus.DrawMenuItem(item, canvas, RECT{0, 0, width, height}, 0);
+  menus.DrawMenuItem(item, canvas, RECT{0, 0, width, height}, state);
   canvas.SetHandle(nullptr);
   Bitmap32 picture = CopyFromDC(memory, 0, 0, width, height);
   SelectObject(memory, old);
@@ -503,6 +503,22 @@ TEST_F(SkinnedMenusTest, SystemMenuItemsShowTheirCommandsSymbol) {
     EXPECT_GT(differing(columns[i], none), 8);
     for (int j = 0; j < i; ++j) EXPECT_GT(differing(columns[i], columns[j]), 4) << "like symbol " << j;
   }
+  // The font the symbols are written in has each of them: a missing one
+  // would show as the font's empty box.
+  HDC dc = CreateCompatibleDC(nullptr);
+  LOGFONTW log{};
+  log.lfHeight = -13;
+  log.lfCharSet = SYMBOL_CHARSET;
+  wcscpy_s(log.lfFaceName, L"Webdings");
+  HFONT font = CreateFontIndirectW(&log);
+  HGDIOBJ old = SelectObject(dc, font);
+  const wchar_t symbols[] = L"01r2";
+  WORD glyphs[4]{};
+  ASSERT_EQ(GetGlyphIndicesW(dc, symbols, 4, glyphs, GGI_MARK_NONEXISTING_GLYPHS), 4u);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  DeleteDC(dc);
+  for (int i = 0; i < 4; ++i) EXPECT_NE(glyphs[i], 0xFFFF) << "no symbol \"" << char(symbols[i]) << "\"";
   // The same items in a menu that is not the system menu show no symbol.
   system->SetName("OtherMenu");
   const Bitmap32 plain = DrawItemAlone(*menus_, *system->Items().Items(0), 180, 22);
@@ -511,6 +527,52 @@ TEST_F(SkinnedMenusTest, SystemMenuItemsShowTheirCommandsSymbol) {
   Bitmap32 plainColumn(28, 22);
   BlitRect(plainColumn, 0, 0, plain, {0, 0, 28, 22});
   EXPECT_EQ(differing(plainColumn, none), 0);
+}
+
+// A checked item without a picture shows the skin's check mark, one frame of
+// its mask, at the item's margin and centred in height: a radio item the
+// skin's radio mark, another the plain check mark or, in a skin without one,
+// the check box's mark.
+TEST_F(SkinnedMenusTest, ACheckedItemShowsTheSkinsMarkOfItsKind) {
+  struct Case {
+    const char* what;
+    bool radio;
+    const char* marks[2];  // the first of these the skin has
+  };
+  const Case cases[] = {{"a plain item", false, {"CHECK", "BOXCHECKED"}},
+                        {"a radio item", true, {"RADIOCHECKED", "BOXCHECKED"}}};
+  const char* skins[] = {kInternalSkinName, "Lumivarta Dark", "Lumivarta Teal"};
+  TMenuItem& item = Item(4);
+  const int width = 180, height = 22;
+  for (const char* skin : skins) {
+    manager_->SetSkinName(skin);
+    ASSERT_EQ(manager_->SkinName(), skin);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(skin) + ": " + c.what);
+      item.SetRadioItem(c.radio);
+      int mask = manager_->FindMaskIndexByName("GLOBALINFO", c.marks[0]);
+      if (!manager_->IsValidMaskIndex(mask)) mask = manager_->FindMaskIndexByName("GLOBALINFO", c.marks[1]);
+      ASSERT_TRUE(manager_->IsValidMaskIndex(mask));
+      const TsMaskData& data = manager_->MaskTable()[static_cast<size_t>(mask)];
+      Bitmap32 expected = DrawItemAlone(*menus_, item, width, height);
+      PaintMaskStateFrame(expected, 2, (height - MaskImageHeight(data)) / 2, 0, TParentCacheRef{}, data, 1);
+      const Bitmap32 checked = DrawItemAlone(*menus_, item, width, height, odChecked);
+      DropRegionRequests();
+      ClearMenuInfoList();
+      int differing = 0, marked = 0;
+      const Bitmap32 plain = DrawItemAlone(*menus_, item, width, height);
+      DropRegionRequests();
+      ClearMenuInfoList();
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          differing += (checked.Pixel(x, y) & 0xFFFFFF) != (expected.Pixel(x, y) & 0xFFFFFF);
+          marked += (checked.Pixel(x, y) & 0xFFFFFF) != (plain.Pixel(x, y) & 0xFFFFFF);
+        }
+      EXPECT_GT(marked, 10) << "a mark shows";
+      EXPECT_EQ(differing, 0);
+    }
+  }
+  item.SetRadioItem(false);
 }
 
 TEST_F(SkinnedMenusTest, ARightToLeftMenuHasNoGlyphColumnStrip) {
@@ -643,6 +705,119 @@ TEST_F(SkinnedMenusTest, AMenuWindowsTimersReachItOnceAndTheScrollBarsTimersThei
   EXPECT_TRUE(handler->Unhooked);
   delete handler;
   UnregisterClassW(L"LvMenuTimerTest", GetModuleHandleW(nullptr));
+}
+
+// Runs step on every tick of the open popup's menu loop until it answers
+// false, then closes the menu.
+std::function<bool(HWND popup)> gEachTick;
+void CALLBACK EachTick(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND popup = FindWindowW(L"#32768", nullptr);
+  if (popup == nullptr || !IsWindowVisible(popup)) return;
+  gOpenPopup = popup;
+  if (gEachTick && gEachTick(popup)) return;
+  KillTimer(nullptr, id);
+  EndMenu();
+}
+
+void MoveMouseTo(POINT point) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = MulDiv(point.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  input.mi.dy = MulDiv(point.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof(input));
+}
+
+// A popup taller than the screen shows a part of its items between its two
+// scroll arrows. Moving down through the items scrolls it item by item until
+// the last item shows; there it stops, with the mouse resting on its lower
+// arrow too. The items that come into view are painted by the skin.
+TEST_F(SkinnedMenusTest, ATallPopupScrollsItemByItemAndStopsAtItsEnd) {
+  auto* tall = new TPopupMenu(owner_.get());
+  const int count = 2 * GetSystemMetrics(SM_CYSCREEN) / 16;
+  for (int i = 0; i < count; ++i) {
+    auto* item = new TMenuItem(owner_.get());
+    item->SetCaption(WideToUtf8(L"\u9879\u76EE " + std::to_wstring(i)));  // Item i
+    tall->Items().Add(item);
+  }
+  menus_->HookMenu(*tall, true);
+  struct TView {
+    int top = -1, bottom = -1;  // the items at the top and bottom of the view
+  };
+  std::vector<TView> views;
+  RgbaImage first, last;
+  int restingTicks = 0;
+  const ULONGLONG deadline = GetTickCount64() + 20000;
+  gEachTick = [&](HWND popup) {
+    RECT client{};
+    GetClientRect(popup, &client);
+    POINT top{client.right / 2, 0}, bottom{client.right / 2, client.bottom - 1};
+    ClientToScreen(popup, &top);
+    ClientToScreen(popup, &bottom);
+    // The arrows take the ends of the client area: look past them.
+    TView view;
+    for (int dy = 0; dy < 40 && view.top < 0; ++dy)
+      view.top = MenuItemFromPoint(nullptr, tall->Handle(), POINT{top.x, top.y + dy});
+    for (int dy = 0; dy < 40 && view.bottom < 0; ++dy)
+      view.bottom = MenuItemFromPoint(nullptr, tall->Handle(), POINT{bottom.x, bottom.y - dy});
+    if (views.empty()) first = CaptureScreenOver(popup);
+    views.push_back(view);
+    if (GetTickCount64() > deadline) return false;
+    if (view.bottom < count - 1) {
+      for (int i = 0; i < 4; ++i) PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
+      return true;
+    }
+    if (restingTicks++ == 0) MoveMouseTo(POINT{bottom.x, bottom.y - 2});
+    if (restingTicks < 20) return true;
+    last = CaptureScreenOver(popup);
+    return false;
+  };
+  gOpenPopup = nullptr;
+  SetCursorPos(2, 2);
+  SetTimer(nullptr, 0, 30, EachTick);
+  tall->Popup(300, 0);
+  gEachTick = nullptr;
+  MoveMouseTo(POINT{2, 2});
+  ASSERT_NE(gOpenPopup, nullptr);
+  ASSERT_GE(views.size(), 2u);
+  const int shown = views.front().bottom - views.front().top + 1;
+  EXPECT_EQ(views.front().top, 0);
+  EXPECT_LT(shown, count) << "the popup shows only a part of its items";
+  ASSERT_EQ(views.back().bottom, count - 1) << "the last item came into view";
+  EXPECT_EQ(views.back().top, count - shown);
+  for (size_t i = 1; i < views.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(views[i].top, views[i - 1].top) << "never back";
+    EXPECT_LE(views[i].top, views[i - 1].top + 4) << "item by item";
+    EXPECT_EQ(views[i].bottom - views[i].top, views[i - 1].bottom - views[i - 1].top);
+  }
+  // The last twenty views, with the mouse on the lower arrow, are the same.
+  ASSERT_GE(views.size(), 20u);
+  EXPECT_EQ(views[views.size() - 20].top, views.back().top);
+  ASSERT_GT(first.width, 0);
+  ASSERT_EQ(last.width, first.width);
+  ASSERT_EQ(last.height, first.height);
+  WritePng(last, "tall-popup-at-its-end.png");
+  // The view's captions changed; no key-coloured pixel shows; the frame's
+  // sides (the outer three pixels) are the ones it opened with. (The rows of
+  // the arrows are the menu's own: where the popup has no frame of its own
+  // the system draws them over the ends of the skin's frame.)
+  int keyPixels = 0, changed = 0, frameChanged = 0;
+  for (int y = 0; y < last.height; ++y)
+    for (int x = 0; x < last.width; ++x) {
+      const size_t at = (size_t(y) * size_t(last.width) + size_t(x)) * 4;
+      const std::uint8_t* p = &last.pixels[at];
+      const std::uint8_t* q = &first.pixels[at];
+      keyPixels += p[0] == 255 && p[1] == 0 && p[2] == 255;
+      const bool differs = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
+      const bool frame = x < 3 || y < 3 || x >= last.width - 3 || y >= last.height - 3;
+      const bool corner = (x < 8 || x >= last.width - 8) && (y < 8 || y >= last.height - 8);
+      if (frame && !corner && y >= 40 && y < last.height - 40) frameChanged += differs;
+      else if (!frame) changed += differs;
+    }
+  EXPECT_EQ(keyPixels, 0);
+  EXPECT_GT(changed, 100) << "other captions show";
+  EXPECT_EQ(frameChanged, 0);
 }
 
 TEST_F(SkinnedMenusTest, RegionRequestNamesTheItemByItsCommand) {
