@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "AVDesktopAlert.h"
+#include "ActnList.h"
 #include "AVNodes.h"
 #include "ChoiceCtrls.h"
 #include "CAboutDlg.h"
@@ -42,6 +43,7 @@
 #include "ChoiceCtrls.h"
 #include "ComCtrls.h"
 #include "Configuration.h"
+#include "ControlTree.h"
 #include "DEditProfile.h"
 #include "DModuleWindows.h"
 #include "DataModule.h"
@@ -165,26 +167,40 @@ void Hover(HWND window) {
   Settle(300);
 }
 
-// The first shown, enabled push button or check box among a window's
-// children (the system's "Button" class, or a framework class made on it).
-HWND FindButtonChild(HWND parent, bool checkBox) {
+// The kinds of control that show a hot look under the mouse.
+enum class THotKind { PushButton, CheckBox, RadioButton, DropDownList };
+
+// The first shown, enabled control of that kind among a window's children
+// (the system's class, or a framework class made on it) that the skin has
+// given a handler: only those have a hot look.
+HWND FindHotChild(HWND parent, THotKind kind) {
   struct TSearch {
-    bool checkBox;
+    THotKind kind;
     HWND found = nullptr;
-  } search{checkBox};
+  } search{kind};
   EnumChildWindows(
       parent,
       [](HWND child, LPARAM data) -> BOOL {
         auto& s = *reinterpret_cast<TSearch*>(data);
         wchar_t name[32]{};
         GetClassNameW(child, name, 32);
-        const LONG_PTR type = GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK;
-        const bool isCheck = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX;
-        const bool isPush = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
-        const std::wstring kind = name;
-        const bool buttonClass = kind == L"Button" || kind == L"BUTTON" || kind == L"TButton" || kind == L"TCheckBox";
-        if (buttonClass && IsWindowVisible(child) && IsWindowEnabled(child) &&
-            (s.checkBox ? isCheck : isPush)) {
+        const std::wstring cls = name;
+        const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+        const LONG_PTR type = style & BS_TYPEMASK;
+        const bool button = cls == L"Button" || cls == L"BUTTON" || cls == L"TButton" || cls == L"TCheckBox" ||
+                            cls == L"TRadioButton";
+        bool match = false;
+        switch (s.kind) {
+          // Not the default button: that one looks hot all the time.
+          case THotKind::PushButton: match = button && type == BS_PUSHBUTTON; break;
+          case THotKind::CheckBox: match = button && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX); break;
+          case THotKind::RadioButton: match = button && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON); break;
+          case THotKind::DropDownList:
+            match = (cls == L"ComboBox" || cls == L"TComboBox") && (style & 3) == CBS_DROPDOWNLIST;
+            break;
+        }
+        if (match && IsWindowVisible(child) && IsWindowEnabled(child) &&
+            QueryWndSkinCommand(child, SkinCmdIsSkinned)) {
           s.found = child;
           return FALSE;
         }
@@ -194,17 +210,19 @@ HWND FindButtonChild(HWND parent, bool checkBox) {
   return search.found;
 }
 
-// A push button of the window under the mouse, then a check box when it has
+// Each kind of control of the window under the mouse in turn, when it has
 // one: each shot shows a hot control.
 void ShootHot(TTour& tour, HWND window, const std::string& name) {
   if (window == nullptr) return;
-  if (HWND button = FindButtonChild(window, false)) {
-    Hover(button);
-    tour.Shoot(window, name + "-HotButton");
-  }
-  if (HWND check = FindButtonChild(window, true)) {
-    Hover(check);
-    tour.Shoot(window, name + "-HotCheckBox");
+  const std::pair<THotKind, const char*> kinds[] = {{THotKind::PushButton, "-HotButton"},
+                                                    {THotKind::CheckBox, "-HotCheckBox"},
+                                                    {THotKind::RadioButton, "-HotRadioButton"},
+                                                    {THotKind::DropDownList, "-HotDropDownList"}};
+  for (const auto& [kind, suffix] : kinds) {
+    if (HWND control = FindHotChild(window, kind)) {
+      Hover(control);
+      tour.Shoot(window, name + suffix);
+    }
   }
   SetCursorPos(0, 0);
 }
@@ -252,6 +270,16 @@ void TourWizard(TTour& tour, TdmGlobal& data) {
   tour.ShootScreen(wizard->Handle(), "Wizard-ProfileListOpen");
   profiles->SetDroppedDown(false);
   Settle();
+
+  // A profile of the program's own that can be edited: the edit button, the
+  // wizard's skinned push button, is enabled and shot under the mouse.
+  wizard->EditProfile = [](TComponent*, TAVProfile*&) {};
+  if (const int mp4 = wizard->CategoryBox()->Items().IndexOf("MP4"); mp4 >= 0) {
+    test::Choose(wizard->CategoryBox(), mp4);
+    TActionList::UpdateAll();
+    Settle();
+    ShootHot(tour, wizard->Handle(), "Wizard-Settings");
+  }
 }
 
 // Each page as a click on its node in the tree shows it.

@@ -414,6 +414,13 @@ void TacEditWnd::AfterBase(TMessage& message) {
       return;
     }
     case WM_MOUSEMOVE:
+      // The scrolling base hands the move straight to the window, past the
+      // hover step of every handler: the window becomes the hovered one here.
+      if (TsSkinManager* manager = TsSkinManager::Default();
+          manager != nullptr && IsWindowEnabled(Wnd) && manager->HoveredWnd() != Wnd) {
+        manager->SetHoveredControl(Wnd);
+        if (Unhooked) return;
+      }
       if (!Updating() && GetCapture() != nullptr) UpdateScrollInfo(true);  // a drag selection scrolls
       return;
     case LB_GETTOPINDEX:

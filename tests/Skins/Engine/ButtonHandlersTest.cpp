@@ -283,20 +283,37 @@ TEST_F(ButtonHandlersTest, AFailingClickHandlerReachesTheProgramWithAndWithoutTh
   Application->OnException = saved;
 }
 
-// A skin change with its fade holds the button's painting back until it
-// ends, as the form and dialog animations do.
+// A skin change with its fade holds the painting of a button and of an
+// edit's frame back until it ends, as the form and dialog animations do.
 TEST_F(ButtonHandlersTest, APaintDuringASkinChangeWaitsForItsEnd) {
   TButton* button = Add("等待", 20, 20, 120, 32);
   Show();
-  TacBtnWnd& handler = Handler(*button);
-  manager_.AnimEffects().SkinChanging.Active = true;
-  PrepareSkinChange(manager_);
-  handler.SkinData->CacheBitmap.reset();
-  SendMessageW(button->Handle(), WM_PAINT, 0, 0);
-  EXPECT_EQ(handler.SkinData->CacheBitmap, nullptr) << "painted while the skin changes";
-  FinishSkinChange(manager_, false);
-  SendMessageW(button->Handle(), WM_PAINT, 0, 0);
-  EXPECT_NE(handler.SkinData->CacheBitmap, nullptr) << "the change is over";
+  auto* edit = new TEdit(form_.get());
+  edit->SetParent(form_.get());
+  edit->SetBounds(20, 70, 160, 24);
+  TSkinnedControls skinned(manager_);
+  struct Case {
+    const char* name;
+    TacMainWnd* handler;
+    UINT paint;
+  };
+  const Case cases[] = {
+      {"button", &Handler(*button), WM_PAINT},
+      {"edit's frame", skinned.Skin(*edit, MakeEditWnd), WM_NCPAINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.handler, nullptr);
+    manager_.AnimEffects().SkinChanging.Active = true;
+    PrepareSkinChange(manager_);
+    c.handler->SkinData->CacheBitmap.reset();
+    c.handler->SkinData->BackgroundChanged = true;
+    SendMessageW(c.handler->Wnd, c.paint, c.paint == WM_NCPAINT ? 1 : 0, 0);
+    EXPECT_EQ(c.handler->SkinData->CacheBitmap, nullptr) << "painted while the skin changes";
+    FinishSkinChange(manager_, false);
+    SendMessageW(c.handler->Wnd, c.paint, c.paint == WM_NCPAINT ? 1 : 0, 0);
+    EXPECT_NE(c.handler->SkinData->CacheBitmap, nullptr) << "the change is over";
+  }
 }
 
 // A control whose parent is updating holds its paint back and notes it; the

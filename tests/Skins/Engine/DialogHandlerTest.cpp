@@ -1239,3 +1239,77 @@ TEST_F(DialogHandlerTest, DisabledControlsShowTheDisabledLook) {
 }
 
 }  // namespace
+
+// The mouse as the user moves it: the cursor goes to the point and the move
+// reaches the window under it through the message queue.
+void MoveMouseTo(POINT at) {
+  SetCursorPos(at.x, at.y);
+  HWND under = WindowFromPoint(at);
+  POINT client = at;
+  ScreenToClient(under, &client);
+  PostMessageW(under, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+  Pump();
+}
+
+// The screen's pixels of a child window, as the user sees them.
+std::vector<std::uint32_t> ChildPixels(HWND dialog, HWND child) {
+  std::vector<std::uint32_t> pixels;
+  const RgbaImage shot = CaptureScreenOver(dialog);
+  RECT at{}, r{};
+  GetWindowRect(dialog, &at);
+  GetWindowRect(child, &r);
+  OffsetRect(&r, -at.left, -at.top);
+  for (int y = std::max(0L, r.top); y < std::min<LONG>(r.bottom, shot.height); ++y)
+    for (int x = std::max(0L, r.left); x < std::min<LONG>(r.right, shot.width); ++x) pixels.push_back(At(shot, x, y));
+  return pixels;
+}
+
+// The mouse moved over each kind of control that has a hot look makes it the
+// hovered one and hot; moved on to the dialog's empty background, the
+// control looks as before and nothing is hovered. (The default push button
+// looks hot all the time: the other one is taken.)
+TEST_F(DialogHandlerTest, TheHotLookComesAndGoesAsTheMouseMovesOverTheControls) {
+  HWND dialog = Open();
+  ASSERT_NE(HandlerOf(dialog), nullptr);
+  SetForegroundWindow(dialog);
+  SetFocus(GetDlgItem(dialog, engine_test::tdList));  // no control below looks hot by its focus
+  // The size grip lies over the cancel button's corner: whichever painted
+  // last would show there.
+  ShowWindow(GetDlgItem(dialog, engine_test::tdGrip), SW_HIDE);
+  struct Case {
+    const char* name;
+    int id;
+    POINT at;  // where the mouse goes, from the control's top-left corner
+  };
+  const auto pointIn = [&](int id, int dx) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    return POINT{dx >= 0 ? dx : r.right - r.left + dx, (r.bottom - r.top) / 2};
+  };
+  const Case cases[] = {
+      {"push button", engine_test::tdCancel, pointIn(engine_test::tdCancel, 20)},
+      {"check box", engine_test::tdCheck, pointIn(engine_test::tdCheck, 6)},
+      {"radio button", engine_test::tdRadio, pointIn(engine_test::tdRadio, 6)},
+      {"drop-down list's button", engine_test::tdCombo, pointIn(engine_test::tdCombo, -6)},
+  };
+  // An empty place of the dialog: right of the group box, below the link.
+  RECT group{};
+  GetWindowRect(GetDlgItem(dialog, engine_test::tdGroup), &group);
+  const POINT away{group.right + 6, group.top + 4};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND control = GetDlgItem(dialog, c.id);
+    ASSERT_NE(GetMessageHook(control), nullptr);
+    MoveMouseTo(away);
+    const std::vector<std::uint32_t> cold = ChildPixels(dialog, control);
+    ASSERT_FALSE(cold.empty());
+    RECT r{};
+    GetWindowRect(control, &r);
+    MoveMouseTo(POINT{r.left + c.at.x, r.top + c.at.y});
+    EXPECT_EQ(manager_->HoveredWnd(), control);
+    EXPECT_NE(ChildPixels(dialog, control), cold) << "the mouse is over it and it does not look hot";
+    MoveMouseTo(away);
+    EXPECT_EQ(manager_->HoveredWnd(), nullptr);
+    EXPECT_EQ(ChildPixels(dialog, control), cold) << "the mouse has left it and it still looks hot";
+  }
+}

@@ -29,6 +29,7 @@
 #include "ControlTree.h"
 #include "ControlAdapter.h"
 #include "EditCtrls.h"
+#include "SettingsTree.h"
 #include "SkinProvider.h"
 #include "SkinWindows.h"
 #include "WindowCapture.h"
@@ -843,65 +844,101 @@ TEST_F(EditHandlersOnFormsTest, EmptyFrameworkListBoxHasNoTopItem) {
 
 namespace {
 
-// An edit that has the focus shows its section's hot frame; once the focus
-// moves on to the next edit, that one is hot and the first looks as before.
-TEST(EditHandlersPaint, TheFocusedEditShowsTheHotFrame) {
+// An edit, a list box or a tree view that has the focus shows its section's
+// hot frame; once the focus moves on to the next control of its kind, that
+// one is hot and the first looks as before.
+TEST(EditHandlersPaint, TheFocusedControlShowsTheHotFrame) {
+  struct Case {
+    const char* name;
+    std::function<TWinControl*(TForm&)> make;
+    TacMainWnd* (*handler)(HWND, TsCommonData*, TsSkinManager*, const std::string&);
+  };
+  const Case cases[] = {
+      {"edit",
+       [](TForm& form) {
+         auto* edit = new TEdit(&form);
+         edit->SetParent(&form);
+         edit->SetText("\xE6\x96\x87\xE4\xBB\xB6");  // "文件"
+         return edit;
+       },
+       MakeEditWnd},
+      {"list box",
+       [](TForm& form) {
+         auto* list = new TListBox(&form);
+         list->SetParent(&form);
+         list->Items().Add("\xE7\xAC\xAC 1 \xE9\xA1\xB9");  // "第 1 项"
+         return list;
+       },
+       MakeEditWnd},
+      {"tree view",
+       [](TForm& form) {
+         auto* tree = new TSettingsTreeView(&form);
+         tree->SetParent(&form);
+         tree->SetTabStop(true);
+         tree->Add(nullptr, "\xE8\xA7\x86\xE9\xA2\x91");  // "视频"
+         return tree;
+       },
+       MakeTreeViewWnd},
+  };
   TsSkinManager manager;
   engine_test::PrepareManager(manager);
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 420, 120);
-  TEdit* edits[] = {new TEdit(&form), new TEdit(&form)};
-  for (int i = 0; i < 2; ++i) {
-    edits[i]->SetParent(&form);
-    edits[i]->SetBounds(10 + 200 * i, 10, 180, 24);
-    edits[i]->SetText("\xE6\x96\x87\xE4\xBB\xB6");  // "文件"
-  }
-  form.Show();
-  std::vector<std::unique_ptr<TsCommonData>> data;
-  std::vector<TacMainWnd*> handlers;
-  for (TEdit* edit : edits) {
-    data.push_back(std::make_unique<TsCommonData>(edit, true));
-    data.back()->SetSkinManager(&manager);
-    handlers.push_back(MakeEditWnd(edit->Handle(), data.back().get(), &manager, ""));
-    ASSERT_NE(handlers.back(), nullptr);
-  }
-  ASSERT_TRUE(HasStateImages(data[0].get())) << "the skin's edit has a hot look";
-  // The form is shot whole (a child shot alone would take the focus away).
-  auto shoot = [&](const std::string& name) {
-    PumpFor(100);
-    const RgbaImage shot = CaptureWindow(form.Handle());
-    WritePng(shot, "edits-focus-" + name + ".png");
-    return shot;
-  };
-  // How many pixels of the edit's frame ring (2 pixels wide) differ between two shots.
-  auto frameDiffers = [&](const RgbaImage& a, const RgbaImage& b, TEdit* edit) {
-    RECT formRect{}, r{};
-    GetWindowRect(form.Handle(), &formRect);
-    GetWindowRect(edit->Handle(), &r);
-    OffsetRect(&r, -formRect.left, -formRect.top);
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) {
-        const bool ring = x < r.left + 2 || y < r.top + 2 || x >= r.right - 2 || y >= r.bottom - 2;
-        if (ring && PixelAt(a, x, y) != PixelAt(b, x, y)) ++n;
-      }
-    return n;
-  };
-  SetFocus(nullptr);
-  const RgbaImage cold = shoot("cold");
-  ASSERT_GT(cold.width, 0);
-  edits[0]->SetFocus();
-  const RgbaImage first = shoot("first-focused");
-  edits[1]->SetFocus();
-  ASSERT_EQ(GetFocus(), edits[1]->Handle());
-  const RgbaImage second = shoot("second-focused");
-  EXPECT_GT(frameDiffers(first, cold, edits[0]), 0) << "the focused edit's frame is not hot";
-  EXPECT_EQ(frameDiffers(first, cold, edits[1]), 0);
-  EXPECT_GT(frameDiffers(second, cold, edits[1]), 0) << "the focused edit's frame is not hot";
-  EXPECT_EQ(frameDiffers(second, cold, edits[0]), 0) << "the edit left stays hot";
-  for (size_t i = 0; i < handlers.size(); ++i) {
-    auto* doomed = static_cast<TacScrollWnd*>(handlers[i]);
-    DetachScrollHook(edits[i]->Handle(), true, false, doomed);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 420, 120);
+    TWinControl* controls[] = {c.make(form), c.make(form)};
+    for (int i = 0; i < 2; ++i) controls[i]->SetBounds(10 + 200 * i, 10, 180, 60);
+    form.Show();
+    std::vector<std::unique_ptr<TsCommonData>> data;
+    std::vector<TacMainWnd*> handlers;
+    for (TWinControl* control : controls) {
+      data.push_back(std::make_unique<TsCommonData>(control, true));
+      data.back()->SetSkinManager(&manager);
+      handlers.push_back(c.handler(control->Handle(), data.back().get(), &manager, ""));
+      ASSERT_NE(handlers.back(), nullptr);
+    }
+    ASSERT_TRUE(HasStateImages(data[0].get())) << "the skin's section has a hot look";
+    // The form is shot whole (a child shot alone would take the focus away).
+    auto shoot = [&](const std::string& name) {
+      PumpFor(100);
+      const RgbaImage shot = CaptureWindow(form.Handle());
+      WritePng(shot, std::string("focus-") + c.name + "-" + name + ".png");
+      return shot;
+    };
+    // Whether a pixel of the control's frame ring (2 pixels wide, its
+    // rounded corners left out) differs between two shots.
+    auto frameDiffers = [&](const RgbaImage& a, const RgbaImage& b, TWinControl* control) {
+      RECT formRect{}, r{};
+      GetWindowRect(form.Handle(), &formRect);
+      GetWindowRect(control->Handle(), &r);
+      OffsetRect(&r, -formRect.left, -formRect.top);
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+          const bool ring = x < r.left + 2 || y < r.top + 2 || x >= r.right - 2 || y >= r.bottom - 2;
+          const bool corner = (x < r.left + 4 || x >= r.right - 4) && (y < r.top + 4 || y >= r.bottom - 4);
+          if (ring && !corner && PixelAt(a, x, y) != PixelAt(b, x, y)) return true;
+        }
+      return false;
+    };
+    SetFocus(nullptr);
+    // The first look the handlers paint, frame and all.
+    RedrawWindow(form.Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const RgbaImage cold = shoot("cold");
+    ASSERT_GT(cold.width, 0);
+    controls[0]->SetFocus();
+    const RgbaImage first = shoot("first-focused");
+    controls[1]->SetFocus();
+    ASSERT_EQ(GetFocus(), controls[1]->Handle());
+    const RgbaImage second = shoot("second-focused");
+    EXPECT_TRUE(frameDiffers(first, cold, controls[0])) << "the focused control's frame is not hot";
+    EXPECT_FALSE(frameDiffers(first, cold, controls[1]));
+    EXPECT_TRUE(frameDiffers(second, cold, controls[1])) << "the focused control's frame is not hot";
+    EXPECT_FALSE(frameDiffers(second, cold, controls[0])) << "the control left stays hot";
+    for (size_t i = 0; i < handlers.size(); ++i) {
+      auto* doomed = static_cast<TacScrollWnd*>(handlers[i]);
+      DetachScrollHook(controls[i]->Handle(), true, false, doomed);
+    }
   }
 }
 
