@@ -517,7 +517,15 @@ void TacComboListWnd::HandleMessage(TMessage& message) {
       return;
     }
     case WM_LBUTTONUP:
-      Release(message);
+      // The release of a press of the skinned bars ends it and stays here:
+      // the list box never saw the press, and its button-up would make a
+      // simple box's list jump back to the chosen item or a drop-down list
+      // take the item under the mouse for a choice. Any other release is
+      // the list box's own.
+      if (EndPress(true))
+        message.Result = 0;
+      else
+        message.Result = CallOldProc(message);
       // A simple box's list lets go of the mouse; a drop-down list keeps it
       // while it is open (its capture closes it on a click outside).
       if (GetCapture() == Wnd && (SimpleBox || !IsWindowVisible(Wnd))) ReleaseCapture();
