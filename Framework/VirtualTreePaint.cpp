@@ -216,7 +216,7 @@ void TVirtualStringTree::PaintHeader(HDC dc, const RECT& rect) {
         RECT text = info.TextRectangle;
         if (info.IsDownIndex) OffsetRect(&text, 1, 1);
         canvas.Brush().SetStyle(TBrushStyle::bsClear);
-        canvas.DrawText(column->Text(), text, TextFormat(column->Alignment()));
+        canvas.DrawText(column->Text(), text, TextFormat(column->Alignment(), (column->Options() & coWrapCaption) != 0));
       }
       if (info.ShowSortGlyph && (theirs & hpeSortGlyph) == 0)
         PaintSortGlyph(canvas.Handle(), info.SortGlyphPos, (rect.top + rect.bottom) / 2,

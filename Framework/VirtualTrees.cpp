@@ -13,6 +13,29 @@ namespace lv {
 
 using namespace vtree;
 
+template <>
+const TPublishedClass& Published<TVETColors>() {
+  static const TPublishedClass table{"TVETColors", {
+      IntegerProperty("CompressedTextColor", &TVETColors::CompressedTextColor, &TVETColors::SetCompressedTextColor),
+      IntegerProperty("FileTextColor", &TVETColors::FileTextColor, &TVETColors::SetFileTextColor),
+      IntegerProperty("FolderTextColor", &TVETColors::FolderTextColor, &TVETColors::SetFolderTextColor)}};
+  return table;
+}
+
+template <>
+const TPublishedClass& Published<TVTPaintInfoColumn>() {
+  static const TPublishedClass table{"TVTPaintInfoColumn", {
+      IntegerProperty("Color", &TVTPaintInfoColumn::Color, &TVTPaintInfoColumn::SetColor),
+      IntegerProperty("Style", &TVTPaintInfoColumn::Style, &TVTPaintInfoColumn::SetStyle)}};
+  return table;
+}
+
+std::vector<TPublishedProperty> TVirtualStringTree::PublishedProperties() {
+  return {BooleanProperty("Themed", &TVirtualStringTree::Themed, &TVirtualStringTree::SetThemed),
+          ObjectProperty("VETColors", &TVirtualStringTree::VETColors),
+          ObjectProperty("PaintInfoColumn", &TVirtualStringTree::PaintInfoColumn)};
+}
+
 // ---- Messages
 
 void TVirtualStringTree::CreateParams(TCreateParams& params) {

@@ -1,7 +1,9 @@
 #include "ComboHandlers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "BitmapDCScope.h"
 #include "BitmapUtils.h"
@@ -11,11 +13,13 @@
 #include "HandlerFactories.h"
 #include "MainWnd.h"
 #include "Messages.h"
+#include "Published.h"
 #include "SkinCommonData.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinMaskPaint.h"
 #include "SkinPaintGdi.h"
+#include "SkinProps.h"
 #include "SkinSectionPaint.h"
 #include "SkinTextGdi.h"
 #include "SkinUtils.h"
@@ -81,6 +85,29 @@ void CopyFrameFromCache(const Bitmap32& cache, HDC dc, int width) {
 bool SectionValid(const TsSkinManager* manager, int index) {
   return manager != nullptr && index >= 0 && index < int(manager->SectionTable().size());
 }
+
+// An ordinal value (a colour, a style) of an object a control publishes by
+// name, such as a tree's VETColors; Ok() is false when either is missing.
+struct TPublishedValue {
+  void* Object = nullptr;
+  const TPublishedProperty* Property = nullptr;
+  bool Ok() const { return Property != nullptr; }
+  std::int64_t Get() const { return Property->getOrdinal(Object); }
+  void Set(std::int64_t value) const {
+    if (Property != nullptr) Property->setOrdinal(Object, value);
+  }
+};
+
+TPublishedValue PublishedValue(TObject& owner, std::string_view objectName, std::string_view name) {
+  const TPublishedClass* cls = nullptr;
+  void* object = GetObjectProperty(owner, objectName, &cls);
+  if (object == nullptr || cls == nullptr) return {};
+  for (const TPublishedProperty& p : cls->Properties())
+    if (p.name == name && p.getOrdinal && p.setOrdinal) return {object, &p};
+  return {};
+}
+
+constexpr const char* kVetColorNames[] = {"CompressedTextColor", "FileTextColor", "FolderTextColor"};
 
 }  // namespace
 
@@ -620,6 +647,14 @@ void TacVirtualTreeViewWnd::KeepOriginalColors() {
     savedOwnerDraw_ = (tree->Header().Options() & hoOwnerDraw) != 0;
     savedHeaderColor_ = tree->Header().Color();
     savedHeaderFontColor_ = tree->Header().Font().Color();
+    for (size_t i = 0; i < savedVetColors_.size(); ++i)
+      if (const TPublishedValue v = PublishedValue(*tree, "VETColors", kVetColorNames[i]); v.Ok())
+        savedVetColors_[i] = TColor(v.Get());
+    if (const TPublishedValue v = PublishedValue(*tree, "PaintInfoColumn", "Color"); v.Ok())
+      savedInfoColor_ = TColor(v.Get());
+    if (const TPublishedValue v = PublishedValue(*tree, "PaintInfoColumn", "Style"); v.Ok())
+      savedInfoStyle_ = int(v.Get());
+    if (HasProperty(*tree, "Themed")) savedThemed_ = GetOrdProperty(*tree, "Themed") != 0;
     colorsKept_ = true;
   }
 }
@@ -641,15 +676,25 @@ void TacVirtualTreeViewWnd::ApplySkinColors() {
     };
     ownsHeaderQuery_ = true;
   }
+  // An explorer-style tree writes its file and folder names in the tree's
+  // text colour.
+  if (SectionValid(manager, SkinData->SectionIndex)) {
+    const TColor text = manager->SectionTable()[size_t(SkinData->SectionIndex)].FontColor[0];
+    for (const char* name : kVetColorNames) PublishedValue(*tree, "VETColors", name).Set(text);
+  }
   TVTHeader& header = tree->Header();
   header.SetOptions(header.Options() | hoOwnerDraw);
   const int global = manager->GlobalInfoIndex();
-  if (SectionValid(manager, global)) {
+  const TPublishedValue infoColor = PublishedValue(*tree, "PaintInfoColumn", "Color");
+  if (infoColor.Ok() && SectionValid(manager, global)) {
     const TsGeneralData& info = manager->SectionTable()[size_t(global)];
+    infoColor.Set(info.Color);
+    PublishedValue(*tree, "PaintInfoColumn", "Style").Set(1);
     header.SetColor(info.HotColor);
     header.Font().SetColor(info.FontColor[0]);
+    if (IsWindow(Wnd)) RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+    if (HasProperty(*tree, "Themed")) SetOrdProperty(*tree, "Themed", 0);
   }
-  if (IsWindow(Wnd)) RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
 }
 
 void TacVirtualTreeViewWnd::ReleaseHeaderEvents() {
@@ -670,6 +715,11 @@ void TacVirtualTreeViewWnd::RestoreOriginalColors() {
   header.SetOptions(savedOwnerDraw_ ? header.Options() | hoOwnerDraw : header.Options() & ~unsigned(hoOwnerDraw));
   header.SetColor(savedHeaderColor_);
   header.Font().SetColor(savedHeaderFontColor_);
+  for (size_t i = 0; i < savedVetColors_.size(); ++i)
+    PublishedValue(*tree, "VETColors", kVetColorNames[i]).Set(savedVetColors_[i]);
+  PublishedValue(*tree, "PaintInfoColumn", "Color").Set(savedInfoColor_);
+  PublishedValue(*tree, "PaintInfoColumn", "Style").Set(savedInfoStyle_);
+  if (HasProperty(*tree, "Themed")) SetOrdProperty(*tree, "Themed", savedThemed_ ? 1 : 0);
 }
 
 void TacVirtualTreeViewWnd::AdvancedHeaderDraw(THeaderPaintInfo& info, unsigned elements) {
@@ -734,7 +784,9 @@ void TacVirtualTreeViewWnd::AdvancedHeaderDraw(THeaderPaintInfo& info, unsigned 
                           std::min(state, frames - 1), MakeCacheInfo(&image, 0, 0), mask, 1);
     }
   }
-  if ((elements & hpeDropMark) != 0) write(DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER);
+  if ((elements & hpeDropMark) != 0)
+    write(DT_END_ELLIPSIS | DT_VCENTER |
+          ((info.Column->Options() & coWrapCaption) != 0 ? UINT(DT_WORDBREAK) : UINT(DT_SINGLELINE)));
   DrawToDC(dc, paint.left, paint.top, image);
 }
 

@@ -14,7 +14,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -216,6 +219,100 @@ TEST_F(VirtualTreeViewWndTest, TheDropMarkWritesTheColumnsCaption) {
   };
   EXPECT_EQ(written(hpeSortGlyph), 0) << "a column that is not sorted shows no glyph";
   EXPECT_GT(written(hpeDropMark), 10) << "the caption is not written";
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+}  // namespace
+
+namespace {
+
+// The tree's published look: its explorer colours take the skin's text
+// colour, its information column and header the skin's global colours, and
+// the visual styles are switched off; everything comes back as it was when
+// the skin goes.
+TEST_F(VirtualTreeViewWndTest, ThePublishedColoursFollowTheSkinAndComeBack) {
+  tree_->VETColors().SetFolderTextColor(clRed);
+  tree_->PaintInfoColumn().SetStyle(2);
+  tree_->Header().SetColor(clSilver);
+  const TsGeneralData& edit = manager_.SectionTable()[size_t(manager_.FindSectionIndex("EDIT"))];
+  const TsGeneralData& global = manager_.SectionTable()[size_t(manager_.GlobalInfoIndex())];
+  struct Case {
+    const char* name;
+    std::function<TColor()> read;
+    TColor skinned;
+    TColor before;
+  };
+  const Case cases[] = {
+      {"compressed files", [&] { return tree_->VETColors().CompressedTextColor(); }, edit.FontColor[0], clBlue},
+      {"files", [&] { return tree_->VETColors().FileTextColor(); }, edit.FontColor[0], clWindowText},
+      {"folders", [&] { return tree_->VETColors().FolderTextColor(); }, edit.FontColor[0], clRed},
+      {"information column", [&] { return tree_->PaintInfoColumn().Color(); }, global.Color, clBtnFace},
+      {"information column style", [&] { return TColor(tree_->PaintInfoColumn().Style()); }, 1, 2},
+      {"header", [&] { return tree_->Header().Color(); }, global.HotColor, clSilver},
+      {"header text", [&] { return tree_->Header().Font().Color(); }, global.FontColor[0], clWindowText},
+      {"visual styles", [&] { return TColor(tree_->Themed()); }, 0, 1},
+  };
+  Skin();
+  for (const Case& c : cases) EXPECT_EQ(c.read(), c.skinned) << c.name;
+  Unskin();
+  for (const Case& c : cases) EXPECT_EQ(c.read(), c.before) << c.name << " after the skin";
+}
+
+// The drop mark writes a column's caption on one line, or broken into lines
+// from the top where the column asks for wrapped captions.
+TEST_F(VirtualTreeViewWndTest, TheDropMarkWrapsTheCaptionOfAWrappingColumn) {
+  Skin();
+  auto* handler = dynamic_cast<TacVirtualTreeViewWnd*>(handler_);
+  ASSERT_NE(handler, nullptr);
+  TVirtualTreeColumn* column = tree_->Header().Columns()[0];
+  // "视频 音频 格式 转换": four words, wider than the column.
+  column->SetText("\xe8\xa7\x86\xe9\xa2\x91 \xe9\x9f\xb3\xe9\xa2\x91 \xe6\xa0\xbc\xe5\xbc\x8f "
+                  "\xe8\xbd\xac\xe6\x8d\xa2");
+  constexpr int kWidth = 70, kHeight = 48;
+  BITMAPINFO bits = TopDownDibInfo(kWidth, kHeight);
+  void* pixels = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &bits, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  struct Case {
+    const char* name;
+    TVTColumnOptions options;
+    bool topWritten;
+  };
+  const Case cases[] = {{"one line", coAllowClick, false}, {"wrapped", coAllowClick | coWrapCaption, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    column->SetOptions(c.options);
+    std::fill_n(static_cast<std::uint32_t*>(pixels), kWidth * kHeight, 0u);
+    TCanvas canvas;
+    canvas.Font().Assign(tree_->Header().Font());
+    TCanvasDCScope scope(canvas, dc);
+    THeaderPaintInfo info;
+    info.TargetCanvas = &canvas;
+    info.Column = column;
+    info.PaintRectangle = {0, 0, kWidth, kHeight};
+    info.TextRectangle = {4, 0, kWidth - 4, kHeight};
+    handler->AdvancedHeaderDraw(info, hpeDropMark);
+    GdiFlush();
+    RgbaImage picture;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    picture.pixels.resize(size_t(kWidth) * kHeight * 4);
+    bool top = false, middle = false;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const std::uint32_t p = static_cast<std::uint32_t*>(pixels)[size_t(y) * kWidth + x];
+        std::uint8_t* out = &picture.pixels[(size_t(y) * kWidth + x) * 4];
+        out[0] = std::uint8_t(p >> 16), out[1] = std::uint8_t(p >> 8), out[2] = std::uint8_t(p), out[3] = 255;
+        if ((p & 0xFFFFFF) == 0) continue;
+        (y < kHeight / 2 - 9 ? top : middle) = true;
+      }
+    WritePng(picture, std::string("virtual-tree-drop-mark-") + (c.topWritten ? "wrapped" : "one-line") + ".png");
+    EXPECT_EQ(top, c.topWritten);
+    EXPECT_TRUE(middle || top) << "nothing written";
+  }
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
