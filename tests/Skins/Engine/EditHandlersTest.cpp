@@ -875,9 +875,9 @@ namespace {
 // class list " " a handler set as a property of the window).
 bool StylesOff(HWND window) { return GetPropW(window, L"ux_subidlst") != nullptr; }
 
-// Edits lose the system's visual styles to the skin; a grid, the list of a
-// combo box made without repaint and, while the desktop composes, a control
-// of kind 10 keep them.
+// Edits lose the system's visual styles to the skin; a grid, a control
+// painted as the dialog, the list of a combo box made without repaint and,
+// while the desktop composes, a control of kind 10 keep them.
 TEST_F(BareControlTest, GridsEmptyComboListsAndKind10UnderCompositionKeepTheirVisualStyles) {
   struct Case {
     const char* name;
@@ -896,6 +896,7 @@ TEST_F(BareControlTest, GridsEmptyComboListsAndKind10UnderCompositionKeepTheirVi
       {"kind 10 without composition", false, makeKind10, false},
       {"edit", false, [&](HWND w) { return MakeEditWnd(w, nullptr, &manager_, ""); }},
       {"grid", true, [&](HWND w) { return MakeGridWnd(w, nullptr, &manager_, ""); }},
+      {"dialog section", true, [&](HWND w) { return MakeEditWnd(w, nullptr, &manager_, "DIALOG"); }},
       {"combo list made with repaint", false,
        [&](HWND w) { return TacComboListWnd::CreateList(w, true, nullptr, &manager_, "EDIT", true); }},
       {"combo list made without repaint", true,
