@@ -486,25 +486,29 @@ void TacComboListWnd::PaintNonClient(HDC dc) {
 void TacComboListWnd::PaintBelowList() {
   // A simple combo box is taller than its edit and list when its height is
   // not a whole number of items: what is left below the list shows what
-  // lies behind the combo box.
+  // lies behind the combo box, its image or its colour (nothing else paints
+  // there: the combo box's erasing is the handler's).
   HWND combo = GetParent(Wnd);
   HWND behind = combo != nullptr ? GetParent(combo) : nullptr;
   if (behind == nullptr) return;
   TBackgroundQuery query;
   QueryWindowBackground(query, behind, false);
-  if (query.Kind != 2 || query.Bitmap == nullptr) return;
   RECT list{}, box{};
   GetWindowRect(Wnd, &list);
   GetWindowRect(combo, &box);
   if (list.bottom >= box.bottom) return;
-  POINT at{box.left, list.bottom};
-  ScreenToClient(behind, &at);
-  const PixelRect source =
-      RectOfSize(query.X + at.x, query.Y + at.y, box.right - box.left, box.bottom - list.bottom);
-  if (HDC dc = GetWindowDC(combo)) {
+  HDC dc = GetWindowDC(combo);
+  if (dc == nullptr) return;
+  if (query.Kind == 2 && query.Bitmap != nullptr) {
+    POINT at{box.left, list.bottom};
+    ScreenToClient(behind, &at);
+    const PixelRect source =
+        RectOfSize(query.X + at.x, query.Y + at.y, box.right - box.left, box.bottom - list.bottom);
     DrawBitmapPart(dc, 0, list.bottom - box.top, *query.Bitmap, source);
-    ReleaseDC(combo, dc);
+  } else {
+    FillRectSolid(dc, RECT{0, list.bottom - box.top, box.right - box.left, box.bottom - box.top}, query.Color);
   }
+  ReleaseDC(combo, dc);
 }
 
 bool TacComboListWnd::KeepsCaptureAfterPress() const {

@@ -605,38 +605,50 @@ TEST_F(ComboHandlersTest, TheOpenListsCornersShowWhatLiesBehindIt) {
 }
 
 // A simple combo box taller than its edit and whole items: the strip below
-// its list shows the parent's image background at the same place.
-TEST_F(ComboHandlersTest, BelowASimpleBoxsListLiesTheParentsImage) {
+// its list shows the parent's background, its image at the same place or its
+// colour.
+TEST_F(ComboHandlersTest, BelowASimpleBoxsListLiesTheParentsBackground) {
   RECT client{};
   GetClientRect(parent_, &client);
   Bitmap32 backdrop(client.right, client.bottom);
   for (int y = 0; y < backdrop.Height(); ++y)
     for (int x = 0; x < backdrop.Width(); ++x)
       backdrop.SetPixel(x, y, (x / 4 + y / 4) % 2 == 0 ? 0xFF20A040u : 0xFF4060E0u);
-  g_parentBackdrop = &backdrop;
-  MakeCombo(CBS_SIMPLE);
-  Skin();
-  ASSERT_NE(handler_, nullptr);
-  const HWND list = List();
-  RECT box{}, listRect{};
-  for (int grow = 0; grow < 40; ++grow) {
-    GetWindowRect(combo_, &box);
-    GetWindowRect(list, &listRect);
-    if (box.bottom - listRect.bottom >= 3) break;
-    SetWindowPos(combo_, nullptr, 0, 0, box.right - box.left, box.bottom - box.top + 1, SWP_NOMOVE | SWP_NOZORDER);
-  }
-  ASSERT_GE(box.bottom - listRect.bottom, 3) << "the list fills the combo box";
-  const RgbaImage shot = Shot();
-  WritePng(shot, "combo-simple-below-list.png");
-  ASSERT_EQ(shot.height, box.bottom - box.top);
-  POINT origin{box.left, box.top};
-  ScreenToClient(parent_, &origin);
-  for (int y = listRect.bottom - box.top; y < shot.height; ++y)
-    for (int x = 4; x < shot.width - 4; ++x) {
-      const std::uint32_t want = backdrop.Pixel(origin.x + x, origin.y + y);
-      ASSERT_EQ(PixelOf(shot, x, y), RGB((want >> 16) & 0xFF, (want >> 8) & 0xFF, want & 0xFF))
-          << "at " << x << "," << y;
+  for (const Bitmap32* image : {static_cast<const Bitmap32*>(&backdrop), static_cast<const Bitmap32*>(nullptr)}) {
+    SCOPED_TRACE(image != nullptr ? "image" : "colour");
+    g_parentBackdrop = image;
+    TBackgroundQuery parentColour;
+    QueryWindowBackground(parentColour, parent_, false);
+    MakeCombo(CBS_SIMPLE);
+    Skin();
+    ASSERT_NE(handler_, nullptr);
+    const HWND list = List();
+    RECT box{}, listRect{};
+    for (int grow = 0; grow < 40; ++grow) {
+      GetWindowRect(combo_, &box);
+      GetWindowRect(list, &listRect);
+      if (box.bottom - listRect.bottom >= 3) break;
+      SetWindowPos(combo_, nullptr, 0, 0, box.right - box.left, box.bottom - box.top + 1, SWP_NOMOVE | SWP_NOZORDER);
     }
+    ASSERT_GE(box.bottom - listRect.bottom, 3) << "the list fills the combo box";
+    const RgbaImage shot = Shot();
+    WritePng(shot, image != nullptr ? "combo-simple-below-list-image.png" : "combo-simple-below-list-colour.png");
+    ASSERT_EQ(shot.height, box.bottom - box.top);
+    POINT origin{box.left, box.top};
+    ScreenToClient(parent_, &origin);
+    for (int y = listRect.bottom - box.top; y < shot.height; ++y)
+      for (int x = 4; x < shot.width - 4; ++x) {
+        const std::uint32_t want = image != nullptr ? image->Pixel(origin.x + x, origin.y + y) : 0;
+        const COLORREF expected = image != nullptr ? RGB((want >> 16) & 0xFF, (want >> 8) & 0xFF, want & 0xFF)
+                                                   : ColorToRGB(parentColour.Color);
+        ASSERT_EQ(PixelOf(shot, x, y), expected) << "at " << x << "," << y;
+      }
+    TacMainWnd* handler = handler_;
+    DetachMessageHook(combo_, true, false, handler);
+    handler_ = nullptr;
+    DestroyWindow(combo_);
+    combo_ = nullptr;
+  }
 }
 
 }  // namespace
