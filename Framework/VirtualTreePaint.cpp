@@ -190,6 +190,7 @@ void TVirtualStringTree::PaintHeader(HDC dc, const RECT& rect) {
       info.PaintRectangle = {x, rect.top, right, rect.bottom};
       info.TextRectangle = {x + kTextMargin, rect.top, right - kTextMargin, rect.bottom};
       info.IsDownIndex = column != nullptr && column->Index() == pressedColumn_;
+      info.IsHoverIndex = column != nullptr && column->Index() == hotColumn_;
       if (column != nullptr && column->Index() == header_.SortColumn()) {
         // The glyph at the column's right edge; the text keeps clear of it.
         info.ShowSortGlyph = true;

@@ -83,6 +83,7 @@ void TVirtualStringTree::WndProc(TMessage& message) {
         InvalidateHeader();
       }
       break;
+    case CM_MOUSELEAVE: SetHotColumn(NoColumn); break;
     case WM_KEYDOWN: OnKeyDownMessage(message); return;
     case WM_VSCROLL:
     case WM_HSCROLL: OnScroll(message); return;
@@ -229,8 +230,16 @@ void TVirtualStringTree::OnRightButtonDown(TMessage& message) {
   else ClickNode(node, false, false);
 }
 
+void TVirtualStringTree::SetHotColumn(TColumnIndex column) {
+  if (column == hotColumn_) return;
+  hotColumn_ = column;
+  InvalidateHeader();
+}
+
 void TVirtualStringTree::OnMouseMove(TMessage& message) {
   int x = GET_X_LPARAM(message.LParam);
+  const bool overHeader = GET_Y_LPARAM(message.LParam) < 0 && (header_.Options() & hoVisible) != 0;
+  SetHotColumn(overHeader && pressedColumn_ == NoColumn && resizeColumn_ == NoColumn ? HeaderColumnAt(x) : NoColumn);
   if (pressedColumn_ != NoColumn && (header_.Options() & hoDrag) != 0) {
     // A pressed column that the mouse takes a few pixels away is dragged.
     if (!dragging_ && std::abs(x - pressX_) > GetSystemMetrics(SM_CXDRAG)) dragging_ = true;

@@ -357,6 +357,8 @@ private:
   void OnLeftButtonDown(TMessage& message);
   void OnRightButtonDown(TMessage& message);
   void OnMouseMove(TMessage& message);
+  // The column header under the mouse, shown hot by an owner-draw header.
+  void SetHotColumn(TColumnIndex column);
   void OnLeftButtonUp(TMessage& message);
   void OnKeyDownMessage(TMessage& message);
   void OnScroll(TMessage& message);
@@ -436,6 +438,7 @@ private:
   TColumnIndex resizeColumn_ = NoColumn;
   int resizeStartX_ = 0, resizeStartWidth_ = 0;
   TColumnIndex pressedColumn_ = NoColumn;
+  TColumnIndex hotColumn_ = NoColumn;  // the column header under the mouse
   int pressX_ = 0;
   bool dragging_ = false;
   int dropPosition_ = -1;  // where a dragged column would go

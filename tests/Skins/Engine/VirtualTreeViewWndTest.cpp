@@ -319,3 +319,36 @@ TEST_F(VirtualTreeViewWndTest, TheDropMarkWrapsTheCaptionOfAWrappingColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The column header under the mouse shows the skin's hot look, and loses it
+// when the mouse goes on to the rows.
+TEST_F(VirtualTreeViewWndTest, TheColumnUnderTheMouseIsHot) {
+  Skin();
+  tree_->Header().Columns()[0]->SetWidth(100);
+  tree_->Header().Columns()[1]->SetWidth(100);
+  RECT window{};
+  GetWindowRect(tree_->Handle(), &window);
+  POINT origin{0, 0};
+  ClientToScreen(tree_->Handle(), &origin);
+  const int height = tree_->Header().Height();
+  const int left = origin.x - window.left, top = origin.y - window.top - height;
+  const RECT second{left + 110, top + 3, left + 190, top + height - 3};
+  auto shotWithMouseAt = [&](POINT screen) {
+    SetCursorPos(screen.x, screen.y);
+    Pump();
+    return Header();
+  };
+  const RgbaImage normal = shotWithMouseAt({origin.x + 150, origin.y + 40});
+  const RgbaImage hot = shotWithMouseAt({origin.x + 150, origin.y - height / 2});
+  WritePng(hot, "virtual-tree-hot-column.png");
+  ASSERT_GT(normal.width, 0);
+  EXPECT_GT(Differing(normal, hot, second), 20) << "the column under the mouse is not hot";
+  const RECT first{left + 10, top + 3, left + 90, top + height - 3};
+  EXPECT_EQ(Differing(normal, hot, first), 0);
+  const RgbaImage after = shotWithMouseAt({origin.x + 150, origin.y + 40});
+  EXPECT_EQ(Differing(normal, after, second), 0) << "the column stayed hot";
+}
+
+}  // namespace
