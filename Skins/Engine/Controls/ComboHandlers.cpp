@@ -823,6 +823,35 @@ void TacVirtualTreeViewWnd::HandleMessage(TMessage& message) {
       message.Result = 0;
       return;
     }
+    case WM_PRINT: {
+      // The rows lie below the header, which the tree keeps in its frame:
+      // they are printed there, then the tree prints its frame and header,
+      // and the skin's frame and bars go over that.
+      HDC dc = reinterpret_cast<HDC>(message.WParam);
+      TVirtualStringTree* tree = Tree();
+      if (dc == nullptr || tree == nullptr) break;
+      ReadHandlerGeometry(*this);
+      SkinData->PaintLocked = false;
+      if (SkinData->BackgroundChanged || !SkinData->CacheBitmap) {
+        if (!ColorsApplied) ApplySkinColors();
+        PrepareHandlerCache(SkinData, Wnd, false);
+      }
+      TVTHeader& header = tree->Header();
+      const int top = LeftEdge + ((header.Options() & hoVisible) != 0 ? header.Height() : 0);
+      const int saved = SaveDC(dc);
+      POINT origin{};
+      GetViewportOrgEx(dc, &origin);
+      SetViewportOrgEx(dc, origin.x + LeftEdge, origin.y + top, nullptr);
+      TMessage rows{WM_PRINTCLIENT, message.WParam, 0, 0};
+      CallOldProc(rows);
+      RestoreDC(dc, saved);
+      CallOldProc(message);
+      FillMaskCornersFromParent(SkinData, 0, *this);
+      if (SkinData->CacheBitmap && LeftEdge > 0) CopyFrameFromCache(*SkinData->CacheBitmap, dc, LeftEdge);
+      PaintNonClientScrollBars(this, Wnd, dc, -1);
+      message.Result = 0;
+      return;
+    }
     default: break;
   }
   TacComboBaseWnd::HandleMessage(message);

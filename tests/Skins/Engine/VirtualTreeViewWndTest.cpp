@@ -352,3 +352,52 @@ TEST_F(VirtualTreeViewWndTest, TheColumnUnderTheMouseIsHot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Printed for an animation, the skinned tree is what the screen shows: its
+// header above its rows, not the rows over the header.
+TEST_F(VirtualTreeViewWndTest, ThePrintedTreeIsWhatTheScreenShows) {
+  Skin();
+  tree_->OnGetText = [](TVirtualStringTree*, PVirtualNode, TColumnIndex column, std::string& text) {
+    text = column == 0 ? "\xe6\x96\x87\xe4\xbb\xb6.mp4" : "12 MB";  // "文件.mp4"
+  };
+  const RgbaImage screen = Header();
+  ASSERT_GT(screen.width, 0);
+  const int w = screen.width, h = screen.height;
+  BITMAPINFO bits = TopDownDibInfo(w, h);
+  void* pixels = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &bits, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SendMessageW(tree_->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(dc),
+               PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+  GdiFlush();
+  RgbaImage printed;
+  printed.width = w;
+  printed.height = h;
+  printed.pixels.resize(size_t(w) * h * 4);
+  for (int i = 0; i < w * h; ++i) {
+    const std::uint32_t p = static_cast<std::uint32_t*>(pixels)[i];
+    printed.pixels[size_t(i) * 4] = std::uint8_t(p >> 16);
+    printed.pixels[size_t(i) * 4 + 1] = std::uint8_t(p >> 8);
+    printed.pixels[size_t(i) * 4 + 2] = std::uint8_t(p);
+    printed.pixels[size_t(i) * 4 + 3] = 255;
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  WritePng(printed, "virtual-tree-printed.png");
+  WritePng(screen, "virtual-tree-on-screen.png");
+  RECT window{};
+  GetWindowRect(tree_->Handle(), &window);
+  POINT origin{0, 0};
+  ClientToScreen(tree_->Handle(), &origin);
+  const int left = origin.x - window.left, top = origin.y - window.top;
+  const RECT header{left, top - tree_->Header().Height(), left + 150, top};
+  const RECT rows{left, top, left + 150, top + 3 * tree_->DefaultNodeHeight()};
+  EXPECT_EQ(Differing(screen, printed, header), 0) << "the printed header";
+  EXPECT_EQ(Differing(screen, printed, rows), 0) << "the printed rows";
+}
+
+}  // namespace
