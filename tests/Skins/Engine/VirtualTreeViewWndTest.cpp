@@ -401,3 +401,46 @@ TEST_F(VirtualTreeViewWndTest, ThePrintedTreeIsWhatTheScreenShows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The skinned bar's thumb dragged to the end of its track scrolls the tree to
+// its last rows.
+TEST_F(VirtualTreeViewWndTest, DraggingTheSkinnedThumbScrollsTheTree) {
+  for (int i = 0; i < 60; ++i) tree_->AddChild(nullptr, nullptr);
+  Skin();
+  Header();
+  auto* handler = dynamic_cast<TacScrollWnd*>(handler_);
+  ASSERT_NE(handler, nullptr);
+  TacScrollBar* bar = GetScrollBarOfWindow(tree_->Handle(), SB_VERT);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->Shown);
+  bar->ReadInfo();
+  RECT rect{};
+  GetVScrollBarRect(*handler, tree_->Handle(), rect);
+  int length = 0, start = 0;
+  GetThumbGeometry(*bar, rect, length, start);
+  const int x = (rect.left + rect.right) / 2;
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  SetForegroundWindow(form_->Handle());
+  SetCursorPos(x, start + length / 2);
+  Pump();
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof(INPUT));
+  Pump();
+  for (int y = start + length / 2; y <= rect.bottom; y += 8) {
+    SetCursorPos(x, y);
+    Pump();
+  }
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof(INPUT));
+  Pump();
+  SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(tree_->Handle(), SB_VERT, &info);
+  EXPECT_GT(tree_->OffsetY(), 0) << "the drag did not scroll";
+  EXPECT_EQ(tree_->OffsetY(), info.nMax - int(info.nPage) + 1) << "the tree did not reach its end";
+  EXPECT_EQ(info.nPos, tree_->OffsetY());
+}
+
+}  // namespace
