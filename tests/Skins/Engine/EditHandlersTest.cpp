@@ -261,6 +261,39 @@ TEST_F(ListViewHandlerTest, SortedColumnShowsTheSkinsArrow) {
   EXPECT_EQ(differing(plain, up, rest), 0);
 }
 
+// On the screen too, the header item shows the arrow its format asks for, one
+// for each direction.
+TEST_F(ListViewHandlerTest, TheHeaderOnScreenShowsTheSortArrowItsItemAsksFor) {
+  HWND header = List().HeaderWnd();
+  ASSERT_NE(header, nullptr);
+  RECT first{};
+  Header_GetItemRect(header, 0, &first);
+  auto shot = [&](int sort, const char* name) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    Header_GetItem(header, 0, &item);
+    item.fmt = (item.fmt & ~(HDF_SORTUP | HDF_SORTDOWN)) | sort;
+    Header_SetItem(header, 0, &item);
+    RedrawWindow(header, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpFor(100);
+    RgbaImage picture = CaptureScreenOver(header);
+    WritePng(picture, std::string("/tmp/i25-edits-screen-") + name + ".png");
+    return picture;
+  };
+  const RgbaImage plain = shot(0, "unsorted");
+  const RgbaImage down = shot(HDF_SORTDOWN, "sort-down");
+  const RgbaImage up = shot(HDF_SORTUP, "sort-up");
+  ASSERT_GE(plain.width, first.right);
+  auto differing = [&](const RgbaImage& a, const RgbaImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = first.left; x < first.right; ++x) n += PixelAt(a, x, y) != PixelAt(b, x, y) ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(differing(plain, down), 6) << "no arrow";
+  EXPECT_GT(differing(down, up), 6) << "the same arrow both ways";
+}
+
 TEST_F(ListViewHandlerTest, HeaderIsPaintedFromTheSkinWithHotAndPressedItems) {
   HWND header = List().HeaderWnd();
   ASSERT_NE(header, nullptr);
