@@ -190,6 +190,7 @@ void TVirtualStringTree::PaintHeader(HDC dc, const RECT& rect) {
       info.PaintRectangle = {x, rect.top, right, rect.bottom};
       info.TextRectangle = {x + kTextMargin, rect.top, right - kTextMargin, rect.bottom};
       info.IsDownIndex = column != nullptr && column->Index() == pressedColumn_;
+      info.IsHoverIndex = column != nullptr && column->Index() == hotColumn_;
       if (column != nullptr && column->Index() == header_.SortColumn()) {
         // The glyph at the column's right edge; the text keeps clear of it.
         info.ShowSortGlyph = true;
@@ -216,7 +217,7 @@ void TVirtualStringTree::PaintHeader(HDC dc, const RECT& rect) {
         RECT text = info.TextRectangle;
         if (info.IsDownIndex) OffsetRect(&text, 1, 1);
         canvas.Brush().SetStyle(TBrushStyle::bsClear);
-        canvas.DrawText(column->Text(), text, TextFormat(column->Alignment()));
+        canvas.DrawText(column->Text(), text, TextFormat(column->Alignment(), (column->Options() & coWrapCaption) != 0));
       }
       if (info.ShowSortGlyph && (theirs & hpeSortGlyph) == 0)
         PaintSortGlyph(canvas.Handle(), info.SortGlyphPos, (rect.top + rect.bottom) / 2,

@@ -29,8 +29,8 @@ inline void FrameColor(HDC dc, const RECT& rect, TColor color) {
   ::FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
-inline UINT TextFormat(TAlignment alignment) {
-  UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+inline UINT TextFormat(TAlignment alignment, bool wrap = false) {
+  UINT format = (wrap ? DT_WORDBREAK : DT_SINGLELINE) | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
   if (alignment == TAlignment::taRightJustify) format |= DT_RIGHT;
   if (alignment == TAlignment::taCenter) format |= DT_CENTER;
   return format;

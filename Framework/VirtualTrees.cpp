@@ -13,6 +13,29 @@ namespace lv {
 
 using namespace vtree;
 
+template <>
+const TPublishedClass& Published<TVETColors>() {
+  static const TPublishedClass table{"TVETColors", {
+      IntegerProperty("CompressedTextColor", &TVETColors::CompressedTextColor, &TVETColors::SetCompressedTextColor),
+      IntegerProperty("FileTextColor", &TVETColors::FileTextColor, &TVETColors::SetFileTextColor),
+      IntegerProperty("FolderTextColor", &TVETColors::FolderTextColor, &TVETColors::SetFolderTextColor)}};
+  return table;
+}
+
+template <>
+const TPublishedClass& Published<TVTPaintInfoColumn>() {
+  static const TPublishedClass table{"TVTPaintInfoColumn", {
+      IntegerProperty("Color", &TVTPaintInfoColumn::Color, &TVTPaintInfoColumn::SetColor),
+      IntegerProperty("Style", &TVTPaintInfoColumn::Style, &TVTPaintInfoColumn::SetStyle)}};
+  return table;
+}
+
+std::vector<TPublishedProperty> TVirtualStringTree::PublishedProperties() {
+  return {BooleanProperty("Themed", &TVirtualStringTree::Themed, &TVirtualStringTree::SetThemed),
+          ObjectProperty("VETColors", &TVirtualStringTree::VETColors),
+          ObjectProperty("PaintInfoColumn", &TVirtualStringTree::PaintInfoColumn)};
+}
+
 // ---- Messages
 
 void TVirtualStringTree::CreateParams(TCreateParams& params) {
@@ -60,6 +83,7 @@ void TVirtualStringTree::WndProc(TMessage& message) {
         InvalidateHeader();
       }
       break;
+    case CM_MOUSELEAVE: SetHotColumn(NoColumn); break;
     case WM_KEYDOWN: OnKeyDownMessage(message); return;
     case WM_VSCROLL:
     case WM_HSCROLL: OnScroll(message); return;
@@ -206,8 +230,16 @@ void TVirtualStringTree::OnRightButtonDown(TMessage& message) {
   else ClickNode(node, false, false);
 }
 
+void TVirtualStringTree::SetHotColumn(TColumnIndex column) {
+  if (column == hotColumn_) return;
+  hotColumn_ = column;
+  InvalidateHeader();
+}
+
 void TVirtualStringTree::OnMouseMove(TMessage& message) {
   int x = GET_X_LPARAM(message.LParam);
+  const bool overHeader = GET_Y_LPARAM(message.LParam) < 0 && (header_.Options() & hoVisible) != 0;
+  SetHotColumn(overHeader && pressedColumn_ == NoColumn && resizeColumn_ == NoColumn ? HeaderColumnAt(x) : NoColumn);
   if (pressedColumn_ != NoColumn && (header_.Options() & hoDrag) != 0) {
     // A pressed column that the mouse takes a few pixels away is dragged.
     if (!dragging_ && std::abs(x - pressX_) > GetSystemMetrics(SM_CXDRAG)) dragging_ = true;

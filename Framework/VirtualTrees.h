@@ -57,7 +57,8 @@ using PVirtualNode = TVirtualNode*;
 using TColumnIndex = int;
 constexpr TColumnIndex NoColumn = -1;
 
-enum TVTColumnOptionFlag : unsigned { coAllowClick = 1, coResizable = 2 };
+// coWrapCaption: the header caption breaks into lines where it is too wide.
+enum TVTColumnOptionFlag : unsigned { coAllowClick = 1, coResizable = 2, coWrapCaption = 4 };
 using TVTColumnOptions = unsigned;
 
 class TVirtualTreeColumn : public TObject {
@@ -175,6 +176,42 @@ private:
   TSortDirection sortDirection_ = TSortDirection::sdAscending;
 };
 
+// The text colours an explorer-style tree gives compressed files, plain
+// files and folders; a skin sets them to the text colour it shows the tree in.
+class TVETColors {
+public:
+  TColor CompressedTextColor() const { return compressed_; }
+  void SetCompressedTextColor(TColor color) { compressed_ = color; }
+  TColor FileTextColor() const { return file_; }
+  void SetFileTextColor(TColor color) { file_ = color; }
+  TColor FolderTextColor() const { return folder_; }
+  void SetFolderTextColor(TColor color) { folder_ = color; }
+
+private:
+  TColor compressed_ = clBlue;
+  TColor file_ = clWindowText;
+  TColor folder_ = clWindowText;
+};
+template <>
+const TPublishedClass& Published<TVETColors>();
+
+// The look of the information column an explorer-style tree paints beside
+// its nodes: its colour and its style (0 flat in the tree's colour, 1 in its
+// own colour).
+class TVTPaintInfoColumn {
+public:
+  TColor Color() const { return color_; }
+  void SetColor(TColor color) { color_ = color; }
+  int Style() const { return style_; }
+  void SetStyle(int style) { style_ = style; }
+
+private:
+  TColor color_ = clBtnFace;
+  int style_ = 0;
+};
+template <>
+const TPublishedClass& Published<TVTPaintInfoColumn>();
+
 enum TVTPaintOptionFlag : unsigned { toShowButtons = 1, toShowRoot = 2 };
 enum TVTSelectionOptionFlag : unsigned { toFullRowSelect = 1, toMultiSelect = 2, toRightClickSelect = 4 };
 using TVTPaintOptions = unsigned;
@@ -186,7 +223,7 @@ class TVirtualStringTree : public TCustomControl {
 public:
   explicit TVirtualStringTree(TComponent* owner);
   ~TVirtualStringTree() override;
-  LV_CLASS(TVirtualStringTree, TCustomControl)
+  LV_CLASS_PUBLISHED(TVirtualStringTree, TCustomControl)
   void WndProc(TMessage& message) override;
 
   // Structure. A nullptr parent is the top level.
@@ -259,6 +296,13 @@ public:
   void EndUpdate();
 
   TVTHeader& Header() { return header_; }
+  // Whether the tree follows the system's visual styles; a skin that draws
+  // the tree switches this off. Published with the explorer colours and the
+  // information column, so that a skin finds them by name.
+  bool Themed() const { return themed_; }
+  void SetThemed(bool themed) { themed_ = themed; }
+  TVETColors& VETColors() { return vetColors_; }
+  TVTPaintInfoColumn& PaintInfoColumn() { return paintInfoColumn_; }
   TVTPaintOptions PaintOptions() const { return paintOptions_; }
   void SetPaintOptions(TVTPaintOptions options);
   TVTSelectionOptions SelectionOptions() const { return selectionOptions_; }
@@ -313,6 +357,8 @@ private:
   void OnLeftButtonDown(TMessage& message);
   void OnRightButtonDown(TMessage& message);
   void OnMouseMove(TMessage& message);
+  // The column header under the mouse, shown hot by an owner-draw header.
+  void SetHotColumn(TColumnIndex column);
   void OnLeftButtonUp(TMessage& message);
   void OnKeyDownMessage(TMessage& message);
   void OnScroll(TMessage& message);
@@ -374,6 +420,9 @@ private:
   TVTHeader header_;
   TCanvas headerCanvas_;
   TVTPaintOptions paintOptions_ = toShowButtons | toShowRoot;
+  bool themed_ = true;
+  TVETColors vetColors_;
+  TVTPaintInfoColumn paintInfoColumn_;
   TVTSelectionOptions selectionOptions_ = 0;
   HIMAGELIST images_ = nullptr;
   HIMAGELIST stateImages_ = nullptr;
@@ -389,6 +438,7 @@ private:
   TColumnIndex resizeColumn_ = NoColumn;
   int resizeStartX_ = 0, resizeStartWidth_ = 0;
   TColumnIndex pressedColumn_ = NoColumn;
+  TColumnIndex hotColumn_ = NoColumn;  // the column header under the mouse
   int pressX_ = 0;
   bool dragging_ = false;
   int dropPosition_ = -1;  // where a dragged column would go

@@ -73,6 +73,7 @@
 #include "StdCtrls.h"
 #include "TestDialog.h"
 #include "TextWin32.h"
+#include "VirtualTrees.h"
 #include "WindowCapture.h"
 #include "WizardCtrls.h"
 
@@ -853,6 +854,48 @@ void TourMdiParent(TTour& tour) {
   Settle(100);
 }
 
+// A simple combo box, whose list is always shown with the parent's background
+// below it, beside a virtual tree whose header shows the sort glyph; both
+// classes are listed for the skin while this form is up (the program lists
+// neither).
+void TourSimpleComboAndTree(TTour& tour, TsSkinManager& manager) {
+  const std::string combos = manager.ThirdParty(TThirdPartyKind::ComboBoxes);
+  const std::string trees = manager.ThirdParty(TThirdPartyKind::VirtualTrees);
+  manager.SetThirdParty(TThirdPartyKind::ComboBoxes, "TComboBox");
+  manager.SetThirdParty(TThirdPartyKind::VirtualTrees, "TVirtualStringTree");
+  auto form = MakeTourForm("组合框与树", 460, 380);
+  auto* combo = new TComboBox(form.get());
+  combo->SetParent(form.get());
+  combo->SetStyle(TComboBoxStyle::csSimple);
+  combo->SetBounds(20, 100, 220, 137);
+  for (const char* item : {"视频转换", "音频提取", "DVD 刻录", "字幕合成", "批量重命名", "格式检测", "预览"})
+    combo->Items().Add(item);
+  combo->SetItemIndex(1);
+  auto* tree = new TVirtualStringTree(form.get());
+  tree->SetParent(form.get());
+  tree->SetBounds(20, 250, 340, 110);
+  for (const char* caption : {"文件", "大小", "状态"}) tree->Header().Columns().Add()->SetText(caption);
+  tree->Header().Columns()[0]->SetWidth(140);
+  tree->Header().Columns()[1]->SetWidth(80);
+  tree->Header().Columns()[2]->SetWidth(80);
+  tree->Header().SetOptions(hoVisible | hoColumnResize);
+  tree->Header().SetSortColumn(0);
+  tree->Header().SetSortDirection(TSortDirection::sdDescending);
+  static const char* const kRows[][3] = {
+      {"假期.mp4", "1.2 GB", "完成"}, {"会议录音.wav", "84 MB", "等待"}, {"讲座.mkv", "2.4 GB", "转换中"}};
+  tree->OnGetText = [](TVirtualStringTree* sender, PVirtualNode node, TColumnIndex column, std::string& text) {
+    const auto row = reinterpret_cast<std::uintptr_t>(sender->GetNodeData(node));
+    text = kRows[row % 3][column >= 0 && column < 3 ? column : 0];
+  };
+  for (std::uintptr_t i = 0; i < 3; ++i) tree->AddChild(nullptr, reinterpret_cast<void*>(i));
+  form->Show();
+  Settle();
+  tour.Shoot(form->Handle(), "SimpleComboAndSortedTree");
+  form.reset();
+  manager.SetThirdParty(TThirdPartyKind::ComboBoxes, combos);
+  manager.SetThirdParty(TThirdPartyKind::VirtualTrees, trees);
+}
+
 int RunTour(const std::string& skin, const std::string& prefix) {
   TProgramSession session("lumivarta-skintour");
   if (!session.DataOpen()) return 1;
@@ -899,6 +942,7 @@ int RunTour(const std::string& skin, const std::string& prefix) {
     TourShowAnimation(tour, prefix);
     TourPopupKinds(tour, *form);
     TourBitBtns(tour, manager);
+    TourSimpleComboAndTree(tour, manager);
     code = tour.Failed() ? 1 : 0;
   }
   session.PrintErrors();

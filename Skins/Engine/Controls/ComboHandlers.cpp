@@ -1,7 +1,9 @@
 #include "ComboHandlers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "BitmapDCScope.h"
 #include "BitmapUtils.h"
@@ -11,11 +13,13 @@
 #include "HandlerFactories.h"
 #include "MainWnd.h"
 #include "Messages.h"
+#include "Published.h"
 #include "SkinCommonData.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinMaskPaint.h"
 #include "SkinPaintGdi.h"
+#include "SkinProps.h"
 #include "SkinSectionPaint.h"
 #include "SkinTextGdi.h"
 #include "SkinUtils.h"
@@ -81,6 +85,29 @@ void CopyFrameFromCache(const Bitmap32& cache, HDC dc, int width) {
 bool SectionValid(const TsSkinManager* manager, int index) {
   return manager != nullptr && index >= 0 && index < int(manager->SectionTable().size());
 }
+
+// An ordinal value (a colour, a style) of an object a control publishes by
+// name, such as a tree's VETColors; Ok() is false when either is missing.
+struct TPublishedValue {
+  void* Object = nullptr;
+  const TPublishedProperty* Property = nullptr;
+  bool Ok() const { return Property != nullptr; }
+  std::int64_t Get() const { return Property->getOrdinal(Object); }
+  void Set(std::int64_t value) const {
+    if (Property != nullptr) Property->setOrdinal(Object, value);
+  }
+};
+
+TPublishedValue PublishedValue(TObject& owner, std::string_view objectName, std::string_view name) {
+  const TPublishedClass* cls = nullptr;
+  void* object = GetObjectProperty(owner, objectName, &cls);
+  if (object == nullptr || cls == nullptr) return {};
+  for (const TPublishedProperty& p : cls->Properties())
+    if (p.name == name && p.getOrdinal && p.setOrdinal) return {object, &p};
+  return {};
+}
+
+constexpr const char* kVetColorNames[] = {"CompressedTextColor", "FileTextColor", "FolderTextColor"};
 
 }  // namespace
 
@@ -459,25 +486,29 @@ void TacComboListWnd::PaintNonClient(HDC dc) {
 void TacComboListWnd::PaintBelowList() {
   // A simple combo box is taller than its edit and list when its height is
   // not a whole number of items: what is left below the list shows what
-  // lies behind the combo box.
+  // lies behind the combo box, its image or its colour (nothing else paints
+  // there: the combo box's erasing is the handler's).
   HWND combo = GetParent(Wnd);
   HWND behind = combo != nullptr ? GetParent(combo) : nullptr;
   if (behind == nullptr) return;
   TBackgroundQuery query;
   QueryWindowBackground(query, behind, false);
-  if (query.Kind != 2 || query.Bitmap == nullptr) return;
   RECT list{}, box{};
   GetWindowRect(Wnd, &list);
   GetWindowRect(combo, &box);
   if (list.bottom >= box.bottom) return;
-  POINT at{box.left, list.bottom};
-  ScreenToClient(behind, &at);
-  const PixelRect source =
-      RectOfSize(query.X + at.x, query.Y + at.y, box.right - box.left, box.bottom - list.bottom);
-  if (HDC dc = GetWindowDC(combo)) {
+  HDC dc = GetWindowDC(combo);
+  if (dc == nullptr) return;
+  if (query.Kind == 2 && query.Bitmap != nullptr) {
+    POINT at{box.left, list.bottom};
+    ScreenToClient(behind, &at);
+    const PixelRect source =
+        RectOfSize(query.X + at.x, query.Y + at.y, box.right - box.left, box.bottom - list.bottom);
     DrawBitmapPart(dc, 0, list.bottom - box.top, *query.Bitmap, source);
-    ReleaseDC(combo, dc);
+  } else {
+    FillRectSolid(dc, RECT{0, list.bottom - box.top, box.right - box.left, box.bottom - box.top}, query.Color);
   }
+  ReleaseDC(combo, dc);
 }
 
 bool TacComboListWnd::KeepsCaptureAfterPress() const {
@@ -517,7 +548,15 @@ void TacComboListWnd::HandleMessage(TMessage& message) {
       return;
     }
     case WM_LBUTTONUP:
-      Release(message);
+      // The release of a press of the skinned bars ends it and stays here:
+      // the list box never saw the press, and its button-up would make a
+      // simple box's list jump back to the chosen item or a drop-down list
+      // take the item under the mouse for a choice. Any other release is
+      // the list box's own.
+      if (EndPress(true))
+        message.Result = 0;
+      else
+        message.Result = CallOldProc(message);
       // A simple box's list lets go of the mouse; a drop-down list keeps it
       // while it is open (its capture closes it on a click outside).
       if (GetCapture() == Wnd && (SimpleBox || !IsWindowVisible(Wnd))) ReleaseCapture();
@@ -612,6 +651,14 @@ void TacVirtualTreeViewWnd::KeepOriginalColors() {
     savedOwnerDraw_ = (tree->Header().Options() & hoOwnerDraw) != 0;
     savedHeaderColor_ = tree->Header().Color();
     savedHeaderFontColor_ = tree->Header().Font().Color();
+    for (size_t i = 0; i < savedVetColors_.size(); ++i)
+      if (const TPublishedValue v = PublishedValue(*tree, "VETColors", kVetColorNames[i]); v.Ok())
+        savedVetColors_[i] = TColor(v.Get());
+    if (const TPublishedValue v = PublishedValue(*tree, "PaintInfoColumn", "Color"); v.Ok())
+      savedInfoColor_ = TColor(v.Get());
+    if (const TPublishedValue v = PublishedValue(*tree, "PaintInfoColumn", "Style"); v.Ok())
+      savedInfoStyle_ = int(v.Get());
+    if (HasProperty(*tree, "Themed")) savedThemed_ = GetOrdProperty(*tree, "Themed") != 0;
     colorsKept_ = true;
   }
 }
@@ -633,15 +680,25 @@ void TacVirtualTreeViewWnd::ApplySkinColors() {
     };
     ownsHeaderQuery_ = true;
   }
+  // An explorer-style tree writes its file and folder names in the tree's
+  // text colour.
+  if (SectionValid(manager, SkinData->SectionIndex)) {
+    const TColor text = manager->SectionTable()[size_t(SkinData->SectionIndex)].FontColor[0];
+    for (const char* name : kVetColorNames) PublishedValue(*tree, "VETColors", name).Set(text);
+  }
   TVTHeader& header = tree->Header();
   header.SetOptions(header.Options() | hoOwnerDraw);
   const int global = manager->GlobalInfoIndex();
-  if (SectionValid(manager, global)) {
+  const TPublishedValue infoColor = PublishedValue(*tree, "PaintInfoColumn", "Color");
+  if (infoColor.Ok() && SectionValid(manager, global)) {
     const TsGeneralData& info = manager->SectionTable()[size_t(global)];
+    infoColor.Set(info.Color);
+    PublishedValue(*tree, "PaintInfoColumn", "Style").Set(1);
     header.SetColor(info.HotColor);
     header.Font().SetColor(info.FontColor[0]);
+    if (IsWindow(Wnd)) RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+    if (HasProperty(*tree, "Themed")) SetOrdProperty(*tree, "Themed", 0);
   }
-  if (IsWindow(Wnd)) RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
 }
 
 void TacVirtualTreeViewWnd::ReleaseHeaderEvents() {
@@ -662,6 +719,11 @@ void TacVirtualTreeViewWnd::RestoreOriginalColors() {
   header.SetOptions(savedOwnerDraw_ ? header.Options() | hoOwnerDraw : header.Options() & ~unsigned(hoOwnerDraw));
   header.SetColor(savedHeaderColor_);
   header.Font().SetColor(savedHeaderFontColor_);
+  for (size_t i = 0; i < savedVetColors_.size(); ++i)
+    PublishedValue(*tree, "VETColors", kVetColorNames[i]).Set(savedVetColors_[i]);
+  PublishedValue(*tree, "PaintInfoColumn", "Color").Set(savedInfoColor_);
+  PublishedValue(*tree, "PaintInfoColumn", "Style").Set(savedInfoStyle_);
+  if (HasProperty(*tree, "Themed")) SetOrdProperty(*tree, "Themed", savedThemed_ ? 1 : 0);
 }
 
 void TacVirtualTreeViewWnd::AdvancedHeaderDraw(THeaderPaintInfo& info, unsigned elements) {
@@ -726,7 +788,9 @@ void TacVirtualTreeViewWnd::AdvancedHeaderDraw(THeaderPaintInfo& info, unsigned 
                           std::min(state, frames - 1), MakeCacheInfo(&image, 0, 0), mask, 1);
     }
   }
-  if ((elements & hpeDropMark) != 0) write(DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER);
+  if ((elements & hpeDropMark) != 0)
+    write(DT_END_ELLIPSIS | DT_VCENTER |
+          ((info.Column->Options() & coWrapCaption) != 0 ? UINT(DT_WORDBREAK) : UINT(DT_SINGLELINE)));
   DrawToDC(dc, paint.left, paint.top, image);
 }
 
@@ -756,6 +820,35 @@ void TacVirtualTreeViewWnd::HandleMessage(TMessage& message) {
       PaintNonClientScrollBars(this, Wnd, dc, -1);
       RestoreDC(dc, saved);
       ReleaseDC(Wnd, dc);
+      message.Result = 0;
+      return;
+    }
+    case WM_PRINT: {
+      // The rows lie below the header, which the tree keeps in its frame:
+      // they are printed there, then the tree prints its frame and header,
+      // and the skin's frame and bars go over that.
+      HDC dc = reinterpret_cast<HDC>(message.WParam);
+      TVirtualStringTree* tree = Tree();
+      if (dc == nullptr || tree == nullptr) break;
+      ReadHandlerGeometry(*this);
+      SkinData->PaintLocked = false;
+      if (SkinData->BackgroundChanged || !SkinData->CacheBitmap) {
+        if (!ColorsApplied) ApplySkinColors();
+        PrepareHandlerCache(SkinData, Wnd, false);
+      }
+      TVTHeader& header = tree->Header();
+      const int top = LeftEdge + ((header.Options() & hoVisible) != 0 ? header.Height() : 0);
+      const int saved = SaveDC(dc);
+      POINT origin{};
+      GetViewportOrgEx(dc, &origin);
+      SetViewportOrgEx(dc, origin.x + LeftEdge, origin.y + top, nullptr);
+      TMessage rows{WM_PRINTCLIENT, message.WParam, 0, 0};
+      CallOldProc(rows);
+      RestoreDC(dc, saved);
+      CallOldProc(message);
+      FillMaskCornersFromParent(SkinData, 0, *this);
+      if (SkinData->CacheBitmap && LeftEdge > 0) CopyFrameFromCache(*SkinData->CacheBitmap, dc, LeftEdge);
+      PaintNonClientScrollBars(this, Wnd, dc, -1);
       message.Result = 0;
       return;
     }

@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -157,6 +158,13 @@ private:
   bool savedOwnerDraw_ = false;
   TColor savedHeaderColor_ = 0;
   TColor savedHeaderFontColor_ = 0;
+  // The tree's published look before the skin: its explorer colours
+  // (compressed, file, folder), its information column's colour and style,
+  // and whether it followed the visual styles; each only when published.
+  std::array<TColor, 3> savedVetColors_{};
+  TColor savedInfoColor_ = 0;
+  int savedInfoStyle_ = 0;
+  bool savedThemed_ = true;
   bool ownsHeaderDraw_ = false;
   bool ownsHeaderQuery_ = false;
   bool colorsKept_ = false;

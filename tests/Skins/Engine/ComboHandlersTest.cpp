@@ -33,8 +33,19 @@ struct TParentLog {
   int DrawItems = 0;
 };
 TParentLog g_parent;
+// When set, the parent's background is this picture (of its client area), as
+// a skinned form with an image background answers.
+const Bitmap32* g_parentBackdrop = nullptr;
 
 LRESULT CALLBACK ParentProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (g_parentBackdrop != nullptr && msg == SkinMessage() && HIWORD(wParam) == SkinCmdGetBackground) {
+    if (TBackgroundQuery* query = LiveBackgroundQuery(lParam)) {
+      query->Kind = 2;
+      query->Bitmap = g_parentBackdrop;
+      query->X = query->Y = 0;
+    }
+    return 0;
+  }
   if (msg == WM_DRAWITEM) {
     ++g_parent.DrawItems;
     auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
@@ -99,6 +110,7 @@ protected:
     TacMainWnd* handler = handler_;
     if (combo_ != nullptr) DetachMessageHook(combo_, true, false, handler);
     DestroyWindow(parent_);
+    g_parentBackdrop = nullptr;
   }
 
   HWND MakeCombo(DWORD style, DWORD exStyle = 0) {
@@ -496,6 +508,223 @@ TEST_F(ComboHandlersTest, AnOpenListScrolledWithItsBarClosesOnAClickOutside) {
     GetWindowRect(form->Handle(), &place);
     SCOPED_TRACE("form");
     ScrollTheOpenListThenClickOutside(box->Handle(), {place.right - 20, place.bottom - 20}, "combo-list-scrolled-form.png");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+COLORREF PixelOf(const RgbaImage& image, int x, int y) {
+  const std::uint8_t* p = &image.pixels[(size_t(y) * image.width + x) * 4];
+  return RGB(p[0], p[1], p[2]);
+}
+
+// What reaches the list box's own procedure under the skin's handler.
+struct TListLog {
+  WNDPROC Original = nullptr;
+  int NcButtonDowns = 0;
+};
+TListLog g_list;
+
+LRESULT CALLBACK LoggingListProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCLBUTTONDOWN || msg == WM_NCLBUTTONDBLCLK) ++g_list.NcButtonDowns;
+  return CallWindowProcW(g_list.Original, window, msg, wParam, lParam);
+}
+
+// A click on the list's frame is judged by the skinned bar wherever the list
+// box thought it was: on the skinned arrow it scrolls, elsewhere it does
+// nothing; the list box's own frame handling never runs, and the button's
+// release lets the simple box's list go of the mouse.
+TEST_F(ComboHandlersTest, FrameClicksOnTheListFollowTheSkinnedBar) {
+  MakeCombo(CBS_SIMPLE);
+  for (int i = 0; i < 30; ++i) {
+    const std::wstring item = L"\x9879\x76ee " + std::to_wstring(i);  // "项目 n"
+    SendMessageW(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  }
+  const HWND list = List();
+  ASSERT_NE(list, nullptr);
+  g_list = {};
+  g_list.Original = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LoggingListProc)));
+  Skin();
+  ASSERT_NE(handler_, nullptr);
+  RedrawWindow(combo_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Pump();
+  ASSERT_NE(handler_->ListHandler, nullptr);
+  TacScrollBar* bar = GetScrollBarOfWindow(list, SB_VERT);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->Shown);
+  RECT barRect{}, listRect{};
+  GetVScrollBarRect(*handler_->ListHandler, list, barRect);
+  GetWindowRect(list, &listRect);
+  const POINT downArrow{(barRect.left + barRect.right) / 2, barRect.bottom - 4};
+  const POINT leftFrame{listRect.left, (listRect.top + listRect.bottom) / 2};
+
+  struct Case {
+    const char* name;
+    UINT msg;
+    WPARAM given;  // the code the list box computed
+    POINT at;
+    int scrolled;
+  };
+  const Case cases[] = {
+      {"press on the arrow the list box missed", WM_NCLBUTTONDOWN, HTNOWHERE, downArrow, 1},
+      {"double click on the arrow", WM_NCLBUTTONDBLCLK, HTCLIENT, downArrow, 1},
+      {"press on the frame beside the bar", WM_NCLBUTTONDOWN, HTVSCROLL, leftFrame, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendMessageW(list, LB_SETTOPINDEX, 0, 0);
+    g_list.NcButtonDowns = 0;
+    const LRESULT answer = SendMessageW(list, c.msg, c.given, MAKELPARAM(c.at.x, c.at.y));
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), c.scrolled);
+    EXPECT_EQ(g_list.NcButtonDowns, 0) << "the list box handled the frame click itself";
+    POINT up = c.at;
+    ScreenToClient(list, &up);
+    SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
+    EXPECT_NE(GetCapture(), list) << "the simple box's list kept the mouse";
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), c.scrolled) << "the release scrolled again";
+  }
+  TacMainWnd* handler = handler_;
+  DetachMessageHook(combo_, true, false, handler);
+  handler_ = nullptr;
+  SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_list.Original));
+}
+
+// A press of the open list's bar released over the items is no choice: the
+// list stays open with the mouse and the choice as it was; a click on an item
+// chooses it and closes the list.
+TEST_F(ComboHandlersTest, ABarPressReleasedOverTheItemsChoosesNothing) {
+  MakeCombo(CBS_DROPDOWNLIST);
+  for (int i = 0; i < 30; ++i) {
+    const std::wstring item = L"\x9879\x76ee " + std::to_wstring(i);
+    SendMessageW(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  }
+  Skin();
+  ASSERT_NE(handler_, nullptr);
+  SetForegroundWindow(parent_);
+  SendMessageW(combo_, CB_SHOWDROPDOWN, TRUE, 0);
+  Pump();
+  const HWND list = List();
+  ASSERT_TRUE(IsWindowVisible(list));
+  ASSERT_NE(handler_->ListHandler, nullptr);
+  RECT barRect{}, itemRect{};
+  GetVScrollBarRect(*handler_->ListHandler, list, barRect);
+  SendMessageW(list, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&itemRect));
+  POINT item{(itemRect.left + itemRect.right) / 2, (itemRect.top + itemRect.bottom) / 2};
+  ClientToScreen(list, &item);
+  const LRESULT chosen = SendMessageW(combo_, CB_GETCURSEL, 0, 0);
+
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  SetCursorPos((barRect.left + barRect.right) / 2, barRect.bottom - 4);
+  Pump();
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof(INPUT));
+  Pump();
+  SetCursorPos(item.x, item.y);
+  Pump();
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof(INPUT));
+  Pump();
+  EXPECT_TRUE(SendMessageW(combo_, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(SendMessageW(combo_, CB_GETCURSEL, 0, 0), chosen);
+  EXPECT_EQ(GetCapture(), list);
+
+  // The items moved up by the press: the one now under the mouse is chosen.
+  POINT client = item;
+  ScreenToClient(list, &client);
+  const LRESULT target = LOWORD(SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(client.x, client.y)));
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof(INPUT));
+  Pump();
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof(INPUT));
+  Pump();
+  EXPECT_FALSE(SendMessageW(combo_, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(SendMessageW(combo_, CB_GETCURSEL, 0, 0), target);
+  EXPECT_NE(GetCapture(), list);
+}
+
+// The open list's frame: the corners the skin's edit mask leaves out show
+// what lies behind the list, not the list's own frame.
+TEST_F(ComboHandlersTest, TheOpenListsCornersShowWhatLiesBehindIt) {
+  MakeCombo(CBS_DROPDOWNLIST);
+  Skin();
+  ASSERT_NE(handler_, nullptr);
+  SetForegroundWindow(parent_);
+  SendMessageW(combo_, CB_SHOWDROPDOWN, TRUE, 0);
+  Pump();
+  const HWND list = List();
+  ASSERT_TRUE(IsWindowVisible(list));
+  RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+  Pump();
+  const RgbaImage shot = CaptureScreenOver(list);
+  WritePng(shot, "combo-list-corners.png");
+  ASSERT_GT(shot.width, 4);
+  // The dark skin's edit mask leaves its top-left pixel out.
+  const TsGeneralData& edit = manager_.SectionTable()[size_t(manager_.FindSectionIndex("EDIT"))];
+  ASSERT_TRUE(manager_.IsValidMaskIndex(edit.BordersMaskIndex));
+  TBackgroundQuery behind;
+  QueryWindowBackground(behind, GetParent(list), false);
+  ASSERT_EQ(behind.Kind, 1);
+  const COLORREF expected = ColorToRGB(behind.Color);
+  const int w = shot.width, h = shot.height;
+  for (const POINT corner : {POINT{0, 0}, POINT{w - 1, 0}, POINT{0, h - 1}, POINT{w - 1, h - 1}}) {
+    SCOPED_TRACE(std::to_string(corner.x) + "," + std::to_string(corner.y));
+    EXPECT_EQ(PixelOf(shot, corner.x, corner.y), expected);
+  }
+  EXPECT_EQ(PixelOf(shot, 1, 0), RGB(0, 0, 0)) << "the frame itself is the list's";
+  SendMessageW(combo_, CB_SHOWDROPDOWN, FALSE, 0);
+  Pump();
+}
+
+// A simple combo box taller than its edit and whole items: the strip below
+// its list shows the parent's background, its image at the same place or its
+// colour.
+TEST_F(ComboHandlersTest, BelowASimpleBoxsListLiesTheParentsBackground) {
+  RECT client{};
+  GetClientRect(parent_, &client);
+  Bitmap32 backdrop(client.right, client.bottom);
+  for (int y = 0; y < backdrop.Height(); ++y)
+    for (int x = 0; x < backdrop.Width(); ++x)
+      backdrop.SetPixel(x, y, (x / 4 + y / 4) % 2 == 0 ? 0xFF20A040u : 0xFF4060E0u);
+  for (const Bitmap32* image : {static_cast<const Bitmap32*>(&backdrop), static_cast<const Bitmap32*>(nullptr)}) {
+    SCOPED_TRACE(image != nullptr ? "image" : "colour");
+    g_parentBackdrop = image;
+    TBackgroundQuery parentColour;
+    QueryWindowBackground(parentColour, parent_, false);
+    MakeCombo(CBS_SIMPLE);
+    Skin();
+    ASSERT_NE(handler_, nullptr);
+    const HWND list = List();
+    RECT box{}, listRect{};
+    for (int grow = 0; grow < 40; ++grow) {
+      GetWindowRect(combo_, &box);
+      GetWindowRect(list, &listRect);
+      if (box.bottom - listRect.bottom >= 3) break;
+      SetWindowPos(combo_, nullptr, 0, 0, box.right - box.left, box.bottom - box.top + 1, SWP_NOMOVE | SWP_NOZORDER);
+    }
+    ASSERT_GE(box.bottom - listRect.bottom, 3) << "the list fills the combo box";
+    const RgbaImage shot = Shot();
+    WritePng(shot, image != nullptr ? "combo-simple-below-list-image.png" : "combo-simple-below-list-colour.png");
+    ASSERT_EQ(shot.height, box.bottom - box.top);
+    POINT origin{box.left, box.top};
+    ScreenToClient(parent_, &origin);
+    for (int y = listRect.bottom - box.top; y < shot.height; ++y)
+      for (int x = 4; x < shot.width - 4; ++x) {
+        const std::uint32_t want = image != nullptr ? image->Pixel(origin.x + x, origin.y + y) : 0;
+        const COLORREF expected = image != nullptr ? RGB((want >> 16) & 0xFF, (want >> 8) & 0xFF, want & 0xFF)
+                                                   : ColorToRGB(parentColour.Color);
+        ASSERT_EQ(PixelOf(shot, x, y), expected) << "at " << x << "," << y;
+      }
+    TacMainWnd* handler = handler_;
+    DetachMessageHook(combo_, true, false, handler);
+    handler_ = nullptr;
+    DestroyWindow(combo_);
+    combo_ = nullptr;
   }
 }
 

@@ -343,6 +343,39 @@ TEST_F(ListViewHandlerTest, SortedColumnShowsTheSkinsArrow) {
   EXPECT_EQ(differing(plain, up, rest), 0);
 }
 
+// On the screen too, the header item shows the arrow its format asks for, one
+// for each direction.
+TEST_F(ListViewHandlerTest, TheHeaderOnScreenShowsTheSortArrowItsItemAsksFor) {
+  HWND header = List().HeaderWnd();
+  ASSERT_NE(header, nullptr);
+  RECT first{};
+  Header_GetItemRect(header, 0, &first);
+  auto shot = [&](int sort, const char* name) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    Header_GetItem(header, 0, &item);
+    item.fmt = (item.fmt & ~(HDF_SORTUP | HDF_SORTDOWN)) | sort;
+    Header_SetItem(header, 0, &item);
+    RedrawWindow(header, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpFor(100);
+    RgbaImage picture = CaptureScreenOver(header);
+    WritePng(picture, std::string("/tmp/i25-edits-screen-") + name + ".png");
+    return picture;
+  };
+  const RgbaImage plain = shot(0, "unsorted");
+  const RgbaImage down = shot(HDF_SORTDOWN, "sort-down");
+  const RgbaImage up = shot(HDF_SORTUP, "sort-up");
+  ASSERT_GE(plain.width, first.right);
+  auto differing = [&](const RgbaImage& a, const RgbaImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = first.left; x < first.right; ++x) n += PixelAt(a, x, y) != PixelAt(b, x, y) ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(differing(plain, down), 6) << "no arrow";
+  EXPECT_GT(differing(down, up), 6) << "the same arrow both ways";
+}
+
 TEST_F(ListViewHandlerTest, HeaderIsPaintedFromTheSkinWithHotAndPressedItems) {
   HWND header = List().HeaderWnd();
   ASSERT_NE(header, nullptr);
@@ -1083,9 +1116,9 @@ namespace {
 // class list " " a handler set as a property of the window).
 bool StylesOff(HWND window) { return GetPropW(window, L"ux_subidlst") != nullptr; }
 
-// Edits lose the system's visual styles to the skin; a grid, the list of a
-// combo box made without repaint and, while the desktop composes, a control
-// of kind 10 keep them.
+// Edits lose the system's visual styles to the skin; a grid, a control
+// painted as the dialog, the list of a combo box made without repaint and,
+// while the desktop composes, a control of kind 10 keep them.
 TEST_F(BareControlTest, GridsEmptyComboListsAndKind10UnderCompositionKeepTheirVisualStyles) {
   struct Case {
     const char* name;
@@ -1104,6 +1137,7 @@ TEST_F(BareControlTest, GridsEmptyComboListsAndKind10UnderCompositionKeepTheirVi
       {"kind 10 without composition", false, makeKind10, false},
       {"edit", false, [&](HWND w) { return MakeEditWnd(w, nullptr, &manager_, ""); }},
       {"grid", true, [&](HWND w) { return MakeGridWnd(w, nullptr, &manager_, ""); }},
+      {"dialog section", true, [&](HWND w) { return MakeEditWnd(w, nullptr, &manager_, "DIALOG"); }},
       {"combo list made with repaint", false,
        [&](HWND w) { return TacComboListWnd::CreateList(w, true, nullptr, &manager_, "EDIT", true); }},
       {"combo list made without repaint", true,

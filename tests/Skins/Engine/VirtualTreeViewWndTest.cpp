@@ -14,7 +14,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -219,6 +222,225 @@ TEST_F(VirtualTreeViewWndTest, TheDropMarkWritesTheColumnsCaption) {
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
+}
+
+}  // namespace
+
+namespace {
+
+// The tree's published look: its explorer colours take the skin's text
+// colour, its information column and header the skin's global colours, and
+// the visual styles are switched off; everything comes back as it was when
+// the skin goes.
+TEST_F(VirtualTreeViewWndTest, ThePublishedColoursFollowTheSkinAndComeBack) {
+  tree_->VETColors().SetFolderTextColor(clRed);
+  tree_->PaintInfoColumn().SetStyle(2);
+  tree_->Header().SetColor(clSilver);
+  const TsGeneralData& edit = manager_.SectionTable()[size_t(manager_.FindSectionIndex("EDIT"))];
+  const TsGeneralData& global = manager_.SectionTable()[size_t(manager_.GlobalInfoIndex())];
+  struct Case {
+    const char* name;
+    std::function<TColor()> read;
+    TColor skinned;
+    TColor before;
+  };
+  const Case cases[] = {
+      {"compressed files", [&] { return tree_->VETColors().CompressedTextColor(); }, edit.FontColor[0], clBlue},
+      {"files", [&] { return tree_->VETColors().FileTextColor(); }, edit.FontColor[0], clWindowText},
+      {"folders", [&] { return tree_->VETColors().FolderTextColor(); }, edit.FontColor[0], clRed},
+      {"information column", [&] { return tree_->PaintInfoColumn().Color(); }, global.Color, clBtnFace},
+      {"information column style", [&] { return TColor(tree_->PaintInfoColumn().Style()); }, 1, 2},
+      {"header", [&] { return tree_->Header().Color(); }, global.HotColor, clSilver},
+      {"header text", [&] { return tree_->Header().Font().Color(); }, global.FontColor[0], clWindowText},
+      {"visual styles", [&] { return TColor(tree_->Themed()); }, 0, 1},
+  };
+  Skin();
+  for (const Case& c : cases) EXPECT_EQ(c.read(), c.skinned) << c.name;
+  Unskin();
+  for (const Case& c : cases) EXPECT_EQ(c.read(), c.before) << c.name << " after the skin";
+}
+
+// The drop mark writes a column's caption on one line, or broken into lines
+// from the top where the column asks for wrapped captions.
+TEST_F(VirtualTreeViewWndTest, TheDropMarkWrapsTheCaptionOfAWrappingColumn) {
+  Skin();
+  auto* handler = dynamic_cast<TacVirtualTreeViewWnd*>(handler_);
+  ASSERT_NE(handler, nullptr);
+  TVirtualTreeColumn* column = tree_->Header().Columns()[0];
+  // "视频 音频 格式 转换": four words, wider than the column.
+  column->SetText("\xe8\xa7\x86\xe9\xa2\x91 \xe9\x9f\xb3\xe9\xa2\x91 \xe6\xa0\xbc\xe5\xbc\x8f "
+                  "\xe8\xbd\xac\xe6\x8d\xa2");
+  constexpr int kWidth = 70, kHeight = 48;
+  BITMAPINFO bits = TopDownDibInfo(kWidth, kHeight);
+  void* pixels = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &bits, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  struct Case {
+    const char* name;
+    TVTColumnOptions options;
+    bool topWritten;
+  };
+  const Case cases[] = {{"one line", coAllowClick, false}, {"wrapped", coAllowClick | coWrapCaption, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    column->SetOptions(c.options);
+    std::fill_n(static_cast<std::uint32_t*>(pixels), kWidth * kHeight, 0u);
+    TCanvas canvas;
+    canvas.Font().Assign(tree_->Header().Font());
+    TCanvasDCScope scope(canvas, dc);
+    THeaderPaintInfo info;
+    info.TargetCanvas = &canvas;
+    info.Column = column;
+    info.PaintRectangle = {0, 0, kWidth, kHeight};
+    info.TextRectangle = {4, 0, kWidth - 4, kHeight};
+    handler->AdvancedHeaderDraw(info, hpeDropMark);
+    GdiFlush();
+    RgbaImage picture;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    picture.pixels.resize(size_t(kWidth) * kHeight * 4);
+    bool top = false, middle = false;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const std::uint32_t p = static_cast<std::uint32_t*>(pixels)[size_t(y) * kWidth + x];
+        std::uint8_t* out = &picture.pixels[(size_t(y) * kWidth + x) * 4];
+        out[0] = std::uint8_t(p >> 16), out[1] = std::uint8_t(p >> 8), out[2] = std::uint8_t(p), out[3] = 255;
+        if ((p & 0xFFFFFF) == 0) continue;
+        (y < kHeight / 2 - 9 ? top : middle) = true;
+      }
+    WritePng(picture, std::string("virtual-tree-drop-mark-") + (c.topWritten ? "wrapped" : "one-line") + ".png");
+    EXPECT_EQ(top, c.topWritten);
+    EXPECT_TRUE(middle || top) << "nothing written";
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+}  // namespace
+
+namespace {
+
+// The column header under the mouse shows the skin's hot look, and loses it
+// when the mouse goes on to the rows.
+TEST_F(VirtualTreeViewWndTest, TheColumnUnderTheMouseIsHot) {
+  Skin();
+  tree_->Header().Columns()[0]->SetWidth(100);
+  tree_->Header().Columns()[1]->SetWidth(100);
+  RECT window{};
+  GetWindowRect(tree_->Handle(), &window);
+  POINT origin{0, 0};
+  ClientToScreen(tree_->Handle(), &origin);
+  const int height = tree_->Header().Height();
+  const int left = origin.x - window.left, top = origin.y - window.top - height;
+  const RECT second{left + 110, top + 3, left + 190, top + height - 3};
+  auto shotWithMouseAt = [&](POINT screen) {
+    SetCursorPos(screen.x, screen.y);
+    Pump();
+    return Header();
+  };
+  const RgbaImage normal = shotWithMouseAt({origin.x + 150, origin.y + 40});
+  const RgbaImage hot = shotWithMouseAt({origin.x + 150, origin.y - height / 2});
+  WritePng(hot, "virtual-tree-hot-column.png");
+  ASSERT_GT(normal.width, 0);
+  EXPECT_GT(Differing(normal, hot, second), 20) << "the column under the mouse is not hot";
+  const RECT first{left + 10, top + 3, left + 90, top + height - 3};
+  EXPECT_EQ(Differing(normal, hot, first), 0);
+  const RgbaImage after = shotWithMouseAt({origin.x + 150, origin.y + 40});
+  EXPECT_EQ(Differing(normal, after, second), 0) << "the column stayed hot";
+}
+
+}  // namespace
+
+namespace {
+
+// Printed for an animation, the skinned tree is what the screen shows: its
+// header above its rows, not the rows over the header.
+TEST_F(VirtualTreeViewWndTest, ThePrintedTreeIsWhatTheScreenShows) {
+  Skin();
+  tree_->OnGetText = [](TVirtualStringTree*, PVirtualNode, TColumnIndex column, std::string& text) {
+    text = column == 0 ? "\xe6\x96\x87\xe4\xbb\xb6.mp4" : "12 MB";  // "文件.mp4"
+  };
+  const RgbaImage screen = Header();
+  ASSERT_GT(screen.width, 0);
+  const int w = screen.width, h = screen.height;
+  BITMAPINFO bits = TopDownDibInfo(w, h);
+  void* pixels = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &bits, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SendMessageW(tree_->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(dc),
+               PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+  GdiFlush();
+  RgbaImage printed;
+  printed.width = w;
+  printed.height = h;
+  printed.pixels.resize(size_t(w) * h * 4);
+  for (int i = 0; i < w * h; ++i) {
+    const std::uint32_t p = static_cast<std::uint32_t*>(pixels)[i];
+    printed.pixels[size_t(i) * 4] = std::uint8_t(p >> 16);
+    printed.pixels[size_t(i) * 4 + 1] = std::uint8_t(p >> 8);
+    printed.pixels[size_t(i) * 4 + 2] = std::uint8_t(p);
+    printed.pixels[size_t(i) * 4 + 3] = 255;
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  WritePng(printed, "virtual-tree-printed.png");
+  WritePng(screen, "virtual-tree-on-screen.png");
+  RECT window{};
+  GetWindowRect(tree_->Handle(), &window);
+  POINT origin{0, 0};
+  ClientToScreen(tree_->Handle(), &origin);
+  const int left = origin.x - window.left, top = origin.y - window.top;
+  const RECT header{left, top - tree_->Header().Height(), left + 150, top};
+  const RECT rows{left, top, left + 150, top + 3 * tree_->DefaultNodeHeight()};
+  EXPECT_EQ(Differing(screen, printed, header), 0) << "the printed header";
+  EXPECT_EQ(Differing(screen, printed, rows), 0) << "the printed rows";
+}
+
+}  // namespace
+
+namespace {
+
+// The skinned bar's thumb dragged to the end of its track scrolls the tree to
+// its last rows.
+TEST_F(VirtualTreeViewWndTest, DraggingTheSkinnedThumbScrollsTheTree) {
+  for (int i = 0; i < 60; ++i) tree_->AddChild(nullptr, nullptr);
+  Skin();
+  Header();
+  auto* handler = dynamic_cast<TacScrollWnd*>(handler_);
+  ASSERT_NE(handler, nullptr);
+  TacScrollBar* bar = GetScrollBarOfWindow(tree_->Handle(), SB_VERT);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->Shown);
+  bar->ReadInfo();
+  RECT rect{};
+  GetVScrollBarRect(*handler, tree_->Handle(), rect);
+  int length = 0, start = 0;
+  GetThumbGeometry(*bar, rect, length, start);
+  const int x = (rect.left + rect.right) / 2;
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  SetForegroundWindow(form_->Handle());
+  SetCursorPos(x, start + length / 2);
+  Pump();
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof(INPUT));
+  Pump();
+  for (int y = start + length / 2; y <= rect.bottom; y += 8) {
+    SetCursorPos(x, y);
+    Pump();
+  }
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof(INPUT));
+  Pump();
+  SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(tree_->Handle(), SB_VERT, &info);
+  EXPECT_GT(tree_->OffsetY(), 0) << "the drag did not scroll";
+  EXPECT_EQ(tree_->OffsetY(), info.nMax - int(info.nPage) + 1) << "the tree did not reach its end";
+  EXPECT_EQ(info.nPos, tree_->OffsetY());
 }
 
 }  // namespace
