@@ -72,6 +72,7 @@ public:
   ~TPaintScope() { EndPaint(window_, &ps_); }
   TPaintScope(const TPaintScope&) = delete;
   TPaintScope& operator=(const TPaintScope&) = delete;
+  HDC DC() const { return ps_.hdc; }
 
 private:
   HWND window_;

@@ -2,9 +2,12 @@
 
 #include <commctrl.h>
 
+#include <optional>
+
 #include "AdapterFactory.h"
 #include "ControlTree.h"
 #include "Forms.h"
+#include "Graphics.h"
 #include "SkinCommonData.h"
 #include "SkinEffects.h"
 #include "SkinGdi.h"
@@ -214,10 +217,10 @@ void TacToolBarVCLWnd::PaintNonClient(HDC given) {
       RectHeight(client) == ToolBarControl->Height())
     return;
   if (CacheStale()) PaintToolBarCache();
-  HDC dc = given != nullptr ? given : GetWindowDC(Wnd);
-  if (dc == nullptr) return;
+  // The window's context when none is given, given back on every way out.
+  std::optional<TWindowDCScope> own;
+  HDC dc = given != nullptr ? given : own.emplace(Wnd).Handle();
   CopyBorderStrips(dc);
-  if (given == nullptr) ReleaseDC(Wnd, dc);
 }
 
 void TacToolBarVCLWnd::PaintPrint(TMessage& message) {
