@@ -8,6 +8,7 @@
 #include "ControlTree.h"
 #include "Forms.h"
 #include "Graphics.h"
+#include "SkinBoundary.h"
 #include "SkinCommonData.h"
 #include "SkinEffects.h"
 #include "SkinGdi.h"
@@ -53,14 +54,21 @@ bool TacToolBarVCLWnd::Skinned() const {
          SkinData->Skinned();
 }
 
+// The events run inside the bar's own procedure, but they are the skin's:
+// when the skin's drawing fails, nobody hears of it and the bar draws itself.
 void TacToolBarVCLWnd::AssignDrawEvents() {
   if (ToolBarControl == nullptr) return;
   ToolBarControl->OnAdvancedCustomDraw = [this](TToolBar*, const RECT& rect, TCustomDrawStage stage,
-                                                bool& defaultDraw) { CustomDrawBackground(rect, stage, defaultDraw); };
+                                                bool& defaultDraw) {
+    RunBehindSkinBoundary(
+        this, [&] { CustomDrawBackground(rect, stage, defaultDraw); }, [&] { defaultDraw = true; });
+  };
   ToolBarControl->OnAdvancedCustomDrawButton = [this](TToolBar*, TToolButton* button, TCustomDrawState state,
                                                       TCustomDrawStage stage, TTBCustomDrawFlags& flags,
                                                       bool& defaultDraw) {
-    if (button != nullptr) CustomDrawButton(*button, state, stage, flags, defaultDraw);
+    if (button == nullptr) return;
+    RunBehindSkinBoundary(
+        this, [&] { CustomDrawButton(*button, state, stage, flags, defaultDraw); }, [&] { defaultDraw = true; });
   };
 }
 

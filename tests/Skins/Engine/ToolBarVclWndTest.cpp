@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -254,6 +255,31 @@ TEST_F(ToolBarVclWndTest, WhileUpdatingTheBackgroundIsLeftAlone) {
     for (int x = 0; x < cache.Width(); ++x) key += (cache.Pixel(x, y) & 0xFFFFFF) == (KeyColor & 0xFFFFFF) ? 1 : 0;
   EXPECT_EQ(key, 0) << "the corners take the parent's background";
   Save(picture, "after-update");
+}
+
+// A bar too large for any picture of the skin: the skin's drawing fails
+// on its own, nobody hears of it and the bar draws itself.
+TEST_F(ToolBarVclWndTest, ABarTheSkinCannotPaintReportsNothing) {
+  manager_.SetThirdParty(TThirdPartyKind::ToolBar, "TToolBar");
+  Skin();
+  ASSERT_NE(Handler(), nullptr);
+  bar_->SetAlign(TAlign::alNone);
+  bar_->SetBounds(0, 0, 32000, 2200);
+  ASSERT_GT(std::int64_t{bar_->Width()} * bar_->Height(), Bitmap32::MaxPixels);
+  std::vector<std::string> errors;
+  const auto saved = Application->OnException;
+  Application->OnException = [&](TObject*, const std::string& message) { errors.push_back(message); };
+  RedrawWindow(bar_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  bool defaultDraw = false;
+  {
+    TBitmap target(200, 60);
+    const TCanvasDCScope lent(bar_->Canvas(), target.Canvas().Handle());
+    bar_->OnAdvancedCustomDraw(bar_, RECT{0, 0, 200, 60}, TCustomDrawStage::cdPrePaint, defaultDraw);
+  }
+  Application->OnException = saved;
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_TRUE(defaultDraw) << "the bar does not draw itself";
+  EXPECT_EQ(Handler()->ToolBarControl, bar_);
 }
 
 // The bar's background leaves the places of the controls that paint
