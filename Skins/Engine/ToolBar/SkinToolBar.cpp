@@ -473,11 +473,8 @@ void TsToolBar::AfterInherited(TMessage& message) {
       return;
     case WM_PAINT: {
       if (SkinAnimationInProgress() || !HandleAllocated()) return;
-      HDC given = reinterpret_cast<HDC>(message.WParam);
-      HDC dc = given != nullptr ? given : GetDC(Handle());
-      if (dc == nullptr) return;
-      PaintDividers(dc);
-      if (given == nullptr) ReleaseDC(Handle(), dc);
+      const TPaintDC dc(Handle(), reinterpret_cast<HDC>(message.WParam), true);
+      if (dc.DC() != nullptr) PaintDividers(dc.DC());
       return;
     }
     default:

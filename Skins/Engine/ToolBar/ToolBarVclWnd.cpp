@@ -2,8 +2,6 @@
 
 #include <commctrl.h>
 
-#include <optional>
-
 #include "AdapterFactory.h"
 #include "ControlTree.h"
 #include "Forms.h"
@@ -202,10 +200,8 @@ void TacToolBarVCLWnd::RepaintButton(int index) {
   if (ToolBarControl == nullptr || index < 0 || index >= ToolBarControl->ButtonCount() || !Skinned()) return;
   TToolButton* button = ToolBarControl->Buttons(index);
   if (button == nullptr || !button->Visible() || IsSeparator(*button)) return;
-  HDC dc = GetDC(Wnd);
-  if (dc == nullptr) return;
-  PaintButton(*button, 0, dc);
-  ReleaseDC(Wnd, dc);
+  const TPaintDC dc(Wnd, nullptr, true);
+  PaintButton(*button, 0, dc.DC());
 }
 
 void TacToolBarVCLWnd::CopyBorderStrips(HDC dc) {
@@ -226,9 +222,8 @@ void TacToolBarVCLWnd::PaintNonClient(HDC given) {
     return;
   if (CacheStale()) PaintToolBarCache();
   // The window's context when none is given, given back on every way out.
-  std::optional<TWindowDCScope> own;
-  HDC dc = given != nullptr ? given : own.emplace(Wnd).Handle();
-  CopyBorderStrips(dc);
+  const TPaintDC dc(Wnd, given, false);
+  CopyBorderStrips(dc.DC());
 }
 
 void TacToolBarVCLWnd::PaintPrint(TMessage& message) {
