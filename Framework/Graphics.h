@@ -210,6 +210,30 @@ private:
   HDC dc_;
 };
 
+// A device context a paint message brings (its wParam), else the window's
+// (its client area's or the whole window's); released on the way out when it
+// was taken here.
+class TPaintDC {
+public:
+  TPaintDC(HWND window, HDC given, bool client) : window_(window), dc_(given) {
+    if (dc_ == nullptr) {
+      dc_ = client ? GetDC(window) : GetWindowDC(window);
+      own_ = true;
+    }
+  }
+  ~TPaintDC() {
+    if (own_ && dc_ != nullptr) ReleaseDC(window_, dc_);
+  }
+  TPaintDC(const TPaintDC&) = delete;
+  TPaintDC& operator=(const TPaintDC&) = delete;
+  HDC DC() const { return dc_; }
+
+private:
+  HWND window_;
+  HDC dc_;
+  bool own_ = false;
+};
+
 // A context's state saved (SaveDC) and restored when the scope ends, also
 // when painting throws.
 class TSavedDC {

@@ -14,6 +14,7 @@
 #include "MainWnd.h"
 #include "Messages.h"
 #include "Published.h"
+#include "SkinBoundary.h"
 #include "SkinCommonData.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
@@ -668,15 +669,17 @@ void TacVirtualTreeViewWnd::ApplySkinColors() {
   TVirtualStringTree* tree = Tree();
   const TsSkinManager* manager = ManagerOf(*this);
   if (tree == nullptr || manager == nullptr) return;
+  // The header events run inside the tree's own painting, but they are the
+  // skin's: a part the skin fails to draw is reported to nobody.
   if (!tree->OnAdvancedHeaderDraw) {
     tree->OnAdvancedHeaderDraw = [this](TVTHeader*, THeaderPaintInfo& info, THeaderPaintElements elements) {
-      AdvancedHeaderDraw(info, elements);
+      RunBehindSkinBoundary(this, [&] { AdvancedHeaderDraw(info, elements); }, [] {});
     };
     ownsHeaderDraw_ = true;
   }
   if (!tree->OnHeaderDrawQueryElements) {
     tree->OnHeaderDrawQueryElements = [this](TVTHeader*, THeaderPaintInfo&, THeaderPaintElements& elements) {
-      QueryHeaderElements(elements);
+      RunBehindSkinBoundary(this, [&] { QueryHeaderElements(elements); }, [&] { elements = 0; });
     };
     ownsHeaderQuery_ = true;
   }

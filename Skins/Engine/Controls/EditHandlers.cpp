@@ -14,6 +14,7 @@
 #include "Forms.h"
 #include "HandlerFactories.h"
 #include "Published.h"
+#include "SkinBoundary.h"
 #include "SkinCommonData.h"
 #include "SkinEffects.h"
 #include "SkinGdi.h"
@@ -24,6 +25,7 @@
 #include "SkinSectionPaint.h"
 #include "SkinTextGdi.h"
 #include "SkinWindows.h"
+#include "SmallPaint.h"
 
 namespace lv {
 
@@ -78,16 +80,29 @@ void SetSubColor(TObject& owner, std::string_view objectName, std::string_view n
   if (sub.Property != nullptr) sub.Property->setOrdinal(sub.Object, int64_t(value));
 }
 
+// Hands a header message on to the header's own procedure.
+LRESULT PassHeaderMessageOn(HWND header, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  PassToWindow(header, [&] { result = DefSubclassProc(header, msg, wParam, lParam); });
+  return result;
+}
+
 LRESULT CALLBACK HeaderSubclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR /*id*/,
                                     DWORD_PTR refData) {
   auto* handler = reinterpret_cast<TacListViewWnd*>(refData);
+  LRESULT result = 0;
   try {
-    return handler->HeaderWndProc(msg, wParam, lParam);
+    // The skin's failure stays with the skin; the header then answers the
+    // message as it would unskinned.
+    RunBehindSkinBoundary(
+        window, [&] { result = handler->HeaderWndProc(msg, wParam, lParam); },
+        [&] { result = PassHeaderMessageOn(window, msg, wParam, lParam); });
   } catch (...) {
+    // What the header's own procedure threw is reported where the message
+    // entered the window, as the framework reports it.
     if (Application != nullptr) Application->HandleException(nullptr);
   }
-  (void)window;
-  return 0;
+  return result;
 }
 
 // A memory device context holding a bitmap of one size, freed with it.
@@ -622,9 +637,10 @@ int TacListViewWnd::HeaderHitTestAt(POINT screen) const {
 
 void TacListViewWnd::PaintHeader(HDC dc) {
   if (header_ == nullptr || ViewStyle() != lvsReport) return;
-  PAINTSTRUCT ps{};
+  // The header's own paint when no context is given, ended on every way out.
+  std::optional<TPaintScope> painting;
   HDC target = dc;
-  if (target == nullptr) target = BeginPaint(header_, &ps);
+  if (target == nullptr) target = painting.emplace(header_).DC();
   const int count = int(SendMessageW(header_, HDM_GETITEMCOUNT, 0, 0));
   int right = 0;
   for (int position = 0; position < count; ++position) {
@@ -636,7 +652,6 @@ void TacListViewWnd::PaintHeader(HDC dc) {
   RECT client{};
   GetClientRect(header_, &client);
   if (right < client.right) PaintHeaderSection(RECT{right, 0, client.right, client.bottom}, -2, target);
-  if (dc == nullptr) EndPaint(header_, &ps);
 }
 
 void TacListViewWnd::PaintHeaderSection(const RECT& rect, int columnIndex, HDC dc) {
@@ -649,7 +664,8 @@ void TacListViewWnd::PaintHeaderSection(const RECT& rect, int columnIndex, HDC d
   const int section =
       PaintSectionByName(image, "COLHEADER", "BUTTON", nullptr, base, PixelRect{0, 0, width, height}, SkinManager, state);
 
-  HDC screen = dc != nullptr ? dc : GetDC(header_);
+  const TPaintDC scope(header_, dc, true);
+  HDC screen = scope.DC();
   {
     TMemoryDC memory(screen, width, height);
     HDC mem = memory.Handle();
@@ -714,7 +730,6 @@ void TacListViewWnd::PaintHeaderSection(const RECT& rect, int columnIndex, HDC d
     BitBlt(screen, rect.left, rect.top, width, height, mem, 0, 0, SRCCOPY);
     SelectObject(mem, oldFont);
   }
-  if (dc == nullptr) ReleaseDC(header_, screen);
 }
 
 LRESULT TacListViewWnd::HeaderWndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -724,17 +739,17 @@ LRESULT TacListViewWnd::HeaderWndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     RemoveWindowSubclass(header, HeaderSubclassProc, kHeaderSubclassId);
     header_ = nullptr;
     HotColumn = PressedColumn = -1;
-    return DefSubclassProc(header, msg, wParam, lParam);
+    return PassHeaderMessageOn(header, msg, wParam, lParam);
   }
-  if (!Active() || ViewStyle() != lvsReport) return DefSubclassProc(header, msg, wParam, lParam);
+  if (!Active() || ViewStyle() != lvsReport) return PassHeaderMessageOn(header, msg, wParam, lParam);
   switch (msg) {
     case WM_PAINT: PaintHeader(reinterpret_cast<HDC>(wParam)); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_WINDOWPOSCHANGED:
       if (IsWindowVisible(Wnd)) SendMessageW(Wnd, WM_NCPAINT, 1, 0);
-      return DefSubclassProc(header, msg, wParam, lParam);
+      return PassHeaderMessageOn(header, msg, wParam, lParam);
     case WM_NCHITTEST: {
-      const LRESULT result = DefSubclassProc(header, msg, wParam, lParam);
+      const LRESULT result = PassHeaderMessageOn(header, msg, wParam, lParam);
       const int position = HeaderHitTestAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       const int column = position >= 0 ? int(SendMessageW(header, HDM_ORDERTOINDEX, WPARAM(position), 0)) : -1;
       if (column != HotColumn) {
@@ -746,9 +761,9 @@ LRESULT TacListViewWnd::HeaderWndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
       PressedColumn = -1;
       InvalidateRect(header, nullptr, FALSE);
-      return DefSubclassProc(header, msg, wParam, lParam);
+      return PassHeaderMessageOn(header, msg, wParam, lParam);
     case WM_LBUTTONDOWN: {
-      const LRESULT result = DefSubclassProc(header, msg, wParam, lParam);
+      const LRESULT result = PassHeaderMessageOn(header, msg, wParam, lParam);
       if (header_ == nullptr) return result;
       HDHITTESTINFO hit{};
       hit.pt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -757,7 +772,7 @@ LRESULT TacListViewWnd::HeaderWndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(header, nullptr, FALSE);
       return result;
     }
-    default: return DefSubclassProc(header, msg, wParam, lParam);
+    default: return PassHeaderMessageOn(header, msg, wParam, lParam);
   }
 }
 

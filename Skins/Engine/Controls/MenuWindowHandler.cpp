@@ -169,50 +169,46 @@ void TacMnuWnd::Print(TMessage& message) {
 }
 
 void TacMnuWnd::HandleMessage(TMessage& message) {
-  try {
-    if (message.Msg == SkinMessage()) {
-      const unsigned command = HIWORD(message.WParam);
-      if (command == SkinCmdIsSkinned) message.Result = 1;
-      else if (command == SkinCmdGetApplication) message.Result = reinterpret_cast<LRESULT>(Application);
-      else message.Result = 0;
-      return;
-    }
-    switch (message.Msg) {
-      case WM_DESTROY:
-      case WM_NCDESTROY: WindowDestroyed(message); return;
-      case WM_ERASEBKGND:
-        if (MenuMeasured) {
-          EraseBackground(message);
-          return;
-        }
-        break;
-      case WM_NCPAINT:
-        if (MenuMeasured) {
-          PaintFrame();
-          message.Result = 0;
-          return;
-        }
-        break;
-      case WM_PRINT:
-        if (MenuMeasured) {
-          Print(message);
-          return;
-        }
-        break;
-      case WM_TIMER: {
-        // The menu's own timers reach its procedure once; the scroll bars'
-        // timers then run their part too.
-        const LRESULT result = CallOldProc(message);
-        ScrollBarTimer(message);
-        message.Result = result;
+  if (message.Msg == SkinMessage()) {
+    const unsigned command = HIWORD(message.WParam);
+    if (command == SkinCmdIsSkinned) message.Result = 1;
+    else if (command == SkinCmdGetApplication) message.Result = reinterpret_cast<LRESULT>(Application);
+    else message.Result = 0;
+    return;
+  }
+  switch (message.Msg) {
+    case WM_DESTROY:
+    case WM_NCDESTROY: WindowDestroyed(message); return;
+    case WM_ERASEBKGND:
+      if (MenuMeasured) {
+        EraseBackground(message);
         return;
       }
-      default: break;
+      break;
+    case WM_NCPAINT:
+      if (MenuMeasured) {
+        PaintFrame();
+        message.Result = 0;
+        return;
+      }
+      break;
+    case WM_PRINT:
+      if (MenuMeasured) {
+        Print(message);
+        return;
+      }
+      break;
+    case WM_TIMER: {
+      // The menu's own timers reach its procedure once; the scroll bars'
+      // timers then run their part too.
+      const LRESULT result = CallOldProc(message);
+      ScrollBarTimer(message);
+      message.Result = result;
+      return;
     }
-    TacScrollWnd::HandleMessage(message);
-  } catch (...) {
-    message.Result = 0;
+    default: break;
   }
+  TacScrollWnd::HandleMessage(message);
 }
 
 void FreeUnhookedMenuWndHandlers() {

@@ -268,12 +268,10 @@ void TacPanelWnd::PaintBorder(HDC dc) {
   SendSkinCommand(Wnd, SkinCmdPaintCache);
   const int b = PanelBorderWidth(WindowSize.cx, client.right - client.left);
   if (b <= 0 || SkinData == nullptr || SkinData->CacheBitmap == nullptr) return;
-  const bool ownDC = dc == nullptr;
-  if (ownDC) dc = GetWindowDC(Wnd);
-  if (dc == nullptr) return;
+  const TPaintDC scope(Wnd, dc, false);
+  if (scope.DC() == nullptr) return;
   TDibCanvas canvas(*SkinData->CacheBitmap);
-  if (canvas.DC() != nullptr) CopyBorderStrips(dc, 0, 0, WindowSize.cx, WindowSize.cy, canvas.DC(), 0, 0, b);
-  if (ownDC) ReleaseDC(Wnd, dc);
+  if (canvas.DC() != nullptr) CopyBorderStrips(scope.DC(), 0, 0, WindowSize.cx, WindowSize.cy, canvas.DC(), 0, 0, b);
 }
 
 // ---- Tab control
@@ -746,10 +744,9 @@ TTabPosition TacPageWnd::GetParentTabPosition() const {
 
 void TacPageWnd::PaintPage(TMessage& message) {
   ReadGeometry(*this);
-  HDC dc = reinterpret_cast<HDC>(message.WParam);
-  const bool ownDC = dc == nullptr;
-  if (ownDC) dc = GetDC(Wnd);
-  if (dc != nullptr) {
+  // The window's own context when none is given, given back on every way out.
+  const TPaintDC scope(Wnd, reinterpret_cast<HDC>(message.WParam), true);
+  if (HDC dc = scope.DC(); dc != nullptr) {
     TBackgroundQuery query;
     if (ParentWnd != nullptr) QueryWindowBackground(query, ParentWnd, false);
     const int w = WindowSize.cx, h = WindowSize.cy;
@@ -768,7 +765,6 @@ void TacPageWnd::PaintPage(TMessage& message) {
       PaintGraphicControls(dc, *Sheet, POINT{0, 0}, true);
       RepaintChildControlsAfterUpdate(*Sheet);
     }
-    if (ownDC) ReleaseDC(Wnd, dc);
   }
   message.Result = 1;
 }

@@ -41,30 +41,6 @@ TControlTextInfo HandlerTextInfo(const TsCommonData& data, Bitmap32* cache);
 // The window's font (WM_GETFONT), or the system's default GUI font.
 HFONT WindowFont(HWND window);
 
-// A device context a paint message brings (its wParam), else the window's
-// (its client area's or the whole window's); released on the way out when it
-// was taken here.
-class TPaintDC {
-public:
-  TPaintDC(HWND window, HDC given, bool client) : window_(window), dc_(given) {
-    if (dc_ == nullptr) {
-      dc_ = client ? GetDC(window) : GetWindowDC(window);
-      own_ = true;
-    }
-  }
-  ~TPaintDC() {
-    if (own_ && dc_ != nullptr) ReleaseDC(window_, dc_);
-  }
-  TPaintDC(const TPaintDC&) = delete;
-  TPaintDC& operator=(const TPaintDC&) = delete;
-  HDC DC() const { return dc_; }
-
-private:
-  HWND window_;
-  HDC dc_;
-  bool own_ = false;
-};
-
 // BeginPaint and EndPaint around a paint, also on an exception.
 class TPaintScope {
 public:
@@ -72,6 +48,7 @@ public:
   ~TPaintScope() { EndPaint(window_, &ps_); }
   TPaintScope(const TPaintScope&) = delete;
   TPaintScope& operator=(const TPaintScope&) = delete;
+  HDC DC() const { return ps_.hdc; }
 
 private:
   HWND window_;

@@ -1,7 +1,6 @@
 #include "MainWnd.h"
 
 #include <algorithm>
-#include <exception>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "Controls.h"
 #include "CreationHook.h"
 #include "Forms.h"
+#include "SkinBoundary.h"
 #include "SkinCommonData.h"
 #include "SkinManager.h"
 #include "TextWin32.h"
@@ -27,20 +27,6 @@ constexpr wchar_t kHandlerProperty[] = L"ACSBSC";
 void ForgetProperty(HWND window, const TacMainWnd& handler) {
   if (window != nullptr && GetPropW(window, kHandlerProperty) == &handler) RemovePropW(window, kHandlerProperty);
 }
-
-// What the procedure below a handler threw, on its way up through the
-// handler: the failure of the control or of the program, not the skin's.
-struct TPassedOnFailure {
-  std::exception_ptr error;
-};
-
-// One message in one handler: whether the procedure below has had it.
-struct THandlerCall {
-  const TacMainWnd* handler = nullptr;
-  bool passedOn = false;
-  THandlerCall* outer = nullptr;
-};
-THandlerCall* gHandlerCall = nullptr;
 
 // The hover, the glows and the skin removal as the skin manager keeps them.
 THandlerServices ManagerServices() {
@@ -220,6 +206,8 @@ LRESULT CALLBACK ChainProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
       chain->Bindings.back()->owner_.Dispatch(message);
     }
   } catch (...) {
+    // Only the window's own failures come this far (each handler keeps the
+    // skin's): reported where the message entered, as the framework does.
     if (Application != nullptr) Application->HandleException(nullptr);
   }
   --chain->Running;
@@ -287,27 +275,12 @@ bool TacMainWnd::Bound() const { return controlBinding_->Control() != nullptr ||
 LRESULT TacMainWnd::CallOldProc(TMessage& message) {
   TMessage copy = message;
   copy.Result = 0;
-  THandlerCall* const call = gHandlerCall != nullptr && gHandlerCall->handler == this ? gHandlerCall : nullptr;
-  auto passOn = [&](auto& binding) {
-    if (call == nullptr) {
-      binding.CallPrevious(copy);
-      return;
-    }
-    // Below this point the message is the control's: what it throws goes
-    // up as it came, past this handler's boundary.
-    call->passedOn = true;
-    try {
-      binding.CallPrevious(copy);
-    } catch (const TPassedOnFailure&) {
-      throw;
-    } catch (...) {
-      throw TPassedOnFailure{std::current_exception()};
-    }
-  };
+  // Below this point the message is the control's: what it throws goes up
+  // as it came, past this handler's boundary.
   if (controlBinding_->Control() != nullptr) {
-    passOn(*controlBinding_);
+    PassToWindow(this, [&] { controlBinding_->CallPrevious(copy); });
   } else if (windowBinding_->Window() != nullptr) {
-    passOn(*windowBinding_);
+    PassToWindow(this, [&] { windowBinding_->CallPrevious(copy); });
   } else {
     return 0;
   }
@@ -321,34 +294,24 @@ LRESULT TacMainWnd::CallOldProc(TMessage& message) {
 // answers the message unskinned when it has not had it yet.
 void TacMainWnd::Dispatch(TMessage& message) {
   const LRESULT before = message.Result;
-  THandlerCall call{this, false, gHandlerCall};
-  gHandlerCall = &call;
-  try {
-    HandleMessage(message);
-    gHandlerCall = call.outer;
-    return;
-  } catch (const TPassedOnFailure& failure) {
-    gHandlerCall = call.outer;
-    std::rethrow_exception(failure.error);
-  } catch (...) {
-  }
-  if (!call.passedOn) {
-    message.Result = before;
-    try {
-      message.Result = CallOldProc(message);
-    } catch (const TPassedOnFailure& failure) {
-      gHandlerCall = call.outer;
-      std::rethrow_exception(failure.error);
-    } catch (...) {
-    }
-  }
-  gHandlerCall = call.outer;
+  RunBehindSkinBoundary(
+      this, [&] { HandleMessage(message); },
+      [&] {
+        message.Result = before;
+        message.Result = CallOldProc(message);
+      });
 }
 
+// The glow is the skin's: its failure to close stays here, and it is not
+// tried again.
 void TacMainWnd::CloseGlow() {
   if (SkinData == nullptr || SkinData->GlowIndex <= -1) return;
-  if (HandlerServices().CloseGlowWindow) HandlerServices().CloseGlowWindow(SkinData->GlowIndex);
+  const int index = SkinData->GlowIndex;
   SkinData->GlowIndex = -1;
+  try {
+    if (HandlerServices().CloseGlowWindow) HandlerServices().CloseGlowWindow(index);
+  } catch (...) {
+  }
 }
 
 // The window (or its framework control) is going: its glow goes with it.

@@ -20,7 +20,6 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <exception>
 
 #include "BorderForm.h"
 #include "ControlTree.h"
@@ -34,6 +33,7 @@
 #include "Menus.h"
 #include "RouterCommands.h"
 #include "RouterState.h"
+#include "SkinBoundary.h"
 #include "SkinManager.h"
 #include "SkinMenuPainter.h"
 #include "SkinGdi.h"
@@ -46,11 +46,6 @@ namespace lv {
 
 namespace {
 
-// What the form's own procedure threw, on its way through the router.
-struct TFormProcFailure {
-  std::exception_ptr error;
-};
-
 constexpr unsigned kDeferredMenuChange = 0x0400;
 constexpr UINT kShellSystemMenu = 0x0313;
 constexpr WPARAM kMoveByCaption = 0xF012;
@@ -58,27 +53,7 @@ constexpr int kLeftButton = 0;
 
 TProviderGlobals& G() { return ProviderGlobals(); }
 
-// The routing of one message by one provider: whether the form's own
-// procedure has had it. Every hand-on goes through CallSavedWindowProc,
-// which notes it, whichever part of the router hands the message on.
-struct TRouteCall {
-  const TsSkinProvider* provider = nullptr;
-  bool passedOn = false;
-};
-TRouteCall* gCurrentCall = nullptr;
-
 void PassOn(TsSkinProvider& p, TMessage& m) { p.CallSavedWindowProc(m); }
-
-// The program's own handlers (the form's events, a user button's): what they
-// throw goes up as the form's own failure.
-template <class Code>
-void RunProgramCode(Code&& code) {
-  try {
-    code();
-  } catch (...) {
-    throw TFormProcFailure{std::current_exception()};
-  }
-}
 
 TCustomForm& Form(TsSkinProvider& p) { return *p.HostForm; }
 HWND Window(TsSkinProvider& p) { return p.FormWindow(); }
@@ -1032,42 +1007,22 @@ void BeginOutlineCapture(TsSkinProvider& provider, WPARAM command) {
 }
 
 void TsSkinProvider::CallSavedWindowProc(TMessage& message) {
-  TRouteCall* const call = gCurrentCall;
-  if (call == nullptr || call->provider != this) {
-    router_.CallPrevious(message);
-    return;
-  }
   // The form has the message now: a failure after this point is not the
-  // skin's, and what the form throws goes up as the form's own.
-  call->passedOn = true;
-  try {
-    router_.CallPrevious(message);
-  } catch (...) {
-    throw TFormProcFailure{std::current_exception()};
-  }
+  // skin's, and what the form throws goes up as the form's own. Every
+  // hand-on goes through here, whichever part of the router hands it on.
+  PassToWindow(this, [&] { router_.CallPrevious(message); });
 }
 
 void TsSkinProvider::FormMessageRouter(TMessage& message) {
   const LRESULT before = message.Result;
-  TRouteCall call;
-  call.provider = this;
-  TRouteCall* const outer = gCurrentCall;
-  gCurrentCall = &call;
-  try {
-    Route(*this, message);
-    gCurrentCall = outer;
-    return;
-  } catch (const TFormProcFailure& failure) {
-    gCurrentCall = outer;
-    std::rethrow_exception(failure.error);
-  } catch (...) {
-    // The skin failed on this message: the form answers it unskinned, once.
-    gCurrentCall = outer;
-  }
-  if (!call.passedOn && HostForm != nullptr) {
-    message.Result = before;
-    router_.CallPrevious(message);
-  }
+  // When the skin fails on a message the form answers it unskinned, once.
+  RunBehindSkinBoundary(
+      this, [&] { Route(*this, message); },
+      [&] {
+        if (HostForm == nullptr) return;
+        message.Result = before;
+        CallSavedWindowProc(message);
+      });
 }
 
 }  // namespace lv

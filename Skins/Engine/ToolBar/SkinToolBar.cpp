@@ -9,6 +9,7 @@
 #include "Forms.h"
 #include "Graphics.h"
 #include "Menus.h"
+#include "SkinBoundary.h"
 #include "SkinEffects.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
@@ -76,13 +77,19 @@ void TsToolBar::SetBtnDisabledKind(TsDisabledKind value) {
 bool TsToolBar::UpdateDrawHandlers() {
   const bool skinned = skinData_ != nullptr && skinData_->Skinned();
   if (skinned) {
+    // The events run inside the bar's own handling, but they are the
+    // skin's: a drawing the skin fails is left to the bar, unreported.
     OnAdvancedCustomDraw = [this](TToolBar*, const RECT& rect, TCustomDrawStage stage, bool& defaultDraw) {
-      CustomDrawBackground(rect, stage, defaultDraw);
+      RunBehindSkinBoundary(
+          this, [&] { CustomDrawBackground(rect, stage, defaultDraw); }, [&] { defaultDraw = true; });
     };
     if (!Designing())
       OnAdvancedCustomDrawButton = [this](TToolBar*, TToolButton* button, TCustomDrawState state,
                                           TCustomDrawStage stage, TTBCustomDrawFlags& flags, bool& defaultDraw) {
-        if (button != nullptr) CustomDrawButton(*button, state, stage, flags, defaultDraw);
+        if (button == nullptr) return;
+        RunBehindSkinBoundary(
+            this, [&] { CustomDrawButton(*button, state, stage, flags, defaultDraw); },
+            [&] { defaultDraw = true; });
       };
   } else {
     OnAdvancedCustomDraw = nullptr;
@@ -466,11 +473,8 @@ void TsToolBar::AfterInherited(TMessage& message) {
       return;
     case WM_PAINT: {
       if (SkinAnimationInProgress() || !HandleAllocated()) return;
-      HDC given = reinterpret_cast<HDC>(message.WParam);
-      HDC dc = given != nullptr ? given : GetDC(Handle());
-      if (dc == nullptr) return;
-      PaintDividers(dc);
-      if (given == nullptr) ReleaseDC(Handle(), dc);
+      const TPaintDC dc(Handle(), reinterpret_cast<HDC>(message.WParam), true);
+      if (dc.DC() != nullptr) PaintDividers(dc.DC());
       return;
     }
     default:
@@ -525,14 +529,31 @@ void TsToolBar::WndProc(TMessage& message) {
     TToolBar::WndProc(message);
     return;
   }
+  // What the skin fails on a message is reported to nobody, and the bar
+  // answers it itself; what the bar's own handling throws (the program's
+  // button handlers among it) goes on as it would without the skin.
+  const LRESULT before = message.Result;
+  RunBehindSkinBoundary(
+      this, [&] { SkinnedWndProc(message); },
+      [&] {
+        message.Result = before;
+        Inherited(message);
+      });
+}
+
+void TsToolBar::Inherited(TMessage& message) {
+  PassToWindow(this, [&] { TToolBar::WndProc(message); });
+}
+
+void TsToolBar::SkinnedWndProc(TMessage& message) {
   if (message.Msg == SkinMessage() && message.Msg != 0 && HandleSkinCommand(message)) return;
   if (!ControlIsReady(this) || !skinData_->Skinned()) {
-    TToolBar::WndProc(message);
+    Inherited(message);
     return;
   }
   if (HandleSkinnedMessage(message)) return;
   if (skinData_->HandleControlMessage(message)) return;
-  TToolBar::WndProc(message);
+  Inherited(message);
   AfterInherited(message);
 }
 

@@ -75,6 +75,10 @@ private:
   bool HandleSkinCommand(TMessage& message);
   bool HandleSkinnedMessage(TMessage& message);
   void AfterInherited(TMessage& message);
+  // The bar's own handling of a message (the framework tool bar's).
+  void Inherited(TMessage& message);
+  // The skin's handling of a message, in front of the bar's own.
+  void SkinnedWndProc(TMessage& message);
   void TrackHotButton(int at);
   void OnNotifyBeforeInherited(TMessage& message);
   void Defer(bool relayout, bool recreate);

@@ -5,6 +5,8 @@
 #include "AdapterFactory.h"
 #include "ControlTree.h"
 #include "Forms.h"
+#include "Graphics.h"
+#include "SkinBoundary.h"
 #include "SkinCommonData.h"
 #include "SkinEffects.h"
 #include "SkinGdi.h"
@@ -50,14 +52,21 @@ bool TacToolBarVCLWnd::Skinned() const {
          SkinData->Skinned();
 }
 
+// The events run inside the bar's own procedure, but they are the skin's:
+// when the skin's drawing fails, nobody hears of it and the bar draws itself.
 void TacToolBarVCLWnd::AssignDrawEvents() {
   if (ToolBarControl == nullptr) return;
   ToolBarControl->OnAdvancedCustomDraw = [this](TToolBar*, const RECT& rect, TCustomDrawStage stage,
-                                                bool& defaultDraw) { CustomDrawBackground(rect, stage, defaultDraw); };
+                                                bool& defaultDraw) {
+    RunBehindSkinBoundary(
+        this, [&] { CustomDrawBackground(rect, stage, defaultDraw); }, [&] { defaultDraw = true; });
+  };
   ToolBarControl->OnAdvancedCustomDrawButton = [this](TToolBar*, TToolButton* button, TCustomDrawState state,
                                                       TCustomDrawStage stage, TTBCustomDrawFlags& flags,
                                                       bool& defaultDraw) {
-    if (button != nullptr) CustomDrawButton(*button, state, stage, flags, defaultDraw);
+    if (button == nullptr) return;
+    RunBehindSkinBoundary(
+        this, [&] { CustomDrawButton(*button, state, stage, flags, defaultDraw); }, [&] { defaultDraw = true; });
   };
 }
 
@@ -191,10 +200,8 @@ void TacToolBarVCLWnd::RepaintButton(int index) {
   if (ToolBarControl == nullptr || index < 0 || index >= ToolBarControl->ButtonCount() || !Skinned()) return;
   TToolButton* button = ToolBarControl->Buttons(index);
   if (button == nullptr || !button->Visible() || IsSeparator(*button)) return;
-  HDC dc = GetDC(Wnd);
-  if (dc == nullptr) return;
-  PaintButton(*button, 0, dc);
-  ReleaseDC(Wnd, dc);
+  const TPaintDC dc(Wnd, nullptr, true);
+  PaintButton(*button, 0, dc.DC());
 }
 
 void TacToolBarVCLWnd::CopyBorderStrips(HDC dc) {
@@ -214,10 +221,9 @@ void TacToolBarVCLWnd::PaintNonClient(HDC given) {
       RectHeight(client) == ToolBarControl->Height())
     return;
   if (CacheStale()) PaintToolBarCache();
-  HDC dc = given != nullptr ? given : GetWindowDC(Wnd);
-  if (dc == nullptr) return;
-  CopyBorderStrips(dc);
-  if (given == nullptr) ReleaseDC(Wnd, dc);
+  // The window's context when none is given, given back on every way out.
+  const TPaintDC dc(Wnd, given, false);
+  CopyBorderStrips(dc.DC());
 }
 
 void TacToolBarVCLWnd::PaintPrint(TMessage& message) {

@@ -263,23 +263,66 @@ TEST_F(ButtonHandlersTest, ABitmapButtonShowsItsGlyphLeftOfTheCaption) {
   EXPECT_TRUE(Same(picture.Pixel(glyph.left + 8, glyph.top + 8), 0xFF0000u));
 }
 
-// The program's own click handler fails: its failure reaches the program's
-// error report once, with the skin as without it.
+// The program's own handler of a control fails: its failure reaches the
+// program's error report once, with the skin as without it, whichever
+// handler the skin gives the control.
 TEST_F(ButtonHandlersTest, AFailingClickHandlerReachesTheProgramWithAndWithoutTheSkin) {
+  const auto fail = [](TObject*) { throw std::runtime_error("the handler failed"); };
+  const struct {
+    const char* name;
+    std::function<TWinControl*()> make;
+    std::function<void(HWND)> act;
+  } cases[] = {
+      {"button",
+       [&] {
   TButton* button = Add("出错", 20, 20, 120, 32);
-  button->OnClick = [](TObject*) { throw std::runtime_error("the click failed"); };
+         button->OnClick = fail;
+         return button;
+       },
+       [](HWND window) { SendMessageW(window, BM_CLICK, 0, 0); }},
+      {"check box",
+       [&] {
+         auto* box = new TCheckBox(form_.get());
+         box->SetParent(form_.get());
+         box->SetBounds(20, 60, 120, 24);
+         box->SetCaption("出错");
+         box->OnClick = fail;
+         return box;
+       },
+       [](HWND window) { SendMessageW(window, BM_CLICK, 0, 0); }},
+      {"edit",
+       [&] {
+         auto* edit = new TEdit(form_.get());
+         edit->SetParent(form_.get());
+         edit->SetBounds(20, 180, 120, 24);
+         edit->OnChange = fail;
+         return edit;
+       },
+       [](HWND window) { SetWindowTextW(window, L"改"); }},
+  };
+  std::vector<TWinControl*> controls;
+  for (const auto& c : cases) controls.push_back(c.make());
   std::vector<std::string> errors;
   const TExceptionEvent saved = Application->OnException;
   Application->OnException = [&](TObject*, const std::string& message) { errors.push_back(message); };
   form_->Show();
-  SendMessageW(button->Handle(), BM_CLICK, 0, 0);
-  EXPECT_EQ(errors, std::vector<std::string>{"the click failed"}) << "without the skin";
-  form_->Hide();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
   errors.clear();
+    cases[i].act(controls[i]->Handle());
+    EXPECT_EQ(errors, std::vector<std::string>{"the handler failed"}) << "without the skin";
+  }
+  form_->Hide();
+  manager_.SetThirdParty(TThirdPartyKind::CheckBoxes, "TCheckBox");
+  manager_.SetThirdParty(TThirdPartyKind::Edits, "TEdit");
   Show();
-  ASSERT_NE(dynamic_cast<TacBtnWnd*>(GetMessageHook(button->Handle())), nullptr);
-  SendMessageW(button->Handle(), BM_CLICK, 0, 0);
-  EXPECT_EQ(errors, std::vector<std::string>{"the click failed"}) << "with the skin";
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    ASSERT_NE(GetMessageHook(controls[i]->Handle()), nullptr);
+    errors.clear();
+    cases[i].act(controls[i]->Handle());
+    EXPECT_EQ(errors, std::vector<std::string>{"the handler failed"}) << "with the skin";
+  }
   Application->OnException = saved;
 }
 

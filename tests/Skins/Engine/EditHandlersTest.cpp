@@ -452,6 +452,30 @@ TEST_F(ListViewHandlerTest, HeaderIsPaintedFromTheSkinWithHotAndPressedItems) {
 
 // A list view printed whole (as the animations print windows) holds the
 // skin's frame and, inside it, the header as the skin draws it.
+// A header item wider than any picture the skin can make: the skin's failure
+// is reported to nobody, the header's paint is over (not asked for again)
+// and the header keeps its skin for the next paint.
+TEST_F(ListViewHandlerTest, AHeaderTheSkinCannotPaintReportsNothing) {
+  HWND header = List().HeaderWnd();
+  ASSERT_NE(header, nullptr);
+  HDITEMW wide{};
+  wide.mask = HDI_WIDTH;
+  wide.cxy = 70000;
+  SendMessageW(header, HDM_SETITEMW, 0, reinterpret_cast<LPARAM>(&wide));
+  RECT item{};
+  SendMessageW(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+  ASSERT_GT(item.right - item.left, Bitmap32::MaxSide);
+  std::vector<std::string> errors;
+  const auto saved = Application->OnException;
+  Application->OnException = [&](TObject*, const std::string& message) { errors.push_back(message); };
+  InvalidateRect(header, nullptr, FALSE);
+  SendMessageW(header, WM_PAINT, 0, 0);
+  Application->OnException = saved;
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_FALSE(GetUpdateRect(header, nullptr, FALSE)) << "the paint is asked for again";
+  EXPECT_EQ(List().HeaderWnd(), header);
+}
+
 TEST_F(ListViewHandlerTest, PrintedListViewHoldsTheSkinnedFrameAndHeader) {
   InsertRows(60);
   RECT window{};

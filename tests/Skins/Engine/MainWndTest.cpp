@@ -125,6 +125,10 @@ protected:
   void SetUp() override {
     PrepareProgramSkinManager(manager_);
     manager_.SetSkinName(kInternalSkinName);
+    MakeWindow();
+  }
+  // The window under test, bare or a framework control on a form.
+  void MakeWindow() {
     if (Bare()) {
       window_ = MakeBareWindow(log_);
     } else {
@@ -306,21 +310,35 @@ TEST_P(MainWndTest, TheSkinsOwnFailureReachesNobodyAndTheWindowHasTheMessageOnce
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
-// The glow of a control closes when its window is destroyed.
+// The glow of a control closes once when its window is destroyed; a glow
+// that fails to close is the skin's failure, reported to nobody.
 TEST_P(MainWndTest, AGlowClosesWithItsWindow) {
-  std::vector<int> closed;
-  const auto saved = GlowWindowHost().Close;
-  GlowWindowHost().Close = [&](int index) { closed.push_back(index); };
-  int probes = 0;
-  TacMainWnd* handler = Handler(probes);
-  handler->SkinData->GlowIndex = 3;
-  if (Bare())
-    DestroyWindow(window_);
-  else
-    form_.reset();
-  GlowWindowHost().Close = saved;
-  EXPECT_EQ(closed, std::vector<int>{3});
-  delete handler;
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "the glow fails to close" : "the glow closes");
+    if (!IsWindow(window_)) MakeWindow();
+    std::vector<int> closed;
+    std::vector<std::string> errors;
+    const auto saved = GlowWindowHost().Close;
+    const auto savedReport = Application->OnException;
+    GlowWindowHost().Close = [&](int index) {
+      closed.push_back(index);
+      if (fails) throw std::runtime_error("no glow to close");
+    };
+    Application->OnException = [&](TObject*, const std::string& message) { errors.push_back(message); };
+    int probes = 0;
+    TacMainWnd* handler = Handler(probes);
+    handler->SkinData->GlowIndex = 3;
+    if (Bare())
+      DestroyWindow(window_);
+    else
+      form_.reset();
+    GlowWindowHost().Close = saved;
+    Application->OnException = savedReport;
+    EXPECT_EQ(closed, std::vector<int>{3});
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    delete handler;
+    panelData_.reset();
+  }
 }
 
 // A bare window subclassed by someone else after its handler was bound: the

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -446,6 +448,37 @@ TEST_F(SkinToolBarTest, NewSkinRecreatesTheWindowAfterTheCommand) {
 // When the system has a button at another width than the framework, the
 // painting draws it where the system has it and the bar is laid out again
 // after the painting, not inside it.
+// A button's click handler that fails reaches the program's error report
+// once; a bar too large for any picture of the skin fails on the skin's side
+// and nobody hears of it.
+TEST_F(SkinToolBarTest, TheProgramsFailuresReachItAndTheSkinsReachNobody) {
+  std::vector<std::string> errors;
+  const auto saved = Application->OnException;
+  Application->OnException = [&](TObject*, const std::string& message) { errors.push_back(message); };
+  buttons_[0]->OnClick = [](TObject*) { throw std::runtime_error("the click failed"); };
+  TBBUTTON first{};
+  ASSERT_NE(SendMessageW(bar_->Handle(), TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&first)), 0);
+  SendMessageW(form_->Handle(), WM_COMMAND, MAKEWPARAM(first.idCommand, BN_CLICKED),
+               reinterpret_cast<LPARAM>(bar_->Handle()));
+  EXPECT_EQ(errors, std::vector<std::string>{"the click failed"});
+  errors.clear();
+  bar_->SetAlign(TAlign::alNone);
+  bar_->SetBounds(0, 0, 32000, 2200);
+  ASSERT_GT(std::int64_t{bar_->Width()} * bar_->Height(), Bitmap32::MaxPixels);
+  RedrawWindow(bar_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 80);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  SendMessageW(bar_->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_NONCLIENT);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  Application->OnException = saved;
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 TEST_F(SkinToolBarTest, LayoutChangesAfterThePaintingNotInsideIt) {
   HWND window = bar_->Handle();
   TBBUTTONINFOW info{};

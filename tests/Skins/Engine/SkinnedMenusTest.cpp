@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,23 @@ int TextWidth(const std::wstring& text) {
 bool Near(std::uint32_t rgb, const std::uint8_t* p, int tolerance) {
   return std::abs(int(rgb & 0xFF) - p[0]) <= tolerance && std::abs(int((rgb >> 8) & 0xFF) - p[1]) <= tolerance &&
          std::abs(int((rgb >> 16) & 0xFF) - p[2]) <= tolerance;
+}
+
+// A menu window's handler whose picture cannot be made.
+class TFailingMenuWnd : public TacMnuWnd {
+public:
+  using TacMnuWnd::TacMnuWnd;
+  LV_CLASS(TFailingMenuWnd, TacMnuWnd)
+  void PaintCache(Bitmap32&) override { throw std::runtime_error("no picture"); }
+};
+
+int gOwnErases = 0;
+LRESULT CALLBACK CountErases(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ERASEBKGND) {
+    ++gOwnErases;
+    return 7;
+  }
+  return DefWindowProcW(window, msg, wParam, lParam);
 }
 
 class SkinnedMenusTest : public ::testing::Test {
@@ -818,6 +836,38 @@ TEST_F(SkinnedMenusTest, ATallPopupScrollsItemByItemAndStopsAtItsEnd) {
   EXPECT_EQ(keyPixels, 0);
   EXPECT_GT(changed, 100) << "other captions show";
   EXPECT_EQ(frameChanged, 0);
+}
+
+// The skin cannot make a menu window's picture: nobody hears of it, and the
+// window answers the message itself, as it would unskinned.
+TEST_F(SkinnedMenusTest, AMenuWindowTheSkinCannotPaintAnswersUnskinned) {
+  WNDCLASSW type{};
+  type.lpfnWndProc = CountErases;
+  type.hInstance = GetModuleHandleW(nullptr);
+  type.lpszClassName = L"LvMenuFailureTest";
+  RegisterClassW(&type);
+  HWND window = CreateWindowExW(0, L"LvMenuFailureTest", L"", WS_POPUP, 10, 10, 120, 80, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  TacMainWnd* handler = TacMainWnd::Create<TFailingMenuWnd>(window, nullptr, manager_.get(), "MAINMENU", false);
+  const bool measured = MenuMeasured;
+  MenuMeasured = true;
+  std::vector<std::string> errors;
+  const auto saved = Application->OnException;
+  Application->OnException = [&](TObject*, const std::string& message) { errors.push_back(message); };
+  gOwnErases = 0;
+  HDC dc = GetDC(window);
+  const LRESULT answer = SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  ReleaseDC(window, dc);
+  Application->OnException = saved;
+  MenuMeasured = measured;
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(gOwnErases, 1);
+  EXPECT_EQ(answer, 7);
+  DestroyWindow(window);
+  Pump();
+  delete handler;
+  UnregisterClassW(L"LvMenuFailureTest", GetModuleHandleW(nullptr));
 }
 
 TEST_F(SkinnedMenusTest, RegionRequestNamesTheItemByItsCommand) {

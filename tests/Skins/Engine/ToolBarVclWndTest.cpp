@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,7 @@
 #include "SkinProvider.h"
 #include "SkinSectionPaint.h"
 #include "SkinWindows.h"
+#include "StdCtrls.h"
 
 namespace {
 
@@ -253,6 +255,63 @@ TEST_F(ToolBarVclWndTest, WhileUpdatingTheBackgroundIsLeftAlone) {
     for (int x = 0; x < cache.Width(); ++x) key += (cache.Pixel(x, y) & 0xFFFFFF) == (KeyColor & 0xFFFFFF) ? 1 : 0;
   EXPECT_EQ(key, 0) << "the corners take the parent's background";
   Save(picture, "after-update");
+}
+
+// A bar too large for any picture of the skin: the skin's drawing fails
+// on its own, nobody hears of it and the bar draws itself.
+TEST_F(ToolBarVclWndTest, ABarTheSkinCannotPaintReportsNothing) {
+  manager_.SetThirdParty(TThirdPartyKind::ToolBar, "TToolBar");
+  Skin();
+  ASSERT_NE(Handler(), nullptr);
+  bar_->SetAlign(TAlign::alNone);
+  bar_->SetBounds(0, 0, 32000, 2200);
+  ASSERT_GT(std::int64_t{bar_->Width()} * bar_->Height(), Bitmap32::MaxPixels);
+  std::vector<std::string> errors;
+  const auto saved = Application->OnException;
+  Application->OnException = [&](TObject*, const std::string& message) { errors.push_back(message); };
+  RedrawWindow(bar_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  bool defaultDraw = false;
+  {
+    TBitmap target(200, 60);
+    const TCanvasDCScope lent(bar_->Canvas(), target.Canvas().Handle());
+    bar_->OnAdvancedCustomDraw(bar_, RECT{0, 0, 200, 60}, TCustomDrawStage::cdPrePaint, defaultDraw);
+  }
+  Application->OnException = saved;
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_TRUE(defaultDraw) << "the bar does not draw itself";
+  EXPECT_EQ(Handler()->ToolBarControl, bar_);
+}
+
+// The bar's background leaves the places of the controls that paint
+// themselves over it (an opaque panel on the bar) as they are.
+TEST_F(ToolBarVclWndTest, TheBackgroundLeavesItsChildrensPlacesAlone) {
+  auto* panel = new TPanel(form_.get());
+  panel->SetParent(bar_);
+  panel->SetBounds(300, 8, 40, 40);
+  panel->SetControlStyle(panel->ControlStyle() | csOpaque);
+  manager_.SetThirdParty(TThirdPartyKind::ToolBar, "TToolBar");
+  Skin();
+  ASSERT_NE(Handler(), nullptr);
+  const RECT child = panel->BoundsRect();
+  ASSERT_LT(child.right + 30, bar_->ClientWidth());
+  constexpr std::uint32_t kMark = 0x00FF00;
+  TBitmap target(bar_->ClientWidth(), bar_->ClientHeight());
+  target.Canvas().Brush().SetColor(TColor(kMark));
+  target.Canvas().FillRect({0, 0, target.Width(), target.Height()});
+  {
+    const TCanvasDCScope lent(bar_->Canvas(), target.Canvas().Handle());
+    bool defaultDraw = false;
+    bar_->OnAdvancedCustomDraw(bar_, RECT{0, 0, bar_->ClientWidth(), bar_->ClientHeight()},
+                               TCustomDrawStage::cdPrePaint, defaultDraw);
+  }
+  const auto marked = [&](const RECT& r) {
+    int count = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) count += (target.ScanLine(y)[x] & 0xFFFFFF) == kMark ? 1 : 0;
+    return count;
+  };
+  EXPECT_EQ(marked(child), (child.right - child.left) * (child.bottom - child.top)) << "the child's place painted";
+  EXPECT_EQ(marked(RECT{child.right + 5, child.top, child.right + 25, child.bottom}), 0) << "the bar not painted";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -191,6 +192,23 @@ namespace {
 
 // The drop mark at the column a dragged column would go before: the skin
 // writes that column's caption over what the header shows there.
+// A column wider than any picture the skin can make: the skin's header
+// drawing fails on its own and nobody hears of it.
+TEST_F(VirtualTreeViewWndTest, AHeaderTheSkinCannotPaintReportsNothing) {
+  Skin();
+  TVirtualTreeColumn& wide = *tree_->Header().Columns().Items(0);
+  wide.SetMaxWidth(70000);
+  wide.SetWidth(70000);
+  ASSERT_GT(wide.Width(), Bitmap32::MaxSide);
+  std::vector<std::string> errors;
+  const auto saved = Application->OnException;
+  Application->OnException = [&](TObject*, const std::string& message) { errors.push_back(message); };
+  Header();
+  Application->OnException = saved;
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_TRUE(tree_->OnAdvancedHeaderDraw) << "the skin keeps the header";
+}
+
 TEST_F(VirtualTreeViewWndTest, TheDropMarkWritesTheColumnsCaption) {
   Skin();
   auto* handler = dynamic_cast<TacVirtualTreeViewWnd*>(handler_);
