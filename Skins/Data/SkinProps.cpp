@@ -37,6 +37,21 @@ void* GetObjectProperty(TObject& object, std::string_view name, const TPublished
   return value;
 }
 
+int64_t TPublishedValue::Get() const { return Property->getOrdinal(Object); }
+
+void TPublishedValue::Set(int64_t value) const {
+  if (Property != nullptr) Property->setOrdinal(Object, value);
+}
+
+TPublishedValue PublishedValue(TObject& owner, std::string_view objectName, std::string_view name) {
+  const TPublishedClass* cls = nullptr;
+  void* object = GetObjectProperty(owner, objectName, &cls);
+  if (object == nullptr || cls == nullptr) return {};
+  for (const TPublishedProperty& p : cls->Properties())
+    if (p.name == name && p.getOrdinal && p.setOrdinal) return {object, &p};
+  return {};
+}
+
 bool SetPropertyContains(TObject& object, std::string_view property, std::string_view member) {
   const TPublishedProperty* set = FindOfKind(object, property, IsSetKind);
   if (set == nullptr) return false;

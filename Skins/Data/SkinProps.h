@@ -16,6 +16,17 @@ bool HasProperty(const TObject& object, std::string_view name);
 // The owned object of an object-typed property (its class's table in
 // objectClass when asked for); nullptr when there is no such property.
 void* GetObjectProperty(TObject& object, std::string_view name, const TPublishedClass** objectClass = nullptr);
+// An ordinal value (a colour, a style) of an object a control publishes by
+// name, such as a grid's TitleFont or a tree's VETColors; Ok() is false when
+// either is missing.
+struct TPublishedValue {
+  void* Object = nullptr;
+  const TPublishedProperty* Property = nullptr;
+  bool Ok() const { return Property != nullptr; }
+  int64_t Get() const;
+  void Set(int64_t value) const;
+};
+TPublishedValue PublishedValue(TObject& owner, std::string_view objectName, std::string_view name);
 // A set-typed property holds the member called member (ordinals 0 to 31);
 // false when there is no such property or member.
 bool SetPropertyContains(TObject& object, std::string_view property, std::string_view member);

@@ -87,27 +87,6 @@ bool SectionValid(const TsSkinManager* manager, int index) {
   return manager != nullptr && index >= 0 && index < int(manager->SectionTable().size());
 }
 
-// An ordinal value (a colour, a style) of an object a control publishes by
-// name, such as a tree's VETColors; Ok() is false when either is missing.
-struct TPublishedValue {
-  void* Object = nullptr;
-  const TPublishedProperty* Property = nullptr;
-  bool Ok() const { return Property != nullptr; }
-  std::int64_t Get() const { return Property->getOrdinal(Object); }
-  void Set(std::int64_t value) const {
-    if (Property != nullptr) Property->setOrdinal(Object, value);
-  }
-};
-
-TPublishedValue PublishedValue(TObject& owner, std::string_view objectName, std::string_view name) {
-  const TPublishedClass* cls = nullptr;
-  void* object = GetObjectProperty(owner, objectName, &cls);
-  if (object == nullptr || cls == nullptr) return {};
-  for (const TPublishedProperty& p : cls->Properties())
-    if (p.name == name && p.getOrdinal && p.setOrdinal) return {object, &p};
-  return {};
-}
-
 constexpr const char* kVetColorNames[] = {"CompressedTextColor", "FileTextColor", "FolderTextColor"};
 
 }  // namespace

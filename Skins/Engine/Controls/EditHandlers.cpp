@@ -53,31 +53,14 @@ bool ClipBoxEmpty(HDC dc) {
   return GetClipBox(dc, &box) == NULLREGION;
 }
 
-// An ordinal property of an object held by a published object property
-// (a grid's TitleFont or ControlLook).
-struct TSubProperty {
-  void* Object = nullptr;
-  const TPublishedProperty* Property = nullptr;
-};
-
-TSubProperty FindSubProperty(TObject& owner, std::string_view objectName, std::string_view name) {
-  const TPublishedClass* cls = nullptr;
-  void* object = GetObjectProperty(owner, objectName, &cls);
-  if (object == nullptr || cls == nullptr) return {};
-  for (const TPublishedProperty& p : cls->Properties())
-    if (p.name == name && p.getOrdinal && p.setOrdinal) return {object, &p};
-  return {};
-}
-
 std::optional<TColor> GetSubColor(TObject& owner, std::string_view objectName, std::string_view name) {
-  const TSubProperty sub = FindSubProperty(owner, objectName, name);
-  if (sub.Property == nullptr) return std::nullopt;
-  return TColor(sub.Property->getOrdinal(sub.Object));
+  const TPublishedValue value = PublishedValue(owner, objectName, name);
+  if (!value.Ok()) return std::nullopt;
+  return TColor(value.Get());
 }
 
 void SetSubColor(TObject& owner, std::string_view objectName, std::string_view name, TColor value) {
-  const TSubProperty sub = FindSubProperty(owner, objectName, name);
-  if (sub.Property != nullptr) sub.Property->setOrdinal(sub.Object, int64_t(value));
+  PublishedValue(owner, objectName, name).Set(int64_t(value));
 }
 
 // Hands a header message on to the header's own procedure.

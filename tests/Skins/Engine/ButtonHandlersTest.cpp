@@ -93,6 +93,20 @@ protected:
     button->SetCaption(caption);
     return button;
   }
+  // A listed bit button at (40, 40) whose 16 x 16 glyph is a square of
+  // colour square (2 pixels in from each side) on around.
+  TBitBtn* AddBitBtn(const std::string& caption, int width, int height, std::uint32_t square, std::uint32_t around) {
+    manager_.SetThirdParty(TThirdPartyKind::BitBtns, "TBitBtn");
+    auto* button = new TBitBtn(form_.get());
+    button->SetParent(form_.get());
+    button->SetBounds(40, 40, width, height);
+    button->SetCaption(caption);
+    button->Glyph().SetSize(16, 16);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        button->Glyph().ScanLine(y)[x] = x >= 2 && x < 14 && y >= 2 && y < 14 ? square : around;
+    return button;
+  }
   void Show() {
     form_->HandleNeeded();
     provider_ = new TsSkinProvider(form_.get());
@@ -229,16 +243,8 @@ TEST_F(ButtonHandlersTest, OnlyMultiLineCaptionsBreakAndPrefixesAreMeasuredAsDra
 }
 
 TEST_F(ButtonHandlersTest, ABitmapButtonShowsItsGlyphLeftOfTheCaption) {
-  manager_.SetThirdParty(TThirdPartyKind::BitBtns, "TBitBtn");
-  auto* button = new TBitBtn(form_.get());
-  button->SetParent(form_.get());
-  button->SetBounds(40, 40, 140, 32);
-  button->SetCaption("打开");
   // A red square on the key colour (the bottom-left pixel).
-  button->Glyph().SetSize(16, 16);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x)
-      button->Glyph().ScanLine(y)[x] = x >= 2 && x < 14 && y >= 2 && y < 14 ? 0xFFFF0000u : 0xFFFF00FFu;
+  auto* button = AddBitBtn("打开", 140, 32, 0xFFFF0000u, 0xFFFF00FFu);
   button->HandleNeeded();
   button->GlyphChanged();
   Show();
@@ -605,15 +611,7 @@ TEST_F(ButtonHandlersTest, ABitmapButtonPlacesItsGlyphStripByItsLayout) {
 // of it while the caption stays in the middle. A given Margin leaves a
 // one-line group centred and narrows the room a multi-line caption breaks in.
 TEST_F(ButtonHandlersTest, ABitmapButtonSpacesItsGlyphAndKeepsItsMargins) {
-  manager_.SetThirdParty(TThirdPartyKind::BitBtns, "TBitBtn");
-  auto* button = new TBitBtn(form_.get());
-  button->SetParent(form_.get());
-  button->SetBounds(40, 40, 150, 70);
-  button->SetCaption("打开文件");
-  button->Glyph().SetSize(16, 16);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x)
-      button->Glyph().ScanLine(y)[x] = x >= 2 && x < 14 && y >= 2 && y < 14 ? 0xFFFF0000u : 0xFFFF00FFu;
+  auto* button = AddBitBtn("打开文件", 150, 70, 0xFFFF0000u, 0xFFFF00FFu);
   button->HandleNeeded();
   button->GlyphChanged();
   Show();
@@ -723,16 +721,8 @@ TEST_F(ButtonHandlersTest, ABitmapButtonShowsTheStripsImageForItsState) {
 }
 
 TEST_F(ButtonHandlersTest, ABitmapButtonKeepsA32BitGlyphsAlpha) {
-  manager_.SetThirdParty(TThirdPartyKind::BitBtns, "TBitBtn");
-  auto* button = new TBitBtn(form_.get());
-  button->SetParent(form_.get());
-  button->SetBounds(40, 40, 140, 32);
-  button->SetCaption("");
   // A red square at half strength on a clear picture.
-  button->Glyph().SetSize(16, 16);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x)
-      button->Glyph().ScanLine(y)[x] = x >= 2 && x < 14 && y >= 2 && y < 14 ? 0x80FF0000u : 0x00000000u;
+  auto* button = AddBitBtn("", 140, 32, 0x80FF0000u, 0x00000000u);
   button->HandleNeeded();
   Show();
   SetFocus(form_->Handle());

@@ -6,6 +6,7 @@
 #include "Forms.h"
 #include "MainWnd.h"
 #include "SkinCommonData.h"
+#include "SkinEngineTestSupport.h"
 #include "SkinManager.h"
 #include "SkinWindows.h"
 #include "Threads.h"
@@ -260,23 +261,7 @@ TEST_F(CreationHookTest, ABorderlessPopupIsNeverAttached) {
   EXPECT_FALSE(QueryWndSkinCommand(form->Handle(), SkinCmdIsSkinned));
 }
 
-// A dialog handler that stands in for the dialog skinning: it subclasses
-// the dialog so that the dialog answers that it is skinned.
-class TStandInDialogWnd : public TacMainWnd {
-public:
-  LV_CLASS(TStandInDialogWnd, TacMainWnd)
-  void HandleMessage(TMessage& message) override {
-    if (message.Msg == SkinMessage() && HIWORD(message.WParam) == SkinCmdIsSkinned) {
-      message.Result = 1;
-      return;
-    }
-    TacMainWnd::HandleMessage(message);
-  }
-
-protected:
-  friend class TacMainWnd;
-  using TacMainWnd::TacMainWnd;
-};
+using engine_test::TStandInDialogWnd;
 
 // A parentless dialog from a template, shown at x (with a native tool bar in
 // it when asked).

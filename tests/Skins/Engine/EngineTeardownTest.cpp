@@ -16,23 +16,7 @@ using namespace lv;
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
 
-// Stands for a skinned dialog's handler: while it is bound, the dialog
-// answers that it is skinned.
-class TTeardownDialogWnd : public TacMainWnd {
-public:
-  LV_CLASS(TTeardownDialogWnd, TacMainWnd)
-  void HandleMessage(TMessage& message) override {
-    if (message.Msg == SkinMessage() && HIWORD(message.WParam) == SkinCmdIsSkinned) {
-      message.Result = 1;
-      return;
-    }
-    TacMainWnd::HandleMessage(message);
-  }
-
-protected:
-  friend class TacMainWnd;
-  using TacMainWnd::TacMainWnd;
-};
+using engine_test::TStandInDialogWnd;
 
 // The end frees the providers still listed (a dialog's handler with its
 // provider) and releases the system libraries the engine loaded; a second end
@@ -43,7 +27,7 @@ TEST(EngineTeardownTest, TheEndFreesListedProvidersAndReleasesTheLibraries) {
   ASSERT_NE(dialog, nullptr);
   auto* provider = new TacProvider(nullptr);
   provider->DialogWindow = dialog;
-  provider->DialogHandler = TacMainWnd::Create<TTeardownDialogWnd>(dialog, nullptr, nullptr, "DIALOG", false);
+  provider->DialogHandler = TacMainWnd::Create<TStandInDialogWnd>(dialog, nullptr, nullptr, "DIALOG", false);
   ProviderList().push_back(provider);
   ASSERT_TRUE(QueryWndSkinCommand(dialog, SkinCmdIsSkinned));
   LoadScrollBarLibraries();

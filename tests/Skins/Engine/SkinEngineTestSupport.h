@@ -26,6 +26,24 @@
 
 namespace engine_test {
 
+// Stands for a dialog's skin handler: while it is bound, the dialog answers
+// that it is skinned.
+class TStandInDialogWnd : public lv::TacMainWnd {
+public:
+  LV_CLASS(TStandInDialogWnd, lv::TacMainWnd)
+  void HandleMessage(lv::TMessage& message) override {
+    if (message.Msg == lv::SkinMessage() && HIWORD(message.WParam) == lv::SkinCmdIsSkinned) {
+      message.Result = 1;
+      return;
+    }
+    lv::TacMainWnd::HandleMessage(message);
+  }
+
+protected:
+  friend class lv::TacMainWnd;
+  using lv::TacMainWnd::TacMainWnd;
+};
+
 // The application the engine's window tests run under, made once for the
 // whole program by whichever test file's environment comes first.
 class Environment : public ::testing::Environment {
