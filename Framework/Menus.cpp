@@ -99,6 +99,19 @@ TMenuItem::~TMenuItem() {
   if (image_ != nullptr) DeleteObject(image_);
 }
 
+void TMenuItem::SetSubMenuImages(TCustomImageList* value) {
+  if (subMenuImages_ == value) return;
+  if (subMenuImages_ != nullptr) subMenuImages_->RemoveFreeNotification(this);
+  subMenuImages_ = value;
+  if (value != nullptr) value->FreeNotification(this);
+  Changed();
+}
+
+void TMenuItem::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == subMenuImages_) subMenuImages_ = nullptr;
+}
+
 void TMenuItem::Changed() {
   if (TMenu* menu = GetParentMenu()) menu->MenuChanged();
 }

@@ -39,6 +39,12 @@ public:
   void SetShortCut(TShortCut value);
   int ImageIndex() const { return imageIndex_; }
   void SetImageIndex(int value);
+  // The item's own picture (kept by the item; empty for none).
+  TBitmap& Bitmap() { return bitmap_; }
+  const TBitmap& Bitmap() const { return bitmap_; }
+  // The pictures this item gives its sub-items (nullptr: they use the menu's).
+  TCustomImageList* SubMenuImages() const { return subMenuImages_; }
+  void SetSubMenuImages(TCustomImageList* value);
   bool Checked() const { return checked_; }
   void SetChecked(bool value);
   bool RadioItem() const { return radioItem_; }
@@ -82,6 +88,8 @@ public:
   TNotifyEvent OnClick;
   std::function<void(TObject* sender, TCanvas& canvas, int& width, int& height)> OnMeasureItem;
   std::function<void(TObject* sender, TCanvas& canvas, RECT rect, TOwnerDrawState state)> OnAdvancedDrawItem;
+  // Called after the skin painted the item, to draw on top of it.
+  std::function<void(TObject* sender, TCanvas& canvas, RECT rect, bool selected)> OnDrawItem;
 
   // The drawing of an owner-drawn item.
   void MeasureItem(TCanvas& canvas, int& width, int& height);
@@ -90,6 +98,9 @@ public:
   // Reports a change of the item to its menu: the menu's handle is built
   // again and the system measures its items anew.
   void RebuildMenu() { Changed(); }
+
+protected:
+  void Notification(TComponent* component, TOperation operation) override;
 
 private:
   friend class TMenu;
@@ -114,6 +125,8 @@ private:
   UINT command_;
   HMENU handle_ = nullptr;
   HBITMAP image_ = nullptr;  // the item's picture from the menu's Images
+  TBitmap bitmap_;
+  TCustomImageList* subMenuImages_ = nullptr;
   TBasicAction* action_ = nullptr;
 };
 

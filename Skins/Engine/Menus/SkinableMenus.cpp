@@ -373,9 +373,32 @@ HFONT TsSkinableMenus::MakeMenuFont(bool bold) const {
   return CreateFontIndirectW(&log);
 }
 
-SIZE TsSkinableMenus::GetMenuGlyphSize(const TMenuItem& item) const {
+namespace {
+
+// The pictures an item's image index points into: those its parent item
+// gives its sub-items, else the menu's.
+TCustomImageList* ImageListOf(const TMenuItem& item) {
+  if (item.Parent() != nullptr && item.Parent()->SubMenuImages() != nullptr) return item.Parent()->SubMenuImages();
   const TMenu* menu = item.GetParentMenu();
-  if (menu != nullptr && menu->Images() != nullptr) return SIZE{menu->Images()->Width(), menu->Images()->Height()};
+  return menu != nullptr ? menu->Images() : nullptr;
+}
+
+// An item's own picture with its alpha, to be blended.
+Bitmap32 ItemPictureWithAlpha(TBitmap& bitmap) {
+  Bitmap32 picture(bitmap.Width(), bitmap.Height());
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const std::uint32_t* row = bitmap.ScanLine(y);
+    for (int x = 0; x < bitmap.Width(); ++x) picture.SetPixel(x, y, row[x]);
+  }
+  picture.PixelFormat = TPixelFormat::pf32bit;
+  return picture;
+}
+
+}  // namespace
+
+SIZE TsSkinableMenus::GetMenuGlyphSize(const TMenuItem& item) const {
+  if (!item.Bitmap().Empty()) return SIZE{item.Bitmap().Width(), item.Bitmap().Height()};
+  if (const TCustomImageList* images = ImageListOf(item)) return SIZE{images->Width(), images->Height()};
   return SIZE{kDefaultMenuGlyphSize, kDefaultMenuGlyphSize};
 }
 
@@ -592,9 +615,11 @@ void TsSkinableMenus::DrawMenuItem(TMenuItem& item, TCanvas& canvas, RECT rect, 
   // The check mark of an item without a picture.
   const SIZE glyph = GetMenuGlyphSize(item);
   const TMenu* menu = item.GetParentMenu();
-  const bool hasImage = menu != nullptr && menu->Images() != nullptr && item.ImageIndex() >= 0;
+  const bool hasBitmap = !item.Bitmap().Empty();
+  TCustomImageList* images = ImageListOf(item);
+  const bool hasImage = !hasBitmap && images != nullptr && item.ImageIndex() >= 0;
   int checkMask = -1;
-  if ((state & odChecked) != 0 && !hasImage) {
+  if ((state & odChecked) != 0 && !hasBitmap && !hasImage) {
     checkMask = manager_.FindMaskIndexByName("GLOBALINFO", item.RadioItem() ? "RADIOCHECKED" : "CHECK");
     if (!manager_.IsValidMaskIndex(checkMask)) checkMask = manager_.FindMaskIndexByName("GLOBALINFO", "BOXCHECKED");
   }
@@ -611,7 +636,7 @@ void TsSkinableMenus::DrawMenuItem(TMenuItem& item, TCanvas& canvas, RECT rect, 
                         manager_.MaskTable()[static_cast<size_t>(checkMask)], 1);
 
   // The picture (a checked one stands on a pressed frame).
-  if (hasImage && (state & odChecked) != 0) {
+  if ((hasBitmap || hasImage) && (state & odChecked) != 0) {
     const int pressed = manager_.FindSectionIndex("SPEEDBUTTON_SMALL");
     if (manager_.IsValidSectionIndex(pressed)) {
       PixelRect frame{layout.Glyph.Left - 1, layout.Glyph.Top - 1, layout.Glyph.Right + 1, layout.Glyph.Bottom + 1};
@@ -622,12 +647,23 @@ void TsSkinableMenus::DrawMenuItem(TMenuItem& item, TCanvas& canvas, RECT rect, 
     }
   }
 
+  const bool blendBitmap = hasBitmap && item.Bitmap().PixelFormat() == TBitmap::TPixelFormat::pf32bit;
+  if (blendBitmap) {
+    const Bitmap32 picture = ItemPictureWithAlpha(item.Bitmap());
+    BlendAlphaBitmap(RectOfSize(layout.Glyph.Left, layout.Glyph.Top, picture.Width(), picture.Height()),
+                     picture.Bounds(), b, false, TParentCacheRef{}, picture);
+  }
+
   TItemSurface surface(ItemDib(), b);
   HDC bdc = surface.DC();
-  if (hasImage) {
+  if (hasBitmap) {
+    if (!blendBitmap)
+      BitBlt(bdc, layout.Glyph.Left, layout.Glyph.Top, item.Bitmap().Width(), item.Bitmap().Height(),
+             item.Bitmap().Canvas().Handle(), 0, 0, SRCCOPY);
+  } else if (hasImage) {
     TCanvas imageCanvas;
     imageCanvas.SetHandle(bdc);
-    menu->Images()->Draw(imageCanvas, layout.Glyph.Left, layout.Glyph.Top, item.ImageIndex(), true);
+    images->Draw(imageCanvas, layout.Glyph.Left, layout.Glyph.Top, item.ImageIndex(), true);
     imageCanvas.SetHandle(nullptr);
   } else if (menu != nullptr && menu->Name() == "SysMenu") {
     DrawSystemMenuSymbol(item, bdc, b.Width(), b.Height(), direction.RightToLeft, enabled,
@@ -668,6 +704,7 @@ void TsSkinableMenus::DrawMenuItem(TMenuItem& item, TCanvas& canvas, RECT rect, 
   if (parent != nullptr && index == 0 && extraLine > 0)
     DrawBitmapPart(dc, 0, 0, border,
                    {kMenuFrameWidth, kMenuFrameWidth, kMenuFrameWidth + extraLine, border.Height()});
+  if (item.OnDrawItem) item.OnDrawItem(&item, canvas, rect, (state & odSelected) != 0);
 }
 
 void TsSkinableMenus::DrawSeparator(TMenuItem&, HDC dc, const RECT& rect, const Bitmap32* border, int extraLine) {
@@ -731,8 +768,9 @@ void TsSkinableMenus::MeasureMainMenuItem(TMenuItem& item, TCanvas& canvas, int&
   height = MainMenuItemHeight(GetSystemMetrics(SM_CYMENU));
   const std::wstring text = WithoutAmpersands(WideCaption(item));
   const TMenu* menu = item.GetParentMenu();
-  const int glyph = menu != nullptr && menu->Images() != nullptr && item.ImageIndex() > -1 ? menu->Images()->Width()
-                                                                                          : 0;
+  int glyph = 0;
+  if (menu != nullptr && menu->Images() != nullptr && item.ImageIndex() > -1) glyph = menu->Images()->Width();
+  else if (!item.Bitmap().Empty()) glyph = item.Bitmap().Width();
   width = MainMenuItemWidth(text.empty() ? 0 : DCTextExtent(dc, text).cx, glyph);
 }
 
@@ -781,7 +819,12 @@ void TsSkinableMenus::DrawMainMenuItem(TMenuItem& item, TCanvas& canvas, RECT re
   TItemSurface surface(ItemDib(), b);
   int glyph = 0;
   const TMenu* menu = item.GetParentMenu();
-  if (menu != nullptr && menu->Images() != nullptr && item.ImageIndex() >= 0) {
+  if (!item.Bitmap().Empty()) {
+    TBitmap& bitmap = item.Bitmap();
+    const int top = enabled ? (h - bitmap.Height()) / 2 : 1;
+    BitBlt(surface.DC(), 3, top, bitmap.Width(), bitmap.Height(), bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
+    glyph = bitmap.Width() + 3;
+  } else if (menu != nullptr && menu->Images() != nullptr && item.ImageIndex() >= 0) {
     TCanvas imageCanvas;
     imageCanvas.SetHandle(surface.DC());
     menu->Images()->Draw(imageCanvas, 3, (h - menu->Images()->Height()) / 2, item.ImageIndex(), true);

@@ -12,6 +12,7 @@
 #include "SkinManager.h"
 #include "SkinMaskPaint.h"
 #include "SkinProvider.h"
+#include "SkinSectionPaint.h"
 #include "SkinTextGdi.h"
 #include "SkinWindows.h"
 #include "TextWin32.h"
@@ -484,6 +485,154 @@ Bitmap32 DrawItemAlone(TsSkinableMenus& menus, TMenuItem& item, int width, int h
 void DropRegionRequests() {
   MSG stale{};
   while (PeekMessageW(&stale, Application->Handle(), kShapeMenuFromItem, kShapeMenuWindow, PM_REMOVE)) {
+  }
+}
+
+// Fills picture with one BGRA pixel value, as a 32-bit picture with alpha
+// or as an opaque one.
+void FillPicture(TBitmap& picture, int width, int height, std::uint32_t pixel, bool withAlpha) {
+  picture.SetSize(width, height);
+  picture.SetPixelFormat(withAlpha ? TBitmap::TPixelFormat::pf32bit : TBitmap::TPixelFormat::pf24bit);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) picture.ScanLine(y)[x] = pixel;
+}
+
+// An item's own picture takes the glyph column's place: it sets the column's
+// size before the sub-item pictures its parent gives and the menu's, stands
+// on the pressed button look instead of a check mark when checked, and a
+// 32-bit one blends with its alpha.
+TEST_F(SkinnedMenusTest, AnItemsOwnPictureTakesTheGlyphColumn) {
+  TMenuItem& item = Item(0);
+  auto* subImages = new TImageList(owner_.get());
+  subImages->SetSize(24, 24);
+  auto* menuImages = new TImageList(owner_.get());
+  menuImages->SetSize(20, 20);
+  const int base = Measure(item).cx;  // the 16-pixel column of an item without any
+  struct SizeCase {
+    const char* what;
+    int bitmap;  // 0: none
+    bool sub, menu;
+    int glyph;
+  };
+  const SizeCase sizes[] = {{"the menu's pictures", 0, false, true, 20},
+                            {"the parent's sub-item pictures", 0, true, true, 24},
+                            {"the item's own picture", 10, true, true, 10}};
+  for (const SizeCase& c : sizes) {
+    SCOPED_TRACE(c.what);
+    if (c.bitmap > 0) FillPicture(item.Bitmap(), c.bitmap, c.bitmap, 0xFF00FF00u, false);
+    popup_->Items().SetSubMenuImages(c.sub ? subImages : nullptr);
+    popup_->SetImages(c.menu ? menuImages : nullptr);
+    EXPECT_EQ(Measure(item).cx, base + 2 * (c.glyph - 16));
+    item.Bitmap().SetSize(0, 0);
+  }
+  popup_->Items().SetSubMenuImages(nullptr);
+  popup_->SetImages(nullptr);
+  delete subImages;  // the item forgets the freed list
+  EXPECT_EQ(popup_->Items().SubMenuImages(), nullptr);
+
+  const int width = 180, height = 22, side = 12, top = (height - side) / 2;
+  const char* skins[] = {kInternalSkinName, "Lumivarta Dark", "Lumivarta Teal"};
+  for (int n = 0; n < 3; ++n) {
+    SCOPED_TRACE(skins[n]);
+    manager_->SetSkinName(skins[n]);
+    const Bitmap32 plain = DrawItemAlone(*menus_, item, width, height);
+    // Half-transparent red blends with what lies under it.
+    FillPicture(item.Bitmap(), side, side, 0x80FF0000u, true);
+    const Bitmap32 blended = DrawItemAlone(*menus_, item, width, height);
+    for (const POINT p : {POINT{top, top}, POINT{top + side - 1, top + side / 2}}) {
+      const std::uint32_t under = plain.Pixel(p.x, p.y), shown = blended.Pixel(p.x, p.y);
+      EXPECT_NEAR(int(PixelR(shown)), (int(PixelR(under)) + 255) / 2, 3);
+      EXPECT_NEAR(int(PixelG(shown)), int(PixelG(under)) / 2, 3);
+      EXPECT_NEAR(int(PixelB(shown)), int(PixelB(under)) / 2, 3);
+    }
+    // Checked: the pressed button look behind the picture, no check mark.
+    FillPicture(item.Bitmap(), side, side, 0xFF00C000u, false);
+    const Bitmap32 unchecked = DrawItemAlone(*menus_, item, width, height);
+    const Bitmap32 checked = DrawItemAlone(*menus_, item, width, height, odChecked);
+    Bitmap32 expected = unchecked;
+    const int pressed = manager_->FindSectionIndex("SPEEDBUTTON_SMALL");
+    if (manager_->IsValidSectionIndex(pressed)) {
+      const PixelRect frame{top - 1, top - 1, top + side + 1, top + side + 1};
+      PaintSectionItem(pressed, "SPEEDBUTTON_SMALL", TParentCacheRef{&plain, 0, 0, KeyColor, true}, -1, -1,
+                       manager_.get(), expected, {frame.Left, frame.Top}, frame, 2);
+      for (int y = top; y < top + side; ++y)
+        for (int x = top; x < top + side; ++x) expected.SetPixel(x, y, unchecked.Pixel(x, y));
+    }
+    int differing = 0, ring = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        differing += (checked.Pixel(x, y) & 0xFFFFFF) != (expected.Pixel(x, y) & 0xFFFFFF);
+        ring += (checked.Pixel(x, y) & 0xFFFFFF) != (unchecked.Pixel(x, y) & 0xFFFFFF);
+      }
+    EXPECT_EQ(differing, 0);
+    if (manager_->IsValidSectionIndex(pressed)) {
+      EXPECT_GT(ring, 0) << "the pressed look shows";
+    }
+    // The item's own drawing comes last, over the skin's, on the item's place.
+    RECT drawnAt{};
+    bool drawnSelected = false;
+    item.OnDrawItem = [&](TObject* sender, TCanvas& canvas, RECT rect, bool selected) {
+      EXPECT_EQ(sender, &item);
+      drawnAt = rect;
+      drawnSelected = selected;
+      canvas.Brush().SetColor(static_cast<TColor>(0x00FF8000));
+      canvas.FillRect(rect);
+    };
+    const Bitmap32 own = DrawItemAlone(*menus_, item, width, height, odSelected);
+    item.OnDrawItem = nullptr;
+    item.Bitmap().SetSize(0, 0);
+    EXPECT_TRUE(drawnAt.left == 0 && drawnAt.top == 0 && drawnAt.right == width && drawnAt.bottom == height);
+    EXPECT_TRUE(drawnSelected);
+    for (const POINT p : {POINT{1, 1}, POINT{top + 2, top + 2}, POINT{width / 3, height / 2}, POINT{width - 2, 1}})
+      EXPECT_EQ(own.Pixel(p.x, p.y) & 0xFFFFFF, 0x0080FFu) << p.x << "," << p.y;
+    if (n == 1) {
+      const Bitmap32 shots[] = {plain, blended, checked};
+      Bitmap32 sheet(width, 3 * height);
+      for (int i = 0; i < 3; ++i) BlitRect(sheet, 0, i * height, shots[i], shots[i].Bounds());
+      engine_test::SaveOpaquePng(sheet, "popup-item-own-picture.png");
+    }
+    DropRegionRequests();
+    ClearMenuInfoList();
+  }
+}
+
+// A top item of a main menu with a picture of its own is wider by the
+// picture and shows it left of its caption (a disabled one at the top).
+TEST_F(SkinnedMenusTest, AMainMenuItemsOwnPictureWidensItAndShows) {
+  auto* bar = new TMainMenu(owner_.get());
+  auto* file = new TMenuItem(owner_.get());
+  file->SetCaption(WideToUtf8(L"\u6587\u4EF6"));
+  bar->Items().Add(file);
+  menus_->HookMainMenu(*bar, true);
+  const SIZE plain = Measure(*file);
+  FillPicture(file->Bitmap(), 14, 12, 0xFF0000FFu, false);
+  EXPECT_EQ(Measure(*file).cx, plain.cx + 14 + 6);
+  const int width = plain.cx + 20, height = plain.cy;
+  for (bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled ? "enabled" : "disabled");
+    file->SetEnabled(enabled);
+    HDC memory = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateTopDownDib(width, height, &bits);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    TCanvas canvas;
+    canvas.SetHandle(memory);
+    menus_->DrawMainMenuItem(*file, canvas, RECT{0, 0, width, height}, 0);
+    canvas.SetHandle(nullptr);
+    const Bitmap32 picture = CopyFromDC(memory, 0, 0, width, height);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    const int top = enabled ? (height - 12) / 2 : 1;
+    if (enabled) {
+      EXPECT_EQ(picture.Pixel(3, top) & 0xFFFFFF, 0x0000FFu);
+      EXPECT_EQ(picture.Pixel(3 + 13, top + 11) & 0xFFFFFF, 0x0000FFu);
+      EXPECT_NE(picture.Pixel(2, top) & 0xFFFFFF, 0x0000FFu);
+    } else {
+      // Faded into the line, but blue at its place.
+      const std::uint32_t p = picture.Pixel(3 + 7, top + 5);
+      EXPECT_GT(int(PixelB(p)), int(PixelR(p)) + 40);
+    }
   }
 }
 
