@@ -411,11 +411,12 @@ TButtonLayout LayoutOf(const TBitBtn& button) { return static_cast<TButtonLayout
 // A framework glyph's pixels: with its own alpha (a 32-bit glyph), or as
 // opaque colours.
 Bitmap32 FrameworkGlyphPicture(TBitmap& glyph, bool keepAlpha) {
-  Bitmap32 picture(glyph.Width(), glyph.Height());
-  for (int y = 0; y < glyph.Height(); ++y) {
-    const std::uint32_t* row = glyph.ScanLine(y);
-    for (int x = 0; x < glyph.Width(); ++x) picture.SetPixel(x, y, keepAlpha ? row[x] : row[x] | 0xFF000000u);
-  }
+  Bitmap32 picture = FromTBitmap(glyph);
+  if (!keepAlpha)
+    for (int y = 0; y < picture.Height(); ++y) {
+      std::uint32_t* row = picture.Row(y);
+      for (int x = 0; x < picture.Width(); ++x) row[x] |= 0xFF000000u;
+    }
   picture.PixelFormat = keepAlpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit;
   return picture;
 }

@@ -383,17 +383,6 @@ TCustomImageList* ImageListOf(const TMenuItem& item) {
   return menu != nullptr ? menu->Images() : nullptr;
 }
 
-// An item's own picture with its alpha, to be blended.
-Bitmap32 ItemPictureWithAlpha(TBitmap& bitmap) {
-  Bitmap32 picture(bitmap.Width(), bitmap.Height());
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    const std::uint32_t* row = bitmap.ScanLine(y);
-    for (int x = 0; x < bitmap.Width(); ++x) picture.SetPixel(x, y, row[x]);
-  }
-  picture.PixelFormat = TPixelFormat::pf32bit;
-  return picture;
-}
-
 }  // namespace
 
 SIZE TsSkinableMenus::GetMenuGlyphSize(const TMenuItem& item) const {
@@ -649,7 +638,8 @@ void TsSkinableMenus::DrawMenuItem(TMenuItem& item, TCanvas& canvas, RECT rect, 
 
   const bool blendBitmap = hasBitmap && item.Bitmap().PixelFormat() == TBitmap::TPixelFormat::pf32bit;
   if (blendBitmap) {
-    const Bitmap32 picture = ItemPictureWithAlpha(item.Bitmap());
+    Bitmap32 picture = FromTBitmap(item.Bitmap());
+    picture.PixelFormat = TPixelFormat::pf32bit;
     BlendAlphaBitmap(RectOfSize(layout.Glyph.Left, layout.Glyph.Top, picture.Width(), picture.Height()),
                      picture.Bounds(), b, false, TParentCacheRef{}, picture);
   }
