@@ -74,8 +74,10 @@ int64_t GetOrdProperty(TObject& object, std::string_view name) {
   return FindOfKind(object, name, IsOrdinalKind) != nullptr ? GetOrdProp(object, name) : -1;
 }
 
-void SetOrdProperty(TObject& object, std::string_view name, int64_t value) {
-  if (FindOfKind(object, name, IsOrdinalKind) != nullptr) SetOrdProp(object, name, value);
+bool SetOrdProperty(TObject& object, std::string_view name, int64_t value) {
+  if (FindOfKind(object, name, IsOrdinalKind) == nullptr) return false;
+  SetOrdProp(object, name, value);
+  return true;
 }
 
 }  // namespace lv

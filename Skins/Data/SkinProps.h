@@ -35,7 +35,9 @@ bool SetPropertyContains(TObject& object, std::string_view property, std::string
 void ChangeSetProperty(TObject& object, std::string_view property, std::string_view member, bool add);
 // The value of an ordinal property; -1 when there is none.
 int64_t GetOrdProperty(TObject& object, std::string_view name);
-// Sets an ordinal property when the object has one.
-void SetOrdProperty(TObject& object, std::string_view name, int64_t value);
+// Sets an ordinal property when the object has one; false (nothing set) when
+// it publishes no ordinal property of that name, so that a caller that counts
+// on the property can tell a misnamed one from a set one.
+bool SetOrdProperty(TObject& object, std::string_view name, int64_t value);
 
 }  // namespace lv

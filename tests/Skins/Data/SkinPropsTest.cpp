@@ -67,13 +67,15 @@ TEST(SkinProps, ControlsAnswerForPropertiesTheyHaveAndTheyLack) {
   }
   EXPECT_EQ(GetObjectProperty(*button, "Font"), &button->Font());
 
-  SetOrdProperty(*button, "Width", 55);
+  EXPECT_TRUE(SetOrdProperty(*button, "Width", 55));
   EXPECT_EQ(button->Width(), 55);
-  SetOrdProperty(*button, "Visible", 0);
+  EXPECT_TRUE(SetOrdProperty(*button, "Visible", 0));
   EXPECT_FALSE(button->Visible());
-  // Absent, or not ordinal: nothing happens, nothing is thrown.
-  SetOrdProperty(*button, "NoSuchThing", 3);
-  SetOrdProperty(*button, "Caption", 3);
+  // Absent, misnamed or not ordinal: nothing happens, nothing is thrown, and
+  // the caller is told.
+  EXPECT_FALSE(SetOrdProperty(*button, "NoSuchThing", 3));
+  EXPECT_FALSE(SetOrdProperty(*button, "FontColor", 3));
+  EXPECT_FALSE(SetOrdProperty(*button, "Caption", 3));
   ChangeSetProperty(*button, "Width", "sdTop", true);
   EXPECT_EQ(button->Width(), 55);
 }
