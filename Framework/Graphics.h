@@ -69,6 +69,10 @@ public:
   void SetColor(TColor color);
   TFontStyles Style() const { return style_; }
   void SetStyle(TFontStyles style);
+  // The character set asked of the system (LOGFONT's lfCharSet); the system
+  // font's at first.
+  int Charset() const { return charset_; }
+  void SetCharset(int charset);
   void Assign(const TFont& other);
   bool SameAs(const TFont& other) const;
   // The font's GDI object, made when first asked for; owned by the font.
@@ -80,12 +84,13 @@ private:
   int height_ = -11;
   TColor color_ = clWindowText;
   TFontStyles style_ = 0;
+  int charset_ = DEFAULT_CHARSET;
   HFONT handle_ = nullptr;
 };
 
 enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psClear };
 
-// The font's published properties: Name, Height, Size, Color and Style.
+// The font's published properties: Name, Height, Size, Color, Style and Charset.
 template <>
 const TPublishedClass& Published<TFont>();
 

@@ -23,11 +23,12 @@
 #include "SkinManager.h"
 #include "SkinMaskPaint.h"
 #include "SkinMasks.h"
-#include "SkinProps.h"
 #include "SkinSectionPaint.h"
 #include "SkinTextGdi.h"
 #include "SkinUtils.h"
 #include "SkinWindows.h"
+#include "SmallHandlers.h"
+#include "StdCtrls.h"
 #include "TextWin32.h"
 #include "WindowStateGeometry.h"
 
@@ -58,6 +59,28 @@ int CappedState(const TsGeneralData* section, int state) {
 HFONT CaptionFont() {
   static HFONT font = static_cast<HFONT>(CreateCaptionFont());
   return font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+// The caption font in the character set of the program's main form font, so
+// that a title in the program's language is written in a face that has its
+// characters; the system's caption font as it is without a main form.
+HFONT TitleFontFor(HFONT system) {
+  TCustomForm* main = Application != nullptr ? Application->MainForm() : nullptr;
+  if (main == nullptr) return system;
+  const int charset = main->Font().Charset();
+  static HFONT made = nullptr, madeFrom = nullptr;
+  static int madeCharset = -1;
+  if (made != nullptr && madeFrom == system && madeCharset == charset) return made;
+  LOGFONTW font{};
+  if (GetObjectW(system, sizeof font, &font) == 0 || font.lfCharSet == charset) return system;
+  font.lfCharSet = static_cast<BYTE>(charset);
+  HFONT next = CreateFontIndirectW(&font);
+  if (next == nullptr) return system;
+  if (made != nullptr) DeleteObject(made);
+  made = next;
+  madeFrom = system;
+  madeCharset = charset;
+  return made;
 }
 
 int TextHeight(HFONT font) {
@@ -187,12 +210,14 @@ void PrepareFrameworkPanel(HWND window, TacMainWnd& handler, std::vector<TacMain
     TControl* child = panel->Controls(i);
     if (auto* windowed = dynamic_cast<TWinControl*>(child)) {
       if (windowed->HandleAllocated()) InitDialogControls(windowed->Handle(), handlers);
-    } else if (child != nullptr && HasProperty(*child, "Transparent")) {
-      if (manager != nullptr) SetOrdProperty(*child, "FontColor", std::int64_t(manager->GetGlobalFontColor()));
-      SetOrdProperty(*child, "Transparent", 1);
+    } else if (auto* label = dynamic_cast<TCustomLabel*>(child)) {
+      // The label's text is written in its font's colour: over the skin's
+      // background it takes the skin's.
+      if (manager != nullptr) label->Font().SetColor(manager->GetGlobalFontColor());
+      label->SetTransparent(true);
     }
   }
-  if (manager != nullptr) SetOrdProperty(*panel, "Color", std::int64_t(manager->GetGlobalColor()));
+  if (manager != nullptr) panel->SetColor(manager->GetGlobalColor());
 }
 
 }  // namespace
@@ -449,6 +474,8 @@ TDialogFrameInput TacDialogWnd::FrameInput() const {
   return in;
 }
 
+HFONT TacDialogWnd::TitleFont() const { return TitleFontFor(CaptionFont()); }
+
 int TacDialogWnd::ClientOffsetX() const { return DialogClientOffsetX(FrameInput()); }
 int TacDialogWnd::ClientOffsetY() const { return DialogClientOffsetY(FrameInput()); }
 
@@ -572,7 +599,7 @@ void TacDialogWnd::PaintTitle(Bitmap32& cache, const TDialogFrameInput& in) {
     widths[size_t(b)] = mask != nullptr ? MaskImageWidth(*mask) : kDialogDefaultButtonSize;
   }
   const std::wstring text = WindowText(Wnd);
-  HFONT font = CaptionFont();
+  HFONT font = TitleFont();
   PixelRect rect = CentreDialogCaption(DialogCaptionArea(in, Icon != nullptr, DialogButtonsWidth(present, widths)),
                                        TextHeight(font));
   if (rect.IsEmpty() || text.empty()) return;
@@ -1228,7 +1255,18 @@ void TacDialogWnd::HandleSize(TMessage& message) {
     } else {
       const TDialogFrameInput in = FrameInput();
       const Bitmap32* cache = SkinData->CacheBitmap.get();
-      if (cache == nullptr || cache->Width() != DialogCacheWidth(in) || cache->Height() != DialogCacheHeight(in)) {
+      const bool composed = DwmCompositionActive();
+      // Minimized under composition the dialog is out of sight in the
+      // taskbar: its frame waits for the restore.
+      const bool hidden = in.Iconic && composed;
+      const bool resized =
+          cache == nullptr || cache->Width() != DialogCacheWidth(in) || cache->Height() != DialogCacheHeight(in);
+      // A smaller window than the cache was made for: the children drawn
+      // over the old background are drawn anew (the system redraws nothing
+      // of a shrinking window without composition).
+      const bool shrank =
+          cache != nullptr && (cache->Width() > DialogCacheWidth(in) || cache->Height() > DialogCacheHeight(in));
+      if (resized && !hidden) {
         FrameDirty = true;
         SkinData->BackgroundChanged = true;
         UpdateBorder(true);
@@ -1249,6 +1287,7 @@ void TacDialogWnd::HandleSize(TMessage& message) {
         } else {
           RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW | RDW_NOFRAME);
         }
+        if (shrank && !composed) InvalidateRect(Wnd, nullptr, TRUE);
       }
     }
   }
@@ -1296,10 +1335,18 @@ void TacDialogWnd::HandleCommand(TMessage& message) {
         BorderShowing = true;
         SetWindowRgn(border, nullptr, FALSE);
         ShowLayeredBitmap(border, SkinData->CacheBitmap.get(), 255);
+      } else {
+        // A still picture of the dialog stays where it was from the moment
+        // the window hides until the fade shows it, so that nothing of what
+        // lies below flashes up in between.
+        CoverForm.reset(CreateImageCover(Wnd));
       }
     }
   }
+  const std::shared_ptr<bool> alive = alive_;
   TacScrollWnd::HandleMessage(message);
+  // A command that left the dialog open leaves no picture over it.
+  if (*alive) CoverForm.reset();
 }
 
 void TacDialogWnd::HandleWindowPosChanged(TMessage& message) {
@@ -1315,6 +1362,8 @@ void TacDialogWnd::HandleWindowPosChanged(TMessage& message) {
   }
   const TacAnimEffects* effects = AnimationSettings(SkinManager);
   if (effects != nullptr && HideAnimates(effects->DialogHide)) AnimateDialogVanish(*this);
+  // The fade's own picture is up by now.
+  CoverForm.reset();
   ClientCaptured = false;
   FreeGlowTimers();
   ExtBorder.reset();
@@ -1534,6 +1583,7 @@ bool InitDialogControls(HWND child, std::vector<TacMainWnd*>& handlers) {
   // A child its maker declines (no handler made) keeps the look the system gives it.
   if (handler == nullptr) return true;
   handlers.push_back(handler);
+  if (auto* spin = dynamic_cast<TacSpinWnd*>(handler)) spin->LeftOffset = choice.SpinButtonOffset;
   if (choice.Handler == TDialogChildHandler::Panel || choice.Handler == TDialogChildHandler::SilentPanel)
     PrepareFrameworkPanel(child, *handler, handlers, choice.Handler == TDialogChildHandler::SilentPanel);
   GetWindowGeometry(child, handler->ParentWnd, handler->WindowRect, handler->PosInParent, handler->WindowSize,

@@ -37,6 +37,7 @@ class TacDialogWnd;
 class TacBorderForm;
 class TacMoveTimer;
 class TPopupMenu;
+class TForm;
 class TMenuItem;
 
 // The system menu of a skinned dialog: which title buttons exist and work
@@ -90,6 +91,9 @@ public:
   void FindTitleButtonMasks();
   // Repaints the frame cache (when its background changed).
   void PaintNonClient();
+  // The font the caption is written in: the system's caption font in the
+  // character set of the main form's font.
+  HFONT TitleFont() const;
   int ClientOffsetX() const;
   int ClientOffsetY() const;
   TDialogWindowState WindowState() const;
@@ -139,6 +143,9 @@ public:
   // The frame cache's client area holds the dialog's look on the screen,
   // taken as a command closes it, for its hide animation.
   bool ClientCaptured = false;
+  // The dialog's picture over it while a command closes it (without a border
+  // window), until its hide animation takes over.
+  std::unique_ptr<TForm> CoverForm;
 
 private:
   friend class TacMainWnd;  // binds the handler it makes

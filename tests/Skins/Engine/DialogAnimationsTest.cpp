@@ -94,6 +94,7 @@ protected:
     g_frames.clear();
   }
   void TearDown() override {
+    engine_test::TestDialogObserver() = nullptr;
     PumpUntil([] { return HideTimersAlive() == 0; }, 3000);
     for (HWND dialog : dialogs_)
       if (IsWindow(dialog)) DestroyWindow(dialog);
@@ -175,8 +176,16 @@ TEST_F(DialogAnimationsTest, ShowingStepsACoverUpToFullAlphaBeforeTheDialogShows
   }
 }
 
+// Frames handed to layered windows before the test dialog hid, and whether
+// their windows were showing then.
+bool g_hid = false;
+std::size_t g_framesAtHide = 0;
+std::vector<bool> g_shownAtHide;
+
 // OK closes the dialog: its last look, client area as the screen showed it,
-// fades out on a hide timer of its own after the window has gone.
+// fades out on a hide timer of its own after the window has gone. From the
+// moment the window hides until the fade begins a still picture of the
+// dialog stands in its place, and goes with the fade.
 TEST_F(DialogAnimationsTest, ClosingFadesTheDialogsLastLookAfterTheWindowHasGone) {
   struct Case {
     const char* name;
@@ -203,12 +212,32 @@ TEST_F(DialogAnimationsTest, ClosingFadesTheDialogsLastLookAfterTheWindowHasGone
     GetWindowRect(GetDlgItem(dialog, engine_test::tdEdit), &edit);
     OffsetRect(&edit, -place.left, -place.top);
     g_frames.clear();
+    g_hid = false;
+    g_framesAtHide = 0;
+    g_shownAtHide.clear();
+    engine_test::TestDialogObserver() = [](HWND window, UINT msg, WPARAM) {
+      if (msg != WM_WINDOWPOSCHANGED || g_hid || IsWindowVisible(window)) return;
+      g_hid = true;
+      g_framesAtHide = g_frames.size();
+      for (const Frame& f : g_frames) g_shownAtHide.push_back(IsWindowVisible(f.Window) != FALSE);
+    };
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    engine_test::TestDialogObserver() = nullptr;
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_FALSE(AnimationInProgress);
     EXPECT_EQ(HideTimersAlive(), c.alphas.empty() ? 0u : 1u);
+    // The still picture: one, whole, shown as the window hid.
+    const std::size_t covers = c.alphas.empty() ? 0 : 1;
+    ASSERT_TRUE(g_hid);
+    ASSERT_EQ(g_framesAtHide, covers);
+    EXPECT_EQ(g_shownAtHide, std::vector<bool>(covers, true));
     ASSERT_TRUE(PumpUntil([] { return HideTimersAlive() == 0; }, 3000));
+    if (covers != 0) {
+      EXPECT_EQ(g_frames.front().Alpha, 255);
+      EXPECT_FALSE(IsWindow(g_frames.front().Window)) << "the still picture stayed";
+      g_frames.erase(g_frames.begin());
+    }
     EXPECT_EQ(Alphas(), c.alphas);
     if (g_frames.empty()) continue;
     const Frame& first = g_frames.front();

@@ -26,6 +26,7 @@
 #include "SkinManager.h"
 #include "SkinUtils.h"
 #include "SkinWindows.h"
+#include "StdCtrls.h"
 #include "TestDialog.h"
 #include "TestFolders.h"
 #include "WindowCapture.h"
@@ -1236,6 +1237,117 @@ TEST_F(DialogHandlerTest, DisabledControlsShowTheDisabledLook) {
     EXPECT_GT(borderDiffers(disabled, enabled), border / 2) << "the border keeps its enabled look";
     EXPECT_EQ(borderDiffers(again, enabled), 0) << "enabled again, the border stays faded";
   }
+}
+
+// A framework panel in a skinned dialog takes the skin's colour, and a label
+// on it is see-through and writes in the skin's font colour: light text on
+// the dark skin, not the label's own dark text.
+TEST_F(DialogHandlerTest, ALabelOnAFrameworkPanelWritesInTheSkinsFontColour) {
+  UseSkin("Lumivarta Dark");
+  HWND dialog = Open();
+  ASSERT_NE(HandlerOf(dialog), nullptr);
+  auto panel = std::make_unique<TPanel>(nullptr);
+  panel->SetParentWindow(dialog);
+  panel->SetBounds(8, 8, 200, 40);
+  TLabel* label = AddLabel(panel.get(), 8, 8, "面板上的标签");
+  panel->SetVisible(true);
+  ASSERT_TRUE(panel->HandleAllocated() || panel->Handle() != nullptr);
+  const TColor own = label->Font().Color();
+  ASSERT_NE(own, manager_->GetGlobalFontColor());
+  SendSkinCommand(dialog, SkinCmdAttachChildren);
+  Pump();
+  ASSERT_TRUE(QueryWndSkinCommand(panel->Handle(), SkinCmdIsSkinned));
+  EXPECT_EQ(label->Font().Color(), manager_->GetGlobalFontColor());
+  EXPECT_TRUE(label->Transparent());
+  EXPECT_EQ(panel->Color(), manager_->GetGlobalColor());
+  panel.reset();
+}
+
+// The up-down control of a dialog leaves its two left columns to the border
+// of the edit it sits against: its arrow buttons are drawn from the third
+// column on.
+TEST_F(DialogHandlerTest, AnUpDownsArrowButtonsStartTwoPixelsFromItsLeftEdge) {
+  HWND dialog = Open();
+  HWND spin = GetDlgItem(dialog, engine_test::tdSpin);
+  ASSERT_NE(GetMessageHook(spin), nullptr);
+  RECT r{};
+  GetClientRect(spin, &r);
+  ASSERT_GT(r.right, 4);
+  // The control paints into a picture filled with a colour no skin has.
+  constexpr std::uint32_t kMarker = 0x00FF00;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP picture = CreateCompatibleBitmap(screen, r.right, r.bottom);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, picture);
+  HBRUSH marker = CreateSolidBrush(RGB(0, 0xFF, 0));
+  FillRect(dc, &r, marker);
+  DeleteObject(marker);
+  SendMessageW(spin, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+  int markedLeft = 0, markedThird = 0;
+  for (int y = 0; y < r.bottom; ++y) {
+    const auto rgb = [&](int x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      return std::uint32_t(GetRValue(c)) << 16 | std::uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+    };
+    markedLeft += (rgb(0) == kMarker) + (rgb(1) == kMarker);
+    markedThird += rgb(2) == kMarker;
+  }
+  SelectObject(dc, old);
+  DeleteObject(picture);
+  DeleteDC(dc);
+  EXPECT_EQ(markedLeft, 2 * r.bottom) << "the buttons cover the buddy's border";
+  EXPECT_EQ(markedThird, 0) << "the buttons start further right";
+}
+
+// The caption is written in the system's caption font in the character set
+// of the main form's font (the program's language), whatever the system's is.
+TEST_F(DialogHandlerTest, TheCaptionFontTakesTheMainFormsCharacterSet) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  const LOGFONTW& system = metrics.lfCaptionFont;
+  const int charset = system.lfCharSet == GB2312_CHARSET ? CHINESEBIG5_CHARSET : GB2312_CHARSET;
+  auto main = MakeForm<TForm>(nullptr);
+  main->Font().SetCharset(charset);
+  TCustomForm* const savedMain = Application->MainForm();
+  Application->SetMainForm(main.get());
+  HWND dialog = Open();
+  TacDialogWnd* handler = HandlerOf(dialog);
+  ASSERT_NE(handler, nullptr);
+  LOGFONTW used{};
+  ASSERT_NE(GetObjectW(handler->TitleFont(), sizeof used, &used), 0);
+  EXPECT_EQ(used.lfCharSet, charset);
+  EXPECT_STREQ(used.lfFaceName, system.lfFaceName);
+  EXPECT_EQ(used.lfHeight, system.lfHeight);
+  EXPECT_EQ(used.lfWeight, system.lfWeight);
+  Application->SetMainForm(savedMain);
+}
+
+// A dialog in its extended border that shrinks has its whole client area
+// painted again (without composition the system repaints nothing of a
+// shrinking window); one that grows is painted at once and left valid.
+TEST_F(DialogHandlerTest, AResizeInTheBorderRepaintsWhatTheSystemLeaves) {
+  manager_->SetExtendedBorders(true);
+  engine_test::TestDialogOptions sizable;
+  sizable.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+  HWND dialog = Open(sizable);
+  TacDialogWnd* handler = HandlerOf(dialog);
+  ASSERT_NE(handler, nullptr);
+  ASSERT_NE(handler->ExtBorder, nullptr);
+  RECT r{};
+  GetWindowRect(dialog, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW;
+  RECT update{}, client{};
+  SetWindowPos(dialog, nullptr, 0, 0, w + 40, h + 40, flags);
+  EXPECT_FALSE(GetUpdateRect(dialog, &update, FALSE)) << "grown";
+  SetWindowPos(dialog, nullptr, 0, 0, w - 40, h - 40, flags);
+  GetClientRect(dialog, &client);
+  ASSERT_TRUE(GetUpdateRect(dialog, &update, FALSE)) << "shrunk";
+  EXPECT_TRUE(EqualRect(&update, &client));
+  Pump();
+  manager_->SetExtendedBorders(false);
 }
 
 }  // namespace
