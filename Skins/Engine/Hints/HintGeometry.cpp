@@ -166,6 +166,17 @@ int EffectiveShadowTransparency(const THintLook& look) {
   return int(std::lround(shadow + (100 - shadow) * hint / 100));
 }
 
+int SkinContentMargin(const TsMaskData* mask, int side) {
+  if (mask == nullptr) return 0;
+  if (mask->BorderWidth >= 1) return mask->BorderWidth;
+  const int margins[4] = {mask->MarginLeft, mask->MarginTop, mask->MarginRight, mask->MarginBottom};
+  const int s = std::clamp(side, 0, 3);
+  if (margins[s] >= 1) return margins[s];
+  // A mask without its counts read counts as one image of one row.
+  if (s == 0 || s == 2) return std::max(mask->MaskRect.Width(), 0) / (std::max<int>(mask->ImageCount, 1) * 3);
+  return std::max(mask->MaskRect.Height(), 0) / (std::max(mask->MaskType + 1, 1) * 3);
+}
+
 THintSize HintWindowSize(const THintLook& look, const THintSizeInput& input) {
   const double s = HintShadowSize(look, input.FromSkin);
   double w = std::max(input.TextWidth, 0), h = std::max(input.TextHeight, 0);

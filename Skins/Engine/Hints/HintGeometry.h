@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Bitmap32.h"
+#include "SkinMasks.h"
 
 namespace lv {
 
@@ -79,6 +80,12 @@ bool ApplyHintPresetValues(THintLook& look, TsHintsPredefinitions preset);
 int HintShadowSize(const THintLook& look, bool fromSkin);
 // The shadow's transparency with the hint's transparency added to it.
 int EffectiveShadowTransparency(const THintLook& look);
+
+// How far the text of a hint drawn from the skin keeps from the side (0
+// left, 1 top, 2 right, 3 bottom) of the section's border mask (nullptr: no
+// mask, 0): the mask's border width when it has one, else the side's margin,
+// else a third of one image's width or height.
+int SkinContentMargin(const TsMaskData* mask, int side);
 
 // What the window adds around the measured text.
 struct THintSizeInput {

@@ -6,10 +6,12 @@
 
 #include "AlphaGraph.h"
 #include "BitmapUtils.h"
+#include "ControlTree.h"
 #include "SkinCommonData.h"
 #include "SkinGdi.h"
 #include "SkinHtml.h"
 #include "SkinManager.h"
+#include "SkinMaskPaint.h"
 #include "SkinSectionPaint.h"
 #include "TextWin32.h"
 
@@ -20,6 +22,12 @@ namespace {
 TsHintManager* g_activeHintManager = nullptr;
 
 PixelRect ToPixelRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// The border mask of the hint's skin section; nullptr when the skin has none.
+const TsMaskData* HintBorderMask(const TsSkinManager& skin, const std::string& section) {
+  const int index = skin.FindMaskIndexByName(section, "BORDERSMASK");
+  return skin.IsValidMaskIndex(index) ? &skin.MaskTable()[std::size_t(index)] : nullptr;
+}
 
 template <class Window>
 THintWindowClass::Maker MakerOf() {
@@ -197,12 +205,8 @@ RECT TsCustomHintWindow::CalcHintRect(int, const std::string& text, void*) {
     input.FromSkin = fromSkin;
     input.Frame = frame != nullptr;
     if (fromSkin) {
-      const TsSkinManager* skin = TsSkinManager::Default();
-      const int mask = skin->FindMaskIndexByName(manager->SkinSection, "BORDERSMASK");
-      if (skin->IsValidMaskIndex(mask)) {
-        input.SkinMargins = {skin->MaskMarginLeft(mask), skin->MaskMarginTop(mask), skin->MaskMarginRight(mask),
-                             skin->MaskMarginBottom(mask)};
-      }
+      const TsMaskData* mask = HintBorderMask(*TsSkinManager::Default(), manager->SkinSection);
+      for (int side = 0; side < 4; ++side) input.SkinMargins[std::size_t(side)] = SkinContentMargin(mask, side);
     }
     const THintSize size = HintWindowSize(look, input);
     extraWidth_ = size.ExtraWidth;
@@ -275,6 +279,7 @@ void TsCustomHintWindow::ShowLayered(const RECT& bounds, bool wasVisible) {
   SetWindowPos(window, HWND_TOPMOST, bounds.left, bounds.top, width, height, SWP_NOACTIVATE);
   const TsHintManager* manager = ActiveHintManager();
   const Bitmap32 mask = MakeShapeMask();
+  UpdateRegion(mask);
   const Bitmap32 body = PaintHintImage();
   Bitmap32 scratch(width, height);
   scratch.Fill(0xFFFFFFFFu);
@@ -312,8 +317,9 @@ void TsCustomHintWindow::ShowOverScreen(const RECT& bounds) {
     layered_ = false;
   }
   HDC screen = GetDC(nullptr);
-  if (screen == nullptr) return;  // out of resources: no hint
   ShowWindow(window, SW_HIDE);
+  // Out of resources: no hint, and no earlier one left standing in its place.
+  if (screen == nullptr) return;
   screenCapture_ = CopyFromDC(screen, bounds.left, bounds.top, width, height);
   ReleaseDC(nullptr, screen);
   scratch_ = screenCapture_;
@@ -333,6 +339,7 @@ void TsCustomHintWindow::Paint() {
     if (manager->HintKind.GetShadowEnabled()) PaintShadow(scratch_);
     const Bitmap32 body = PaintHintImage();
     const Bitmap32 mask = MakeShapeMask();
+    UpdateRegion(mask);
     if (scratch_.Width() == body.Width() && scratch_.Height() == body.Height())
       BlendBitmapsByMask(scratch_, body, mask, scratch_.Bounds());
     DrawToDC(Canvas().Handle(), 0, 0, scratch_);
@@ -351,8 +358,13 @@ Bitmap32 TsCustomHintWindow::MakeShapeMask() const {
   Bitmap32 picture(shape.Width, shape.Height);
   const std::uint32_t background = ColorToPixel(0xFF00FE) | 0xFF000000u;
   picture.Fill(background);
+  // What lies behind the section (its see-through corners show it) is a
+  // plain picture of its own: the one painted on has the section's colour
+  // by the time its border is drawn.
+  Bitmap32 behind(shape.Width, shape.Height);
+  behind.Fill(background);
   TParentCacheRef cache;
-  cache.Bitmap = &picture;
+  cache.Bitmap = &behind;
   cache.Ready = true;
   const int section = skin->FindSectionIndex(manager->SkinSection);
   PaintSectionItemWithMask(section, {0, 0}, skin->FindTextureIndex(section, manager->SkinSection, "PATTERN"), -1,
@@ -363,6 +375,20 @@ Bitmap32 TsCustomHintWindow::MakeShapeMask() const {
     p = (p & 0xFFFFFFu) == (background & 0xFFFFFFu) ? 0xFFFFFFFFu : 0xFF000000u;
   }
   return picture;
+}
+
+void TsCustomHintWindow::UpdateRegion(const Bitmap32& mask) {
+  if (!HandleAllocated()) return;
+  const TsHintManager* manager = ActiveHintManager();
+  if (manager != nullptr && manager->UsesSkinData() && !mask.Empty()) {
+    HRGN region = CreateRegionFromKeyColor(mask, 0xFFFFFF);
+    // The window owns the region from here on.
+    if (region != nullptr && SetWindowRgn(Handle(), region, FALSE) == 0) DeleteObject(region);
+    shaped_ = region != nullptr;
+  } else if (shaped_) {
+    SetWindowRgn(Handle(), nullptr, FALSE);
+    shaped_ = false;
+  }
 }
 
 void TsCustomHintWindow::PaintShadow(Bitmap32& bitmap) const {
@@ -408,24 +434,23 @@ void TsCustomHintWindow::PaintContent(Bitmap32& bitmap) {
   const bool fromSkin = manager->UsesSkinData();
   PixelRect r = HintBodyRect(shape.Look, shape.Width, shape.Height, HintShadowSize(shape.Look, fromSkin),
                              shape.TailCorner, fromSkin);
+  // A frame fills the body from its corner; only text keeps its margins.
+  if (HintFrame() != nullptr) {
+    PaintFrame(bitmap, r);
+    return;
+  }
   int section = -1;
   const TsSkinManager* skin = TsSkinManager::Default();
   if (fromSkin) {
     section = skin->FindSectionIndex(manager->SkinSection);
-    const int mask = skin->FindMaskIndexByName(manager->SkinSection, "BORDERSMASK");
-    if (skin->IsValidMaskIndex(mask)) {
-      r = {r.Left + skin->MaskMarginLeft(mask) + 4, r.Top + skin->MaskMarginTop(mask) + 4,
-           r.Right - skin->MaskMarginRight(mask) - 4, r.Bottom - skin->MaskMarginBottom(mask) - 4};
-    }
-  } else if (HintFrame() == nullptr) {
+    const TsMaskData* mask = HintBorderMask(*skin, manager->SkinSection);
+    r = {r.Left + SkinContentMargin(mask, 0) + 4, r.Top + SkinContentMargin(mask, 1) + 4,
+         r.Right - SkinContentMargin(mask, 2) - 4, r.Bottom - SkinContentMargin(mask, 3) - 4};
+  } else {
     const THintLook& look = shape.Look;
     const int dx = look.MarginH + look.BevelWidth + extraWidth_ / 2;
     const int dy = look.MarginV + look.BevelWidth + extraHeight_ / 2;
     r = {r.Left + dx, r.Top + dy, r.Right - dx, r.Bottom - dy};
-  }
-  if (HintFrame() != nullptr) {
-    PaintFrame(bitmap, r);
-    return;
   }
   TFont& font = fromSkin && Screen != nullptr ? Screen->HintFont() : manager->HintKind.Font();
   const std::wstring text = Utf8ToWide(Caption());
@@ -466,6 +491,19 @@ void TsCustomHintWindow::PaintFrame(Bitmap32& bitmap, const PixelRect& r) {
   const int width = std::clamp(frame->Width(), 0, std::max(0, bitmap.Width() - std::max(r.Left, 0)));
   const int height = std::clamp(frame->Height(), 0, std::max(0, bitmap.Height() - std::max(r.Top, 0)));
   if (width == 0 || height == 0) return;
+  const TsSkinManager* skin = TsSkinManager::Default();
+  if (skin != nullptr && skin->Active()) {
+    // Under a skin the frame is drawn whole, as it shows itself: its skinned
+    // controls take the hint's picture as their background.
+    frame->SetVisible(true);
+    Bitmap32 whole(width, height);
+    BlitRect(whole, 0, 0, bitmap, RectOfSize(r.Left, r.Top, width, height));
+    PaintControlToBitmap(whole, *frame, 0, 0);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) bitmap.SetPixel(r.Left + x, r.Top + y, whole.Pixel(x, y) | 0xFF000000u);
+    }
+    return;
+  }
   TBitmap picture;
   picture.SetSize(width, height);
   // The controls are drawn over the hint's own background.
@@ -512,10 +550,9 @@ void TsCustomHintWindow::WndProc(TMessage& message) {
       message.Result = 1;
       return;
     case WM_NCPAINT:
-      if (ActiveHintManager() != nullptr && ActiveHintManager()->UsesSkinData() && HandleAllocated()) {
+      if (ActiveHintManager() != nullptr) {
         try {
-          const Bitmap32 mask = MakeShapeMask();
-          if (!mask.Empty()) SetWindowRgn(Handle(), CreateRegionFromKeyColor(mask, 0xFFFFFF), FALSE);
+          UpdateRegion(MakeShapeMask());
         } catch (const std::exception&) {
         }
       }

@@ -118,6 +118,9 @@ public:
   Bitmap32 PaintHintImage();
   Bitmap32 MakeShapeMask() const;
   void PaintShadow(Bitmap32& bitmap) const;
+  // Cuts the window to the shape mask of a hint drawn from the skin (white:
+  // outside); any other hint keeps its whole rectangle.
+  void UpdateRegion(const Bitmap32& mask);
 
 protected:
   void CreateParams(TCreateParams& params) override;
@@ -138,6 +141,7 @@ private:
   int tailCorner_ = 0;
   int extraWidth_ = 0, extraHeight_ = 0;
   bool layered_ = false;
+  bool shaped_ = false;  // the window has a region of the skin's shape
   Bitmap32 screenCapture_;  // what lay under a hint shown without layered windows
   Bitmap32 scratch_;        // the screen copy with the shadow, then the finished picture
   Bitmap32 bodyImage_;      // the hint's picture so far: the background of a frame's controls

@@ -339,4 +339,37 @@ TEST(HintGeometry, AnyNumbersDrawWithinTheBitmaps) {
   }
 }
 
+// The text of a hint drawn from the skin keeps from each side the border
+// mask's border width, else that side's margin, else a third of one image.
+TEST(HintGeometry, SkinContentMarginsComeFromTheBorderMask) {
+  TsMaskData mask;
+  mask.MaskRect = {0, 0, 72, 48};  // three images of 24 x 24, two rows (normal, hot)
+  mask.ImageCount = 3;
+  mask.MaskType = 1;
+  mask.MarginLeft = 6;
+  mask.MarginTop = 5;
+  mask.MarginRight = 0;
+  mask.MarginBottom = 7;
+  EXPECT_EQ(SkinContentMargin(nullptr, 0), 0);
+  struct Case {
+    int borderWidth, side, margin;
+  };
+  const Case cases[] = {
+      {0, 0, 6}, {0, 1, 5}, {0, 2, 8}, {0, 3, 7},  // margins, and a third of one image (72 / 3 / 3)
+      {2, 0, 2}, {2, 1, 2}, {2, 2, 2}, {2, 3, 2},  // the border width before any margin
+  };
+  for (const Case& c : cases) {
+    mask.BorderWidth = std::int16_t(c.borderWidth);
+    EXPECT_EQ(SkinContentMargin(&mask, c.side), c.margin) << c.borderWidth << " " << c.side;
+  }
+  mask.BorderWidth = 0;
+  mask.MarginTop = 0;
+  EXPECT_EQ(SkinContentMargin(&mask, 1), 8);  // 48 / 2 rows / 3
+  mask.MaskType = -1;
+  mask.ImageCount = 0;
+  mask.MarginLeft = 0;
+  EXPECT_EQ(SkinContentMargin(&mask, 0), 24);  // counts not read: one image, one row
+  EXPECT_EQ(SkinContentMargin(&mask, 1), 16);
+}
+
 }  // namespace

@@ -4,10 +4,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "DarkSkinCopy.h"
 #include "Forms.h"
 #include "PngWriter.h"
 #include "SkinEngineTestSupport.h"
@@ -371,6 +373,86 @@ TEST_F(HintManagerTest, FromTheSkinTheHintTakesTheSectionsLookAndNoShadowOfItsOw
   EXPECT_NE(GetClassLongPtrW(hint->Handle(), GCL_STYLE) & CS_DROPSHADOW, 0u);
   manager_->SetUseSkinData(false);
   EXPECT_FALSE(manager_->UsesSkinData());
+}
+
+// A hint drawn from a skin section with see-through corners has its window
+// cut to the picture's shape, which the system's shadow and the mouse
+// follow: the window is exactly the picture's opaque pixels.
+TEST_F(HintManagerTest, FromTheSkinTheHintsWindowIsCutToItsPicturesShape) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-hint-shape";
+  ASSERT_TRUE(lv::test::CopyDarkSkinWith(
+      dir, "Rounded", {{"[HINT]", "BORDERSMASK=^0195^0000^0219^0048^0008^0008^0008^0008^1^1^0^0\r\n"}}));
+  TsSkinManager skin;
+  engine_test::PrepareManager(skin, "Lumivarta Dark");
+  skin.SetSkinDirectory(dir.string());
+  skin.SetSkinName("Rounded");
+  ASSERT_EQ(skin.SkinName(), "Rounded");
+  Preset(TsHintsPredefinitions::shEllipse);
+  manager_->SetUseSkinData(true);
+  ASSERT_TRUE(manager_->UsesSkinData());
+  TsCustomHintWindow* hint = Show(300, 300);
+  ASSERT_NE(hint, nullptr);
+  ASSERT_EQ(shown_.size(), 1u);
+  const Bitmap32& picture = shown_.back().picture;
+  SaveOverWhite(picture, "hint-from-skin-rounded");
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(hint->Handle(), region), ERROR) << "no region";
+  int outside = 0, mismatched = 0;
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      const bool opaque = PixelA(picture.Pixel(x, y)) == 255;
+      outside += opaque ? 0 : 1;
+      mismatched += (PtInRegion(region, x, y) != FALSE) != opaque ? 1 : 0;
+    }
+  }
+  DeleteObject(region);
+  EXPECT_GT(outside, 0) << "the section's corners are see-through";
+  EXPECT_EQ(mismatched, 0);
+  manager_->SetUseSkinData(false);
+}
+
+// Under an active skin a frame handed over is drawn whole, its own colour
+// between its controls, from the corner of the hint's body: drawn from the
+// skin the hint is just the frame, with no text margins around it.
+TEST_F(HintManagerTest, UnderASkinAFrameIsDrawnWholeFromTheBodysCorner) {
+  TsSkinManager skin;
+  engine_test::PrepareManager(skin, "Lumivarta Dark");
+  ASSERT_TRUE(skin.Active());
+  Preset(TsHintsPredefinitions::shSimply);
+  for (const bool fromSkin : {false, true}) {
+    SCOPED_TRACE(fromSkin ? "drawn from the skin" : "drawn from the preset");
+    manager_->SetUseSkinData(fromSkin);
+    ASSERT_EQ(manager_->UsesSkinData(), fromSkin);
+    auto* frame = new TFrame(nullptr);
+    frame->SetBounds(0, 0, 120, 40);
+    frame->SetParentColor(false);
+    frame->SetColor(TColor(0x0000FF));
+    auto* button = new TButton(frame);
+    button->SetParent(frame);
+    button->SetBounds(30, 8, 60, 24);
+    button->SetCaption("OK");
+    HintFrame() = frame;
+    shown_.clear();
+    TsCustomHintWindow* hint = Show(300, 300, "text");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(HintFrame(), nullptr);
+    ASSERT_EQ(shown_.size(), 1u);
+    const Bitmap32& picture = shown_.back().picture;
+    SaveOverWhite(picture, fromSkin ? "hint-frame-skin" : "hint-frame-skinned-program");
+    const auto red = [&](int x, int y) {
+      const std::uint32_t p = picture.Pixel(x, y);
+      return PixelR(p) > 200 && PixelG(p) < 60 && PixelB(p) < 60;
+    };
+    // The frame's own colour at its left, top and right edges and between
+    // its button and its sides.
+    EXPECT_TRUE(red(1, 20));
+    EXPECT_TRUE(red(60, 1));
+    EXPECT_TRUE(red(118, 20));
+    EXPECT_TRUE(red(15, 20));
+    EXPECT_FALSE(red(40, 14)) << "the button";
+  }
+  manager_->SetUseSkinData(false);
 }
 
 TEST_F(HintManagerTest, AControlsHintShowsInTheManagersWindow) {
