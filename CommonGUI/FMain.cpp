@@ -111,8 +111,24 @@ void TFormMain::BuildSkinning() {
   if (sSkinManager1->IsDefault() && Application != nullptr)
     skinHook_ = std::make_unique<TSkinApplicationHook>(*sSkinManager1, *Application);
 
+  // As the form file has it. Its preset (the ellipse, Predefinitions left
+  // as made) replaces these look values as the window loads.
   sHintManager1 = new TsHintManager(this);
   sHintManager1->SetName("sHintManager1");
+  sHintManager1->SkinSection = "HINT";
+  TsHintKind& hint = sHintManager1->HintKind;
+  hint.Bevel = 0;
+  hint.Color = clBlack;
+  hint.ColorBorderTop = clBlack;
+  hint.ColorBorderBottom = clBlack;
+  hint.Transparency = 0;
+  hint.ShadowBlur = 0;
+  hint.ShadowEnabled = false;
+  hint.ShadowOffset = 0;
+  hint.ShadowTransparency = 0;
+  hint.Font().SetName("Tahoma");
+  hint.Font().SetHeight(-11);
+  hint.Font().SetColor(clWindowText);
 }
 
 void TFormMain::BuildActions() {
