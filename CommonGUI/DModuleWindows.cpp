@@ -51,8 +51,32 @@ IExplorerShell* Explorer() { return ShellServices().explorer; }
 
 }  // namespace
 
-TdmGlobalWindows::TdmGlobalWindows(TComponent* owner, TdmGlobal& data) : TComponent(owner), data_(data) {
+// The data sets' cursors shown as the program's mouse pointer (Screen's).
+class TdmGlobalWindows::TWindowsDBScreen : public TCustomDBScreen {
+public:
+  TDBScreenCursor Cursor() const override {
+    switch (Screen != nullptr ? Screen->Cursor() : crDefault) {
+      case crDefault: return TDBScreenCursor::dcrDefault;
+      case crHourGlass: return TDBScreenCursor::dcrHourGlass;
+      case crSQLWait: return TDBScreenCursor::dcrSQLWait;
+    }
+    return TDBScreenCursor::dcrOther;
+  }
+  void SetCursor(TDBScreenCursor cursor) override {
+    if (Screen == nullptr) return;
+    switch (cursor) {
+      case TDBScreenCursor::dcrDefault: Screen->SetCursor(crDefault); break;
+      case TDBScreenCursor::dcrHourGlass: Screen->SetCursor(crHourGlass); break;
+      case TDBScreenCursor::dcrSQLWait: Screen->SetCursor(crSQLWait); break;
+      case TDBScreenCursor::dcrOther: break;  // a cursor of the program's own, left as it is
+    }
+  }
+};
+
+TdmGlobalWindows::TdmGlobalWindows(TComponent* owner, TdmGlobal& data)
+    : TComponent(owner), data_(data), dbScreen_(std::make_unique<TWindowsDBScreen>()) {
   SetName("dmGlobal");
+  previousDBScreen_ = SetDBScreen(dbScreen_.get());
   ilExplorer = new TImageList(this);
   FillImages(*ilExplorer, 16, {TProgramImage::RunningRoot, TProgramImage::Category});
   ilList = new TImageList(this);
@@ -115,6 +139,7 @@ TdmGlobalWindows::TdmGlobalWindows(TComponent* owner, TdmGlobal& data) : TCompon
 
 TdmGlobalWindows::~TdmGlobalWindows() {
   if (dmGlobalWindows == this) dmGlobalWindows = nullptr;
+  if (&DBScreen() == dbScreen_.get()) SetDBScreen(previousDBScreen_);
 }
 
 TConvertedNode* TdmGlobalWindows::GetConvertedNode() const {

@@ -1,12 +1,16 @@
 // The window side of the data module: its image lists, the task and category
 // commands and the two context menus (of the task list and of a category).
 // The commands work on the main window's task list and category explorer.
-// Main thread only.
+// While it lives, the data sets' wait cursor (DBScreen.h) is the program's
+// mouse pointer. Main thread only.
 #pragma once
+
+#include <memory>
 
 #include "ActnList.h"
 #include "AVNodes.h"
 #include "Classes.h"
+#include "DBScreen.h"
 #include "DataModule.h"
 #include "ImgList.h"
 #include "Menus.h"
@@ -57,6 +61,11 @@ private:
   void actDelCategoryUpdate(TObject* sender);
 
   TdmGlobal& data_;
+  // While the window side lives, the data sets' wait cursor shows as the
+  // mouse pointer.
+  class TWindowsDBScreen;
+  std::unique_ptr<TWindowsDBScreen> dbScreen_;
+  TCustomDBScreen* previousDBScreen_ = nullptr;
 };
 
 extern TdmGlobalWindows* dmGlobalWindows;

@@ -927,6 +927,14 @@ void TWinControl::WndProc(TMessage& message) {
       PaintHandler(reinterpret_cast<HDC>(message.WParam));
       return;
     case WM_ERASEBKGND: OnEraseBackground(message); return;
+    case WM_SETCURSOR:
+      // The program's cursor (Screen's) stands over every window's own.
+      if (Screen != nullptr && Screen->Cursor() != crDefault) {
+        ::SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        message.Result = 1;
+        return;
+      }
+      break;
     case WM_PRINT: OnPrint(message); return;
     case WM_WINDOWPOSCHANGED: OnWindowPosChanged(message); break;
     case WM_NCDESTROY: OnNcDestroy(message); return;

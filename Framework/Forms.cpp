@@ -901,6 +901,20 @@ TScreen::TScreen() : TComponent(nullptr) {
   menuFont_.SetColor(clMenuText);
 }
 
+void TScreen::SetCursor(TCursor cursor) {
+  cursor_ = cursor;
+  if (cursor != crDefault) {
+    ::SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    return;
+  }
+  POINT at{};
+  if (!GetCursorPos(&at)) return;
+  if (HWND under = WindowFromPoint(at)) {
+    const LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
+    SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(LOWORD(hit), WM_MOUSEMOVE));
+  }
+}
+
 void TScreen::FormActivated(TCustomForm* form) {
   if (form == lastActiveForm_) return;
   lastActiveForm_ = form;

@@ -232,10 +232,19 @@ struct TMonitorInfo {
   bool Primary;
 };
 
+// The program's cursor over all of its windows; crDefault lets each window
+// show its own.
+enum TCursor : int { crDefault = 0, crHourGlass = -11, crSQLWait = -17 };
+
 class TScreen : public TComponent {
 public:
   TScreen();
   LV_CLASS(TScreen, TComponent)
+  // Shows the cursor at once and, while it is not crDefault, over every
+  // window of the program (they answer WM_SETCURSOR with it); back at
+  // crDefault the window under the mouse shows its own again.
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor cursor);
   int CustomFormCount() const { return static_cast<int>(forms_.size()); }
   TCustomForm* CustomForms(int index) const { return forms_.at(static_cast<size_t>(index)); }
   int FormCount() const { return CustomFormCount(); }
@@ -266,6 +275,7 @@ private:
   TCustomForm* lastActiveForm_ = nullptr;
   TFont menuFont_;
   TFont hintFont_;
+  TCursor cursor_ = crDefault;
 };
 
 // What a hint about to be shown is about; OnShowHint and CM_HINTSHOW may

@@ -165,6 +165,10 @@ void TASQLite3DB::Connect() {
       ExecuteSQL((hexPassword_ ? "Pragma hexkey=" : "Pragma key=") + QuoteSQL(password_, '\''));
     static constexpr const char* kEncodingNames[] = {"", "UTF-8", "UTF-16", "UTF-16le", "UTF-16be"};
     if (encoding_ != ecAnsi) ExecuteSQL(std::string("PRAGMA encoding = \"") + kEncodingNames[encoding_] + "\"");
+    // Loading extensions stays off (SQLite's default; sqlite3_enable_load_extension
+    // is never called): a statement could otherwise load any library into the
+    // program with load_extension(), and nothing here needs one.
+
   } catch (...) {
     api_.sqlite3_close(handle_);
     handle_ = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ASQLite3DB.h"
+#include "DBScreen.h"
 #include "SQLiteError.h"
 
 namespace lv {
@@ -181,6 +182,7 @@ void TSQLite3CustomDataset::Close() {
 }
 
 void TSQLite3CustomDataset::FetchAllRows() {
+  const TDBCursorScope wait(sqlCursor_);
   TASQLite3DB& db = Connection();
   // Finalized on every way out of here.
   const TSQLiteStatement statement = TakeStatement();

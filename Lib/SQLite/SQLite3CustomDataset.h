@@ -64,6 +64,11 @@ public:
   // Closes and opens again, reading the rows anew; does nothing while closed.
   void Refresh();
 
+  // Whether Open shows the data-access wait cursor (DBScreen.h) while the
+  // rows are read; on at first.
+  bool SQLCursor() const { return sqlCursor_; }
+  void SetSQLCursor(bool value) { sqlCursor_ = value; }
+
   int RecordCount() const { return static_cast<int>(rows_.size()); }
   // The current row's position, 0-based; -1 when there is none or a new
   // record is being inserted.
@@ -191,6 +196,7 @@ private:
   TSQLite3CustomDataset* master_ = nullptr;
   std::vector<std::string> masterFields_;
   std::vector<TSQLite3CustomDataset*> details_;
+  bool sqlCursor_ = true;
 };
 
 }  // namespace lv

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "ASQLite3DB.h"
 #include "AVNodes.h"
 #include "CAboutDlg.h"
 #include "ControlTree.h"
@@ -40,6 +41,7 @@
 #include "FListFrame.h"
 #include "FMain.h"
 #include "FramePaint.h"
+#include "HintManager.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinProvider.h"
@@ -141,7 +143,7 @@ protected:
     module_->Create(folder_ + "\\", folder_);
     ASSERT_TRUE(module_->DatabaseOpen());
     windows_ = new TdmGlobalWindows(Application, *module_);
-    form_ = new TFormMain(Application, *windows_);
+    form_ = MakeForm<TFormMain>(Application, *windows_).release();
     Application->SetMainForm(form_);
     form_->ExecuteNewConversionWizard = [this](const std::string& fileName) {
       wizardFiles_.push_back(fileName);
@@ -262,6 +264,55 @@ TEST_F(MainForm, FormsMadeLoadingAreLaidOutAsWithout) {
   ExpectLaidOutAsWithoutLoading<TFormMain>(Application, *windows_);
   form_ = MakeForm<TFormMain>(Application, *windows_).release();
   Application->SetMainForm(form_);
+}
+
+// The main window's hint manager comes as its form file has it and takes its
+// preset, the ellipse, as the window loads: the program's hints are light
+// yellow elliptic callouts with a soft shadow, written in the screen's hint
+// font in black, drawn from the preset rather than the skin.
+TEST_F(MainForm, TheHintManagerTakesItsEllipsePresetAsTheWindowLoads) {
+  TsHintManager& hints = *form_->sHintManager1;
+  EXPECT_EQ(ActiveHintManager(), &hints);
+  EXPECT_EQ(hints.SkinSection, "HINT");
+  EXPECT_FALSE(hints.UseSkinData());
+  EXPECT_FALSE(hints.HTMLMode);
+  TsHintKind& kind = hints.HintKind;
+  EXPECT_EQ(kind.Style, TsHintStyle::hsEllipse);
+  EXPECT_EQ(kind.Color, TColor(0xC2FCFC));
+  EXPECT_EQ(kind.ColorBorderTop, TColor(0x008080));
+  EXPECT_EQ(kind.Transparency, 5);
+  EXPECT_EQ(kind.GradientPercent, 100);
+  EXPECT_TRUE(kind.ShadowEnabled);
+  EXPECT_EQ(kind.ShadowOffset, 16);
+  EXPECT_EQ(kind.ShadowBlur, 4);
+  EXPECT_EQ(kind.ShadowTransparency, 75);
+  EXPECT_EQ(kind.Bevel, 1);
+  EXPECT_EQ(kind.Font().Name(), Screen->HintFont().Name());
+  EXPECT_EQ(kind.Font().Color(), clBlack);
+}
+
+// Reading a category's tasks from the database shows the wait cursor while
+// the rows are read; afterwards the window under the mouse shows its own.
+TEST_F(MainForm, ReadingACategorysTasksShowsTheWaitCursor) {
+  const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+  TVirtualStringTree& list = *List().vstTaskList;
+  const POINT over = list.ClientToScreen({list.Width() / 2, list.Height() / 2});
+  SetCursorPos(over.x, over.y);
+  Pump();
+  int reads = 0, waiting = 0;
+  TProfileListener listener{[&](TASQLite3DB&, const std::string& sql, std::uint64_t) {
+    if (sql.find("from Conversions where") == std::string::npos) return;
+    ++reads;
+    if (Screen->Cursor() == crSQLWait && GetCursor() == wait) ++waiting;
+  }};
+  TProfileListeners::Add(&listener);
+  form_->FrameExplorer->SelectNodeByID(1);
+  Pump();
+  TProfileListeners::Remove(&listener);
+  ASSERT_GT(reads, 0);
+  EXPECT_EQ(waiting, reads);
+  EXPECT_EQ(Screen->Cursor(), crDefault);
+  EXPECT_NE(GetCursor(), wait);
 }
 
 TEST_F(MainForm, OpensWithTheRunningRootSelectedAndTheStoredCategories) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "DBScreen.h"
 #include "SQLiteError.h"
 #include "SQLiteTestFolder.h"
 
@@ -116,6 +119,70 @@ TEST_F(ASQLite3Query, RepeatedColumnNamesGetANumber) {
   EXPECT_EQ(query.Fields(1).FieldName(), "name_1");
   EXPECT_EQ(query.Fields(2).FieldName(), "NAME_2");
   EXPECT_THROW(query.FieldByName("Missing"), ESQLiteError);
+}
+
+// A screen that keeps every cursor it is given.
+class TRecordingScreen : public lv::TCustomDBScreen {
+public:
+  void SetCursor(lv::TDBScreenCursor cursor) override {
+    set.push_back(cursor);
+    TCustomDBScreen::SetCursor(cursor);
+  }
+  std::vector<lv::TDBScreenCursor> set;
+};
+
+// While a data set reads its rows the data-access wait cursor shows (when
+// its SQLCursor is on), and the cursor before comes back afterwards, also
+// when the reading fails; a wait cursor left from before gives way to the
+// default one.
+TEST_F(ASQLite3Query, ReadingRowsShowsTheWaitCursorAndGivesTheOldOneBack) {
+  using enum lv::TDBScreenCursor;
+  struct Case {
+    const char* name;
+    bool sqlCursor;
+    const char* sql;
+    lv::TDBScreenCursor before, during, after;
+    bool fails = false;
+  };
+  const Case cases[] = {
+      {"default before", true, "select * from categories", dcrDefault, dcrSQLWait, dcrDefault},
+      {"hourglass before", true, "select * from categories", dcrHourGlass, dcrSQLWait, dcrHourGlass},
+      {"wait before", true, "select * from categories", dcrSQLWait, dcrSQLWait, dcrDefault},
+      {"cursor off", false, "select * from categories", dcrHourGlass, dcrHourGlass, dcrHourGlass},
+      {"failing", true, "select ID, abs(-9223372036854775807 - ID) from categories", dcrOther, dcrSQLWait,
+       dcrOther, true},
+  };
+  TRecordingScreen screen;
+  lv::TCustomDBScreen* const saved = lv::SetDBScreen(&screen);
+  std::vector<lv::TDBScreenCursor> during;
+  lv::TProfileListener listener{[&](lv::TASQLite3DB&, const std::string& sql, std::uint64_t) {
+    if (sql.rfind("select", 0) == 0) during.push_back(lv::DBScreen().Cursor());
+  }};
+  lv::TProfileListeners::Add(&listener);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen.TCustomDBScreen::SetCursor(c.before);
+    screen.set.clear();
+    during.clear();
+    lv::TASQLite3Query query(db);
+    EXPECT_TRUE(query.SQLCursor());
+    query.SetSQLCursor(c.sqlCursor);
+    query.SetSQL(c.sql);
+    bool failed = false;
+    try {
+      query.Open();
+      EXPECT_EQ(query.RecordCount(), 3);
+    } catch (const ESQLiteError&) {
+      failed = true;
+      EXPECT_FALSE(query.Active());
+    }
+    EXPECT_EQ(failed, c.fails);
+    EXPECT_EQ(during, std::vector<lv::TDBScreenCursor>{c.during});
+    EXPECT_EQ(screen.Cursor(), c.after);
+    EXPECT_EQ(screen.set.empty(), !c.sqlCursor);
+  }
+  lv::TProfileListeners::Remove(&listener);
+  lv::SetDBScreen(saved);
 }
 
 }  // namespace
