@@ -273,8 +273,9 @@ void OnSysCommand(TsSkinProvider& p, TMessage& m) {
     }
   }
   // An outline move or size takes the mouse here; the outline itself is
-  // drawn from the first move on (the router's mouse handling).
-  if (p.ResizeMode == TsResizeMode::rmBorder) BeginOutlineCapture(p, m.WParam);
+  // drawn from the first move on (the router's mouse handling). The commands
+  // of a press that starts the outline stay with it.
+  if (p.ResizeMode == TsResizeMode::rmBorder && BeginOutlineCapture(p, m.WParam)) return;
 
   if (mdiChild) {
     MdiChildCommand(p, m);

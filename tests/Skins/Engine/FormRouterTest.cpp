@@ -18,6 +18,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -311,6 +312,111 @@ TEST(FormRouter, MoveAndSizeCommandsOfAnOutlineFormTakeTheMouseFirst) {
     ReleaseCapture();
     g.OutlineHitCode = 0;
   }
+}
+
+// Input as the mouse and keyboard give it, sent from a thread of its own so
+// that a modal loop of the form's thread cannot stop it.
+void SendMouse(DWORD flags, POINT at = {}) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  if ((flags & MOUSEEVENTF_MOVE) != 0) {
+    input.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
+  }
+  SendInput(1, &input, sizeof(input));
+}
+void SendKey(WORD key, bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &input, sizeof(input));
+}
+
+// A strip of the screen as it shows now.
+Bitmap32 ScreenPart(const RECT& r) {
+  HDC screen = GetDC(nullptr);
+  Bitmap32 part = CopyFromDC(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  ReleaseDC(nullptr, screen);
+  return part;
+}
+
+// The outline of a form that moves through one (ResizeMode rmBorder) follows
+// the mouse from where it was pressed on the caption: the screen shows one
+// outline, where the form will go, and none where it was before; the
+// release puts the form there, also with Ctrl or Shift held.
+TEST(FormRouter, AnOutlineMoveFollowsTheMouseAndPutsTheFormWhereItWasLetGo) {
+  BOOL fullDrag = FALSE;
+  SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &fullDrag, 0);
+  SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0);
+  for (const WORD key : {WORD(0), WORD(VK_CONTROL), WORD(VK_SHIFT)}) {
+    SCOPED_TRACE(key);
+    SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+    TsSkinProvider& p = f.Provider();
+    ASSERT_FALSE(p.ExtBorder);
+    p.ResizeMode = TsResizeMode::rmBorder;
+    SetForegroundWindow(f.Window());
+    Pump();
+    RECT before{};
+    GetWindowRect(f.Window(), &before);
+    const POINT press{before.left + 150, before.top + p.TopBorderWidth(false) + 6};
+    SetCursorPos(press.x, press.y);
+    Pump();
+    const Bitmap32 shownBefore = ScreenPart(before);
+    const POINT shift{60, 45};
+
+    // Press, two moves, a look at the screen, the release (with the key),
+    // and an Escape that ends any move loop of the system's.
+    HANDLE moved = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE looked = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread input([&] {
+      SendMouse(MOUSEEVENTF_LEFTDOWN);
+      Sleep(300);
+      SendMouse(MOUSEEVENTF_MOVE, {press.x + shift.x / 2, press.y + shift.y / 2});
+      Sleep(200);
+      SendMouse(MOUSEEVENTF_MOVE, {press.x + shift.x, press.y + shift.y});
+      Sleep(300);
+      SetEvent(moved);
+      WaitForSingleObject(looked, 5000);
+      if (key != 0) SendKey(key, true);
+      SendMouse(MOUSEEVENTF_LEFTUP);
+      if (key != 0) SendKey(key, false);
+      Sleep(300);
+      SendKey(VK_ESCAPE, true);
+      SendKey(VK_ESCAPE, false);
+    });
+    ASSERT_TRUE(engine_test::PumpUntil([&] { return WaitForSingleObject(moved, 0) == WAIT_OBJECT_0; }, 5000));
+    const Bitmap32 shownMoved = ScreenPart(before);
+    SetEvent(looked);
+    engine_test::PumpUntil([] { return false; }, 800);
+    input.join();
+    CloseHandle(moved);
+    CloseHandle(looked);
+
+    // The caption row of the form as it was: its left part lies outside the
+    // moved outline and shows what it showed; the moved outline's top row
+    // shows it inverted.
+    const int width = before.right - before.left, height = before.bottom - before.top;
+    int kept = 0, inverted = 0;
+    for (int x = 4; x < shift.x - 4; ++x)
+      kept += shownMoved.Pixel(x, 0) == shownBefore.Pixel(x, 0) ? 1 : 0;
+    for (int x = shift.x + 4; x < width - 4; ++x)
+      inverted += (shownMoved.Pixel(x, shift.y) & 0xFFFFFF) == (~shownBefore.Pixel(x, shift.y) & 0xFFFFFF) ? 1 : 0;
+    EXPECT_EQ(kept, shift.x - 8) << "the outline where the form was is erased";
+    EXPECT_EQ(inverted, width - shift.x - 8) << "one outline where the form goes";
+    RECT after{};
+    GetWindowRect(f.Window(), &after);
+    EXPECT_EQ(after.left, before.left + shift.x);
+    EXPECT_EQ(after.top, before.top + shift.y);
+    EXPECT_EQ(after.right - after.left, width);
+    EXPECT_EQ(after.bottom - after.top, height);
+    EXPECT_FALSE(ProviderGlobals().OutlineDragActive);
+    EXPECT_NE(GetCapture(), f.Window());
+    if (ProviderGlobals().OutlineDragActive) EndOutlineDrag(p);
+  }
+  SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, fullDrag, nullptr, 0);
 }
 
 // Until the skin draws a menu line, a form's menu bar is the system's: a
