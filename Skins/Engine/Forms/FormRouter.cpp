@@ -669,7 +669,8 @@ void TrackOutline(TsSkinProvider& p, const TMessage& m) {
     return;
   }
   if (g.OutlineFirstMove) {
-    g.OutlineOffset = at;
+    // Without a press that started the outline, it sizes from here.
+    if (!g.OutlineDragActive) g.OutlineOffset = at;
     g.OutlineFirstMove = false;
   }
   if (!g.OutlineDragActive) return;

@@ -242,10 +242,9 @@ void BeginOutlineDrag(TsSkinProvider& provider, int x, int y) {
   g.OutlineSavedDC = SaveDC(g.OutlineDC);
   g.OutlineRect = RECT{form.Left(), form.Top(), form.Left() + form.Width(), form.Top() + form.Height()};
   SetROP2(g.OutlineDC, R2_NOT);
-  if (g.OutlineMoving) {
-    // The outline follows the pointer from where it was pressed.
-    g.OutlineOffset = POINT{x, y};
-  } else {
+  // The outline follows the pointer from where it was pressed.
+  g.OutlineOffset = POINT{x, y};
+  if (!g.OutlineMoving) {
     g.OutlineMinWidth = form.Constraints().MinWidth;
     g.OutlineMinHeight = form.Constraints().MinHeight;
   }

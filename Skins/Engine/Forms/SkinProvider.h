@@ -351,7 +351,7 @@ struct TProviderGlobals {
   bool OutlineMoving = false;
   int OutlineHitCode = 0;
   RECT OutlineRect{};
-  POINT OutlineOffset{};  // a move: the pointer's last place; a size: where it started
+  POINT OutlineOffset{};  // a move: the pointer's last place; a size: where it went down
   int OutlineMinWidth = 0, OutlineMinHeight = 0;
   POINT OutlineLast{};  // where the outline was drawn last
   HWND OutlineDesktop = nullptr;

@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -343,14 +344,62 @@ Bitmap32 ScreenPart(const RECT& r) {
   return part;
 }
 
+// Windows drawn whole while dragged (the outline of rmBorder needs it), for
+// the scope of one test.
+class FullDragWindows {
+public:
+  FullDragWindows() {
+    SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &saved_, 0);
+    SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0);
+  }
+  ~FullDragWindows() { SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, saved_, nullptr, 0); }
+  FullDragWindows(const FullDragWindows&) = delete;
+  FullDragWindows& operator=(const FullDragWindows&) = delete;
+
+private:
+  BOOL saved_ = FALSE;
+};
+
+// A drag with the left button from a screen point by shift, in two moves,
+// released with key held (0 none); look runs while the button is still down
+// after the second move. An Escape follows that ends any move or size loop
+// of the system's.
+void DragWithTheMouse(POINT from, POINT shift, WORD key, const std::function<void()>& look) {
+  SetCursorPos(from.x, from.y);
+  Pump();
+  HANDLE moved = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE looked = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread input([&] {
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    Sleep(300);
+    SendMouse(MOUSEEVENTF_MOVE, {from.x + shift.x / 2, from.y + shift.y / 2});
+    Sleep(200);
+    SendMouse(MOUSEEVENTF_MOVE, {from.x + shift.x, from.y + shift.y});
+    Sleep(300);
+    SetEvent(moved);
+    WaitForSingleObject(looked, 5000);
+    if (key != 0) SendKey(key, true);
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    if (key != 0) SendKey(key, false);
+    Sleep(300);
+    SendKey(VK_ESCAPE, true);
+    SendKey(VK_ESCAPE, false);
+  });
+  engine_test::PumpUntil([&] { return WaitForSingleObject(moved, 0) == WAIT_OBJECT_0; }, 5000);
+  look();
+  SetEvent(looked);
+  engine_test::PumpUntil([] { return false; }, 800);
+  input.join();
+  CloseHandle(moved);
+  CloseHandle(looked);
+}
+
 // The outline of a form that moves through one (ResizeMode rmBorder) follows
 // the mouse from where it was pressed on the caption: the screen shows one
 // outline, where the form will go, and none where it was before; the
 // release puts the form there, also with Ctrl or Shift held.
 TEST(FormRouter, AnOutlineMoveFollowsTheMouseAndPutsTheFormWhereItWasLetGo) {
-  BOOL fullDrag = FALSE;
-  SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &fullDrag, 0);
-  SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0);
+  FullDragWindows fullDrag;
   for (const WORD key : {WORD(0), WORD(VK_CONTROL), WORD(VK_SHIFT)}) {
     SCOPED_TRACE(key);
     SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
@@ -366,34 +415,8 @@ TEST(FormRouter, AnOutlineMoveFollowsTheMouseAndPutsTheFormWhereItWasLetGo) {
     Pump();
     const Bitmap32 shownBefore = ScreenPart(before);
     const POINT shift{60, 45};
-
-    // Press, two moves, a look at the screen, the release (with the key),
-    // and an Escape that ends any move loop of the system's.
-    HANDLE moved = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE looked = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::thread input([&] {
-      SendMouse(MOUSEEVENTF_LEFTDOWN);
-      Sleep(300);
-      SendMouse(MOUSEEVENTF_MOVE, {press.x + shift.x / 2, press.y + shift.y / 2});
-      Sleep(200);
-      SendMouse(MOUSEEVENTF_MOVE, {press.x + shift.x, press.y + shift.y});
-      Sleep(300);
-      SetEvent(moved);
-      WaitForSingleObject(looked, 5000);
-      if (key != 0) SendKey(key, true);
-      SendMouse(MOUSEEVENTF_LEFTUP);
-      if (key != 0) SendKey(key, false);
-      Sleep(300);
-      SendKey(VK_ESCAPE, true);
-      SendKey(VK_ESCAPE, false);
-    });
-    ASSERT_TRUE(engine_test::PumpUntil([&] { return WaitForSingleObject(moved, 0) == WAIT_OBJECT_0; }, 5000));
-    const Bitmap32 shownMoved = ScreenPart(before);
-    SetEvent(looked);
-    engine_test::PumpUntil([] { return false; }, 800);
-    input.join();
-    CloseHandle(moved);
-    CloseHandle(looked);
+    Bitmap32 shownMoved;
+    DragWithTheMouse(press, shift, key, [&] { shownMoved = ScreenPart(before); });
 
     // The caption row of the form as it was: its left part lies outside the
     // moved outline and shows what it showed; the moved outline's top row
@@ -416,7 +439,31 @@ TEST(FormRouter, AnOutlineMoveFollowsTheMouseAndPutsTheFormWhereItWasLetGo) {
     EXPECT_NE(GetCapture(), f.Window());
     if (ProviderGlobals().OutlineDragActive) EndOutlineDrag(p);
   }
-  SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, fullDrag, nullptr, 0);
+}
+
+// Sizing through an outline from the border the mouse went down on: the
+// form takes the outline's rectangle when the button goes up.
+TEST(FormRouter, AnOutlineSizeFromTheLeftBorderMovesOnlyThatEdge) {
+  FullDragWindows fullDrag;
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  TsSkinProvider& p = f.Provider();
+  ASSERT_FALSE(p.ExtBorder);
+  p.ResizeMode = TsResizeMode::rmBorder;
+  SetForegroundWindow(f.Window());
+  Pump();
+  RECT before{};
+  GetWindowRect(f.Window(), &before);
+  const POINT press{before.left + 1, (before.top + before.bottom) / 2};
+  ASSERT_EQ(SendMessageW(f.Window(), WM_NCHITTEST, 0, MAKELPARAM(press.x, press.y)), HTLEFT);
+  DragWithTheMouse(press, {-50, 20}, 0, [] {});
+  RECT after{};
+  GetWindowRect(f.Window(), &after);
+  EXPECT_EQ(after.left, before.left - 50);
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_EQ(after.right, before.right);
+  EXPECT_EQ(after.bottom, before.bottom);
+  EXPECT_FALSE(ProviderGlobals().OutlineDragActive);
+  if (ProviderGlobals().OutlineDragActive) EndOutlineDrag(p);
 }
 
 // Until the skin draws a menu line, a form's menu bar is the system's: a
