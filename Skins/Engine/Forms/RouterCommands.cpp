@@ -22,6 +22,7 @@
 #include "MdiForm.h"
 #include "RouterState.h"
 #include "SkinAppHook.h"
+#include "SkinBoundary.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinMenuPainter.h"
@@ -458,7 +459,7 @@ bool RouteNotification(TsSkinProvider& p, TMessage& m) {
       return true;
     case kSkinEditorMessage:
       switch (m.WParam) {
-        case 1: p.HostForm->Close(); break;
+        case 1: RunProgramCode([&] { p.HostForm->Close(); }); break;
         case 3: p.CallSavedWindowProc(m); break;
         case 4: m.Result = 1; break;
         default: break;

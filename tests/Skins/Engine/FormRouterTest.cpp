@@ -241,6 +241,20 @@ TEST(FormRouter, AUserButtonsFailureReachesTheProgram) {
   EXPECT_EQ(f.HitTest(close.x, close.y), HTCLOSE);
 }
 
+// The skin editor closes the form: what the program's own handlers throw on
+// the way reaches the program, as any close of theirs would.
+TEST(FormRouter, TheEditorsCloseLetsTheProgramsFailureThrough) {
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  f.Form().OnCloseQuery = [](TObject*, bool&) { throw std::runtime_error("the close failed"); };
+  std::vector<std::string> errors;
+  const auto previous = Application->OnException;
+  Application->OnException = [&](TObject*, const std::string& message) { errors.push_back(message); };
+  SendMessageW(f.Window(), kSkinEditorMessage, 1, 0);
+  Application->OnException = previous;
+  f.Form().OnCloseQuery = nullptr;
+  EXPECT_EQ(errors, std::vector<std::string>{"the close failed"});
+}
+
 // What the form's own procedure throws on a message that the skin hands on
 // reaches the program once, and the form had the message once.
 TEST(FormRouter, AFailureOfTheFormsOwnProcedureReachesTheProgramOnce) {
