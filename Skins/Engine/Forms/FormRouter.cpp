@@ -55,6 +55,16 @@ TProviderGlobals& G() { return ProviderGlobals(); }
 
 void PassOn(TsSkinProvider& p, TMessage& m) { p.CallSavedWindowProc(m); }
 
+// Raised while a press on the frame of an rmBorder form starts its outline.
+bool gOutlinePress = false;
+class TOutlinePress {
+public:
+  TOutlinePress() { gOutlinePress = true; }
+  ~TOutlinePress() { gOutlinePress = false; }
+  TOutlinePress(const TOutlinePress&) = delete;
+  TOutlinePress& operator=(const TOutlinePress&) = delete;
+};
+
 TCustomForm& Form(TsSkinProvider& p) { return *p.HostForm; }
 HWND Window(TsSkinProvider& p) { return p.FormWindow(); }
 bool IsMdiChild(TsSkinProvider& p) { return Form(p).FormStyle() == TFormStyle::fsMDIChild; }
@@ -428,13 +438,21 @@ void OnNcLButtonDown(TsSkinProvider& p, TMessage& m) {
   SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &fullDrag, 0);
   if (!fullDrag) return PassOn(p, m);
   if (p.ResizeMode == TsResizeMode::rmBorder && Form(p).Enabled() && code != HTMENU) {
-    if (code == HTCAPTION) PassOn(p, m);
-    G().OutlineMoving = !IsSizingBorderCode(code);
-    SendMessageW(Window(p), WM_SYSCOMMAND, G().OutlineMoving ? SC_MOVE : SC_SIZE, 0);
+    {
+      // The move or size commands of this press are the outline's: the
+      // system's own move loop must not take the mouse from it.
+      TOutlinePress press;
+      if (code == HTCAPTION) PassOn(p, m);
+      if (!ProviderAlive(&p)) return;
+      G().OutlineMoving = !IsSizingBorderCode(code);
+      SendMessageW(Window(p), WM_SYSCOMMAND, G().OutlineMoving ? SC_MOVE : SC_SIZE, 0);
+    }
+    if (!ProviderAlive(&p)) return;
     // The size command forgets the grabbed border (as it must for a size
     // from the keyboard); the outline sizes from the border pressed.
     if (!G().OutlineMoving) G().OutlineHitCode = code;
-    BeginOutlineDrag(p);
+    const POINT at = MessagePoint(m);
+    BeginOutlineDrag(p, at.x, at.y);
     return;
   }
   TsSkinManager* manager = p.Manager();
@@ -510,8 +528,11 @@ HWND ActiveMdiChild(TsSkinProvider& p) {
 
 void OnNcLButtonUp(TsSkinProvider& p, TMessage& m) {
   if (!p.DrawNonClientArea()) return PassOn(p, m);
-  if (p.ExtBorder) ResolveBorderHitCode(p, m);
-  const int code = static_cast<int>(m.WParam);
+  // A client release carries the keys held (MK_SHIFT, MK_CONTROL...), not a
+  // hit code: it is never a title button's.
+  const bool client = m.Msg == WM_LBUTTONUP;
+  if (p.ExtBorder && !client) ResolveBorderHitCode(p, m);
+  const int code = client ? HTNOWHERE : static_cast<int>(m.WParam);
   const bool pressed = G().TitleButtonPressed;
   HWND window = Window(p);
   switch (code) {
@@ -631,6 +652,7 @@ void OnNcRButtonUp(TsSkinProvider& p, TMessage& m) {
 // ---- hover and the outline ------------------------------------------------
 
 // Moves or sizes the outline with the mouse, keeping the form's minimum size.
+// Each step erases the outline where it was drawn last and draws it anew.
 void TrackOutline(TsSkinProvider& p, const TMessage& m) {
   TProviderGlobals& g = G();
   if (!Form(p).Enabled()) return;
@@ -640,25 +662,28 @@ void TrackOutline(TsSkinProvider& p, const TMessage& m) {
   if (g.OutlineMoving) {
     g.OutlineFirstMove = false;
     if (!g.OutlineDragActive) return;
-    DrawDragOutline(p, at.x, at.y);
+    DrawDragOutline(p, r.left, r.top);
     OffsetRect(&r, at.x - g.OutlineOffset.x, at.y - g.OutlineOffset.y);
     g.OutlineOffset = at;
-    DrawDragOutline(p, at.x, at.y);
+    DrawDragOutline(p, r.left, r.top);
     return;
   }
   if (g.OutlineFirstMove) {
-    g.OutlineOffset = at;
+    // Without a press that started the outline, it sizes from here.
+    if (!g.OutlineDragActive) g.OutlineOffset = at;
     g.OutlineFirstMove = false;
   }
   if (!g.OutlineDragActive) return;
-  DrawDragOutline(p, at.x, at.y);
-  RECT form{};
-  GetWindowRect(Window(p), &form);
-  const PixelRect moved = SizeOutline({r.left, r.top, r.right, r.bottom}, {form.left, form.top, form.right, form.bottom},
-                                      g.OutlineHitCode, at.x - g.OutlineOffset.x, at.y - g.OutlineOffset.y,
-                                      g.OutlineMinWidth, g.OutlineMinHeight);
+  DrawDragOutline(p, r.left, r.top);
+  // The form's own place (an MDI child's in its parent's client area), as
+  // the outline is kept.
+  TCustomForm& form = Form(p);
+  const PixelRect bounds{form.Left(), form.Top(), form.Left() + form.Width(), form.Top() + form.Height()};
+  const PixelRect moved = SizeOutline({r.left, r.top, r.right, r.bottom}, bounds, g.OutlineHitCode,
+                                      at.x - g.OutlineOffset.x, at.y - g.OutlineOffset.y, g.OutlineMinWidth,
+                                      g.OutlineMinHeight);
   r = RECT{moved.Left, moved.Top, moved.Right, moved.Bottom};
-  DrawDragOutline(p, at.x, at.y);
+  DrawDragOutline(p, r.left, r.top);
 }
 
 void OnMouseMove(TsSkinProvider& p, TMessage& m) {
@@ -994,16 +1019,17 @@ void ShowSystemMenuBelowIcon(TsSkinProvider& p) {
                    origin.y + p.TopFrameInset() + (icon.bottom - icon.top) + p.TopBorderWidth(false));
 }
 
-void BeginOutlineCapture(TsSkinProvider& provider, WPARAM command) {
+bool BeginOutlineCapture(TsSkinProvider& provider, WPARAM command) {
   TProviderGlobals& g = ProviderGlobals();
   const WPARAM kind = command & 0xFFF0;
   if ((kind != SC_MOVE && kind != SC_SIZE) || provider.HostForm == nullptr || !provider.HostForm->Enabled() ||
       g.OutlineDragActive)
-    return;
+    return false;
   SetCapture(provider.FormWindow());
   g.OutlineFirstMove = true;
   g.OutlineMoving = kind == SC_MOVE;
   if (kind == SC_SIZE) g.OutlineHitCode = 0;
+  return gOutlinePress;
 }
 
 void TsSkinProvider::CallSavedWindowProc(TMessage& message) {

@@ -24,7 +24,9 @@ bool OpenMaximisedChildSystemMenu(TsSkinProvider& parent);
 // SC_MOVE or SC_SIZE of a form that moves and sizes through an outline
 // (ResizeMode rmBorder): the form takes the mouse and the outline waits for
 // its first move. The state router calls it before the command goes on;
-// nothing while the form is disabled or an outline is active.
-void BeginOutlineCapture(TsSkinProvider& provider, WPARAM command);
+// nothing while the form is disabled or an outline is active. True when the
+// command comes from a press on the frame that starts the outline: it is not
+// handed to the system then (its own move or size loop would take the mouse).
+bool BeginOutlineCapture(TsSkinProvider& provider, WPARAM command);
 
 }  // namespace lv

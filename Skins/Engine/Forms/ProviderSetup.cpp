@@ -232,7 +232,7 @@ RECT OutlineRect(const TsSkinProvider& provider, int x, int y) {
 
 }  // namespace
 
-void BeginOutlineDrag(TsSkinProvider& provider) {
+void BeginOutlineDrag(TsSkinProvider& provider, int x, int y) {
   TProviderGlobals& g = ProviderGlobals();
   TCustomForm& form = *provider.HostForm;
   if (!form.Enabled() || g.OutlineDragActive) return;
@@ -240,18 +240,15 @@ void BeginOutlineDrag(TsSkinProvider& provider) {
   g.OutlineDesktop = GetDesktopWindow();
   g.OutlineDC = GetWindowDC(g.OutlineDesktop);
   g.OutlineSavedDC = SaveDC(g.OutlineDC);
-  g.OutlineRect.left = form.Left();
-  g.OutlineRect.top = form.Top();
+  g.OutlineRect = RECT{form.Left(), form.Top(), form.Left() + form.Width(), form.Top() + form.Height()};
   SetROP2(g.OutlineDC, R2_NOT);
-  if (g.OutlineMoving) {
-    DrawDragOutline(provider, form.Left(), form.Top());
-  } else {
+  // The outline follows the pointer from where it was pressed.
+  g.OutlineOffset = POINT{x, y};
+  if (!g.OutlineMoving) {
     g.OutlineMinWidth = form.Constraints().MinWidth;
     g.OutlineMinHeight = form.Constraints().MinHeight;
-    g.OutlineRect.right = form.Left() + form.Width();
-    g.OutlineRect.bottom = form.Top() + form.Height();
-    DrawDragOutline(provider, form.Left(), form.Top());
   }
+  DrawDragOutline(provider, form.Left(), form.Top());
 }
 
 void DrawDragOutline(TsSkinProvider& provider, int x, int y) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "BorderForm.h"
+#include "ControlTree.h"
 #include "FormAnimations.h"
 #include "FormMenuLine.h"
 #include "FormTaskbar.h"
@@ -21,6 +22,7 @@
 #include "MdiForm.h"
 #include "RouterState.h"
 #include "SkinAppHook.h"
+#include "SkinBoundary.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinMenuPainter.h"
@@ -65,15 +67,6 @@ void SendToChildControls(TCustomForm& form, const TMessage& message) {
     if (TControl* child = form.Controls(i)) child->Perform(message.Msg, message.WParam, message.LParam);
 }
 
-// Repaints the form's windowed children once an update has ended.
-void RepaintChildrenAfterUpdate(TCustomForm& form) {
-  for (int i = 0; i < form.ControlCount(); ++i) {
-    auto* child = dynamic_cast<TWinControl*>(form.Controls(i));
-    if (child != nullptr && child->HandleAllocated() && IsWindowVisible(child->Handle()))
-      RedrawWindow(child->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-  }
-}
-
 // The popup menus' border records of the old skin go (the skinned menus keep
 // them; without those menus there are none).
 void ClearMenuInfoList() {
@@ -86,6 +79,13 @@ HWND MdiClientOf(const TsSkinProvider& p) {
 }
 
 bool IsMdiParent(const TsSkinProvider& p) { return p.HostForm->FormStyle() == TFormStyle::fsMDIForm; }
+
+bool FormBackgroundVaries(const TsSkinProvider& p) {
+  const TsSkinManager* manager = p.Manager();
+  if (manager == nullptr || !manager->IsValidSectionIndex(p.SkinData->SectionIndex)) return false;
+  const TsGeneralData& section = manager->SectionTable()[size_t(p.SkinData->SectionIndex)];
+  return section.GradientPercent + section.ImagePercent > 0;
+}
 
 void ApplyGlobalColor(TsSkinProvider& p) {
   if (p.UseGlobalColor() && !p.SkinData->CustomColor() && p.Manager() != nullptr)
@@ -290,7 +290,8 @@ void SkinnedCommand(TsSkinProvider& p, TMessage& m) {
       break;
     case SkinCmdBackgroundChanged: p.SkinData->BackgroundChanged = true; break;
     case SkinCmdGetComplexBackground:
-      m.Result = m.LParam = p.SkinData->HasComplexBackground() ? 1 : 0;
+      // Only a gradient or an image makes the form's background vary.
+      m.Result = m.LParam = FormBackgroundVaries(p) ? 1 : 0;
       break;
     case SkinCmdGetColor: m.Result = LRESULT(p.SkinData->GetBackgroundColor(0, window)); break;
     case SkinCmdSkinChildren:
@@ -395,7 +396,7 @@ bool RouteNotification(TsSkinProvider& p, TMessage& m) {
         if (!p.Destroying() && p.SkinData->CacheBitmap) *p.SkinData->CacheBitmap = Bitmap32(0, 0);
         FreeTitleButtonTimers(p);
       } else if (p.HostForm->Parent() != nullptr) {
-        RepaintChildrenAfterUpdate(*p.HostForm);
+        RepaintChildControlsAfterUpdate(*p.HostForm);
       }
       return true;
     case CM_ENABLEDCHANGED:
@@ -458,7 +459,7 @@ bool RouteNotification(TsSkinProvider& p, TMessage& m) {
       return true;
     case kSkinEditorMessage:
       switch (m.WParam) {
-        case 1: p.HostForm->Close(); break;
+        case 1: RunProgramCode([&] { p.HostForm->Close(); }); break;
         case 3: p.CallSavedWindowProc(m); break;
         case 4: m.Result = 1; break;
         default: break;
@@ -470,9 +471,15 @@ bool RouteNotification(TsSkinProvider& p, TMessage& m) {
       TProviderGlobals& globals = ProviderGlobals();
       if (m.Result == 0 && p.FormWindow() != nullptr && p.FormWindow() == globals.PreviewWindow &&
           !globals.CopyDataBusy && m.LParam != 0 && p.Manager() != nullptr) {
-        globals.CopyDataBusy = true;
+        // Busy only while this skin is applied, however its apply ends.
+        struct TBusy {
+          bool& flag;
+          explicit TBusy(bool& f) : flag(f) { flag = true; }
+          ~TBusy() { flag = false; }
+          TBusy(const TBusy&) = delete;
+          TBusy& operator=(const TBusy&) = delete;
+        } busy(globals.CopyDataBusy);
         HandleSkinEditorCopyData(m, *p.Manager());
-        globals.CopyDataBusy = false;
       }
       return true;
     }

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "BorderForm.h"
+#include "ControlTree.h"
 #include "CreationHook.h"
 #include "FormAnimations.h"
 #include "FormMenuLine.h"
@@ -74,14 +75,6 @@ void PassWithoutMinimizeAnimation(TsSkinProvider& p, TMessage& m) {
   if (was) SetMinimizeAnimation(false);
   p.CallSavedWindowProc(m);
   if (was) SetMinimizeAnimation(true);
-}
-
-void RepaintVisibleChildren(TCustomForm& form) {
-  for (int i = 0; i < form.ControlCount(); ++i) {
-    auto* child = dynamic_cast<TWinControl*>(form.Controls(i));
-    if (child != nullptr && child->HandleAllocated() && IsWindowVisible(child->Handle()))
-      RedrawWindow(child->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-  }
 }
 
 void SetChildrenRedraw(TCustomForm& form, bool on) {
@@ -189,7 +182,7 @@ void MdiChildCommand(TsSkinProvider& p, TMessage& m) {
       p.CallSavedWindowProc(m);
       if (ProviderAlive(&p) && !p.Destroying()) SetHotTitleButton(p, 0, false);
       if (parentAlive()) parent->InMenuLoop = 0;
-      if (max && skinner && parentAlive()) RefreshMdiParentFrame(true);
+      if (max && parentAlive()) RefreshMdiParentFrame(true);
       return;
     }
     case SC_RESTORE:
@@ -273,8 +266,9 @@ void OnSysCommand(TsSkinProvider& p, TMessage& m) {
     }
   }
   // An outline move or size takes the mouse here; the outline itself is
-  // drawn from the first move on (the router's mouse handling).
-  if (p.ResizeMode == TsResizeMode::rmBorder) BeginOutlineCapture(p, m.WParam);
+  // drawn from the first move on (the router's mouse handling). The commands
+  // of a press that starts the outline stay with it.
+  if (p.ResizeMode == TsResizeMode::rmBorder && BeginOutlineCapture(p, m.WParam)) return;
 
   if (mdiChild) {
     MdiChildCommand(p, m);
@@ -336,7 +330,7 @@ void OnActivate(TsSkinProvider& p, TMessage& m) {
   if (LOWORD(m.WParam) != WA_ACTIVE) return;
   if (!p.Designing()) PrepareFormMenus(p);
   if (p.SysMenu) p.SysMenu->UpdateItems();
-  if (p.HostForm->BorderStyle() == TFormBorderStyle::bsNone) RepaintVisibleChildren(*p.HostForm);
+  if (p.HostForm->BorderStyle() == TFormBorderStyle::bsNone) RepaintChildControlsAfterUpdate(*p.HostForm);
 }
 
 // ---- Showing ----------------------------------------------------------------
@@ -514,6 +508,12 @@ void OnWindowPosChanging(TsSkinProvider& p, TMessage& m) {
     }
     if ((p.FrameStateBits & (fsbStretchedHeight | fsbStretchedWidth)) != 0) {
       if ((p.FrameStateBits & fsbStretchedHeight) != 0) {
+        // A drag by the caption only moves: the height comes back with it.
+        if ((pos->flags & SWP_NOSIZE) != 0) {
+          pos->cx = WindowWidthOf(window);
+          pos->cy = WindowHeightOf(window);
+          pos->flags &= ~UINT(SWP_NOSIZE);
+        }
         const TVerticalMove back = UnstretchHeight({pos->y, pos->cy}, p.HostForm->Top(), p.StretchRestoreBounds.top,
                                                    p.StretchRestoreBounds.bottom);
         pos->y = back.Y;
@@ -533,10 +533,13 @@ void OnWindowPosChanging(TsSkinProvider& p, TMessage& m) {
                                                 (pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) == 0 &&
                                                 (pos->cx < p.PrevClientRect.right || pos->cy < p.PrevClientRect.bottom) &&
                                                 !SkinnedScrollBarShown(p)) {
+      // The border keeps its larger picture until the form has its new
+      // size: the form goes directly above it meanwhile.
       p.FrameStateBits |= fsbMovingBorder;
       SetWindowRgn(border, p.ExtBorder->CreateBorderRegion(pos->cx, pos->cy), FALSE);
-      SetWindowPos(window, border, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
+      if (HWND above = GetWindow(border, GW_HWNDPREV); above != window)
+        SetWindowPos(window, above != nullptr ? above : HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
       p.FrameStateBits &= ~unsigned(fsbMovingBorder);
     }
   }
@@ -671,11 +674,13 @@ void OnSize(TsSkinProvider& p, TMessage& m) {
         if (!ProviderAlive(&p)) return;
         if (!p.SkinData->IsUpdating()) {
           const bool heightChanged = client.bottom != prev.bottom, widthChanged = client.right != prev.right;
+          // Controls that show the form's background through them, however
+          // deep, see another part of it now; the others repaint only when
+          // they still wait for the end of an update.
           if (((p.SkinData->BackgroundKind & 2) != 0 && heightChanged) ||
               ((p.SkinData->BackgroundKind & 1) != 0 && widthChanged))
-            for (int i = 0; i < p.HostForm->ControlCount(); ++i)
-              PerformSkinCommand(*p.HostForm->Controls(i), SkinCmdRefreshBackground, 0, 1);
-          RepaintVisibleChildren(*p.HostForm);
+            BroadcastToControls(*p.HostForm, TMessage{SkinMessage(), WPARAM(SkinCmdRefreshBackground) << 16 | 1, 0, 0});
+          RepaintChildControlsAfterUpdate(*p.HostForm);
           RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW | RDW_NOFRAME);
           if (HWND border = BorderWindowOf(p); border != nullptr && !SkinnedScrollBarShown(p))
             SetWindowPos(border, window, 0, 0, 0, 0,

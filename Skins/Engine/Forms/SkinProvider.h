@@ -351,7 +351,7 @@ struct TProviderGlobals {
   bool OutlineMoving = false;
   int OutlineHitCode = 0;
   RECT OutlineRect{};
-  POINT OutlineOffset{};
+  POINT OutlineOffset{};  // a move: the pointer's last place; a size: where it went down
   int OutlineMinWidth = 0, OutlineMinHeight = 0;
   POINT OutlineLast{};  // where the outline was drawn last
   HWND OutlineDesktop = nullptr;
@@ -404,7 +404,9 @@ void SendToAdapter(TsSkinProvider& provider, TMessage& message);
 void AdjustSysMenuStyle(TsSkinProvider& provider, bool on);
 void SetExtBorderEnabled(TsSkinProvider& provider, bool on);
 void HandleGetMinMaxInfo(TsSkinProvider& provider, TMessage& message);
-void BeginOutlineDrag(TsSkinProvider& provider);
+// The outline drag of rmBorder: x, y is the screen point the mouse went down
+// at (a move keeps the pointer's offset from it).
+void BeginOutlineDrag(TsSkinProvider& provider, int x, int y);
 void EndOutlineDrag(TsSkinProvider& provider);
 void DrawDragOutline(TsSkinProvider& provider, int x, int y);
 void ForwardMouseWheel(TsSkinProvider& provider, TMessage& message);

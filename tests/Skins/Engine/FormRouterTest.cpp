@@ -15,9 +15,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -239,6 +241,20 @@ TEST(FormRouter, AUserButtonsFailureReachesTheProgram) {
   EXPECT_EQ(f.HitTest(close.x, close.y), HTCLOSE);
 }
 
+// The skin editor closes the form: what the program's own handlers throw on
+// the way reaches the program, as any close of theirs would.
+TEST(FormRouter, TheEditorsCloseLetsTheProgramsFailureThrough) {
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  f.Form().OnCloseQuery = [](TObject*, bool&) { throw std::runtime_error("the close failed"); };
+  std::vector<std::string> errors;
+  const auto previous = Application->OnException;
+  Application->OnException = [&](TObject*, const std::string& message) { errors.push_back(message); };
+  SendMessageW(f.Window(), kSkinEditorMessage, 1, 0);
+  Application->OnException = previous;
+  f.Form().OnCloseQuery = nullptr;
+  EXPECT_EQ(errors, std::vector<std::string>{"the close failed"});
+}
+
 // What the form's own procedure throws on a message that the skin hands on
 // reaches the program once, and the form had the message once.
 TEST(FormRouter, AFailureOfTheFormsOwnProcedureReachesTheProgramOnce) {
@@ -311,6 +327,157 @@ TEST(FormRouter, MoveAndSizeCommandsOfAnOutlineFormTakeTheMouseFirst) {
     ReleaseCapture();
     g.OutlineHitCode = 0;
   }
+}
+
+// Input as the mouse and keyboard give it, sent from a thread of its own so
+// that a modal loop of the form's thread cannot stop it.
+void SendMouse(DWORD flags, POINT at = {}) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  if ((flags & MOUSEEVENTF_MOVE) != 0) {
+    input.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
+  }
+  SendInput(1, &input, sizeof(input));
+}
+void SendKey(WORD key, bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &input, sizeof(input));
+}
+
+// A strip of the screen as it shows now.
+Bitmap32 ScreenPart(const RECT& r) {
+  HDC screen = GetDC(nullptr);
+  Bitmap32 part = CopyFromDC(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  ReleaseDC(nullptr, screen);
+  return part;
+}
+
+// Windows drawn whole while dragged (the outline of rmBorder needs it), for
+// the scope of one test.
+class FullDragWindows {
+public:
+  FullDragWindows() {
+    SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &saved_, 0);
+    SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0);
+  }
+  ~FullDragWindows() { SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, saved_, nullptr, 0); }
+  FullDragWindows(const FullDragWindows&) = delete;
+  FullDragWindows& operator=(const FullDragWindows&) = delete;
+
+private:
+  BOOL saved_ = FALSE;
+};
+
+// A drag with the left button from a screen point by shift, in two moves,
+// released with key held (0 none); look runs while the button is still down
+// after the second move. An Escape follows that ends any move or size loop
+// of the system's.
+void DragWithTheMouse(POINT from, POINT shift, WORD key, const std::function<void()>& look) {
+  SetCursorPos(from.x, from.y);
+  Pump();
+  HANDLE moved = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE looked = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread input([&] {
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    Sleep(300);
+    SendMouse(MOUSEEVENTF_MOVE, {from.x + shift.x / 2, from.y + shift.y / 2});
+    Sleep(200);
+    SendMouse(MOUSEEVENTF_MOVE, {from.x + shift.x, from.y + shift.y});
+    Sleep(300);
+    SetEvent(moved);
+    WaitForSingleObject(looked, 5000);
+    if (key != 0) SendKey(key, true);
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    if (key != 0) SendKey(key, false);
+    Sleep(300);
+    SendKey(VK_ESCAPE, true);
+    SendKey(VK_ESCAPE, false);
+  });
+  engine_test::PumpUntil([&] { return WaitForSingleObject(moved, 0) == WAIT_OBJECT_0; }, 5000);
+  look();
+  SetEvent(looked);
+  engine_test::PumpUntil([] { return false; }, 800);
+  input.join();
+  CloseHandle(moved);
+  CloseHandle(looked);
+}
+
+// The outline of a form that moves through one (ResizeMode rmBorder) follows
+// the mouse from where it was pressed on the caption: the screen shows one
+// outline, where the form will go, and none where it was before; the
+// release puts the form there, also with Ctrl or Shift held.
+TEST(FormRouter, AnOutlineMoveFollowsTheMouseAndPutsTheFormWhereItWasLetGo) {
+  FullDragWindows fullDrag;
+  for (const WORD key : {WORD(0), WORD(VK_CONTROL), WORD(VK_SHIFT)}) {
+    SCOPED_TRACE(key);
+    SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+    TsSkinProvider& p = f.Provider();
+    ASSERT_FALSE(p.ExtBorder);
+    p.ResizeMode = TsResizeMode::rmBorder;
+    SetForegroundWindow(f.Window());
+    Pump();
+    RECT before{};
+    GetWindowRect(f.Window(), &before);
+    const POINT press{before.left + 150, before.top + p.TopBorderWidth(false) + 6};
+    SetCursorPos(press.x, press.y);
+    Pump();
+    const Bitmap32 shownBefore = ScreenPart(before);
+    const POINT shift{60, 45};
+    Bitmap32 shownMoved;
+    DragWithTheMouse(press, shift, key, [&] { shownMoved = ScreenPart(before); });
+
+    // The caption row of the form as it was: its left part lies outside the
+    // moved outline and shows what it showed; the moved outline's top row
+    // shows it inverted.
+    const int width = before.right - before.left, height = before.bottom - before.top;
+    int kept = 0, inverted = 0;
+    for (int x = 4; x < shift.x - 4; ++x)
+      kept += shownMoved.Pixel(x, 0) == shownBefore.Pixel(x, 0) ? 1 : 0;
+    for (int x = shift.x + 4; x < width - 4; ++x)
+      inverted += (shownMoved.Pixel(x, shift.y) & 0xFFFFFF) == (~shownBefore.Pixel(x, shift.y) & 0xFFFFFF) ? 1 : 0;
+    EXPECT_EQ(kept, shift.x - 8) << "the outline where the form was is erased";
+    EXPECT_EQ(inverted, width - shift.x - 8) << "one outline where the form goes";
+    RECT after{};
+    GetWindowRect(f.Window(), &after);
+    EXPECT_EQ(after.left, before.left + shift.x);
+    EXPECT_EQ(after.top, before.top + shift.y);
+    EXPECT_EQ(after.right - after.left, width);
+    EXPECT_EQ(after.bottom - after.top, height);
+    EXPECT_FALSE(ProviderGlobals().OutlineDragActive);
+    EXPECT_NE(GetCapture(), f.Window());
+    if (ProviderGlobals().OutlineDragActive) EndOutlineDrag(p);
+  }
+}
+
+// Sizing through an outline from the border the mouse went down on: the
+// form takes the outline's rectangle when the button goes up.
+TEST(FormRouter, AnOutlineSizeFromTheLeftBorderMovesOnlyThatEdge) {
+  FullDragWindows fullDrag;
+  SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+  TsSkinProvider& p = f.Provider();
+  ASSERT_FALSE(p.ExtBorder);
+  p.ResizeMode = TsResizeMode::rmBorder;
+  SetForegroundWindow(f.Window());
+  Pump();
+  RECT before{};
+  GetWindowRect(f.Window(), &before);
+  const POINT press{before.left + 1, (before.top + before.bottom) / 2};
+  ASSERT_EQ(SendMessageW(f.Window(), WM_NCHITTEST, 0, MAKELPARAM(press.x, press.y)), HTLEFT);
+  DragWithTheMouse(press, {-50, 20}, 0, [] {});
+  RECT after{};
+  GetWindowRect(f.Window(), &after);
+  EXPECT_EQ(after.left, before.left - 50);
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_EQ(after.right, before.right);
+  EXPECT_EQ(after.bottom, before.bottom);
+  EXPECT_FALSE(ProviderGlobals().OutlineDragActive);
+  if (ProviderGlobals().OutlineDragActive) EndOutlineDrag(p);
 }
 
 // Until the skin draws a menu line, a form's menu bar is the system's: a

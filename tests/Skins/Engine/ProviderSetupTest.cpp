@@ -171,7 +171,7 @@ TEST_F(ProviderSetupTest, AnOutlineResizeWithoutMouseMoveKeepsTheSize) {
   TProviderGlobals& g = ProviderGlobals();
   g.OutlineMoving = false;
   g.OutlineFirstMove = true;
-  BeginOutlineDrag(provider);
+  BeginOutlineDrag(provider, 100, 100);
   ASSERT_TRUE(g.OutlineDragActive);
   EndOutlineDrag(provider);
   EXPECT_FALSE(g.OutlineDragActive);
@@ -180,7 +180,7 @@ TEST_F(ProviderSetupTest, AnOutlineResizeWithoutMouseMoveKeepsTheSize) {
   EXPECT_EQ(WindowHeightOf(form_->Handle()), 320);
 
   g.OutlineFirstMove = true;
-  BeginOutlineDrag(provider);
+  BeginOutlineDrag(provider, 100, 100);
   g.OutlineFirstMove = false;
   g.OutlineRect.right = g.OutlineRect.left + 500;
   g.OutlineRect.bottom = g.OutlineRect.top + 350;

@@ -1,12 +1,23 @@
 #include "RouterCommands.h"
 
+#include "DarkSkinCopy.h"
 #include "FormTaskbar.h"
+#include "LiveSkin.h"
 #include "MenuBorders.h"
 #include "SkinableMenus.h"
 #include "SkinnedFormFixture.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -125,6 +136,89 @@ TEST_F(SkinnedFormTest, TheRedrawLockHoldsOnlyAFormThatPaintsThroughItsParent) {
     EXPECT_TRUE(IsWindowVisible(Window())) << "let go: " << throughParent;
   }
   provider_->SkinData->PaintUrgently = false;
+}
+
+// The form tells whether its background varies from place to place: only a
+// gradient or an image makes it so, not a see-through section.
+TEST_F(SkinnedFormTest, TheFormSaysItsBackgroundVariesOnlyWithAGradientOrAnImage) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-router-background";
+  struct Case {
+    const char* name;
+    std::string lines;
+    LRESULT varies;
+  };
+  const Case cases[] = {
+      {"Plain", "", 0},
+      {"SeeThrough", "TRANSPARENCY=100\r\n", 0},
+      {"Graded", "GRADIENTPERCENT=40\r\nGRADIENTDATA=16777215;0;100;0;0\r\n", 1},
+  };
+  manager_.SetSkinDirectory(dir.string());
+  for (const Case& c : cases) {
+    ASSERT_TRUE(lv::test::CopyDarkSkinWith(dir, c.name, {{"[FORM]", c.lines}})) << c.name;
+    manager_.SetSkinName(c.name);
+    ASSERT_EQ(manager_.SkinName(), c.name);
+    EXPECT_EQ(SendSkinCommand(Window(), SkinCmdGetComplexBackground), c.varies) << c.name;
+  }
+  manager_.SetSkinName(kInternalSkinName);
+}
+
+// Window notices that fail once when asked to.
+class FailingNotices : public TWindowSkinNotices {
+public:
+  bool FailNext = false;
+  void Broadcast(TSkinCommand command, TsSkinManager& manager) override {
+    if (FailNext) {
+      FailNext = false;
+      throw std::runtime_error("the skin failed");
+    }
+    TWindowSkinNotices::Broadcast(command, manager);
+  }
+};
+
+// The skin editor's record of a skin in a folder.
+std::vector<char> LiveSkinRecord(const std::string& directory, const std::string& name) {
+  std::ostringstream options;
+  options << std::ifstream(directory + "/" + name + "/Options.dat", std::ios::binary).rdbuf();
+  const std::string text = options.str();
+  std::vector<char> record(kLiveSkinRecordSize, 0);
+  std::memcpy(record.data(), &kLiveSkinCode, sizeof kLiveSkinCode);
+  std::strncpy(record.data() + 4, name.c_str(), kLiveSkinNameSize - 1);
+  std::strncpy(record.data() + 4 + kLiveSkinNameSize, directory.c_str(), kLiveSkinDirectorySize - 1);
+  std::memcpy(record.data() + 4 + kLiveSkinNameSize + kLiveSkinDirectorySize, text.data(),
+              std::min(text.size(), kLiveSkinOptionsSize - 1));
+  return record;
+}
+
+// A skin from the editor whose apply fails leaves the form ready for the
+// next one.
+TEST(RouterCommands, AFailedSkinFromTheEditorLeavesTheFormReadyForTheNext) {
+  engine_test::EnsureApplication();
+  FailingNotices notices;
+  TsSkinManager manager(&notices);
+  PrepareProgramSkinManager(manager);
+  manager.SetIsDefault(true);
+  manager.SetSkinName(kInternalSkinName);
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(200, 150, 320, 240);
+  form->HandleNeeded();
+  new TsSkinProvider(form.get());
+  form->Show();
+  TProviderGlobals& g = ProviderGlobals();
+  g.PreviewWindow = form->Handle();
+  const std::string shipped = std::string(lv::test::SkinsFolder()) + "/Shipped";
+  std::vector<char> record = LiveSkinRecord(shipped, "Lumivarta Dark");
+  COPYDATASTRUCT data{0, static_cast<DWORD>(record.size()), record.data()};
+  notices.FailNext = true;
+  SendMessageW(form->Handle(), WM_COPYDATA, kLiveSkinCopyDataId, reinterpret_cast<LPARAM>(&data));
+  ASSERT_FALSE(notices.FailNext) << "the apply ran and failed";
+  manager.SetSkinName(kInternalSkinName);
+  EXPECT_EQ(SendMessageW(form->Handle(), WM_COPYDATA, kLiveSkinCopyDataId, reinterpret_cast<LPARAM>(&data)), 1);
+  EXPECT_EQ(manager.SkinName(), "Lumivarta Dark");
+  g.PreviewWindow = nullptr;
+  SetSkinPreviewMode(false);
+  form.reset();
+  manager.SetIsDefault(false);
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 #include "RouterState.h"
 
 #include "BorderForm.h"
+#include "DarkSkinCopy.h"
 #include "FormAnimations.h"
 #include "SkinGdi.h"
+#include "SkinToolBar.h"
 #include "SkinnedFormFixture.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -93,6 +97,81 @@ TEST_F(SkinnedFormTest, StretchedFormMovedSidewaysGoesBackToItsTop) {
   EXPECT_EQ(r.top, 200);
   EXPECT_EQ(r.bottom, 920) << "the bottom edge stays";
   EXPECT_EQ(provider_->FrameStateBits & fsbStretchedHeight, 0u);
+}
+
+// A form dragged by its caption while its extended border keeps it stretched
+// to the full height gets its own height back where it is let go.
+TEST_F(SkinnedFormTest, StretchedFormDraggedByItsCaptionGetsItsHeightBack) {
+  form_->Show();
+  SetWindowPos(Window(), nullptr, 300, 20, 420, 900, SWP_NOZORDER | SWP_NOACTIVATE);
+  provider_->StretchRestoreBounds = RECT{300, 200, 420, 300};  // left, top, width, height
+  provider_->FrameStateBits |= fsbStretchedHeight;
+  SetWindowPos(Window(), nullptr, 340, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const RECT r = WindowRect();
+  EXPECT_EQ(r.left, 340);
+  EXPECT_EQ(r.top, 60);
+  EXPECT_EQ(r.right - r.left, 420);
+  EXPECT_EQ(r.bottom - r.top, 300);
+  EXPECT_EQ(provider_->FrameStateBits & fsbStretchedHeight, 0u);
+}
+
+// Fills a window's client area with black, as no skin paints it.
+void Blacken(HWND window) {
+  RECT r{};
+  GetClientRect(window, &r);
+  HDC dc = GetDC(window);
+  FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(window, dc);
+}
+bool StillBlack(HWND window) {
+  HDC dc = GetDC(window);
+  const bool black = GetPixel(dc, 3, 3) == RGB(0, 0, 0);
+  ReleaseDC(window, dc);
+  return black;
+}
+
+// A resize of the form repaints the controls that still wait for the end of
+// an update, and those that show the form's background where it changed
+// (however deep they lie); a control the resize leaves alone is not painted
+// again.
+TEST_F(SkinnedFormTest, AResizeRepaintsOnlyTheControlsThatNeedIt) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-router-gradient";
+  // The form's background runs from top to bottom: it follows the height.
+  ASSERT_TRUE(lv::test::CopyDarkSkinWith(
+      dir, "Graded", {{"[FORM]", "GRADIENTPERCENT=100\r\nGRADIENTDATA=16777215;0;100;0;0\r\n"}}));
+  manager_.SetSkinDirectory(dir.string());
+  manager_.SetSkinName("Graded");
+  ASSERT_EQ(manager_.SkinName(), "Graded");
+  const auto bar = [this](TWinControl* parent, int x, int y) {
+    auto* made = new TsToolBar(form_.get());
+    made->SetParent(parent);
+    made->SetAlign(TAlign::alNone);
+    made->SetBounds(x, y, 120, 30);
+    return made;
+  };
+  auto* plain = new TPanel(form_.get());
+  plain->SetParent(form_.get());
+  plain->SetBounds(10, 10, 120, 60);
+  TsToolBar* waiting = bar(form_.get(), 150, 10);
+  auto* container = new TPanel(form_.get());
+  container->SetParent(form_.get());
+  container->SetBounds(10, 90, 200, 80);
+  TsToolBar* inside = bar(container, 40, 40);
+  form_->Show();
+  engine_test::PumpRounds(5);
+  ASSERT_NE(provider_->SkinData->BackgroundKind & 2, 0);
+  for (TWinControl* control : std::initializer_list<TWinControl*>{plain, waiting, container, inside})
+    Blacken(control->Handle());
+  waiting->SkinData()->PaintLocked = true;  // it waits for the end of an update
+  SetWindowPos(Window(), nullptr, 0, 0, form_->Width() + 40, form_->Height() + 60,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  engine_test::PumpRounds(5);
+  EXPECT_FALSE(StillBlack(waiting->Handle())) << "the control that waited";
+  EXPECT_FALSE(StillBlack(inside->Handle())) << "the control inside a plain container";
+  EXPECT_TRUE(StillBlack(plain->Handle())) << "a control the resize left alone";
+  EXPECT_TRUE(StillBlack(container->Handle())) << "the plain container";
+  manager_.SetSkinName(kInternalSkinName);
 }
 
 // Counts the menu windows the thread opens while it lives.
