@@ -196,6 +196,33 @@ TButton::TButton(TComponent* owner) : TWinControl(owner) {
   SetTabStop(true);
   SetColor(clBtnFace);
   SetBounds(0, 0, 75, 25);
+  imagesLink_.OnChange = [this](TObject*) { Invalidate(); };
+}
+
+void TButton::SetImages(TCustomImageList* list) {
+  if (LinkImageList(this, images_, imagesLink_, list)) Invalidate();
+}
+
+void TButton::SetLook(int& field, int value) {
+  if (field == value) return;
+  field = value;
+  Invalidate();
+}
+
+void TButton::SetImageAlignment(TImageAlignment value) {
+  if (imageAlignment_ == value) return;
+  imageAlignment_ = value;
+  Invalidate();
+}
+
+void TButton::SetImageMargins(const TImageMargins& value) {
+  imageMargins_ = value;
+  Invalidate();
+}
+
+void TButton::Notification(TComponent* component, TOperation operation) {
+  TWinControl::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == images_) SetImages(nullptr);
 }
 
 void TButton::CreateParams(TCreateParams& params) {

@@ -7,6 +7,7 @@
 
 #include "Controls.h"
 #include "Graphics.h"
+#include "ImgList.h"
 
 namespace lv {
 
@@ -77,6 +78,13 @@ private:
   TBitmap glyph_;
 };
 
+// Where a button's image lies: beside its caption, or under it (iaCenter).
+enum class TImageAlignment { iaLeft, iaRight, iaTop, iaBottom, iaCenter };
+// The room between a button's edges and its image.
+struct TImageMargins {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
 class TButton : public TWinControl {
 public:
   explicit TButton(TComponent* owner);
@@ -87,15 +95,45 @@ public:
   void SetCancel(bool value) { cancel_ = value; }
   int ModalResult() const { return modalResult_; }
   void SetModalResult(int value) { modalResult_ = value; }
+
+  // An image of Images beside the caption: ImageIndex, or the image of the
+  // button's state where one is set (-1: none of its own). The skin draws it;
+  // the system's button has no image list to show.
+  TCustomImageList* Images() const { return images_; }
+  void SetImages(TCustomImageList* list);
+  int ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int value) { SetLook(imageIndex_, value); }
+  int HotImageIndex() const { return hotImageIndex_; }
+  void SetHotImageIndex(int value) { SetLook(hotImageIndex_, value); }
+  int PressedImageIndex() const { return pressedImageIndex_; }
+  void SetPressedImageIndex(int value) { SetLook(pressedImageIndex_, value); }
+  // The image while the button has the focus.
+  int SelectedImageIndex() const { return selectedImageIndex_; }
+  void SetSelectedImageIndex(int value) { SetLook(selectedImageIndex_, value); }
+  int DisabledImageIndex() const { return disabledImageIndex_; }
+  void SetDisabledImageIndex(int value) { SetLook(disabledImageIndex_, value); }
+  TImageAlignment ImageAlignment() const { return imageAlignment_; }
+  void SetImageAlignment(TImageAlignment value);
+  const TImageMargins& ImageMargins() const { return imageMargins_; }
+  void SetImageMargins(const TImageMargins& value);
+
   void Click() override;
   void WndProc(TMessage& message) override;
 
 protected:
   void CreateParams(TCreateParams& params) override;
+  void Notification(TComponent* component, TOperation operation) override;
 
 private:
+  void SetLook(int& field, int value);
   bool default_ = false, cancel_ = false;
   int modalResult_ = 0;
+  TCustomImageList* images_ = nullptr;
+  TChangeLink imagesLink_;
+  int imageIndex_ = -1, hotImageIndex_ = -1, pressedImageIndex_ = -1, selectedImageIndex_ = -1,
+      disabledImageIndex_ = -1;
+  TImageAlignment imageAlignment_ = TImageAlignment::iaLeft;
+  TImageMargins imageMargins_;
 };
 
 // Where a bitmap button's glyph lies beside its caption.

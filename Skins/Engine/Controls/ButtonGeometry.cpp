@@ -4,9 +4,8 @@
 
 namespace lv {
 
-unsigned ButtonCaptionFormat(std::uint32_t style, std::uint32_t exStyle) {
-  unsigned format = btfCenter | btfExpandTabs;
-  if ((style & kButtonMultiLineStyle) != 0) format |= btfWordBreak;
+unsigned ButtonCaptionFormat(std::uint32_t exStyle) {
+  unsigned format = btfCenter | btfExpandTabs | btfWordBreak;
   if ((exStyle & kRtlReadingExStyle) != 0) format |= btfRtlReading;
   return format;
 }
@@ -89,6 +88,60 @@ PixelRect BitBtnCaptionRect(const TBitBtnPlace& p) {
                                              p.CaptionWidth, p.CaptionHeight, 0, 0, 0, baCenter, p.Layout)
                           .Caption;
   return p.Pressed ? r.Offset(1, 1) : r;
+}
+
+PixelRect ButtonImageRect(const TButtonImagePlace& p) {
+  if (!p.HasImages) return {};
+  const int iw = p.ImageWidth, ih = p.ImageHeight;
+  int left = (p.Width - iw) / 2, top = (p.Height - ih) / 2;
+  switch (p.Alignment) {
+    case biaLeft: left = p.MarginLeft + 3; break;
+    case biaRight: left = p.Width - p.MarginRight - 3 - iw; break;
+    case biaTop: top = p.MarginTop + 3; break;
+    case biaBottom: top = p.Height - p.MarginBottom - 3 - ih; break;
+    case biaCenter: break;
+  }
+  const PixelRect r = RectOfSize(left, top, iw, ih);
+  return p.Pressed ? r.Offset(1, 1) : r;
+}
+
+PixelRect ButtonImageCaptionRect(const TButtonImagePlace& p, int captionWidth, int captionHeight) {
+  const int w = captionWidth, h = captionHeight, iw = p.ImageWidth, ih = p.ImageHeight;
+  // Centred both ways, each far edge as far from its side as the near one.
+  int left = (p.Width - w) / 2, right = p.Width - (p.Width - w) / 2;
+  int top = (p.Height - h) / 2, bottom = p.Height - (p.Height - h) / 2;
+  if (p.HasImages) {
+    switch (p.Alignment) {
+      case biaLeft:
+        left = p.MarginLeft + 3 + iw + (p.Width - (p.MarginLeft + 3 + iw) - w) / 2;
+        right = left + w;
+        break;
+      case biaRight:
+        left = (p.Width - (p.MarginRight + 3 + iw) - w) / 2;
+        right = left + w;
+        break;
+      case biaTop:
+        top = p.MarginTop + 3 + ih + (p.Height - (p.MarginTop + 3 + ih) - h) / 2;
+        bottom = top + h;
+        break;
+      case biaBottom:
+        top = (p.Height - (p.MarginBottom + 3 + ih) - h) / 2;
+        bottom = top + h;
+        break;
+      case biaCenter: break;
+    }
+  }
+  const PixelRect r{left - 1, top, right + 2, bottom};
+  return p.Pressed ? r.Offset(1, 1) : r;
+}
+
+int ButtonImageIndex(const TButtonImageIndexes& indexes, int count, const TButtonImageState& state) {
+  int index = indexes.Normal;
+  if (!state.Enabled) index = indexes.Disabled;
+  else if (state.Pressed) index = indexes.Pressed;
+  else if (state.Focused) index = indexes.Selected;
+  else if (state.StateIndex == 1) index = indexes.Hot;
+  return index >= 0 && index < count ? index : indexes.Normal;
 }
 
 }  // namespace lv

@@ -19,15 +19,15 @@ enum TButtonTextFormat : unsigned {
   btfCalcRect = 0x400,
   btfRtlReading = 0x20000,
 };
-// Window style bits a button's caption depends on.
-constexpr std::uint32_t kButtonMultiLineStyle = 0x2000;  // BS_MULTILINE
-constexpr std::uint32_t kRtlReadingExStyle = 0x2000;     // WS_EX_RTLREADING
+// The extended style bit a button's caption depends on.
+constexpr std::uint32_t kRtlReadingExStyle = 0x2000;  // WS_EX_RTLREADING
 
-// Centred with tabs expanded; a multi-line button's caption breaks at words,
-// a single-line one stays on one line; right-to-left reading when the
-// extended style asks for it. Prefix characters ("&") are handled alike in
-// both uses: the caption is measured as it is drawn.
-unsigned ButtonCaptionFormat(std::uint32_t style, std::uint32_t exStyle);
+// Centred with tabs expanded, breaking at words where it is wider than the
+// button lets it be (a single-line button's caption as a multi-line one's);
+// right-to-left reading when the extended style asks for it. Prefix
+// characters ("&") are handled alike in both uses: the caption is measured as
+// it is drawn.
+unsigned ButtonCaptionFormat(std::uint32_t exStyle);
 
 // What the state index depends on.
 struct TButtonStateInput {
@@ -81,5 +81,39 @@ PixelRect BitBtnGlyphRect(const TBitBtnPlace& p);
 // The caption's rectangle: the glyph and the caption placed together in the
 // middle, without spacing or margin.
 PixelRect BitBtnCaptionRect(const TBitBtnPlace& p);
+
+// A framework button with an image list (its Images, the image indexes of
+// its states, ImageAlignment and ImageMargins):
+enum TButtonImageAlignment { biaLeft, biaRight, biaTop, biaBottom, biaCenter };
+struct TButtonImagePlace {
+  int Width = 0, Height = 0;            // the button
+  bool HasImages = false;               // a list and an ImageIndex inside it
+  int ImageWidth = 0, ImageHeight = 0;  // the list's image size
+  TButtonImageAlignment Alignment = biaLeft;
+  int MarginLeft = 0, MarginTop = 0, MarginRight = 0, MarginBottom = 0;
+  bool Pressed = false;                 // state 2: one pixel right and down
+};
+// The image's rectangle: 3 pixels inside the margin at its side, centred the
+// other way (both ways for biaCenter); empty without images.
+PixelRect ButtonImageRect(const TButtonImagePlace& p);
+// The caption's rectangle: centred in the room beside the image (both ways
+// without images or with biaCenter), one pixel wider on the left and two on
+// the right.
+PixelRect ButtonImageCaptionRect(const TButtonImagePlace& p, int captionWidth, int captionHeight);
+
+// The image indexes of a button's states, and the state it is drawn in.
+struct TButtonImageIndexes {
+  int Normal = -1, Hot = -1, Pressed = -1, Selected = -1, Disabled = -1;
+};
+struct TButtonImageState {
+  bool Enabled = true;
+  bool Pressed = false;
+  bool Focused = false;
+  int StateIndex = 0;  // 1: hot (or default)
+};
+// The image to draw: the disabled, pressed or focused one in that order,
+// else the hot one in state 1, else the normal one; an index outside the
+// list (count images) falls back to the normal one.
+int ButtonImageIndex(const TButtonImageIndexes& indexes, int count, const TButtonImageState& state);
 
 }  // namespace lv

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "AlphaGraph.h"
+#include "AlphaImageList.h"
 #include "BitmapUtils.h"
 #include "ButtonGeometry.h"
 #include "ControlTree.h"
+#include "DibCanvas.h"
 #include "FormAnimations.h"
 #include "GlowWindows.h"
 #include "HandlerFactories.h"
@@ -148,8 +150,7 @@ int TacBtnWnd::GetState() {
 }
 
 unsigned TacBtnWnd::CaptionFormat() const {
-  return ButtonCaptionFormat(static_cast<std::uint32_t>(GetWindowLongW(Wnd, GWL_STYLE)),
-                             static_cast<std::uint32_t>(GetWindowLongW(Wnd, GWL_EXSTYLE)));
+  return ButtonCaptionFormat(static_cast<std::uint32_t>(GetWindowLongW(Wnd, GWL_EXSTYLE)));
 }
 
 int TacBtnWnd::GetMaxCaptionWidth() {
@@ -386,6 +387,91 @@ TacButtonWnd::TacButtonWnd(HWND window, TsCommonData* skinData, TsSkinManager* m
                            bool repaint)
     : TacBtnWnd(window, skinData, manager, section, repaint) {
   Button = SkinData->HostControl;
+}
+
+TButton* TacButtonWnd::FrameworkButton() const { return dynamic_cast<TButton*>(Button); }
+
+namespace {
+
+// The button's image list while its ImageIndex lies inside it, else nullptr.
+TCustomImageList* ShownImages(const TButton* button) {
+  TCustomImageList* images = button != nullptr ? button->Images() : nullptr;
+  if (images == nullptr || button->ImageIndex() < 0 || button->ImageIndex() >= images->Count()) return nullptr;
+  return images;
+}
+
+}  // namespace
+
+bool TacButtonWnd::HasImages() const { return ShownImages(FrameworkButton()) != nullptr; }
+
+SIZE TacButtonWnd::GetGlyphSize() {
+  const TCustomImageList* images = ShownImages(FrameworkButton());
+  if (images == nullptr) return {0, 0};
+  return {images->Width(), images->Height()};
+}
+
+int TacButtonWnd::GetImageIndex() {
+  const TButton* button = FrameworkButton();
+  if (button == nullptr || button->Images() == nullptr) return -1;
+  TButtonImageIndexes indexes;
+  indexes.Normal = button->ImageIndex();
+  indexes.Hot = button->HotImageIndex();
+  indexes.Pressed = button->PressedImageIndex();
+  indexes.Selected = button->SelectedImageIndex();
+  indexes.Disabled = button->DisabledImageIndex();
+  TButtonImageState state;
+  state.Enabled = IsWindowEnabled(Wnd) != FALSE;
+  state.Pressed = IsPressed();
+  state.Focused = GetFocus() == Wnd;
+  state.StateIndex = GetState();
+  return ButtonImageIndex(indexes, button->Images()->Count(), state);
+}
+
+TButtonImagePlace TacButtonWnd::ImagePlace() {
+  TButtonImagePlace place;
+  const TButton* button = FrameworkButton();
+  if (button != nullptr) {
+    place.Width = button->Width();
+    place.Height = button->Height();
+    const TImageMargins& margins = button->ImageMargins();
+    place.MarginLeft = margins.Left, place.MarginTop = margins.Top;
+    place.MarginRight = margins.Right, place.MarginBottom = margins.Bottom;
+    place.Alignment = static_cast<TButtonImageAlignment>(button->ImageAlignment());
+  } else {
+    place.Width = Width(), place.Height = Height();
+  }
+  place.HasImages = HasImages();
+  const SIZE image = GetGlyphSize();
+  place.ImageWidth = image.cx, place.ImageHeight = image.cy;
+  place.Pressed = GetState() == 2;
+  return place;
+}
+
+RECT TacButtonWnd::GetImageRect() { return ToRect(ButtonImageRect(ImagePlace())); }
+
+RECT TacButtonWnd::GetCaptionRect() {
+  const SIZE caption = GetCaptionSize();
+  return ToRect(ButtonImageCaptionRect(ImagePlace(), caption.cx, caption.cy));
+}
+
+void TacButtonWnd::PaintGlyph() {
+  TCustomImageList* shown = ShownImages(FrameworkButton());
+  if (shown == nullptr || !SkinData->CacheBitmap) return;
+  TCustomImageList& images = *shown;
+  Bitmap32& cache = *SkinData->CacheBitmap;
+  const RECT place = GetImageRect();
+  const int index = GetImageIndex();
+  if (auto* alpha = dynamic_cast<TsAlphaImageList*>(&images)) {
+    alpha->DrawItemToBitmap(cache, place.left, place.top, index);
+    return;
+  }
+  TDibCanvas dib(cache);
+  if (dib.DC() == nullptr) return;
+  TCanvas canvas;
+  canvas.SetHandle(dib.DC());
+  images.Draw(canvas, place.left, place.top, index, true);
+  canvas.SetHandle(nullptr);
+  dib.CopyBack(cache);
 }
 
 // ---- TacBitBtnWnd

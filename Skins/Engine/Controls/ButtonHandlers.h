@@ -1,10 +1,11 @@
 // Push buttons painted from the skin (normally the section "BUTTON"): the
 // section in the button's state (2 pressed; 1 focused, hovered or default;
 // 0 normal), the caption in the section's font colours, a bitmap button's
-// glyph, a dotted focus frame where the section shows focus, a faded look
-// when disabled. The previous procedure never paints a skinned button.
+// glyph or a button's image, a dotted focus frame where the section shows
+// focus, a faded look when disabled. The previous procedure never paints a
+// skinned button.
 //   TacBtnWnd     any push-button window (a dialog's push buttons)
-//   TacButtonWnd  a framework TButton
+//   TacButtonWnd  a framework TButton, with the images of its image list
 //   TacBitBtnWnd  a framework TBitBtn, or a button window holding a bitmap
 #pragma once
 
@@ -18,6 +19,8 @@
 namespace lv {
 
 class TBitBtn;
+class TButton;
+struct TButtonImagePlace;
 
 class TacBtnWnd : public TacMainWnd {
 public:
@@ -61,15 +64,31 @@ protected:
   int Height() const { return WindowSize.cy; }
 };
 
+// A framework button with an image list shows the image of its state
+// (ImageIndex, or its hot, pressed, focused or disabled one) by its
+// ImageAlignment and ImageMargins, the caption centred in the room beside it.
 class TacButtonWnd : public TacBtnWnd {
 public:
   LV_CLASS(TacButtonWnd, TacBtnWnd)
   // The framework button served (nullptr for a bare window).
   TControl* Button = nullptr;
 
+  void PaintGlyph() override;
+  SIZE GetGlyphSize() override;
+  RECT GetCaptionRect() override;
+  // An image list and an ImageIndex inside it.
+  bool HasImages() const;
+  int GetImageIndex();
+  RECT GetImageRect();
+
 protected:
   friend class TacMainWnd;
   TacButtonWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section, bool repaint);
+
+private:
+  TButton* FrameworkButton() const;
+  // Where the image and the caption go, from the button's look.
+  TButtonImagePlace ImagePlace();
 };
 
 // A framework bitmap button places its glyph (one image of a strip of

@@ -52,24 +52,32 @@ TacMnuWnd::TacMnuWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager
     : TacScrollWnd(window, skinData, manager, section, repaint) {}
 
 void TacMnuWnd::PaintCache(Bitmap32& cache) {
-  RECT bounds{};
-  GetWindowRect(Wnd, &bounds);
-  cache = NewBitmap32(std::max<int>(bounds.right - bounds.left, 0), std::max<int>(bounds.bottom - bounds.top, 0));
-  TsSkinManager* manager = SkinManager != nullptr ? SkinManager : TsSkinManager::Default();
+  GetWindowGeometry(Wnd, ParentWnd, WindowRect, PosInParent, WindowSize, ParentRect);
+  cache = NewBitmap32(WindowSize.cx, WindowSize.cy);
+  TsSkinManager* manager = SkinData->GetSkinManager();
   if (manager == nullptr || cache.Empty()) return;
-  const int section = manager->FindSectionIndex("MAINMENU");
-  if (manager->IsValidSectionIndex(section))
-    PaintSectionItem(section, "MAINMENU", TParentCacheRef{}, -1, -1, manager, cache, {0, 0}, cache.Bounds(), 0);
+  if (!manager->IsValidSectionIndex(SkinData->SectionIndex)) SkinData->UpdateSkinIndexes();
+  const int section = SkinData->SectionIndex;
+  if (!manager->IsValidSectionIndex(section)) return;
+  // Over nothing: a popup lies on the screen, not on its window's picture.
+  const TPaintPoint place{WindowRect.left - ParentRect.left, WindowRect.top - ParentRect.top};
+  PaintSectionItem(section, SkinData->SkinSection(), TParentCacheRef{}, -1, -1, manager, cache, place, cache.Bounds(),
+                   0);
 }
 
 const Bitmap32& TacMnuWnd::Cache() {
   RECT bounds{};
   GetWindowRect(Wnd, &bounds);
-  if (!cache_ || cache_->Width() != bounds.right - bounds.left || cache_->Height() != bounds.bottom - bounds.top) {
-    cache_ = std::make_unique<Bitmap32>();
-    PaintCache(*cache_);
+  if (!SkinData->CacheBitmap) SkinData->CacheBitmap = std::make_unique<Bitmap32>();
+  Bitmap32& cache = *SkinData->CacheBitmap;
+  if (SkinData->BackgroundChanged || cache.Width() != bounds.right - bounds.left ||
+      cache.Height() != bounds.bottom - bounds.top) {
+    PaintCache(cache);
+    // The border's see-through corners show what lies behind the popup.
+    FillMaskCornersFromParent(SkinData, 0, *this);
+    SkinData->BackgroundChanged = false;
   }
-  return *cache_;
+  return cache;
 }
 
 void TacMnuWnd::WindowDestroyed(TMessage& message) {
@@ -171,6 +179,15 @@ void TacMnuWnd::Print(TMessage& message) {
 void TacMnuWnd::HandleMessage(TMessage& message) {
   if (message.Msg == SkinMessage()) {
     const unsigned command = HIWORD(message.WParam);
+    // A popup open while the skin changes takes the new one: its picture is
+    // made again, and the popup shows it at once.
+    if ((command == SkinCmdRefresh || command == SkinCmdSetNewSkin) &&
+        reinterpret_cast<const TsSkinManager*>(message.LParam) == SkinData->GetSkinManager()) {
+      SkinData->UpdateSkinIndexes();
+      SkinData->BackgroundChanged = true;
+      if (command == SkinCmdSetNewSkin && IsWindowVisible(Wnd))
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    }
     if (command == SkinCmdIsSkinned) message.Result = 1;
     else if (command == SkinCmdGetApplication) message.Result = reinterpret_cast<LRESULT>(Application);
     else message.Result = 0;

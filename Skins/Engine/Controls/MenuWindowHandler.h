@@ -1,7 +1,8 @@
 // The handler of popup-menu windows (TacMnuWnd): while the skinned menus
 // measure and draw a popup's items, it paints the popup's background and
-// frame from the popup's border bitmap (MenuBorders.h) or the skin's
-// "MAINMENU" section, and it cleans up when popups close.
+// frame from the popup's border bitmap (MenuBorders.h) or its own section
+// (the hook gives it "MAINMENU"), and it cleans up when popups close. A skin
+// change reaches an open popup too, which then paints with the new skin.
 //
 // The window-creation hook makes one for every popup-menu window while the
 // default manager skins popups; the handlers live in MenuWndHandlers. A
@@ -27,7 +28,7 @@ public:
   TacMnuWnd(HWND window, TsCommonData* skinData, TsSkinManager* manager, const std::string& section, bool repaint);
   LV_CLASS(TacMnuWnd, TacScrollWnd)
   void HandleMessage(TMessage& message) override;
-  // The skin's "MAINMENU" section painted over the whole window.
+  // The handler's section painted over the whole window.
   virtual void PaintCache(Bitmap32& cache);
   // TacMainWnd::Create binds through it.
   using TacScrollWnd::Bind;
@@ -42,9 +43,9 @@ private:
   // The picture the frame is taken from: the popup's border bitmap when it
   // was made for the window's size, else the section's picture.
   const Bitmap32& FrameSource();
-  // The window's picture from the skin, painted again when its size changes.
+  // The window's picture from the skin (the skin state's cache), painted
+  // again when its size or its background changed.
   const Bitmap32& Cache();
-  std::unique_ptr<Bitmap32> cache_;
   std::shared_ptr<Bitmap32> border_;  // the border bitmap last painted from
 };
 

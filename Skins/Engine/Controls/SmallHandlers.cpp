@@ -393,6 +393,10 @@ void TacGroupBoxWnd::PaintWindow(TMessage& message) {
 }
 
 void TacGroupBoxWnd::HandleMessage(TMessage& message) {
+  // Without the skin the framework paints the box again, and erases behind
+  // it first (the skin had made it opaque).
+  if (IsSkinCommand(message, SkinCmdRemoveSkin) && SkinData != nullptr && SkinData->HostControl != nullptr)
+    SkinData->HostControl->SetControlStyle(SkinData->HostControl->ControlStyle() & ~TControlStyle(csOpaque));
   if (!Painting(*this)) {
     TacMainWnd::HandleMessage(message);
     return;

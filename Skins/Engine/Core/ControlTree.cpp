@@ -8,6 +8,7 @@
 #include "Forms.h"
 #include "SkinCommonData.h"
 #include "SkinEffects.h"
+#include "SkinForms.h"
 #include "SkinGdi.h"
 #include "SkinMaskPaint.h"
 #include "SkinUtils.h"
@@ -38,7 +39,7 @@ private:
   HDC dc_;
 };
 
-void PaintInto(HDC dc, TControl& control, int x, int y, bool topLevel);
+void PaintInto(HDC dc, TControl& control, int x, int y, bool topLevel, bool clip);
 
 }  // namespace
 
@@ -238,13 +239,39 @@ POINT ClientOriginInPicture(TWinControl& control) {
   return POINT{client.left, client.top};
 }
 
-void PaintInto(HDC dc, TControl& control, int x, int y, bool topLevel) {
+// Where an MDI child's window lies in the picture of its MDI parent: its
+// place in the parent's client area (it lives in the MDI client window, which
+// lies somewhere in there) moved to where the parent's picture has its client.
+POINT MdiChildInPicture(TCustomForm& parent, TCustomForm& child, POINT parentClient) {
+  RECT place{};
+  GetWindowRect(child.Handle(), &place);
+  MapWindowPoints(nullptr, parent.Handle(), reinterpret_cast<POINT*>(&place), 2);
+  return POINT{parentClient.x + place.left, parentClient.y + place.top};
+}
+
+// The children of an MDI parent over the MDI area its own print left, the
+// bottom of the z-order first so that the topmost ends on top. They are no
+// child controls of the form: they live in its MDI client window.
+void PaintMdiChildren(HDC dc, TCustomForm& form, POINT client) {
+  if (form.FormStyle() != TFormStyle::fsMDIForm || !form.HandleAllocated()) return;
+  for (int i = form.MDIChildCount() - 1; i >= 0; --i) {
+    TCustomForm* child = form.MDIChildren(i);
+    if (child == nullptr || !child->HandleAllocated() || !IsWindowVisible(child->Handle())) continue;
+    const POINT at = MdiChildInPicture(form, *child, client);
+    TOriginShift shift(dc, at.x, at.y);
+    PaintInto(dc, *child, at.x, at.y, true, true);
+  }
+}
+
+// clip: the paint is cut to the control's own size (a form painting the
+// larger picture of its extended border is not).
+void PaintInto(HDC dc, TControl& control, int x, int y, bool topLevel, bool clip) {
   if (!topLevel && control.Parent() != nullptr && !control.Visible()) {
     PaintHiddenChild(dc, control, x, y);
     return;
   }
   SaveDC(dc);
-  IntersectClipRect(dc, 0, 0, control.Width(), control.Height());
+  if (clip) IntersectClipRect(dc, 0, 0, control.Width(), control.Height());
   TWinControl* windowed = AsWindowed(&control);
   if (windowed == nullptr) {
     PerformSkinCommand(control, SkinCmdSetPrintDC, reinterpret_cast<LPARAM>(dc));
@@ -253,49 +280,51 @@ void PaintInto(HDC dc, TControl& control, int x, int y, bool topLevel) {
     RestoreDC(dc, -1);
     return;
   }
-  if (auto* form = dynamic_cast<TCustomForm*>(&control); form != nullptr && form->FormStyle() == TFormStyle::fsMDIForm)
-    for (int i = 0; i < form->ControlCount(); ++i)
-      if (auto* child = dynamic_cast<TCustomForm*>(form->Controls(i));
-          child != nullptr && child->FormStyle() == TFormStyle::fsMDIChild) {
-        TOriginShift shift(dc, child->Left(), child->Top());
-        PaintInto(dc, *child, child->Left(), child->Top(), false);
-      }
-  {
-    if (windowed->HandleAllocated() && QueryWndSkinCommand(windowed->Handle(), SkinCmdIsSkinned)) {
-      SendSkinCommandToWnd(windowed->Handle(), SkinCmdSetPrintDC, reinterpret_cast<LPARAM>(dc));
-      SendMessageW(windowed->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(dc), 0);
-      SendSkinCommandToWnd(windowed->Handle(), SkinCmdSetPrintDC, 0);
-    } else {
-      windowed->PaintTo(dc, 0, 0);
-    }
-    const POINT client = ClientOriginInPicture(*windowed);
-    for (int i = 0; i < windowed->ControlCount(); ++i) {
-      auto* child = AsWindowed(windowed->Controls(i));
-      if (child == nullptr || !child->Visible()) continue;
-      auto* childForm = dynamic_cast<TCustomForm*>(child);
-      const bool moved = childForm == nullptr || childForm->Parent() != nullptr;
-      TOriginShift shift(dc, moved ? client.x + child->Left() : 0, moved ? client.y + child->Top() : 0);
-      PaintInto(dc, *child, child->Left(), child->Top(), false);
-    }
+  if (windowed->HandleAllocated() && QueryWndSkinCommand(windowed->Handle(), SkinCmdIsSkinned)) {
+    SendSkinCommandToWnd(windowed->Handle(), SkinCmdSetPrintDC, reinterpret_cast<LPARAM>(dc));
+    SendMessageW(windowed->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(dc), 0);
+    SendSkinCommandToWnd(windowed->Handle(), SkinCmdSetPrintDC, 0);
+  } else {
+    windowed->PaintTo(dc, 0, 0);
+  }
+  const POINT client = ClientOriginInPicture(*windowed);
+  if (auto* form = dynamic_cast<TCustomForm*>(windowed)) PaintMdiChildren(dc, *form, client);
+  for (int i = 0; i < windowed->ControlCount(); ++i) {
+    auto* child = AsWindowed(windowed->Controls(i));
+    if (child == nullptr || !child->Visible()) continue;
+    auto* childForm = dynamic_cast<TCustomForm*>(child);
+    const bool moved = childForm == nullptr || childForm->Parent() != nullptr;
+    TOriginShift shift(dc, moved ? client.x + child->Left() : 0, moved ? client.y + child->Top() : 0);
+    PaintInto(dc, *child, child->Left(), child->Top(), false, true);
   }
   RestoreDC(dc, -1);
 }
 
 }  // namespace
 
-void PaintControlToBitmap(Bitmap32& bitmap, TControl& control, int x, int y) {
+void PaintControlToBitmap(Bitmap32& bitmap, TControl& control, int x, int y, const ISkinnedForm* provider) {
   if (bitmap.Empty()) return;
+  const bool extendedPicture = provider != nullptr && provider->HasBorderWindow();
   TDibCanvas canvas(bitmap);
   HDC dc = canvas.DC();
   if (dc == nullptr) return;
   {
     TOriginShift shift(dc, x, y);
-    if (control.Parent() != nullptr && !control.Visible())
+    if (provider == nullptr && control.Parent() != nullptr && !control.Visible())
       PaintHiddenChild(dc, control, 0, 0);
     else
-      PaintInto(dc, control, 0, 0, true);
+      PaintInto(dc, control, 0, 0, true, !extendedPicture);
   }
   canvas.CopyBack(bitmap);
+  auto* windowed = AsWindowed(&control);
+  if (!extendedPicture || windowed == nullptr || !windowed->HandleAllocated()) return;
+  // The client area is the form's own, opaque over the border's shadow.
+  RECT client{};
+  GetClientRect(windowed->Handle(), &client);
+  const POINT origin = ClientOriginInPicture(*windowed);
+  PixelRect opaque = RectOfSize(x + origin.x, y + origin.y, client.right, client.bottom);
+  if (opaque.Bottom >= bitmap.Height()) opaque.Bottom = bitmap.Height() - 1;
+  FillAlphaByte(bitmap, opaque, 255, false);
 }
 
 namespace {

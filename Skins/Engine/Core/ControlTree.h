@@ -22,6 +22,7 @@ namespace lv {
 class TCustomForm;
 class TFrame;
 class TComponent;
+class ISkinnedForm;
 
 // ---- Senders and questions
 LRESULT SendSkinCommandToWnd(HWND window, TSkinCommand command, LPARAM lParam = 0);
@@ -73,8 +74,14 @@ int SumAlignedChildSizes(TWinControl& container, TAlign alignment, bool includeG
 UINT AlignmentToDrawTextFlags(int alignment);
 
 // The control as the user sees it, children included, painted into bitmap at
-// x, y. A hidden child shows its parent's background in its place.
-void PaintControlToBitmap(Bitmap32& bitmap, TControl& control, int x, int y);
+// x, y. A hidden child shows its parent's background in its place; an MDI
+// parent shows its MDI children over its MDI area, the topmost last.
+// provider: the skin provider of a form painted whole for its own snapshot.
+// A form with an extended border paints a picture larger than its window
+// (the frame cache's): it is then not cut to the form's size, and its client
+// area is made opaque in the picture's alpha.
+void PaintControlToBitmap(Bitmap32& bitmap, TControl& control, int x, int y,
+                          const ISkinnedForm* provider = nullptr);
 // The container's visible graphic controls painted over its skin background
 // into dc, moved by offset; nothing when dc's clip box is empty (the
 // container is then told it is half visible).

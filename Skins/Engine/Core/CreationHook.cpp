@@ -106,8 +106,9 @@ void RegisterCreationHook() {
   TSkinCreationHook& seam = SkinCreationHook();
   seam.Install = [](TsSkinManager& manager) { InstallCBTHook(manager); };
   seam.Remove = [](TsSkinManager& manager) { RemoveCBTHook(manager); };
-  // A skinned dialog is passed over by the skin change's broadcast to the
-  // thread's windows (it answers that it is skinned): its provider tells it.
+  // A skinned dialog, and an open skinned popup menu, is passed over by the
+  // skin change's broadcast to the thread's windows (it answers that it is
+  // skinned): its provider, or the list of menu windows, tells it.
   SkinFormsHost().SendToAttachedProviders = SendToAttachedProviders;
   if (TsSkinManager* manager = TsSkinManager::Default();
       manager != nullptr && manager->Active() && manager->LoadedSkin().SkinActive)
@@ -153,6 +154,13 @@ void SendToAttachedProviders(const TSkinMessage& message) {
     HWND window = provider->DialogWindow;
     if (window != nullptr && IsWindowVisible(window))
       SendMessageW(window, message.Msg, WPARAM(message.WParam), LPARAM(message.LParam));
+  }
+  // The open popup menus are passed over alike: their handlers tell them.
+  auto& menus = MenuWndHandlers();
+  for (size_t i = 0; i < menus.size(); ++i) {
+    const TacMainWnd* handler = menus[i];
+    if (handler != nullptr && !handler->Unhooked && handler->Wnd != nullptr && IsWindow(handler->Wnd))
+      SendMessageW(handler->Wnd, message.Msg, WPARAM(message.WParam), LPARAM(message.LParam));
   }
 }
 

@@ -102,7 +102,8 @@ void FreeDeadProviders();
 // empties the list: when the hook goes, and at the end of the program.
 void FreeAttachedProviders();
 // Sends a skin change's message to the window of every attached dialog that
-// is visible (the seam the skin data's broadcast calls).
+// is visible and of every popup menu still open (the seam the skin data's
+// broadcast calls).
 void SendToAttachedProviders(const TSkinMessage& message);
 void ClearMenuWndHandlers();
 

@@ -415,7 +415,11 @@ void TacMainWnd::HandleCommand(TMessage& message) {
     case SkinCmdPaintCache:
       if (const THandlerCachePainter& paint = HandlerCachePainter()) paint(SkinData, Wnd, false);
       break;
-    case SkinCmdGetBackground: SkinData->HandleSkinCommand(message); return;
+    case SkinCmdGetBackground:
+      // Answered for this window: a see-through bare window (a dialog's
+      // control) passes the question on to the window it lies on.
+      if (TBackgroundQuery* query = LiveBackgroundQuery(message.LParam)) SkinData->FillBackgroundInfo(*query, 0, Wnd);
+      return;
     case SkinCmdSetPrintDC: SkinData->HandleSkinCommand(message); break;
     case SkinCmdGetApplication: message.Result = reinterpret_cast<LRESULT>(Application); return;
     default: break;

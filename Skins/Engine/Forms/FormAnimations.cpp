@@ -71,7 +71,7 @@ Bitmap32 FormSnapshot(TsSkinProvider& p, bool keepAlpha) {
     // memory of a form's size costs more than the printing.
     static Bitmap32 whole;
     whole.SetSize(snapshot.Width(), snapshot.Height());
-    PaintControlToBitmap(whole, *p.HostForm, 0, 0);
+    PaintControlToBitmap(whole, *p.HostForm, 0, 0, &p);
     const int x0 = ClientOffsetX(p), y0 = ClientOffsetY(p);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)

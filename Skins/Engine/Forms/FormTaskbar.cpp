@@ -376,7 +376,7 @@ bool CopyFormImage(TsSkinProvider& p, Bitmap32& image) {
   const int width = client.right - client.left, height = client.bottom - client.top;
   if (width > 0 && height > 0) {
     Bitmap32 whole(cache.Width(), cache.Height());
-    PaintControlToBitmap(whole, *p.HostForm, 0, 0);
+    PaintControlToBitmap(whole, *p.HostForm, 0, 0, &p);
     const PixelRect area =
         PixelRect{ClientOffsetX(p), ClientOffsetY(p), ClientOffsetX(p) + width, ClientOffsetY(p) + height}
             .Intersect(whole.Bounds())

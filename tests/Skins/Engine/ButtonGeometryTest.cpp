@@ -6,21 +6,20 @@ namespace {
 
 using namespace lv;
 
-TEST(ButtonGeometry, CaptionFormatBreaksOnlyMultiLineCaptions) {
+// A caption wider than the button breaks at words, on a single-line button
+// as on a multi-line one.
+TEST(ButtonGeometry, CaptionFormatBreaksAtWords) {
   struct Case {
-    std::uint32_t style, exStyle;
+    std::uint32_t exStyle;
     unsigned format;
   };
   const Case cases[] = {
-      {0x0, 0x0, btfCenter | btfExpandTabs},                                // a push button: one line
-      {0x1, 0x0, btfCenter | btfExpandTabs},                                // a default push button
-      {0x2000, 0x0, btfCenter | btfExpandTabs | btfWordBreak},              // BS_MULTILINE
-      {0x2001, 0x2000, btfCenter | btfExpandTabs | btfWordBreak | btfRtlReading},
-      {0x0, 0x2000, btfCenter | btfExpandTabs | btfRtlReading},
+      {0x0, btfCenter | btfExpandTabs | btfWordBreak},
+      {0x2000, btfCenter | btfExpandTabs | btfWordBreak | btfRtlReading},  // WS_EX_RTLREADING
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.style);
-    EXPECT_EQ(ButtonCaptionFormat(c.style, c.exStyle), c.format);
+    SCOPED_TRACE(c.exStyle);
+    EXPECT_EQ(ButtonCaptionFormat(c.exStyle), c.format);
   }
 }
 
@@ -111,4 +110,27 @@ TEST(ButtonGeometry, BitBtnGlyphAndCaptionFollowTheLayout) {
   EXPECT_EQ(BitBtnMaxCaptionWidth(100, 2, 4, blGlyphTop, 16, 16, false), 96);
   EXPECT_EQ(BitBtnMaxCaptionWidth(100, 2, 4, blGlyphLeft, 0, 0, false), 96);
   EXPECT_EQ(BitBtnMaxCaptionWidth(100, 2, 4, blGlyphLeft, 16, 16, true), 0);
+}
+
+// The image of a button's state; an index outside the list falls back to
+// the normal image.
+TEST(ButtonGeometry, ImageIndexOfTheState) {
+  const TButtonImageIndexes indexes{0, 1, 2, 3, 4};  // normal, hot, pressed, selected, disabled
+  struct Case {
+    const char* name;
+    TButtonImageState state;
+    int count;
+    int image;
+  };
+  const Case cases[] = {
+      {"normal", {true, false, false, 0}, 5, 0},
+      {"hot", {true, false, false, 1}, 5, 1},
+      {"pressed, focused", {true, true, true, 2}, 5, 2},
+      {"focused", {true, false, true, 1}, 5, 3},
+      {"disabled, pressed", {false, true, false, 2}, 5, 4},
+      {"hot, its image outside the list", {true, false, false, 1}, 1, 0},
+      {"disabled, its image outside the list", {false, false, false, 0}, 4, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ButtonImageIndex(indexes, c.count, c.state), c.image) << c.name;
+  EXPECT_EQ(ButtonImageIndex({-1, 1, 2, 3, 4}, 5, {true, false, false, 0}), -1) << "no normal image";
 }

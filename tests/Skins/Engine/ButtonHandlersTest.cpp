@@ -212,7 +212,9 @@ TEST_F(ButtonHandlersTest, EachStateDrawsItsSectionStateWithTheCaptionCentred) {
   CaptureWindowToPng(form_->Handle(), "ButtonStates-form.png");
 }
 
-TEST_F(ButtonHandlersTest, OnlyMultiLineCaptionsBreakAndPrefixesAreMeasuredAsDrawn) {
+// A caption wider than its button breaks at words, on a single-line button as
+// on a multi-line one, and stays inside the button.
+TEST_F(ButtonHandlersTest, LongCaptionsBreakAtWordsAndPrefixesAreMeasuredAsDrawn) {
   const std::string longCaption = "一个很长的按钮标题 with several words";
   TButton* single = Add(longCaption, 20, 20, 110, 50);
   TButton* multi = Add(longCaption, 20, 90, 110, 50);
@@ -223,23 +225,24 @@ TEST_F(ButtonHandlersTest, OnlyMultiLineCaptionsBreakAndPrefixesAreMeasuredAsDra
   }
   Show();
 
-  const PixelRect one = DifferenceBounds(Paint(*single), PaintWithoutCaption(*single));
-  const PixelRect two = DifferenceBounds(Paint(*multi), PaintWithoutCaption(*multi));
-  SaveBitmap(Paint(*multi), "ButtonCaption-multiline.png");
-  ASSERT_FALSE(one.IsEmpty());
-  ASSERT_FALSE(two.IsEmpty());
-  EXPECT_GT(two.Height(), one.Height() * 3 / 2) << "a multi-line caption breaks at words";
-  EXPECT_LE(two.Right, 110);
-  EXPECT_GE(two.Left, 0);
-
   // "&&OK" shows as "&OK": the caption is placed by the size it is drawn
   // in (one line here), so it sits in the middle of the height.
   const Bitmap32 shown = Paint(*prefixed);
   SaveBitmap(shown, "ButtonCaption-prefixed.png");
-  const PixelRect text = DifferenceBounds(shown, PaintWithoutCaption(*prefixed));
-  ASSERT_FALSE(text.IsEmpty());
-  EXPECT_LT(text.Height(), one.Height() * 3 / 2) << "drawn on one line";
-  EXPECT_LE(std::abs(text.Top - (50 - text.Bottom)), 3) << text.Top << ".." << text.Bottom;
+  const PixelRect line = DifferenceBounds(shown, PaintWithoutCaption(*prefixed));
+  ASSERT_FALSE(line.IsEmpty());
+  EXPECT_LE(std::abs(line.Top - (50 - line.Bottom)), 3) << line.Top << ".." << line.Bottom;
+
+  const PixelRect one = DifferenceBounds(Paint(*single), PaintWithoutCaption(*single));
+  const PixelRect two = DifferenceBounds(Paint(*multi), PaintWithoutCaption(*multi));
+  SaveBitmap(Paint(*single), "ButtonCaption-singleline.png");
+  SaveBitmap(Paint(*multi), "ButtonCaption-multiline.png");
+  for (const PixelRect& caption : {one, two}) {
+    ASSERT_FALSE(caption.IsEmpty());
+    EXPECT_GT(caption.Height(), line.Height() * 3 / 2) << "broken at words";
+    EXPECT_LE(caption.Right, 110);
+    EXPECT_GE(caption.Left, 0);
+  }
 }
 
 TEST_F(ButtonHandlersTest, ABitmapButtonShowsItsGlyphLeftOfTheCaption) {
@@ -664,6 +667,78 @@ TEST_F(ButtonHandlersTest, ABitmapButtonSpacesItsGlyphAndKeepsItsMargins) {
   EXPECT_LE(narrow.Width(), 150 - 2 * 40);
   EXPECT_GT(narrow.Height(), wide.Height()) << "more lines";
   SetWindowLongW(button->Handle(), GWL_STYLE, GetWindowLongW(button->Handle(), GWL_STYLE) & ~BS_MULTILINE);
+}
+
+// A button with an image list shows the image of its state where its
+// alignment and margins put it, the caption in the room beside it.
+TEST_F(ButtonHandlersTest, AButtonShowsTheImageOfItsStateBesideItsCaption) {
+  constexpr std::uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF;
+  auto* images = new TImageList(form_.get());
+  images->SetSize(16, 16);
+  for (const std::uint32_t colour : {red, green, blue}) {
+    TBitmap image;
+    image.SetSize(16, 16);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) image.ScanLine(y)[x] = 0xFF000000u | colour;
+    images->Add(image);
+  }
+  TButton* button = Add("打开", 40, 40, 140, 40);
+  button->SetImages(images);
+  button->SetImageIndex(0);
+  button->SetPressedImageIndex(1);
+  button->SetHotImageIndex(5);  // outside the list
+  button->SetImageMargins({4, 2, 0, 0});
+  Show();
+  ASSERT_EQ(Handler(*button).ClassName(), "TacButtonWnd");
+
+  struct Case {
+    const char* name;
+    TImageAlignment alignment;
+    bool pressed, isDefault;
+    std::uint32_t shown;
+    PixelRect image;
+  };
+  const Case cases[] = {
+      {"left", TImageAlignment::iaLeft, false, false, red, {7, 12, 23, 28}},
+      {"left, pressed", TImageAlignment::iaLeft, true, false, green, {8, 13, 24, 29}},
+      {"left, default: its hot image is none of the list's", TImageAlignment::iaLeft, false, true, red,
+       {7, 12, 23, 28}},
+      {"right", TImageAlignment::iaRight, false, false, red, {121, 12, 137, 28}},
+      {"top", TImageAlignment::iaTop, false, false, red, {62, 5, 78, 21}},
+      {"bottom", TImageAlignment::iaBottom, false, false, red, {62, 21, 78, 37}},
+      {"centre", TImageAlignment::iaCenter, false, false, red, {62, 12, 78, 28}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    button->SetImageAlignment(c.alignment);
+    button->SetDefault(c.isDefault);
+    SendMessageW(button->Handle(), BM_SETSTATE, c.pressed, 0);
+    const Bitmap32 picture = Paint(*button);
+    const PixelRect caption = DifferenceBounds(picture, PaintWithoutCaption(*button));
+    SendMessageW(button->Handle(), BM_SETSTATE, FALSE, 0);
+    SaveBitmap(picture, std::string("ButtonImage-") + std::to_string(int(c.alignment)) + ".png");
+    EXPECT_EQ(ColourBounds(picture, c.shown), c.image);
+    for (const std::uint32_t other : {red, green, blue}) {
+      if (other != c.shown) {
+        EXPECT_TRUE(ColourBounds(picture, other).IsEmpty());
+      }
+    }
+    ASSERT_FALSE(caption.IsEmpty());
+    // The caption keeps clear of the image, centred in the room it leaves.
+    switch (c.alignment) {
+      case TImageAlignment::iaLeft:
+        EXPECT_GE(caption.Left, c.image.Right);
+        EXPECT_LE(std::abs((caption.Left - c.image.Right) - (140 - caption.Right)), 6);
+        break;
+      case TImageAlignment::iaRight:
+        EXPECT_LE(caption.Right, c.image.Left);
+        EXPECT_LE(std::abs(caption.Left - (c.image.Left - caption.Right)), 6);
+        break;
+      case TImageAlignment::iaTop: EXPECT_GE(caption.Top, c.image.Bottom); break;
+      case TImageAlignment::iaBottom: EXPECT_LE(caption.Bottom, c.image.Top); break;
+      case TImageAlignment::iaCenter: EXPECT_LE(std::abs(caption.Left - (140 - caption.Right)), 3); break;
+    }
+  }
 }
 
 // A strip of NumGlyphs images holds, in order, the normal, the disabled and

@@ -251,6 +251,45 @@ TEST_F(FormTaskbarTest, ThumbnailAndLivePreviewFromTheFrameCache) {
   EXPECT_EQ(g_dwm.Previews[0].cy, 400);
 }
 
+// A form shown through its provider's own router, as in the program.
+class FormPictureTest : public SkinnedFormTest {
+protected:
+  void SetUp() override {
+    SkinnedFormTest::SetUp();
+    router_.reset();
+  }
+  void TearDown() override {
+    manager_.SetExtendedBorders(false);
+    SkinnedFormTest::TearDown();
+  }
+};
+
+// The picture of a form with an extended border is larger than the form's
+// window: the controls at the far corner of its client area are in it whole,
+// and opaque.
+TEST_F(FormPictureTest, WithAnExtendedBorderTheClientsFarCornerIsInThePicture) {
+  manager_.SetExtendedBorders(true);
+  auto* corner = new TPanel(form_.get());
+  corner->SetParent(form_.get());
+  corner->SetBevelOuter(TBevelCut::bvNone);
+  corner->SetColor(TColor(0x3050E0));
+  corner->SetBounds(form_->ClientWidth() - 40, form_->ClientHeight() - 30, 40, 30);
+  form_->Show();
+  Application->ProcessMessages();
+  ASSERT_TRUE(provider_->ExtBorder);
+  Bitmap32 picture;
+  ASSERT_TRUE(CopyFormImage(*provider_, picture));
+  int shown = 0, opaque = 0;
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x)
+      if ((picture.Pixel(x, y) & 0xFFFFFF) == 0xE05030) {
+        ++shown;
+        opaque += (picture.Pixel(x, y) >> 24) == 255;
+      }
+  EXPECT_EQ(shown, 40 * 30);
+  EXPECT_EQ(opaque, shown);
+}
+
 TEST_F(FormTaskbarTest, TheTaskbarsRequestsReachTheForm) {
   provider_->SkinData->CacheBitmap = std::make_unique<Bitmap32>(400, 200);
   const struct {

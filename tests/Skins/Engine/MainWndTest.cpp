@@ -2,6 +2,7 @@
 #include "MainWnd.h"
 
 #include "ControlTree.h"
+#include "DibCanvas.h"
 #include "Forms.h"
 #include "SkinCommonData.h"
 #include "SkinManager.h"
@@ -280,6 +281,48 @@ INSTANTIATE_TEST_SUITE_P(Windows, MainWndTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& param) {
                            return param.param ? "BareWindow" : "FrameworkControl";
                          });
+
+// A bare window on a see-through section (a dialog's control) asked to draw
+// its background draws what lies behind it: the skinned window it lies on.
+TEST(MainWndBackgroundTest, ASeeThroughBareWindowDrawsTheWindowBehindIt) {
+  TsSkinManager manager;
+  PrepareProgramSkinManager(manager);
+  manager.SetSkinName(kInternalSkinName);
+  manager.SetIsDefault(true);
+  std::string seeThrough;
+  for (const TsGeneralData& section : manager.SectionTable())
+    if (section.Transparency == 100 && section.Props[0].Transparency == 100) {
+      seeThrough = section.SectionName;
+      break;
+    }
+  ASSERT_FALSE(seeThrough.empty());
+  HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 30, host, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  TacMainWnd* hostHandler = TacMainWnd::Create<TacMainWnd>(host, nullptr, &manager, "DIALOG", false);
+  TacMainWnd* handler = TacMainWnd::Create<TacMainWnd>(child, nullptr, &manager, seeThrough, false);
+  // The background each window draws into a black picture when asked.
+  const auto drawn = [](HWND window) {
+    Bitmap32 picture(50, 30);
+    picture.Fill(0xFF000000u);
+    TDibCanvas canvas(picture);
+    TBackgroundQuery query;
+    query.Rect = {0, 0, 50, 30};
+    query.DC = canvas.DC();
+    QueryWindowBackground(query, window, true);
+    canvas.CopyBack(picture);
+    return picture.Pixel(25, 15) & 0xFFFFFF;
+  };
+  const std::uint32_t behind = drawn(host);
+  EXPECT_NE(behind, 0u);
+  EXPECT_EQ(drawn(child), behind);
+
+  DetachMessageHook(child, true, false, handler);
+  DetachMessageHook(host, true, false, hostHandler);
+  DestroyWindow(host);
+  manager.SetIsDefault(false);
+}
 
 WNDPROC g_below = nullptr;
 int g_foreignProbes = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ControlTree.h"
+#include "FormPicture.h"
 #include "CreationHook.h"
 #include "FrameworkTestSupport.h"
 #include "MdiForm.h"
@@ -457,6 +458,58 @@ TEST_F(MdiFormTest, AMaximisedActiveChildShowsItsButtonsInTheParentsLine) {
   }
   ProviderGlobals().MaxMdiChildProvider = nullptr;
   SendMessageW(Client(), WM_MDIRESTORE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+}
+
+// The parent's picture (its taskbar previews, its show, hide and minimise
+// animations) shows its MDI children where they are, the topmost over the
+// one below it.
+TEST_F(MdiFormTest, TheParentsPictureShowsItsChildrenWhereTheyAre) {
+  const std::uint32_t pixels[] = {0xE05030, 0x30B040};  // as RGB
+  const TColor colours[] = {TColor(0x3050E0), TColor(0x40B030)};
+  const POINT places[] = {{10, 10}, {110, 60}};
+  std::vector<TPanel*> panels;
+  for (int i = 0; i < 2; ++i) {
+    TForm* child = children_[size_t(i)];
+    child->SetBounds(places[i].x, places[i].y, 200, 140);
+    auto* panel = new TPanel(child);
+    panel->SetParent(child);
+    panel->SetBevelOuter(TBevelCut::bvNone);
+    panel->SetAlign(TAlign::alClient);
+    panel->SetColor(colours[i]);
+    panels.push_back(panel);
+  }
+  BringWindowToTop(children_[1]->Handle());
+  framework_test::Pump();
+  ASSERT_EQ(frame_->MDIChildren(0), children_[1]);
+
+  Bitmap32 picture;
+  ASSERT_TRUE(CopyFormImage(*provider_, picture));
+  ASSERT_FALSE(provider_->ExtBorder);
+  CreateDirectoryW(L"shots", nullptr);
+  engine_test::SaveOpaquePng(picture, "shots/mdi-parent-picture.png");
+  RECT frame{};
+  GetWindowRect(frame_->Handle(), &frame);
+  const auto inPicture = [&](HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    OffsetRect(&r, -frame.left, -frame.top);
+    return r;
+  };
+  const auto count = [&](const RECT& r, std::uint32_t rgb) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += (picture.Pixel(x, y) & 0xFFFFFF) == rgb;
+    return n;
+  };
+  // The top child's panel whole, the lower one's where the top child leaves it.
+  const RECT top = inPicture(panels[1]->Handle());
+  EXPECT_EQ(count(top, pixels[1]), (top.right - top.left) * (top.bottom - top.top));
+  const RECT topChild = inPicture(children_[1]->Handle());
+  RECT lower = inPicture(panels[0]->Handle());
+  lower.right = std::min(lower.right, topChild.left);
+  ASSERT_GT(lower.right - lower.left, 20);
+  EXPECT_EQ(count(lower, pixels[0]), (lower.right - lower.left) * (lower.bottom - lower.top));
+  EXPECT_EQ(count(top, pixels[0]), 0) << "covered by the top child";
 }
 
 }  // namespace

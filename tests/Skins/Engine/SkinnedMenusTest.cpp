@@ -2,6 +2,7 @@
 
 #include "ControlTree.h"
 #include "CreationHook.h"
+#include "DibCanvas.h"
 #include "Forms.h"
 #include "HandlerFactories.h"
 #include "MenuBorders.h"
@@ -384,6 +385,114 @@ TAgainstBorder CompareWithBorder(const RgbaImage& shot, const Bitmap32& border, 
       result.Differing += d > 8 ? 1 : 0;
     }
   return result;
+}
+
+// How many pixels of two shots of one size differ by more than 8 in some
+// colour byte, the cut corners left out.
+int DifferingPixels(const RgbaImage& a, const RgbaImage& b) {
+  int differing = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      if ((x < 8 || x >= a.width - 8) && (y < 8 || y >= a.height - 8)) continue;
+      const size_t at = (size_t(y) * size_t(a.width) + size_t(x)) * 4;
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(int(a.pixels[at + c]) - int(b.pixels[at + c])) > 8) {
+          ++differing;
+          break;
+        }
+    }
+  return differing;
+}
+
+// A popup open while the skin changes shows the new skin at once, frame and
+// items, as a popup opened afterwards shows it.
+TEST_F(SkinnedMenusTest, APopupOpenDuringASkinChangeShowsTheNewSkin) {
+  TWindowSkinNotices notices;  // as the program's manager tells its windows
+  manager_->SetNotices(&notices);
+  RgbaImage before, during, after;
+  OpenAndCheck(*popup_, 200, 200, [&](HWND popup) {
+    RedrawWindow(popup, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    before = CaptureScreenOver(popup);
+    manager_->SetSkinName("Lumivarta Dark");
+    // What the change asked to be painted, and nothing more.
+    RedrawWindow(popup, nullptr, nullptr, RDW_UPDATENOW);
+    during = CaptureScreenOver(popup);
+  });
+  OpenAndCheck(*popup_, 200, 200, [&](HWND popup) {
+    RedrawWindow(popup, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    after = CaptureScreenOver(popup);
+  });
+  manager_->SetNotices(nullptr);
+  WritePng(during, "skinned-popup-during-skin-change.png");
+  ASSERT_GT(before.width, 0);
+  ASSERT_EQ(during.width, after.width);
+  ASSERT_EQ(during.height, after.height);
+  ASSERT_GT(DifferingPixels(before, after), before.width * before.height / 2) << "the skins look alike";
+  EXPECT_EQ(DifferingPixels(during, after), 0);
+}
+
+// A menu window without a border picture of the skinned menus paints its
+// own section, and the see-through corners of the section's border show what
+// lies behind: the window it belongs to, never the key colour.
+TEST_F(SkinnedMenusTest, AMenuWindowPaintsItsOwnSectionWithTheCornersFilledFromBehind) {
+  WNDCLASSW type{};
+  type.lpfnWndProc = DefWindowProcW;
+  type.hInstance = GetModuleHandleW(nullptr);
+  type.lpszClassName = L"LvMenuPictureTest";
+  RegisterClassW(&type);
+  const bool measured = MenuMeasured;
+  for (const char* skin : {kInternalSkinName, "Lumivarta Dark", "Lumivarta Teal"}) {
+    SCOPED_TRACE(skin);
+    manager_->SetSkinName(skin);
+    // The window the popups belong to, skinned in a plain section of another
+    // colour than the menu's.
+    const TColor menuColour = manager_->SectionTable()[size_t(manager_->FindSectionIndex("MAINMENU"))].Color;
+    std::string plain;
+    for (const TsGeneralData& s : manager_->SectionTable())
+      if (s.Transparency == 0 && s.GradientPercent == 0 && s.ImagePercent == 0 && s.Props[0].Transparency == 0 &&
+          s.Color != menuColour) {
+        plain = s.SectionName;
+        break;
+      }
+    ASSERT_FALSE(plain.empty());
+    HWND owner = CreateWindowExW(0, L"LvMenuPictureTest", L"", WS_POPUP, 250, 250, 300, 300, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    TacMainWnd* ownerHandler = TacMainWnd::Create<TacMainWnd>(owner, nullptr, manager_.get(), plain, false);
+    // What the owner shows behind the popup, as it draws it when asked.
+    std::uint32_t behind = 0;
+    {
+      Bitmap32 drawn(300, 300);
+      TDibCanvas canvas(drawn);
+      TBackgroundQuery query;
+      query.Rect = {0, 0, 300, 300};
+      query.DC = canvas.DC();
+      QueryWindowBackground(query, owner, true);
+      canvas.CopyBack(drawn);
+      behind = drawn.Pixel(50, 50) & 0xFFFFFF;
+    }
+    std::vector<RgbaImage> pictures;
+    for (const char* section : {"MAINMENU", "BUTTON"}) {
+      SCOPED_TRACE(section);
+      HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, L"LvMenuPictureTest", L"", WS_POPUP, 300, 300, 160, 120, owner,
+                                    nullptr, GetModuleHandleW(nullptr), nullptr);
+      TacMainWnd* handler = MakeMnuWnd(window, nullptr, manager_.get(), section);
+      MenuMeasured = true;  // the window's own destruction clears it
+      pictures.push_back(PrintedWindow(window));
+      DestroyWindow(window);
+      delete handler;
+    }
+    // The button section's border has see-through corners.
+    const RgbaImage& button = pictures[1];
+    ASSERT_EQ(button.width, 160);
+    const std::uint32_t corner =
+        std::uint32_t(button.pixels[0]) << 16 | std::uint32_t(button.pixels[1]) << 8 | button.pixels[2];
+    EXPECT_EQ(corner, behind);
+    EXPECT_GT(DifferingPixels(pictures[0], pictures[1]), 160) << "each its own section, its frame at least";
+    DetachMessageHook(owner, true, false, ownerHandler);
+    DestroyWindow(owner);
+  }
+  MenuMeasured = measured;
+  UnregisterClassW(L"LvMenuPictureTest", GetModuleHandleW(nullptr));
 }
 
 TEST_F(SkinnedMenusTest, EachKindOfItemShowsItsLookInAnOpenPopup) {

@@ -1,6 +1,7 @@
 #include "SkinEngineTestSupport.h"
 
 #include "BarHandlers.h"
+#include "ControlAdapter.h"
 #include "ComCtrls.h"
 #include "Forms.h"
 #include "HandlerFactories.h"
@@ -9,9 +10,11 @@
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinMaskPaint.h"
+#include "SkinProvider.h"
 #include "SmallHandlers.h"
 #include "StdCtrls.h"
 #include "WindowCapture.h"
+#include "WindowHooks.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -255,6 +258,56 @@ TEST_F(SmallHandlersTest, GroupBoxFramesBelowItsCaptionAndReportsTheCaptionHeigh
   EXPECT_GE(ColoursIn(picture, {6, 0, 60, int(captionHeight)}).size(), 2u);
   const std::uint32_t middle = Rgb(picture.Pixel(100, 60));
   EXPECT_NE(Rgb(picture.Pixel(100, 119)), middle);
+}
+
+// Counts the backgrounds a control is asked to erase.
+class TEraseSpy : public TWindowHook {
+public:
+  explicit TEraseSpy(TControl* control) { Attach(control); }
+  int Erases = 0;
+
+protected:
+  void HookProc(TMessage& message) override {
+    if (message.Msg == WM_ERASEBKGND) ++Erases;
+    CallPrevious(message);
+  }
+};
+
+// Once the skin is taken off, a group box on a form is the framework's again:
+// repainting it erases its background first, as before it was skinned.
+TEST(GroupBoxSkinRemovalTest, AGroupBoxErasesItsBackgroundAgainOnceTheSkinIsOff) {
+  const TControlAdapterFactory savedFactory = ControlAdapterFactory();
+  RegisterControlAdapter();
+  TWindowSkinNotices notices;
+  TsSkinManager manager(&notices);
+  engine_test::PrepareManager(manager);
+  manager.SetIsDefault(true);
+  manager.SetThirdParty(TThirdPartyKind::GroupBoxes, "TGroupBox");
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(80, 80, 300, 200);
+  auto* box = new TGroupBox(form.get());
+  box->SetParent(form.get());
+  box->SetBounds(20, 20, 200, 120);
+  box->SetCaption("输出");
+  form->HandleNeeded();
+  auto* provider = new TsSkinProvider(form.get());
+  provider->CreateAdapter();
+  form->Show();
+  engine_test::PumpRounds(2);
+  ASSERT_NE(dynamic_cast<TacGroupBoxWnd*>(GetMessageHook(box->Handle())), nullptr);
+
+  manager.SetActive(false);
+  engine_test::PumpRounds(2);
+  ASSERT_EQ(GetMessageHook(box->Handle()), nullptr);
+  TEraseSpy spy(box);
+  box->Invalidate();
+  UpdateWindow(box->Handle());
+  EXPECT_EQ(spy.Erases, 1);
+
+  spy.Detach();
+  form.reset();
+  manager.SetIsDefault(false);
+  ControlAdapterFactory() = savedFactory;
 }
 
 TEST_F(SmallHandlersTest, GroupBoxInADialogPaintsOnlyFrameAndCaption) {
