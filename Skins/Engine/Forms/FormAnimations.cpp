@@ -38,6 +38,8 @@
 #include "DibCanvas.h"
 #include "FramePaint.h"
 #include "GlowWindows.h"
+#include "RouterState.h"
+#include "SkinAppHook.h"
 #include "Graphics.h"
 #include "SkinGdi.h"
 #include "SkinWindows.h"
@@ -508,6 +510,20 @@ void AnimateFormVanish(TsSkinProvider& p) {
   p.ExtBorder.reset();
   const TacFormHide& hide = manager->AnimEffects().FormHide;
   AnimateHide(std::move(cover), std::move(snapshot), hide.Time, hide.Mode, 255);
+}
+
+void RegisterFormAnimations() {
+  // The application window hides as the program ends: the main form's image
+  // fades out (to its end, the timer no longer ticks) while the form goes.
+  SkinWindowServices().AnimateMainFormVanish = [] {
+    TsSkinProvider* p = MainFormProvider();
+    HWND window = p != nullptr ? p->FormWindow() : nullptr;
+    if (window == nullptr || !p->DrawNonClientArea() || p->SuppressAnimation) return;
+    p->SuppressAnimation = 1;
+    PrepareLayeredAnimation(window, true);
+    HideFadeTimer = nullptr;
+    AnimateFormVanish(*p);
+  };
 }
 
 // ---- The hide fade ---------------------------------------------------------------

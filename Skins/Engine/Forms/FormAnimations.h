@@ -100,6 +100,11 @@ void PlaceAfterInChildOrder(TWinControl& control, TCustomForm& form);
 // on a hide timer of its own, while the form goes at once.
 void AnimateFormVanish(TsSkinProvider& provider);
 
+// Registers the main form's closing fade with the skin manager's hook of the
+// application window (the program ends while its main form shows); called
+// once at start-up.
+void RegisterFormAnimations();
+
 // The timer of one hide fade: steps the fading cover on the main thread every
 // 12 ms and, after the last frame, frees the cover, its pictures and itself.
 class TacHideTimer : public TacThreadedTimer {

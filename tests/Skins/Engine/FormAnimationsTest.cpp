@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
@@ -15,6 +16,8 @@
 #include "ChoiceCtrls.h"
 #include "ControlAdapter.h"
 #include "FramePaint.h"
+#include "SkinAppHook.h"
+#include "SkinEngine.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
 #include "SkinnedFormFixture.h"
@@ -314,6 +317,44 @@ TEST_F(FormAnimationsTest, NoHideTimerOutlivesItsFadeNorItsForm) {
   others.clear();
   ASSERT_TRUE(PumpUntil([] { return HideTimersAlive() == 0; }, 5000));
   EXPECT_EQ(HideFadeTimer, nullptr);
+}
+
+// The program ends while its main form shows: when the application window
+// hides, the skin manager's hook fades the main form's image out, to its
+// end, before the hide goes on. The program's own skinning set-up, in a
+// process of its own (the application stays ended).
+TEST(MainFormClosingFade, TheEndingProgramsMainFormFadesOutAsTheApplicationWindowHides) {
+  const auto ending = [] {
+    TWindowSkinNotices notices;
+    TsSkinManager manager(&notices);
+    PrepareProgramSkinManager(manager);
+    RegisterSkinEngine();
+    manager.SetSkinName(kInternalSkinName);
+    manager.AnimEffects().FormShow.Time = 0;
+    manager.AnimEffects().FormHide.Time = 48;  // 4 steps
+    manager.AnimEffects().FormHide.Mode = TacAnimType::atFading;
+    TSkinApplicationHook hook(manager, *Application);
+    auto* form = Application->CreateForm<TForm>();
+    form->SetBounds(150, 120, 360, 240);
+    form->Show();
+    Application->ProcessMessages();
+    std::fprintf(stderr, "skinned: %d\n", int(SendSkinCommand(form->Handle(), SkinCmdIsSkinned)));
+    g_frames.clear();
+    ReplaceLayeredUpdate(&RecordFrame);
+    Application->Terminate();
+    WINDOWPOS hidden{Application->Handle(), nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE};
+    SendMessageW(Application->Handle(), WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&hidden));
+    std::string alphas;
+    for (const Frame& f : g_frames) {
+      alphas += " " + std::to_string(f.Alpha);
+      if (f.Window == form->Handle() || f.Window != g_frames.front().Window) alphas += "(another window)";
+    }
+    std::fprintf(stderr, "fade:%s; cover %s\n", alphas.c_str(),
+                 !g_frames.empty() && !IsWindow(g_frames.front().Window) ? "gone" : "left");
+    std::fflush(stderr);
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(ending(), ::testing::ExitedWithCode(0), "skinned: 1\nfade: 255 191 128 64 0 0; cover gone");
 }
 
 // A later hide on the timer of a running fade ends that fade at once.
