@@ -51,6 +51,10 @@ private:
   static void Set(bool on);
 };
 
+// How far left of and above the form's window an extended border's window
+// lies while the form is animated ((0, 0) without one).
+POINT AnimationBorderOffset(const TsSkinProvider& provider);
+
 // A borderless window of the engine's own (never skinned, never activated)
 // that shows only what is presented in it.
 std::unique_ptr<TForm> MakeAnimationCover(TComponent* owner);

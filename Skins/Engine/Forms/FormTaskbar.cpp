@@ -808,10 +808,8 @@ void EndBlendMove(TsSkinProvider& p) {
       if (p.SkinData && p.SkinData->CacheBitmap) ShowLayeredBitmap(border, p.SkinData->CacheBitmap.get(), alpha);
       RECT r{};
       GetWindowRect(border, &r);
-      const int offsetY = p.UseSystemCaptionHeight ? FrameBorderWidth(window, nullptr, false) +
-                                                         ExtTitleExtra(p.ExtBorder.get())
-                                                   : p.ExtBorder->OffsetY();
-      SetWindowPos(window, nullptr, r.left + p.ExtBorder->OffsetX(), r.top + offsetY, 0, 0,
+      const POINT offset = AnimationBorderOffset(p);
+      SetWindowPos(window, nullptr, r.left + offset.x, r.top + offset.y, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
       p.FrameStateBits &= ~unsigned(fsbBlendMoving);
       if (p.HostForm->AlphaBlend()) {
