@@ -599,6 +599,7 @@ void TacMinTimer::EndRestore() {
     FreeImageWindow();
   }
   SetFocus(MinWindow);
+  if (Application != nullptr && Application->OnRestore) Application->OnRestore(Application);
 }
 
 void TsSkinProvider::StartMinimizeAnimation() {

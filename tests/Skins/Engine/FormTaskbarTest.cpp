@@ -508,8 +508,18 @@ TEST_F(MinimizeTest, AnimatedMinimizeAndRestoreStepTheImageAndLeaveTheFormAsItWa
   EXPECT_EQ(provider_->FrameStateBits & (fsbMinimizing | fsbRestoring), 0u);
 
   g_frames.clear();
+  int restored = 0;
+  Application->OnRestore = [&](TObject* sender) {
+    EXPECT_EQ(sender, Application);
+    EXPECT_FALSE(timer->Enabled()) << "at the end of the animation";
+    ++restored;
+  };
   SysCommand(Application->Handle(), SC_RESTORE);
-  ASSERT_TRUE(PumpUntil([&] { return !timer->Enabled() && (provider_->FrameStateBits & fsbRestoring) == 0; }, 3000));
+  const bool ended =
+      PumpUntil([&] { return !timer->Enabled() && (provider_->FrameStateBits & fsbRestoring) == 0; }, 3000);
+  Application->OnRestore = nullptr;
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(restored, 1) << "the application's restore event";
   // Growing back; the last picture is the form whole at its place.
   EXPECT_EQ(AlphasOf(image), (std::vector<int>{85, 170, 255}));
   ASSERT_FALSE(g_frames.empty());
