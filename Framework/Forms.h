@@ -379,6 +379,9 @@ public:
 
   TExceptionEvent OnException;
   TIdleEvent OnIdle;
+  // The application came back from the taskbar (the skin runs it at the end
+  // of its restore animation).
+  TNotifyEvent OnRestore;
 
   // Hooks on the application's window, newest first; removable in any order.
   void HookMainWindow(TApplicationHook hook);

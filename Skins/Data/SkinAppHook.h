@@ -6,8 +6,9 @@
 // window as WM_COPYDATA.
 //
 // The animations, the providers' system menu and the menu shapes belong to
-// the form skinning; until it is there the hook reaches them through
-// TSkinWindowServices, whose unset members mean "no such service".
+// the form skinning, a layer above: the hook reaches them through
+// TSkinWindowServices, which the engine fills when it is registered; an
+// unset member means "no such service".
 #pragma once
 
 #include <windows.h>

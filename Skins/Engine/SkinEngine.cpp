@@ -4,6 +4,7 @@
 #include "ControlAdapter.h"
 #include "ControlTree.h"
 #include "DialogHandler.h"
+#include "FormAnimations.h"
 #include "FormTaskbar.h"
 #include "MdiWnd.h"
 #include "MenuWindowHandler.h"
@@ -26,6 +27,7 @@ void RegisterSkinEngine() {
   RegisterMenuWindowHandler();
   RegisterSystemMenuService();
   RegisterTaskbarAnimations();
+  RegisterFormAnimations();
   RegisterSkinMessageBox();
   // The shell's objects are a convenience nothing depends on: a shell that
   // gives none leaves them unset and the program starts all the same.

@@ -71,14 +71,16 @@ SmallSize MeasureText(HWND window, const std::wstring& text, int width, UINT fla
   return {r.right - r.left, r.bottom - r.top};
 }
 
-// Writes a control's text into the cache in its section's colours.
+// Writes a control's text into the cache in its section's colours (those of
+// the nearest opaque parent for a see-through section of a control that
+// lendsParentColors, HandlerTextInfo).
 void WriteText(Bitmap32& cache, const TsCommonData& data, HFONT font, const std::wstring& text, bool enabled,
-               bool active, UINT flags, const RECT& rect) {
+               bool active, UINT flags, const RECT& rect, bool lendsParentColors = false) {
   TBitmapDCScope dc(cache);
   if (!dc.Ok()) return;
   HGDIOBJ old = SelectObject(dc.DC(), font);
   SetBkMode(dc.DC(), TRANSPARENT);
-  WriteControlText(dc.DC(), text, enabled, active, HandlerTextInfo(data, &cache), flags, rect);
+  WriteControlText(dc.DC(), text, enabled, active, HandlerTextInfo(data, &cache, lendsParentColors), flags, rect);
   SelectObject(dc.DC(), old);
   dc.CommitKeepingAlpha(cache);
 }
@@ -352,7 +354,8 @@ void TacGroupBoxWnd::PaintCaption(const RECT& rect) {
   FillFromParent(cache, GetWindowParentCacheInfo(Wnd), r, {PosInParent.x + r.Left, PosInParent.y + r.Top});
   UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
   if (ExStyleOf(Wnd) & WS_EX_RTLREADING) flags |= DT_RTLREADING;
-  WriteText(cache, *SkinData, WindowFont(Wnd), WindowTextW(Wnd), IsWindowEnabled(Wnd) != FALSE, false, flags, rect);
+  WriteText(cache, *SkinData, WindowFont(Wnd), WindowTextW(Wnd), IsWindowEnabled(Wnd) != FALSE, false, flags, rect,
+            true);
 }
 
 void TacGroupBoxWnd::PaintWindow(TMessage& message) {
@@ -499,7 +502,7 @@ void TacCheckBoxWnd::PaintText(Bitmap32& cache) {
   const CheckTextPlace place = PlaceCheckText(WindowSize.cx, WindowSize.cy, g, size, multiLine,
                                               (style & BS_LEFTTEXT) != 0, (ExStyleOf(Wnd) & WS_EX_RTLREADING) != 0);
   RECT r{place.Rect.Left, place.Rect.Top, place.Rect.Right, place.Rect.Bottom};
-  WriteText(cache, *SkinData, WindowFont(Wnd), text, IsWindowEnabled(Wnd) != FALSE, Active(), place.Flags, r);
+  WriteText(cache, *SkinData, WindowFont(Wnd), text, IsWindowEnabled(Wnd) != FALSE, Active(), place.Flags, r, true);
   if (focused) {
     InflateRect(&r, 1, 0);
     TBitmapDCScope dc(cache);

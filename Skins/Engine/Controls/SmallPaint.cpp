@@ -73,10 +73,18 @@ std::wstring WindowTextW(HWND window) {
   return std::wstring(buffer.data(), std::size_t(std::max(read, 0)));
 }
 
-TControlTextInfo HandlerTextInfo(const TsCommonData& data, Bitmap32* cache) {
+TControlTextInfo HandlerTextInfo(const TsCommonData& data, Bitmap32* cache, bool lendsParentColors) {
   TControlTextInfo info;
   info.Manager = data.GetSkinManager();
   info.SkinIndex = data.SectionIndex;
+  TControl* host = data.HostControl;
+  if (host != nullptr && (lendsParentColors || dynamic_cast<TGraphicControl*>(host) != nullptr) &&
+      host->ParentFont() && host->Parent() != nullptr) {
+    info.TakesParentFontColors = true;
+    const TsSkinManager* manager = info.Manager;
+    const int section = data.SectionIndex;
+    info.FindOpaqueParentSection = [host, section, manager] { return FindOpaqueParentSection(*host, section, manager); };
+  }
   info.SkinSection = data.SkinSection();
   info.Skinned = data.Skinned();
   info.CustomFont = data.CustomFont();

@@ -36,8 +36,11 @@ void FillFromParent(Bitmap32& bitmap, const TParentCacheRef& parent, const Pixel
 void FadeDisabled(Bitmap32& bitmap, const TParentCacheRef& parent, POINT place);
 // The window's text as the window holds it (wide).
 std::wstring WindowTextW(HWND window);
-// The colours of a control's text as its skin state gives them.
-TControlTextInfo HandlerTextInfo(const TsCommonData& data, Bitmap32* cache);
+// The colours of a control's text as its skin state gives them. A graphic
+// control, or a control that lendsParentColors (a check box, radio button or
+// group box), that takes its parent's font writes a see-through section's
+// text in the colours of the nearest opaque parent.
+TControlTextInfo HandlerTextInfo(const TsCommonData& data, Bitmap32* cache, bool lendsParentColors = false);
 // The window's font (WM_GETFONT), or the system's default GUI font.
 HFONT WindowFont(HWND window);
 

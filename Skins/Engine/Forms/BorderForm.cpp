@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "FormAnimations.h"
 #include "FrameGeometry.h"
@@ -95,6 +96,14 @@ TacBorderForm::~TacBorderForm() {
 }
 
 void TacBorderForm::CallPrevious(TMessage& message) { hook_->CallPrevious(message); }
+
+std::unique_ptr<TForm> TacBorderForm::ReleaseWindow() {
+  if (BorderWindow == nullptr) return nullptr;
+  hook_->Detach();
+  if (BorderWindow->HandleAllocated())
+    SetWindowLongPtrW(BorderWindow->Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(SavedOwnerWindow));
+  return std::unique_ptr<TForm>(std::exchange(BorderWindow, nullptr));
+}
 
 HWND TacBorderForm::OwnerWindow() const {
   if (OwnerProvider != nullptr) return OwnerProvider->FormWindow();

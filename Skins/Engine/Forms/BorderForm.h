@@ -45,6 +45,10 @@ public:
   // during a skin change) and gives the window its region again, without
   // redraw.
   void ShowImage(const Bitmap32& picture, std::uint8_t alpha);
+  // Hands the border window to whoever outlives the border with it (a hide
+  // fade): its own procedure and its owner window back as they were before
+  // the border took it; the border refers to it no more. Null without one.
+  std::unique_ptr<TForm> ReleaseWindow();
 
   // The owner's window: the form's handle once made, else none.
   HWND OwnerWindow() const;

@@ -37,8 +37,11 @@
 #include "ControlTree.h"
 #include "DibCanvas.h"
 #include "FramePaint.h"
+#include "FrameGeometry.h"
 #include "GlowWindows.h"
 #include "Graphics.h"
+#include "RouterState.h"
+#include "SkinAppHook.h"
 #include "SkinGdi.h"
 #include "SkinWindows.h"
 #include "WindowStateGeometry.h"
@@ -100,10 +103,13 @@ HWND BorderWindow(const TsSkinProvider& p) {
 // The end of every show: the form paints again, at its final alpha.
 void FinishShowing(TsSkinProvider& p, std::uint8_t alpha) {
   p.TransitionRunning = 0;
-  // The router may have taken the form's blend value to 0 for the show (when
-  // its window could not be made layered): it gets the final one back, also
-  // while blending is off, or the form would vanish when it is turned on.
-  if (p.HostForm->AlphaBlendValue() != alpha) p.HostForm->SetAlphaBlendValue(alpha);
+  // A blending form ends at the final alpha. One that does not blend keeps
+  // its own blend value; only a value the router took to 0 for the show (its
+  // window could not be made layered; alpha is then the value it had) comes
+  // back, or the form would vanish when blending is turned on.
+  TCustomForm& form = *p.HostForm;
+  if (form.AlphaBlend() ? form.AlphaBlendValue() != alpha : form.AlphaBlendValue() == 0 && alpha != 0)
+    form.SetAlphaBlendValue(alpha);
   HWND window = p.FormWindow();
   if (window == nullptr) return;
   SendMessageW(window, WM_SETREDRAW, 1, 0);
@@ -117,6 +123,15 @@ TAnimationScope::TAnimationScope() { Set(true); }
 TAnimationScope::~TAnimationScope() { Set(false); }
 void TAnimationScope::Set(bool on) {
   AnimationInProgress = on;
+}
+
+POINT AnimationBorderOffset(const TsSkinProvider& p) {
+  const TacBorderForm* border = p.ExtBorder.get();
+  if (border == nullptr) return POINT{0, 0};
+  const int y = p.UseSystemCaptionHeight
+                    ? p.FrameBorderWidth(false) + GetExtBorderMargins(p).top + ExtTitleExtra(border)
+                    : border->OffsetY();
+  return POINT{border->OffsetX(), y};
 }
 
 // A borderless layered window of the engine's own, never skinned, never
@@ -237,6 +252,13 @@ void AnimateFormAppear(TsSkinProvider& p, unsigned time, std::uint8_t alpha, Tac
   std::unique_ptr<TForm> ownCover;
   HWND cover = border;
   if (border != nullptr) {
+    // A maximised form's caption may take the system's height with the
+    // extended border; the frame and the border's place follow it.
+    if (const TsSkinManager* manager = p.Manager())
+      p.UseSystemCaptionHeight = UsesSystemCaptionHeight(IsZoomed(window) != FALSE, manager->LoadedSkin().ExtMaxTitleHeight,
+                                                         manager->LoadedSkin().ExtTitleHeight, SysCaptionHeight(*p.HostForm))
+                                     ? 1
+                                     : 0;
     SetWindowRgn(border, nullptr, FALSE);
     PaintFormNonClient(p);
   } else {
@@ -257,14 +279,12 @@ void AnimateFormAppear(TsSkinProvider& p, unsigned time, std::uint8_t alpha, Tac
   const Bitmap32 snapshot = FormSnapshot(p, border != nullptr);
   const int steps = AnimationSteps(time);
 
+  // The cover lies where the form's window is, a border window around it
+  // (where the border has not been placed yet on a first show).
   RECT bounds{};
   GetWindowRect(window, &bounds);
-  POINT at{bounds.left, bounds.top};
-  if (border != nullptr) {
-    RECT borderRect{};
-    GetWindowRect(border, &borderRect);
-    at = POINT{borderRect.left, borderRect.top};
-  }
+  const POINT offset = AnimationBorderOffset(p);
+  const POINT at{bounds.left - offset.x, bounds.top - offset.y};
   const int w = snapshot.Width(), h = snapshot.Height();
   const bool topmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
   HWND after = topmost ? HWND_TOPMOST : GetWindow(window, GW_HWNDPREV);
@@ -503,11 +523,31 @@ void AnimateFormVanish(TsSkinProvider& p) {
   // captured: that capture may have left the cache as it was.
   PaintFormNonClient(p);
   Bitmap32 snapshot = p.SkinData->CacheBitmap ? FormSnapshot(p, border != nullptr) : Bitmap32();
-  if (!cover) cover = MakeAnimationCover(nullptr);
+  if (border != nullptr) {
+    // The border window shows the form's last picture: it is the one that
+    // fades, so that the picture never leaves the screen before the fade.
+    cover = p.ExtBorder->ReleaseWindow();
+  } else if (!cover) {
+    cover = MakeAnimationCover(nullptr);
+  }
   cover->SetBounds(place.left, place.top, snapshot.Width(), snapshot.Height());
   p.ExtBorder.reset();
   const TacFormHide& hide = manager->AnimEffects().FormHide;
   AnimateHide(std::move(cover), std::move(snapshot), hide.Time, hide.Mode, 255);
+}
+
+void RegisterFormAnimations() {
+  // The application window hides as the program ends: the main form's image
+  // fades out (to its end, the timer no longer ticks) while the form goes.
+  SkinWindowServices().AnimateMainFormVanish = [] {
+    TsSkinProvider* p = MainFormProvider();
+    HWND window = p != nullptr ? p->FormWindow() : nullptr;
+    if (window == nullptr || !p->DrawNonClientArea() || p->SuppressAnimation) return;
+    p->SuppressAnimation = 1;
+    PrepareLayeredAnimation(window, true);
+    HideFadeTimer = nullptr;
+    AnimateFormVanish(*p);
+  };
 }
 
 // ---- The hide fade ---------------------------------------------------------------

@@ -51,6 +51,10 @@ private:
   static void Set(bool on);
 };
 
+// How far left of and above the form's window an extended border's window
+// lies while the form is animated ((0, 0) without one).
+POINT AnimationBorderOffset(const TsSkinProvider& provider);
+
 // A borderless window of the engine's own (never skinned, never activated)
 // that shows only what is presented in it.
 std::unique_ptr<TForm> MakeAnimationCover(TComponent* owner);
@@ -99,6 +103,11 @@ void PlaceAfterInChildOrder(TWinControl& control, TCustomForm& form);
 // Hides the form: with hide steps its image fades out in a cover of its own,
 // on a hide timer of its own, while the form goes at once.
 void AnimateFormVanish(TsSkinProvider& provider);
+
+// Registers the main form's closing fade with the skin manager's hook of the
+// application window (the program ends while its main form shows); called
+// once at start-up.
+void RegisterFormAnimations();
 
 // The timer of one hide fade: steps the fading cover on the main thread every
 // 12 ms and, after the last frame, frees the cover, its pictures and itself.

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "BorderForm.h"
 #include "BitmapUtils.h"
@@ -598,6 +599,7 @@ void TacMinTimer::EndRestore() {
     FreeImageWindow();
   }
   SetFocus(MinWindow);
+  if (Application != nullptr && Application->OnRestore) Application->OnRestore(Application);
 }
 
 void TsSkinProvider::StartMinimizeAnimation() {
@@ -688,6 +690,32 @@ void RegisterTaskbarAnimations() {
   services.SetIconicLivePreview = [](HWND application) {
     TsSkinProvider* p = MainFormProvider();
     return IconicThumbnailsOn && p != nullptr && SetIconicLivePreview(application, *p);
+  };
+  // The main form's image stood in for it when it was hidden: a restore of
+  // the application leaves that state, and the form's extended border
+  // follows the form again.
+  services.MainFormHiddenByAnimation = [] {
+    const TsSkinProvider* p = MainFormProvider();
+    return p != nullptr && (p->FrameStateBits & fsbHiddenByAnimation) != 0;
+  };
+  services.LeaveHiddenByAnimation = [] {
+    TsSkinProvider* p = MainFormProvider();
+    if (p == nullptr) return;
+    p->FrameStateBits &= ~unsigned(fsbHiddenByAnimation);
+    if (p->ExtBorder) {
+      p->ExtBorder->Showing = false;
+      p->ExtBorder->UpdateRunning = false;
+    }
+  };
+  // A restore that does not animate: the main form's still image goes behind
+  // the form, then away.
+  services.ReleaseMainFormCover = [] {
+    TsSkinProvider* p = MainFormProvider();
+    if (p == nullptr || p->VanishCover == nullptr) return false;
+    std::unique_ptr<TForm> cover(std::exchange(p->VanishCover, nullptr));
+    if (HWND window = p->FormWindow(); window != nullptr && cover->HandleAllocated())
+      SetWindowPos(cover->Handle(), window, 0, 0, 0, 0, kQuietPlacement);
+    return true;
   };
   if (!services.MainFormHasProvider) services.MainFormHasProvider = [] { return MainFormProvider() != nullptr; };
   if (!services.MainFormDrawsNonClient)
@@ -781,10 +809,8 @@ void EndBlendMove(TsSkinProvider& p) {
       if (p.SkinData && p.SkinData->CacheBitmap) ShowLayeredBitmap(border, p.SkinData->CacheBitmap.get(), alpha);
       RECT r{};
       GetWindowRect(border, &r);
-      const int offsetY = p.UseSystemCaptionHeight ? FrameBorderWidth(window, nullptr, false) +
-                                                         ExtTitleExtra(p.ExtBorder.get())
-                                                   : p.ExtBorder->OffsetY();
-      SetWindowPos(window, nullptr, r.left + p.ExtBorder->OffsetX(), r.top + offsetY, 0, 0,
+      const POINT offset = AnimationBorderOffset(p);
+      SetWindowPos(window, nullptr, r.left + offset.x, r.top + offset.y, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
       p.FrameStateBits &= ~unsigned(fsbBlendMoving);
       if (p.HostForm->AlphaBlend()) {

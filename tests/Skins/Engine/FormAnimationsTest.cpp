@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
@@ -15,6 +16,8 @@
 #include "ChoiceCtrls.h"
 #include "ControlAdapter.h"
 #include "FramePaint.h"
+#include "SkinAppHook.h"
+#include "SkinEngine.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
 #include "SkinnedFormFixture.h"
@@ -31,6 +34,7 @@ const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new skinne
 
 // One bitmap handed to the layered-window function.
 struct Frame : engine_test::TLayeredFrame {
+  RECT Place{};           // where the window was when it got the bitmap
   DWORD CornerAlpha = 0;  // per-pixel alpha of the bitmap's top-left and centre pixels
   DWORD CentreAlpha = 0;
   DWORD CentreColour = 0;  // 0xRRGGBB, premultiplied
@@ -41,6 +45,7 @@ BOOL WINAPI RecordFrame(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*
                         DWORD) {
   Frame frame;
   static_cast<engine_test::TLayeredFrame&>(frame) = engine_test::CaptureLayeredFrame(window, size, source, blend);
+  GetWindowRect(window, &frame.Place);
   if (!frame.Pixels.empty()) {
     const DWORD centre = frame.Pixel(frame.Size.cx / 2, frame.Size.cy / 2);
     frame.CornerAlpha = frame.Pixels[0] >> 24;
@@ -249,7 +254,8 @@ TEST_F(FormAnimationsTest, HideGoesAtOnceWhileItsImageFadesOnATimerThatEndsWithI
       // (the hide's cover), then the same cover fades.
       {"fading, 4 steps", 48, TacAnimType::atFading, false, {255, 255, 191, 128, 64, 0, 0}},
       {"aero, 2 steps", 24, TacAnimType::atAero, false, {255, 255, 128, 0, 0}},
-      {"fading with an extended border", 24, TacAnimType::atFading, true, {255, 128, 0, 0}},
+      // With one the border window shows it first, and the border window fades.
+      {"fading with an extended border", 24, TacAnimType::atFading, true, {255, 255, 128, 0, 0}},
       {"no steps", 0, TacAnimType::atFading, false, {}},
   };
   for (const Case& c : cases) {
@@ -269,12 +275,13 @@ TEST_F(FormAnimationsTest, HideGoesAtOnceWhileItsImageFadesOnATimerThatEndsWithI
     EXPECT_EQ(provider_->ExtBorder, nullptr) << "the extended border goes with the form";
     EXPECT_EQ(HideTimersAlive(), c.alphas.empty() ? 0u : 1u);
     ASSERT_TRUE(PumpUntil([] { return HideTimersAlive() == 0; }, 3000));
-    std::vector<Frame> fade;
-    for (const Frame& f : g_frames)
-      if (f.Window != border) fade.push_back(f);
+    const std::vector<Frame> fade = g_frames;
     EXPECT_EQ(Alphas(fade), c.alphas);
     for (const Frame& f : fade) {
       EXPECT_NE(f.Window, Window());
+      if (border != nullptr) {
+        EXPECT_EQ(f.Window, border) << "the form's picture never leaves the screen";
+      }
       EXPECT_FALSE(IsWindow(f.Window)) << "the fading cover outlives its fade";
     }
     if (fade.size() < 3) continue;
@@ -288,6 +295,68 @@ TEST_F(FormAnimationsTest, HideGoesAtOnceWhileItsImageFadesOnATimerThatEndsWithI
     }
   }
   manager_.SetExtendedBorders(false);
+}
+
+// A form's first show with an extended border animates the border window
+// where the border then stays around the form: where a move of the form
+// places it.
+TEST_F(FormAnimationsTest, AnExtendedBorderShowsWhereItBelongsFromTheFirstShow) {
+  manager_.SetExtendedBorders(true);
+  manager_.AnimEffects().FormShow.Time = 24;
+  form_->Show();
+  Application->ProcessMessages();
+  ASSERT_TRUE(provider_->ExtBorder);
+  HWND border = provider_->ExtBorder->Window();
+  ASSERT_NE(border, nullptr);
+  const auto offset = [&](const RECT& b) { return POINT{b.left - WindowRect().left, b.top - WindowRect().top}; };
+  RECT shown{};
+  GetWindowRect(border, &shown);
+  const POINT afterShow = offset(shown);
+  std::vector<POINT> steps;  // the frames that show the form (the first is the hidden cover)
+  for (const Frame& f : g_frames)
+    if (f.Window == border && f.Alpha > 0) steps.push_back(offset(f.Place));
+  ASSERT_GE(steps.size(), 2u);
+  SetWindowPos(Window(), nullptr, WindowRect().left + 10, WindowRect().top + 10, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Application->ProcessMessages();
+  RECT moved{};
+  GetWindowRect(border, &moved);
+  const POINT around = offset(moved);
+  EXPECT_NE(around.x, 0);
+  EXPECT_EQ(afterShow.x, around.x);
+  EXPECT_EQ(afterShow.y, around.y);
+  for (const POINT& step : steps) {
+    EXPECT_EQ(step.x, around.x);
+    EXPECT_EQ(step.y, around.y);
+  }
+  manager_.SetExtendedBorders(false);
+}
+
+// A show leaves the form's own blend value: a blending form ends at it, and
+// one that does not blend keeps it for when blending is turned on.
+TEST_F(FormAnimationsTest, AShowKeepsTheFormsOwnBlendValue) {
+  struct Case {
+    const char* name;
+    bool blend;
+    BYTE value;
+  };
+  const Case cases[] = {{"blending", true, 200}, {"not blending", false, 150}};
+  manager_.AnimEffects().FormShow.Time = 24;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form_->Hide();
+    form_->SetAlphaBlend(c.blend);
+    form_->SetAlphaBlendValue(c.value);
+    form_->Show();
+    EXPECT_TRUE(IsWindowVisible(Window()));
+    EXPECT_EQ(form_->AlphaBlendValue(), c.value);
+    form_->SetAlphaBlend(true);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(Window(), nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, c.value) << "what the form shows once it blends";
+    form_->SetAlphaBlend(false);
+  }
 }
 
 // Every form's hide fades on a timer of its own, beside the others, and each
@@ -314,6 +383,44 @@ TEST_F(FormAnimationsTest, NoHideTimerOutlivesItsFadeNorItsForm) {
   others.clear();
   ASSERT_TRUE(PumpUntil([] { return HideTimersAlive() == 0; }, 5000));
   EXPECT_EQ(HideFadeTimer, nullptr);
+}
+
+// The program ends while its main form shows: when the application window
+// hides, the skin manager's hook fades the main form's image out, to its
+// end, before the hide goes on. The program's own skinning set-up, in a
+// process of its own (the application stays ended).
+TEST(MainFormClosingFade, TheEndingProgramsMainFormFadesOutAsTheApplicationWindowHides) {
+  const auto ending = [] {
+    TWindowSkinNotices notices;
+    TsSkinManager manager(&notices);
+    PrepareProgramSkinManager(manager);
+    RegisterSkinEngine();
+    manager.SetSkinName(kInternalSkinName);
+    manager.AnimEffects().FormShow.Time = 0;
+    manager.AnimEffects().FormHide.Time = 48;  // 4 steps
+    manager.AnimEffects().FormHide.Mode = TacAnimType::atFading;
+    TSkinApplicationHook hook(manager, *Application);
+    auto* form = Application->CreateForm<TForm>();
+    form->SetBounds(150, 120, 360, 240);
+    form->Show();
+    Application->ProcessMessages();
+    std::fprintf(stderr, "skinned: %d\n", int(SendSkinCommand(form->Handle(), SkinCmdIsSkinned)));
+    g_frames.clear();
+    ReplaceLayeredUpdate(&RecordFrame);
+    Application->Terminate();
+    WINDOWPOS hidden{Application->Handle(), nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE};
+    SendMessageW(Application->Handle(), WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&hidden));
+    std::string alphas;
+    for (const Frame& f : g_frames) {
+      alphas += " " + std::to_string(f.Alpha);
+      if (f.Window == form->Handle() || f.Window != g_frames.front().Window) alphas += "(another window)";
+    }
+    std::fprintf(stderr, "fade:%s; cover %s\n", alphas.c_str(),
+                 !g_frames.empty() && !IsWindow(g_frames.front().Window) ? "gone" : "left");
+    std::fflush(stderr);
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(ending(), ::testing::ExitedWithCode(0), "skinned: 1\nfade: 255 191 128 64 0 0; cover gone");
 }
 
 // A later hide on the timer of a running fade ends that fade at once.

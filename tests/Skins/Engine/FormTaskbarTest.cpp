@@ -547,8 +547,18 @@ TEST_F(MinimizeTest, AnimatedMinimizeAndRestoreStepTheImageAndLeaveTheFormAsItWa
   EXPECT_EQ(provider_->FrameStateBits & (fsbMinimizing | fsbRestoring), 0u);
 
   g_frames.clear();
+  int restored = 0;
+  Application->OnRestore = [&](TObject* sender) {
+    EXPECT_EQ(sender, Application);
+    EXPECT_FALSE(timer->Enabled()) << "at the end of the animation";
+    ++restored;
+  };
   SysCommand(Application->Handle(), SC_RESTORE);
-  ASSERT_TRUE(PumpUntil([&] { return !timer->Enabled() && (provider_->FrameStateBits & fsbRestoring) == 0; }, 3000));
+  const bool ended =
+      PumpUntil([&] { return !timer->Enabled() && (provider_->FrameStateBits & fsbRestoring) == 0; }, 3000);
+  Application->OnRestore = nullptr;
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(restored, 1) << "the application's restore event";
   // Growing back; the last picture is the form whole at its place.
   EXPECT_EQ(AlphasOf(image), (std::vector<int>{85, 170, 255}));
   ASSERT_FALSE(g_frames.empty());
@@ -680,6 +690,66 @@ TEST_F(MinimizeTest, WithoutTheAnimationTheFormMinimizesAndRestoresPlainly) {
   EXPECT_EQ(provider_->AnimationTimer, nullptr);
   EXPECT_TRUE(g_frames.empty());
   EXPECT_FALSE(provider_->StartRestoreAnimation());
+}
+
+// The application is restored while its main form's image stands in for the
+// form (its hide animation took it): the form leaves that state, and its
+// extended border shows the form and follows it again.
+TEST_F(MinimizeTest, ARestoreEndsTheMainFormsHidingPictureAndItsBorderFollowsAgain) {
+  manager_.AnimEffects().Minimizing.Active = false;
+  manager_.SetExtendedBorders(true);
+  form_->Hide();
+  form_->Show();
+  Application->ProcessMessages();
+  ASSERT_TRUE(provider_->ExtBorder);
+  HWND border = provider_->ExtBorder->Window();
+  ASSERT_NE(border, nullptr);
+  // Where the border lies around the form (once the form has moved).
+  const auto offset = [&] {
+    RECT b{};
+    GetWindowRect(border, &b);
+    return POINT{b.left - WindowRect().left, b.top - WindowRect().top};
+  };
+  const auto move = [&](int dx, int dy) {
+    SetWindowPos(Window(), nullptr, WindowRect().left + dx, WindowRect().top + dy, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Application->ProcessMessages();
+  };
+  move(-10, -10);
+  const POINT around = offset();
+  ShowWindow(Window(), SW_MINIMIZE);
+  // The hide animation's capture, as the form's hiding leaves it.
+  provider_->FrameStateBits |= fsbHiddenByAnimation;
+  provider_->ExtBorder->Showing = true;
+  provider_->ExtBorder->UpdateRunning = true;
+
+  SysCommand(Application->Handle(), SC_RESTORE);
+  Application->ProcessMessages();
+  EXPECT_FALSE(IsIconic(Window()));
+  EXPECT_EQ(provider_->FrameStateBits & fsbHiddenByAnimation, 0u);
+  move(40, 30);
+  EXPECT_EQ(offset().x, around.x) << "the border follows the form";
+  EXPECT_EQ(offset().y, around.y);
+  manager_.SetExtendedBorders(false);
+}
+
+// A restore of the application that does not animate puts the main form's
+// still picture (left from its hiding) behind the form and away.
+TEST_F(MinimizeTest, ARestoreWithoutAnimationPutsTheMainFormsStillPictureAway) {
+  manager_.AnimEffects().Minimizing.Active = true;
+  manager_.AnimEffects().Minimizing.Time = 48;
+  DwmStandIn dwm;  // composition off
+  ShowWindow(Window(), SW_MINIMIZE);
+  provider_->VanishCover = CreateImageCover(*provider_);
+  ASSERT_NE(provider_->VanishCover, nullptr);
+  HWND cover = provider_->VanishCover->Handle();
+  ASSERT_TRUE(IsWindowVisible(cover));
+
+  SysCommand(Application->Handle(), SC_RESTORE);
+  Application->ProcessMessages();
+  EXPECT_FALSE(IsWindow(cover)) << "the picture no longer stands over the screen";
+  EXPECT_EQ(provider_->VanishCover, nullptr);
+  EXPECT_FALSE(IsIconic(Window()));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "SkinEngineTestSupport.h"
 
 #include "BarHandlers.h"
-#include "ControlAdapter.h"
+#include "ChoiceCtrls.h"
 #include "ComCtrls.h"
+#include "ControlAdapter.h"
+#include "DarkSkinCopy.h"
 #include "Forms.h"
 #include "HandlerFactories.h"
 #include "MainWnd.h"
@@ -21,6 +23,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -563,6 +567,92 @@ TEST_F(SmallHandlersTest, ControlsLookedAtWithEachSkin) {
       if (ch == ' ' || ch == '(' || ch == ')' || ch == '.') ch = '-';
     EXPECT_TRUE(CaptureWindowToPng(host_, "SmallHandlers-" + name + ".png"));
   }
+}
+
+// Pixels of the rectangle within 48 of the colour (0xRRGGBB) in every channel.
+int PixelsNear(const Bitmap32& picture, const PixelRect& rect, std::uint32_t rgb) {
+  int count = 0;
+  for (int y = rect.Top; y < rect.Bottom; ++y)
+    for (int x = rect.Left; x < rect.Right; ++x) {
+      const std::uint32_t p = picture.Pixel(x, y);
+      bool within = true;
+      for (int shift : {0, 8, 16}) within = within && std::abs(int((p >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) <= 48;
+      count += within ? 1 : 0;
+    }
+  return count;
+}
+
+// On a skinned form the check boxes, radio buttons, group boxes and speed
+// buttons that take their parent's font write their captions, whose own
+// sections are see-through, in the font colours of the opaque parent they
+// lie on (here a frame, whose section has colours of its own); a check box
+// with a font of its own keeps its section's colour.
+TEST(ParentTextColours, SeeThroughControlsWriteInTheOpaqueParentsColour) {
+  constexpr std::uint32_t kOwn = 0xF2F2F2, kFrameRed = 0xFF0000;
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-parent-text-colours";
+  ASSERT_TRUE(lv::test::CopyDarkSkinWith(
+      dir, "Lending", {{"[GROUPBOX]", "TRANSPARENCY=0\r\nGIVEOWNFONT=1\r\nFONTCOLOR=$0000FF\r\n"}}));
+  const TControlAdapterFactory savedFactory = ControlAdapterFactory();
+  RegisterControlAdapter();
+  TsSkinManager manager;
+  PrepareProgramSkinManager(manager);
+  manager.SetSkinDirectory(dir.string());
+  manager.SetSkinName("Lending");
+  ASSERT_EQ(manager.SkinName(), "Lending");
+  manager.SetIsDefault(true);
+  manager.SetThirdParty(TThirdPartyKind::CheckBoxes, "TCheckBox\nTRadioButton");
+  manager.SetThirdParty(TThirdPartyKind::GroupBoxes, "TGroupBox");
+  manager.SetThirdParty(TThirdPartyKind::SpeedButton, "TSpeedButton");
+  {
+    TForm form(nullptr);
+    form.SetBounds(60, 60, 420, 300);
+    auto* frame = new TFrame(&form);
+    frame->SetParent(&form);
+    frame->SetBounds(10, 10, 390, 240);
+    const auto place = [&](TControl* control, int top) {
+      control->SetParent(frame);
+      control->SetBounds(10, top, 200, 30);
+      control->SetCaption("HIIIH HHIHH");
+      return control;
+    };
+    TControl* lending[] = {place(new TCheckBox(&form), 10), place(new TRadioButton(&form), 50),
+                           place(new TGroupBox(&form), 90), place(new TSpeedButton(&form), 130)};
+    TControl* own = place(new TCheckBox(&form), 170);
+    own->Font().SetColor(0x123456);  // a font of its own
+    ASSERT_FALSE(own->ParentFont());
+    form.HandleNeeded();
+    auto* provider = new TsSkinProvider(&form);  // owned by the form
+    // The group box in a see-through section of its own.
+    provider->OnSkinItem = [&](TComponent* item, bool&, std::string& section) {
+      if (item == lending[2]) section = "CHECKBOX";
+    };
+    form.Show();
+    engine_test::PumpFor(100);
+    RECT r{};
+    GetWindowRect(form.Handle(), &r);
+    HDC screen = GetDC(nullptr);
+    const Bitmap32 shown = CopyFromDC(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    ReleaseDC(nullptr, screen);
+    const auto area = [&](TControl* control) {
+      POINT origin{0, 0};
+      ClientToScreen(frame->Handle(), &origin);
+      return RectOfSize(origin.x - r.left + control->Left(), origin.y - r.top + control->Top(), control->Width(),
+                        control->Height());
+    };
+    for (TControl* control : lending) {
+      SCOPED_TRACE(control->ClassName());
+      EXPECT_GE(PixelsNear(shown, area(control), kFrameRed), 8) << "the caption in the frame's colour";
+      EXPECT_EQ(PixelsNear(shown, area(control), kOwn), 0) << "nothing in the control's own colour";
+    }
+    EXPECT_GE(PixelsNear(shown, area(own), kOwn), 8);
+    EXPECT_EQ(PixelsNear(shown, area(own), kFrameRed), 0);
+    if (::testing::Test::HasFailure()) engine_test::SaveOpaquePng(shown, "/tmp/svc-parent-text.png");
+  }
+  manager.SetIsDefault(false);
+  ControlAdapterFactory() = savedFactory;
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
 }
 
 }  // namespace
