@@ -65,6 +65,7 @@ TFont::TFont() {
   const LOGFONTW& font = DefaultLogFont();
   name_ = WideToUtf8(font.lfFaceName);
   if (font.lfHeight != 0) height_ = font.lfHeight;
+  charset_ = font.lfCharSet;
 }
 
 TFont::~TFont() {
@@ -108,18 +109,27 @@ void TFont::SetStyle(TFontStyles style) {
   Changed();
 }
 
+void TFont::SetCharset(int charset) {
+  if (charset == charset_) return;
+  charset_ = charset;
+  Release();
+  Changed();
+}
+
 void TFont::Assign(const TFont& other) {
   if (SameAs(other)) return;
   name_ = other.name_;
   height_ = other.height_;
   color_ = other.color_;
   style_ = other.style_;
+  charset_ = other.charset_;
   Release();
   Changed();
 }
 
 bool TFont::SameAs(const TFont& other) const {
-  return name_ == other.name_ && height_ == other.height_ && color_ == other.color_ && style_ == other.style_;
+  return name_ == other.name_ && height_ == other.height_ && color_ == other.color_ && style_ == other.style_ &&
+         charset_ == other.charset_;
 }
 
 HFONT TFont::Handle() {
@@ -131,6 +141,7 @@ HFONT TFont::Handle() {
     font.lfItalic = (style_ & fsItalic) != 0;
     font.lfUnderline = (style_ & fsUnderline) != 0;
     font.lfStrikeOut = (style_ & fsStrikeOut) != 0;
+    font.lfCharSet = static_cast<BYTE>(charset_);
     std::wstring face = Utf8ToWide(name_);
     wcsncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     font.lfFaceName[LF_FACESIZE - 1] = 0;

@@ -69,6 +69,9 @@ public:
   void SetColor(TColor color);
   TFontStyles Style() const { return style_; }
   void SetStyle(TFontStyles style);
+  // The character set the font is made for (a LOGFONT's lfCharSet).
+  int Charset() const { return charset_; }
+  void SetCharset(int charset);
   void Assign(const TFont& other);
   bool SameAs(const TFont& other) const;
   // The font's GDI object, made when first asked for; owned by the font.
@@ -80,6 +83,7 @@ private:
   int height_ = -11;
   TColor color_ = clWindowText;
   TFontStyles style_ = 0;
+  int charset_ = DEFAULT_CHARSET;
   HFONT handle_ = nullptr;
 };
 

@@ -253,6 +253,8 @@ void TMenuItem::AppendTo(HMENU menu, bool topLevel) {
     info.cch = static_cast<UINT>(text.size());
   }
   if (radioItem_) info.fType |= MFT_RADIOCHECK;
+  if (TMenu* parentMenu = GetParentMenu(); parentMenu != nullptr && parentMenu->BiDiMode() == TBiDiMode::bdRightToLeft)
+    info.fType |= MFT_RIGHTORDER;
   if (break_) info.fType |= MFT_MENUBREAK;
   if (IsOwnerDrawn()) info.fType |= MFT_OWNERDRAW;
   if (checked_) info.fState |= MFS_CHECKED;
@@ -354,6 +356,12 @@ HMENU TMenu::Handle() {
 void TMenu::SetOwnerDraw(bool value) {
   if (value == ownerDraw_) return;
   ownerDraw_ = value;
+  MenuChanged();
+}
+
+void TMenu::SetBiDiMode(TBiDiMode value) {
+  if (value == biDiMode_) return;
+  biDiMode_ = value;
   MenuChanged();
 }
 
@@ -545,11 +553,26 @@ HWND PopupListWindow() {
 
 HWND TPopupMenu::DefaultWindowHandle() const { return PopupListWindow(); }
 
+namespace {
+
+// The system's animation flags of a popup's slide.
+UINT AnimationFlags(TMenuAnimation animation) {
+  UINT flags = 0;
+  if ((animation & maLeftToRight) != 0) flags |= TPM_HORPOSANIMATION;
+  if ((animation & maRightToLeft) != 0) flags |= TPM_HORNEGANIMATION;
+  if ((animation & maTopToBottom) != 0) flags |= TPM_VERPOSANIMATION;
+  if ((animation & maBottomToTop) != 0) flags |= TPM_VERNEGANIMATION;
+  if ((animation & maNone) != 0) flags |= TPM_NOANIMATION;
+  return flags;
+}
+
+}  // namespace
+
 void TPopupMenu::Popup(int x, int y) {
   if (OnPopup) OnPopup(this);
   HWND owner = PopupListWindow();
-  UINT command = static_cast<UINT>(TrackPopupMenu(Handle(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y,
-                                                  0, owner, nullptr));
+  const UINT flags = TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | AnimationFlags(menuAnimation_);
+  UINT command = static_cast<UINT>(TrackPopupMenu(Handle(), flags, x, y, 0, owner, nullptr));
   PostMessageW(owner, WM_NULL, 0, 0);
   if (command == 0) return;
   if (TMenuItem* item = TMenuItem::FindByCommand(command)) item->Click();
