@@ -8,12 +8,14 @@
 #include "ControlAdapter.h"
 #include "FrameAdapter.h"
 #include "MainWnd.h"
+#include "Menus.h"
 #include "SkinCommonData.h"
 #include "SkinEffects.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinManager.h"
 #include "SkinProvider.h"
 #include "SkinWindows.h"
+#include "SkinableMenus.h"
 #include "StdCtrls.h"
 #include "WindowCapture.h"
 #include "WindowHooks.h"
@@ -283,6 +285,35 @@ TEST_F(FrameAdapterTest, SkinRemovedAndSetAgain) {
   FrameCommand(SkinCmdSetNewSkin);
   Erase(picture);
   EXPECT_EQ(picture.At(100, 90), Rgb(100, 50, 0));
+}
+
+// The frame's popup menus are drawn by the skin (the program's set-up of
+// the skinned menus): handed to the menu painter when the frame has loaded
+// and again on every refresh of the skin.
+TEST_F(FrameAdapterTest, ItsPopupMenusAreSkinnedOnLoadAndRefresh) {
+  RegisterSkinnedMenus();
+  auto* frame = new TFrame(form_.get());
+  frame->SetParent(panel_);
+  frame->SetBounds(20, 210, 300, 40);
+  frame->HandleNeeded();
+  frame->BeginLoading();
+  auto* menu = new TPopupMenu(frame);
+  auto* item = new TMenuItem(frame);
+  item->SetCaption("清除LOG记录");
+  menu->Items().Add(item);
+  new TsFrameAdapter(frame);
+  ASSERT_FALSE(HasSkinnedMenuEvents(*item));
+  frame->EndLoading();
+  EXPECT_TRUE(HasSkinnedMenuEvents(*item));
+  EXPECT_TRUE(menu->OwnerDraw());
+
+  TsSkinableMenus* menus = DefaultMenuPainter();
+  ASSERT_NE(menus, nullptr);
+  menus->HookMenu(*menu, false);
+  ASSERT_FALSE(HasSkinnedMenuEvents(*item));
+  SendSkinCommand(frame->Handle(), SkinCmdRefresh, reinterpret_cast<LPARAM>(&manager_));
+  EXPECT_TRUE(HasSkinnedMenuEvents(*item));
+  EXPECT_TRUE(menu->OwnerDraw());
 }
 
 TEST_F(FrameAdapterTest, AFrameReachingOutOfItsParentIsHalfVisible) {
