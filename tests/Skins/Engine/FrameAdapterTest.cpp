@@ -316,6 +316,44 @@ TEST_F(FrameAdapterTest, ItsPopupMenusAreSkinnedOnLoadAndRefresh) {
   EXPECT_TRUE(menu->OwnerDraw());
 }
 
+// Asks the frame to repaint after an update each time the control it sits
+// on is resized.
+class RepaintOnResize : public TWindowHook {
+public:
+  RepaintOnResize(TControl& control, TFrame& frame) : frame_(frame) { Attach(&control); }
+  int Asked = 0;
+
+protected:
+  void HookProc(TMessage& m) override {
+    if (m.Msg == WM_SIZE && frame_.HandleAllocated()) {
+      ++Asked;
+      SendSkinCommand(frame_.Handle(), SkinCmdRepaintAfterUpdate);
+    }
+    CallPrevious(m);
+  }
+
+private:
+  TFrame& frame_;
+};
+
+// A frame whose painting waits for an update is not painted in the middle of
+// laying out its children; asked afterwards, it is.
+TEST_F(FrameAdapterTest, NoRepaintAfterAnUpdateWhileItLaysOutItsChildren) {
+  new TsFrameAdapter(frame_);
+  auto* inner = new TPanel(form_.get());
+  inner->SetParent(frame_);
+  inner->SetBounds(4, 4, 60, 30);
+  inner->HandleNeeded();
+  RepaintOnResize probe(*inner, *frame_);
+  SendSkinCommand(frame_->Handle(), SkinCmdSetUpdating, 0, 1);
+  ASSERT_EQ(FrameCommand(SkinCmdGetUpdating), 1);
+  inner->SetAlign(TAlign::alClient);
+  ASSERT_GT(probe.Asked, 0);
+  EXPECT_EQ(FrameCommand(SkinCmdGetUpdating), 1);
+  FrameCommand(SkinCmdRepaintAfterUpdate);
+  EXPECT_EQ(FrameCommand(SkinCmdGetUpdating), 0);
+}
+
 TEST_F(FrameAdapterTest, AFrameReachingOutOfItsParentIsHalfVisible) {
   ParentAnswers parent(*panel_);
   parent.Complex = 1;  // the frame's background depends on the parent's
