@@ -253,8 +253,6 @@ void TMenuItem::AppendTo(HMENU menu, bool topLevel) {
     info.cch = static_cast<UINT>(text.size());
   }
   if (radioItem_) info.fType |= MFT_RADIOCHECK;
-  if (TMenu* parentMenu = GetParentMenu(); parentMenu != nullptr && parentMenu->BiDiMode() == TBiDiMode::bdRightToLeft)
-    info.fType |= MFT_RIGHTORDER;
   if (break_) info.fType |= MFT_MENUBREAK;
   if (IsOwnerDrawn()) info.fType |= MFT_OWNERDRAW;
   if (checked_) info.fState |= MFS_CHECKED;

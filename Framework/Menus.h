@@ -25,8 +25,8 @@ enum TOwnerDrawStateFlag : unsigned { odSelected = 1, odGrayed = 2, odDisabled =
                                       odDefault = 32, odHotLight = 64, odNoAccel = 256 };
 using TOwnerDrawState = unsigned;
 
-// The reading order of a menu: right to left, its sub-menus cascade to the
-// left and the skin puts its items' pictures on the right.
+// The reading order of a menu; the skin puts the pictures of a right-to-left
+// menu bar's items right of their captions.
 enum class TBiDiMode { bdLeftToRight, bdRightToLeft };
 
 // How a popup menu slides in as it opens: any of the four directions, or
