@@ -198,7 +198,7 @@ void TControl::Resize() {
 }
 
 void TControl::UpdateAnchorRules() {
-  if (parent_ == nullptr || parent_->aligning_) return;
+  if (parent_ == nullptr || (parent_->ControlState() & csAligning) != 0) return;
   anchorBounds_ = BoundsRect();
   RECT client = parent_->ClientRect();
   anchorParentSize_ = {client.right - client.left, client.bottom - client.top};
@@ -812,17 +812,17 @@ void TWinControl::EnableAlign() {
 void TWinControl::Realign() {
   // A form's controls are laid out as they are made, loading or not: their
   // order on a side follows their positions at that moment.
-  if (alignDisabled_ > 0 || aligning_ || (ComponentState() & csDestroying) != 0) return;
+  if (alignDisabled_ > 0 || (controlState_ & csAligning) != 0 || (ComponentState() & csDestroying) != 0) return;
   RECT rect = ClientRect();
   AdjustClientRect(rect);
-  aligning_ = true;
+  controlState_ |= csAligning;
   try {
     AlignControls(rect);
   } catch (...) {
-    aligning_ = false;
+    controlState_ &= ~unsigned(csAligning);
     throw;
   }
-  aligning_ = false;
+  controlState_ &= ~unsigned(csAligning);
 }
 
 void TWinControl::AdjustClientRect(RECT&) {}

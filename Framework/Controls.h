@@ -69,6 +69,7 @@ enum TControlStateFlag : unsigned {
   csDestroyingHandle = 1u << 9,
   csDocking = 1u << 10,
   csRecreating = 1u << 11,
+  csAligning = 1u << 12,  // a windowed control laying out its aligned children
 };
 using TControlState = unsigned;
 
@@ -372,7 +373,6 @@ private:
   std::vector<TControl*> controls_;  // all children, in z-order (bottom first)
   bool showing_ = false;
   bool tabStop_ = false;
-  bool aligning_ = false;
   int alignDisabled_ = 0;
   bool mouseInside_ = false;
   TControl* mouseControl_ = nullptr;  // the graphic child under the mouse

@@ -886,6 +886,7 @@ void AssignLogFont(TFont& font, const LOGFONTW& from) {
   if (from.lfHeight != 0) font.SetHeight(from.lfHeight);
   font.SetStyle((from.lfWeight >= FW_BOLD ? fsBold : 0u) | (from.lfItalic != 0 ? fsItalic : 0u) |
                 (from.lfUnderline != 0 ? fsUnderline : 0u) | (from.lfStrikeOut != 0 ? fsStrikeOut : 0u));
+  font.SetCharset(from.lfCharSet);
 }
 
 }  // namespace

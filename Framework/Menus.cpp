@@ -357,6 +357,12 @@ void TMenu::SetOwnerDraw(bool value) {
   MenuChanged();
 }
 
+void TMenu::SetBiDiMode(TBiDiMode value) {
+  if (value == biDiMode_) return;
+  biDiMode_ = value;
+  MenuChanged();
+}
+
 void TMenu::RebuildHandle() {
   HMENU old = items_->handle_;
   items_->DestroyHandle();
@@ -545,11 +551,26 @@ HWND PopupListWindow() {
 
 HWND TPopupMenu::DefaultWindowHandle() const { return PopupListWindow(); }
 
+namespace {
+
+// The system's animation flags of a popup's slide.
+UINT AnimationFlags(TMenuAnimation animation) {
+  UINT flags = 0;
+  if ((animation & maLeftToRight) != 0) flags |= TPM_HORPOSANIMATION;
+  if ((animation & maRightToLeft) != 0) flags |= TPM_HORNEGANIMATION;
+  if ((animation & maTopToBottom) != 0) flags |= TPM_VERPOSANIMATION;
+  if ((animation & maBottomToTop) != 0) flags |= TPM_VERNEGANIMATION;
+  if ((animation & maNone) != 0) flags |= TPM_NOANIMATION;
+  return flags;
+}
+
+}  // namespace
+
 void TPopupMenu::Popup(int x, int y) {
   if (OnPopup) OnPopup(this);
   HWND owner = PopupListWindow();
-  UINT command = static_cast<UINT>(TrackPopupMenu(Handle(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y,
-                                                  0, owner, nullptr));
+  const UINT flags = TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | AnimationFlags(menuAnimation_);
+  UINT command = static_cast<UINT>(TrackPopupMenu(Handle(), flags, x, y, 0, owner, nullptr));
   PostMessageW(owner, WM_NULL, 0, 0);
   if (command == 0) return;
   if (TMenuItem* item = TMenuItem::FindByCommand(command)) item->Click();

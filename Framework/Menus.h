@@ -25,6 +25,16 @@ enum TOwnerDrawStateFlag : unsigned { odSelected = 1, odGrayed = 2, odDisabled =
                                       odDefault = 32, odHotLight = 64, odNoAccel = 256 };
 using TOwnerDrawState = unsigned;
 
+// The reading order of a menu; the skin puts the pictures of a right-to-left
+// menu bar's items right of their captions.
+enum class TBiDiMode { bdLeftToRight, bdRightToLeft };
+
+// How a popup menu slides in as it opens: any of the four directions, or
+// maNone for no animation at all; empty leaves it to the system.
+enum TMenuAnimationFlag : unsigned { maLeftToRight = 1, maRightToLeft = 2, maTopToBottom = 4, maBottomToTop = 8,
+                                     maNone = 16 };
+using TMenuAnimation = unsigned;
+
 class TMenu;
 
 class TMenuItem : public TComponent, public TActionClient {
@@ -142,6 +152,8 @@ public:
   // The pictures of the items (their ImageIndex).
   TCustomImageList* Images() const { return images_; }
   void SetImages(TCustomImageList* list);
+  TBiDiMode BiDiMode() const { return biDiMode_; }
+  void SetBiDiMode(TBiDiMode value);
   // Clicks the enabled item with this short cut; true when one was found.
   bool IsShortCut(TShortCut shortCut);
   // The window that receives the menu's messages (its layout, right to left
@@ -166,6 +178,7 @@ protected:
 private:
   HWND windowHandle_ = nullptr;
   bool ownerDraw_ = false;
+  TBiDiMode biDiMode_ = TBiDiMode::bdLeftToRight;
   TCustomImageList* images_ = nullptr;
   TChangeLink imagesLink_;
 };
@@ -207,6 +220,8 @@ public:
   void Popup(int x, int y);
   TComponent* PopupComponent() const { return popupComponent_; }
   void SetPopupComponent(TComponent* component) { popupComponent_ = component; }
+  TMenuAnimation MenuAnimation() const { return menuAnimation_; }
+  void SetMenuAnimation(TMenuAnimation value) { menuAnimation_ = value; }
   TNotifyEvent OnPopup;
 
 protected:
@@ -216,6 +231,7 @@ protected:
 
 private:
   TComponent* popupComponent_ = nullptr;
+  TMenuAnimation menuAnimation_ = 0;
 };
 
 }  // namespace lv

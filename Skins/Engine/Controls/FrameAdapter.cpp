@@ -185,7 +185,8 @@ void TsFrameAdapter::HandleSkinnedCommand(TMessage& message) {
   const TsSkinManager* manager = Manager();
   switch (HIWORD(message.WParam)) {
     case SkinCmdRepaintAfterUpdate:
-      if (data.PaintLocked && (Frame->ControlState() & csRecreating) == 0) {
+      // Not in the middle of a new window or of laying out the children.
+      if (data.PaintLocked && (Frame->ControlState() & (csRecreating | csAligning)) == 0) {
         data.PaintLocked = false;
         if (HWND window = FrameWindow()) RedrawWindow(window, nullptr, nullptr, kRedrawAfterUpdate);
       }

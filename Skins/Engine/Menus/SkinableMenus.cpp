@@ -11,6 +11,7 @@
 #include "MainWnd.h"
 #include "MenuBorders.h"
 #include "SkinAppHook.h"
+#include "SkinCommonData.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinMaskPaint.h"
@@ -166,6 +167,14 @@ private:
 
 RECT ToRect(const PixelRect& r) { return RECT{r.Left, r.Top, r.Right, r.Bottom}; }
 
+UINT AlignmentFlag(TAlignment alignment) {
+  switch (alignment) {
+    case TAlignment::taRightJustify: return DT_RIGHT;
+    case TAlignment::taCenter: return DT_CENTER;
+    default: return DT_LEFT;
+  }
+}
+
 // The symbol of the Webdings font a system menu command shows where its item
 // has no picture (nothing for other commands).
 const wchar_t* SystemMenuSymbol(std::int64_t command) {
@@ -236,7 +245,13 @@ void TsSkinableMenus::SkinChanged() {
   UpdateActive();
 }
 
-void TsSkinableMenus::UpdateActive() { SetActive(manager_.LoadedSkin().SkinActive && manager_.Active()); }
+void TsSkinableMenus::UpdateActive() {
+  const bool value = manager_.LoadedSkin().SkinActive && manager_.Active();
+  // SkinnedPopups switched while the skin stays on: the popups go to the
+  // system or come back to the skin.
+  if (value && active_ && appliedPopups_ != manager_.SkinnedPopups()) ApplyToAllMenus(true);
+  else SetActive(value);
+}
 
 void TsSkinableMenus::SetActive(bool value) {
   if (value != active_) ApplyToAllMenus(value);
@@ -244,6 +259,7 @@ void TsSkinableMenus::SetActive(bool value) {
 
 void TsSkinableMenus::ApplyToAllMenus(bool value) {
   active_ = value;
+  appliedPopups_ = manager_.SkinnedPopups();
   if (Application == nullptr) return;
   const std::function<void(TComponent&)> apply = [&](TComponent& component) {
     if (auto* main = dynamic_cast<TMainMenu*>(&component)) {
@@ -294,6 +310,9 @@ void TsSkinableMenus::HookOne(TMenuItem& item, bool on) {
 
 void TsSkinableMenus::HookMenu(TPopupMenu& menu, bool on) {
   menu.SetOwnerDraw(on && manager_.SkinnedPopups());
+  // The skin frames and shapes the popup's window as it appears: a slide of
+  // the system's would show the window before its frame and shape.
+  menu.SetMenuAnimation(on ? menu.MenuAnimation() | maNone : menu.MenuAnimation() & ~unsigned(maNone));
   const std::function<void(TMenuItem&)> walk = [&](TMenuItem& parent) {
     for (int i = 0; i < parent.Count(); ++i) {
       HookOne(*parent.Items(i), on);
@@ -341,24 +360,32 @@ void TsSkinableMenus::HookSingleItem(TMenuItem& item, bool on) {
 
 // ---- Sizes
 
-HFONT TsSkinableMenus::MenuFont(bool bold) {
-  HFONT& font = menuFonts_[bold ? 1 : 0];
-  if (font == nullptr) font = MakeMenuFont(bold);
-  return font;
+int MenuOwnerCharset(const TMenuItem& item) {
+  const TMenu* menu = item.GetParentMenu();
+  for (TComponent* owner = menu != nullptr ? menu->Owner() : item.Owner(); owner != nullptr; owner = owner->Owner())
+    if (auto* form = dynamic_cast<TCustomForm*>(owner)) return form->Font().Charset();
+  return kScreenCharset;
 }
+
+TsSkinableMenus::TMenuFontEntry& TsSkinableMenus::MenuFontEntry(bool bold, int charset) {
+  for (TMenuFontEntry& entry : menuFonts_)
+    if (entry.Bold == bold && entry.Charset == charset) return entry;
+  menuFonts_.push_back({bold, charset, MakeMenuFont(bold, charset), -1});
+  return menuFonts_.back();
+}
+
+HFONT TsSkinableMenus::MenuFont(bool bold, int charset) { return MenuFontEntry(bold, charset).Font; }
 
 void TsSkinableMenus::ReleaseMenuFonts() {
   // The measuring context lets go of the fonts before they are deleted.
   if (measureDib_) measureDib_->Release();
   measureFont_ = nullptr;
-  menuTextHeight_ = -1;
-  for (HFONT& font : menuFonts_) {
-    if (font != nullptr) DeleteObject(font);
-    font = nullptr;
-  }
+  for (const TMenuFontEntry& entry : menuFonts_)
+    if (entry.Font != nullptr) DeleteObject(entry.Font);
+  menuFonts_.clear();
 }
 
-HFONT TsSkinableMenus::MakeMenuFont(bool bold) const {
+HFONT TsSkinableMenus::MakeMenuFont(bool bold, int charset) const {
   LOGFONTW log{};
   if (Screen != nullptr) {
     TFont& font = Screen->MenuFont();
@@ -370,6 +397,7 @@ HFONT TsSkinableMenus::MakeMenuFont(bool bold) const {
     log = metrics.lfMenuFont;
   }
   log.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  if (charset != kScreenCharset) log.lfCharSet = static_cast<BYTE>(charset);
   return CreateFontIndirectW(&log);
 }
 
@@ -410,7 +438,8 @@ bool TsSkinableMenus::IsCaptionItem(const TMenuItem& item) const {
 }
 
 int TsSkinableMenus::ItemHeight(HDC, TMenuItem& item) {
-  return MenuItemHeight(Metrics(), MenuItemTypeOfItem(item), MenuTextHeight(), GetMenuGlyphSize(item).cy);
+  return MenuItemHeight(Metrics(), MenuItemTypeOfItem(item), MenuTextHeight(MenuOwnerCharset(item)),
+                        GetMenuGlyphSize(item).cy);
 }
 
 TMenuDib& TsSkinableMenus::ItemDib() {
@@ -418,10 +447,10 @@ TMenuDib& TsSkinableMenus::ItemDib() {
   return *itemDib_;
 }
 
-HDC TsSkinableMenus::MeasureDC(bool bold) {
+HDC TsSkinableMenus::MeasureDC(bool bold, int charset) {
   if (!measureDib_) measureDib_ = std::make_unique<TMenuDib>();
   measureDib_->Prepare(1, 1);
-  HFONT font = MenuFont(bold);
+  HFONT font = MenuFont(bold, charset);
   // Fonts go into this context only when the one asked for changes.
   if (measureFont_ != font) {
     SelectObject(measureDib_->DC, font);
@@ -430,9 +459,13 @@ HDC TsSkinableMenus::MeasureDC(bool bold) {
   return measureDib_->DC;
 }
 
-int TsSkinableMenus::MenuTextHeight() {
-  if (menuTextHeight_ < 0) menuTextHeight_ = TextHeightW(MeasureDC(false));
-  return menuTextHeight_;
+int TsSkinableMenus::MenuTextHeight(int charset) {
+  if (MenuFontEntry(false, charset).TextHeight < 0) {
+    const int height = TextHeightW(MeasureDC(false, charset));
+    // Found again: measuring may have added fonts to the list.
+    MenuFontEntry(false, charset).TextHeight = height;
+  }
+  return MenuFontEntry(false, charset).TextHeight;
 }
 
 void TsSkinableMenus::MeasureMenuItem(TMenuItem& item, TCanvas& canvas, int& width, int& height) {
@@ -459,7 +492,7 @@ void TsSkinableMenus::MeasureMenuItem(TMenuItem& item, TCanvas& canvas, int& wid
   }
   // Measured on the painter's own context with the menu font in it: the
   // same font as the canvas would get, selected once rather than per item.
-  HDC dc = MeasureDC(item.Default());
+  HDC dc = MeasureDC(item.Default(), MenuOwnerCharset(item));
   int textWidth = 0;
   {
     const std::wstring text = MeasuredMenuText(WideCaption(item), Utf8ToWide(ShortCutToText(item.ShortCut())));
@@ -662,11 +695,11 @@ void TsSkinableMenus::DrawMenuItem(TMenuItem& item, TCanvas& canvas, RECT rect, 
 
   // Caption and shortcut, wide text all the way.
   {
-    TSelectFont font(bdc, MenuFont((state & odDefault) != 0), false);
+    TSelectFont font(bdc, MenuFont((state & odDefault) != 0, MenuOwnerCharset(item)), false);
     const TMenuCaptionText text = MenuCaptionText(caption);
     UINT flags = DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP;
-    if (text.RightAligned || Alignment == TAlignment::taRightJustify || direction.RightToLeft) flags |= DT_RIGHT;
-    else if (Alignment == TAlignment::taCenter) flags |= DT_CENTER;
+    flags |= text.RightAligned ? DT_RIGHT : AlignmentFlag(Alignment);
+    if (direction.RightToLeft) flags |= DT_RIGHT;
     if ((state & odNoAccel) != 0) flags |= DT_HIDEPREFIX;
     if (direction.RtlReading) flags |= DT_RTLREADING;
     WriteSectionText(bdc, text.Text, enabled, &manager_, itemState, itemSection, flags, ToRect(layout.Caption));
@@ -754,7 +787,7 @@ void TsSkinableMenus::DrawCaptionItem(TMenuItem& item, HDC dc, const RECT& rect,
 
 void TsSkinableMenus::MeasureMainMenuItem(TMenuItem& item, TCanvas& canvas, int& width, int& height) {
   HDC dc = canvas.Handle();
-  TSelectFont font(dc, MenuFont(false), false);
+  TSelectFont font(dc, MenuFont(false, MenuOwnerCharset(item)), false);
   height = MainMenuItemHeight(GetSystemMetrics(SM_CYMENU));
   const std::wstring text = WithoutAmpersands(WideCaption(item));
   const TMenu* menu = item.GetParentMenu();
@@ -789,7 +822,9 @@ void TsSkinableMenus::DrawMainMenuItem(TMenuItem& item, TCanvas& canvas, RECT re
                            {0, 0}, background.Bounds(), 0);
   else if (!overLine)
     background.Fill(ColorToPixel(SkinColorToRGB(manager_.GetGlobalColor())));
-  const bool hot = item.Enabled() && (state & odSelected) != 0;
+  // Hot while its drop-down is open (selected) and while the mouse is over
+  // it (the system's hot tracking of the menu bar).
+  const bool hot = item.Enabled() && (state & (odSelected | odHotLight)) != 0;
   if (provider != nullptr && hot) {
     // Remembered in the cache's coordinates, to be drawn normal again.
     RECT cacheRect = rect;
@@ -801,7 +836,7 @@ void TsSkinableMenus::DrawMainMenuItem(TMenuItem& item, TCanvas& canvas, RECT re
   }
   Bitmap32 b = background;
   const bool enabled = item.Enabled();
-  const int itemState = enabled && (state & odSelected) != 0 ? 1 : 0;
+  const int itemState = hot ? 1 : 0;
   const int itemSection = manager_.FindSectionIndex("MENUITEM");
   if (manager_.IsValidSectionIndex(itemSection))
     PaintSectionItem(itemSection, "MENUITEM", TParentCacheRef{&background, 0, 0, KeyColor, true}, -1, -1, &manager_,
@@ -809,35 +844,41 @@ void TsSkinableMenus::DrawMainMenuItem(TMenuItem& item, TCanvas& canvas, RECT re
   TItemSurface surface(ItemDib(), b);
   int glyph = 0;
   const TMenu* menu = item.GetParentMenu();
+  // A right-to-left menu has the picture right of the caption.
+  const bool rightToLeft = menu != nullptr && menu->BiDiMode() == TBiDiMode::bdRightToLeft;
+  const auto glyphLeft = [&](int glyphWidth) { return rightToLeft ? w - 3 - glyphWidth : 3; };
   if (!item.Bitmap().Empty()) {
     TBitmap& bitmap = item.Bitmap();
     const int top = enabled ? (h - bitmap.Height()) / 2 : 1;
-    BitBlt(surface.DC(), 3, top, bitmap.Width(), bitmap.Height(), bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
+    BitBlt(surface.DC(), glyphLeft(bitmap.Width()), top, bitmap.Width(), bitmap.Height(), bitmap.Canvas().Handle(),
+           0, 0, SRCCOPY);
     glyph = bitmap.Width() + 3;
   } else if (menu != nullptr && menu->Images() != nullptr && item.ImageIndex() >= 0) {
     TCanvas imageCanvas;
     imageCanvas.SetHandle(surface.DC());
-    menu->Images()->Draw(imageCanvas, 3, (h - menu->Images()->Height()) / 2, item.ImageIndex(), true);
+    menu->Images()->Draw(imageCanvas, glyphLeft(menu->Images()->Width()), (h - menu->Images()->Height()) / 2,
+                         item.ImageIndex(), true);
     imageCanvas.SetHandle(nullptr);
     glyph = menu->Images()->Width() + 3;
   }
   // Over an extended border the frame reaches the screen with its alpha:
   // the caption is drawn into the pixels with it, as the title is.
   const bool extendedBorder = provider != nullptr && provider->ExtBorder != nullptr;
-  UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP;
+  UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP | AlignmentFlag(Alignment);
   if ((state & odNoAccel) != 0) flags |= DT_HIDEPREFIX;
   if (MenuDirectionOf(item).RtlReading) flags |= DT_RTLREADING;
   const int textSection = manager_.IsValidSectionIndex(lineSection) ? lineSection : itemSection;
-  const RECT textRect{2 + glyph, 0, w - 2 * Margin + 2, h};
+  const RECT textRect{rightToLeft ? 2 - glyph : 2 + glyph, 0, w - 2 * Margin + 2, h};
+  HFONT textFont = MenuFont((state & odDefault) != 0, MenuOwnerCharset(item));
   if (!extendedBorder) {
-    TSelectFont font(surface.DC(), MenuFont((state & odDefault) != 0), false);
+    TSelectFont font(surface.DC(), textFont, false);
     WriteSectionText(surface.DC(), WideCaption(item), enabled, &manager_, itemState, textSection, flags, textRect);
   }
   surface.Commit();
   if (extendedBorder)
     DrawTextWithSectionEffects(b, WideCaption(item), true, &manager_, itemState == 1, textSection, flags,
-                               {textRect.left, textRect.top, textRect.right, textRect.bottom},
-                               MenuFont((state & odDefault) != 0), clMenuText);
+                               {textRect.left, textRect.top, textRect.right, textRect.bottom}, textFont,
+                               clMenuText);
   if (OnDrawItem) {
     TItemSurface drawn(ItemDib(), b);
     TCanvas itemCanvas;
@@ -878,6 +919,13 @@ void RegisterSkinnedMenus() {
   };
   forms.ClearMenuInfoList = [] { ClearMenuInfoList(); };
   forms.ClearMenuMeasured = [] { MenuMeasured = false; };
+  // Popup menus made after the skin was applied (a control's context menu
+  // about to show, a frame's menus, a tool bar's) reach the painter here.
+  SkinMenuHook() = [](TsSkinManager& manager, TMenu& menu, bool attach) {
+    auto* menus = dynamic_cast<TsSkinableMenus*>(manager.MenuPainter());
+    if (auto* popup = dynamic_cast<TPopupMenu*>(&menu); popup != nullptr && menus != nullptr)
+      menus->HookMenu(*popup, attach);
+  };
   HandlerServices().HookPopupMenu = [](TsSkinManager& manager, TControl& control) {
     auto* menus = dynamic_cast<TsSkinableMenus*>(manager.MenuPainter());
     if (menus == nullptr) return;

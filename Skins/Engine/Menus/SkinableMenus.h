@@ -98,25 +98,33 @@ private:
   void PaintFrameStrips(TMenuItem& item, HWND window, const RECT& rect, const Bitmap32& border, int extraLine,
                         bool firstColumn);
   void RequestRegion(TMenuItem& item);
-  // The font of the items of menus (bold for a default item); owned by the caller.
-  HFONT MakeMenuFont(bool bold) const;
+  // The font of the items of menus (bold for a default item) in a character
+  // set (kScreenCharset: the screen's menu font's own); owned by the caller.
+  HFONT MakeMenuFont(bool bold, int charset) const;
   // The same, made once and kept until the next skin change.
-  HFONT MenuFont(bool bold);
+  HFONT MenuFont(bool bold, int charset);
   void ReleaseMenuFonts();
   // A context for measuring item texts, the menu font (bold or not) in it.
-  HDC MeasureDC(bool bold);
-  // The height of "W" in the menu font, measured once per font.
-  int MenuTextHeight();
+  HDC MeasureDC(bool bold, int charset);
+  // The height of "W" in the menu font, measured once per character set.
+  int MenuTextHeight(int charset);
   // The context and DIB that items are painted through.
   TMenuDib& ItemDib();
 
   TsSkinManager& manager_;
   bool active_ = false;
+  bool appliedPopups_ = false;  // SkinnedPopups when the menus were last hooked
   int skinBorderWidth_ = 0;
-  HFONT menuFonts_[2] = {nullptr, nullptr};
+  struct TMenuFontEntry {
+    bool Bold;
+    int Charset;
+    HFONT Font;
+    int TextHeight;  // of "W"; -1 until measured
+  };
+  TMenuFontEntry& MenuFontEntry(bool bold, int charset);
+  std::vector<TMenuFontEntry> menuFonts_;
   std::unique_ptr<TMenuDib> measureDib_, itemDib_;
   HFONT measureFont_ = nullptr;
-  int menuTextHeight_ = -1;
   // This painter while it lives; the items' events hold it.
   std::shared_ptr<TsSkinableMenus*> alive_ = std::make_shared<TsSkinableMenus*>(this);
 };
@@ -128,6 +136,12 @@ struct TMenuDirection {
   bool RtlReading = false;
 };
 TMenuDirection MenuDirectionOf(const TMenuItem& item);
+
+// The character set of the menu font for item: that of the font of the form
+// that owns its menu (the first form up the menu's owner chain), or
+// kScreenCharset without such a form.
+inline constexpr int kScreenCharset = -1;
+int MenuOwnerCharset(const TMenuItem& item);
 
 // The popup's item events assigned to an item? (what unhooking compares)
 bool HasSkinnedMenuEvents(const TMenuItem& item);

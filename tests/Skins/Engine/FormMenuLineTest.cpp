@@ -588,6 +588,42 @@ TEST_F(FormMenuLineTest, AnItemLeftHotIsDrawnNormalAgain) {
   EXPECT_EQ(Region(CaptureWindow(Window()), inWindow), before);
 }
 
+// The system draws a top item of the form's menu bar the way it does when
+// the mouse moves over it or its drop-down opens: WM_DRAWITEM to the form,
+// with the window's device context and the item's rectangle in the window.
+void SystemDrawsTopItem(HWND window, TMenuItem& item, const RECT& rect, UINT itemState) {
+  HDC dc = GetWindowDC(window);
+  DRAWITEMSTRUCT draw{};
+  draw.CtlType = ODT_MENU;
+  draw.itemID = item.Command();
+  draw.itemAction = ODA_DRAWENTIRE;
+  draw.itemState = itemState;
+  draw.hwndItem = reinterpret_cast<HWND>(GetMenu(window));
+  draw.hDC = dc;
+  draw.rcItem = rect;
+  draw.itemData = reinterpret_cast<ULONG_PTR>(&item);
+  SendMessageW(window, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
+  ReleaseDC(window, dc);
+}
+
+// An item of the menu line lights under the mouse (the system's hot
+// tracking) as it does while its drop-down is open.
+TEST_F(FormMenuLineTest, AnItemUnderTheMouseIsHot) {
+  UseSkin("Lumivarta Teal");
+  MakeForm(520);
+  TMenuItem& edit = *form_->Menu()->Items().Items(1);
+  const RECT inWindow = ItemRect(1);
+  // Read from the screen as the system's drawing left it (no repaint first).
+  const std::vector<std::uint8_t> normal = Region(CaptureScreenOver(Window()), inWindow);
+  SystemDrawsTopItem(Window(), edit, inWindow, ODS_SELECTED);
+  const std::vector<std::uint8_t> open = Region(CaptureScreenOver(Window()), inWindow);
+  ASSERT_NE(open, normal);
+  SystemDrawsTopItem(Window(), edit, inWindow, 0);
+  ASSERT_EQ(Region(CaptureScreenOver(Window()), inWindow), normal);
+  SystemDrawsTopItem(Window(), edit, inWindow, ODS_HOTLIGHT);
+  EXPECT_EQ(Region(CaptureScreenOver(Window()), inWindow), open);
+}
+
 // Counts the menu changes the form sees, and asks for a new measuring from
 // inside the first of them.
 class MenuChangeProbe : public TWindowHook {

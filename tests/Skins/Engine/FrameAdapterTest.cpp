@@ -8,12 +8,14 @@
 #include "ControlAdapter.h"
 #include "FrameAdapter.h"
 #include "MainWnd.h"
+#include "Menus.h"
 #include "SkinCommonData.h"
 #include "SkinEffects.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinManager.h"
 #include "SkinProvider.h"
 #include "SkinWindows.h"
+#include "SkinableMenus.h"
 #include "StdCtrls.h"
 #include "WindowCapture.h"
 #include "WindowHooks.h"
@@ -283,6 +285,73 @@ TEST_F(FrameAdapterTest, SkinRemovedAndSetAgain) {
   FrameCommand(SkinCmdSetNewSkin);
   Erase(picture);
   EXPECT_EQ(picture.At(100, 90), Rgb(100, 50, 0));
+}
+
+// The frame's popup menus are drawn by the skin (the program's set-up of
+// the skinned menus): handed to the menu painter when the frame has loaded
+// and again on every refresh of the skin.
+TEST_F(FrameAdapterTest, ItsPopupMenusAreSkinnedOnLoadAndRefresh) {
+  RegisterSkinnedMenus();
+  auto* frame = new TFrame(form_.get());
+  frame->SetParent(panel_);
+  frame->SetBounds(20, 210, 300, 40);
+  frame->HandleNeeded();
+  frame->BeginLoading();
+  auto* menu = new TPopupMenu(frame);
+  auto* item = new TMenuItem(frame);
+  item->SetCaption("清除LOG记录");
+  menu->Items().Add(item);
+  new TsFrameAdapter(frame);
+  ASSERT_FALSE(HasSkinnedMenuEvents(*item));
+  frame->EndLoading();
+  EXPECT_TRUE(HasSkinnedMenuEvents(*item));
+  EXPECT_TRUE(menu->OwnerDraw());
+
+  TsSkinableMenus* menus = DefaultMenuPainter();
+  ASSERT_NE(menus, nullptr);
+  menus->HookMenu(*menu, false);
+  ASSERT_FALSE(HasSkinnedMenuEvents(*item));
+  SendSkinCommand(frame->Handle(), SkinCmdRefresh, reinterpret_cast<LPARAM>(&manager_));
+  EXPECT_TRUE(HasSkinnedMenuEvents(*item));
+  EXPECT_TRUE(menu->OwnerDraw());
+}
+
+// Asks the frame to repaint after an update each time the control it sits
+// on is resized.
+class RepaintOnResize : public TWindowHook {
+public:
+  RepaintOnResize(TControl& control, TFrame& frame) : frame_(frame) { Attach(&control); }
+  int Asked = 0;
+
+protected:
+  void HookProc(TMessage& m) override {
+    if (m.Msg == WM_SIZE && frame_.HandleAllocated()) {
+      ++Asked;
+      SendSkinCommand(frame_.Handle(), SkinCmdRepaintAfterUpdate);
+    }
+    CallPrevious(m);
+  }
+
+private:
+  TFrame& frame_;
+};
+
+// A frame whose painting waits for an update is not painted in the middle of
+// laying out its children; asked afterwards, it is.
+TEST_F(FrameAdapterTest, NoRepaintAfterAnUpdateWhileItLaysOutItsChildren) {
+  new TsFrameAdapter(frame_);
+  auto* inner = new TPanel(form_.get());
+  inner->SetParent(frame_);
+  inner->SetBounds(4, 4, 60, 30);
+  inner->HandleNeeded();
+  RepaintOnResize probe(*inner, *frame_);
+  SendSkinCommand(frame_->Handle(), SkinCmdSetUpdating, 0, 1);
+  ASSERT_EQ(FrameCommand(SkinCmdGetUpdating), 1);
+  inner->SetAlign(TAlign::alClient);
+  ASSERT_GT(probe.Asked, 0);
+  EXPECT_EQ(FrameCommand(SkinCmdGetUpdating), 1);
+  FrameCommand(SkinCmdRepaintAfterUpdate);
+  EXPECT_EQ(FrameCommand(SkinCmdGetUpdating), 0);
 }
 
 TEST_F(FrameAdapterTest, AFrameReachingOutOfItsParentIsHalfVisible) {

@@ -15,6 +15,7 @@
 #include "SkinProvider.h"
 #include "SkinSectionPaint.h"
 #include "SkinTextGdi.h"
+#include "SkinToolBar.h"
 #include "SkinWindows.h"
 #include "TextWin32.h"
 #include "WindowCapture.h"
@@ -60,11 +61,14 @@ void OpenAndCheck(TPopupMenu& menu, int x, int y, std::function<void(HWND popup)
   gWhileOpen = nullptr;
 }
 
-int TextWidth(const std::wstring& text) {
+// The width of text in the screen's menu font, in its own character set or
+// in charset.
+int TextWidth(const std::wstring& text, int charset = -1) {
   HDC dc = GetDC(nullptr);
   LOGFONTW log{};
   GetObjectW(Screen->MenuFont().Handle(), sizeof(log), &log);
   log.lfWeight = FW_NORMAL;
+  if (charset >= 0) log.lfCharSet = static_cast<BYTE>(charset);
   HFONT font = CreateFontIndirectW(&log);
   HGDIOBJ old = SelectObject(dc, font);
   RECT r{0, 0, 1, 0};
@@ -200,6 +204,98 @@ TEST_F(SkinnedMenusTest, MenusOfAFormMadeAfterTheSkinAreSkinnedWhenItShows) {
   SendSkinCommandToWnd(form->Handle(), SkinCmdRemoveSkin, reinterpret_cast<LPARAM>(manager_.get()));
   EXPECT_FALSE(HasSkinnedMenuEvents(*quit));
   EXPECT_FALSE(HasSkinnedMenuEvents(*remove));
+}
+
+// The items are written in the screen's menu font in the character set of
+// the font of the form that owns the menu.
+TEST_F(SkinnedMenusTest, ItemsTakeTheCharacterSetOfTheirFormsFont) {
+  auto* bar = new TMainMenu(owner_.get());
+  auto* file = new TMenuItem(owner_.get());
+  file->SetCaption("File");
+  bar->Items().Add(file);
+  menus_->HookMainMenu(*bar, true);
+  const std::wstring popupText = L"\u65B0\u5EFA\u7B5B\u9009Ctrl+N";
+  ASSERT_NE(TextWidth(L"File", SYMBOL_CHARSET), TextWidth(L"File")) << "the set changes nothing here";
+  ASSERT_NE(TextWidth(popupText, SYMBOL_CHARSET), TextWidth(popupText));
+  owner_->Font().SetCharset(SYMBOL_CHARSET);
+  EXPECT_EQ(Measure(Item(0)).cx, 46 + TextWidth(popupText, SYMBOL_CHARSET));
+  EXPECT_EQ(Measure(*file).cx, TextWidth(L"File", SYMBOL_CHARSET));
+}
+
+// A popup the skin draws opens without the system's slide: its window shows
+// at once with the skin's frame and shape. Unhooked it slides again.
+TEST_F(SkinnedMenusTest, AHookedPopupOpensWithoutTheSystemsSlide) {
+  EXPECT_EQ(popup_->MenuAnimation(), TMenuAnimation(maNone));
+  menus_->HookMenu(*popup_, false);
+  EXPECT_EQ(popup_->MenuAnimation(), TMenuAnimation(0));
+  popup_->SetMenuAnimation(maTopToBottom);
+  menus_->HookMenu(*popup_, true);
+  EXPECT_EQ(popup_->MenuAnimation(), TMenuAnimation(maTopToBottom | maNone));
+  menus_->HookMenu(*popup_, false);
+  EXPECT_EQ(popup_->MenuAnimation(), TMenuAnimation(maTopToBottom));
+}
+
+// A control's popup menu made after the skin was applied is handed to the
+// painter as the control is about to show it, and opens drawn by the skin.
+TEST_F(SkinnedMenusTest, AContextMenuMadeAfterTheSkinOpensSkinned) {
+  manager_->SetSkinName("Lumivarta Dark");
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(60, 60, 360, 240);
+  auto* bar = new TsToolBar(form.get());
+  bar->SetParent(form.get());
+  bar->SetHeight(40);
+  form->Show();
+  Pump();
+  auto* menu = new TPopupMenu(form.get());
+  auto* item = new TMenuItem(form.get());
+  item->SetCaption(WideToUtf8(L"\u6E05\u9664LOG\u8BB0\u5F55"));  // Clear the log
+  menu->Items().Add(item);
+  bar->SetPopupMenu(menu);
+  const std::uint32_t text = static_cast<std::uint32_t>(ColorToRGB(
+      manager_->SectionTable()[static_cast<size_t>(manager_->FindSectionIndex("MENUITEM"))].FontColor[0]));
+  SetCursorPos(2, 2);
+  RgbaImage shot;
+  RECT itemRect{};
+  gWhileOpen = [&](HWND popup) {
+    RedrawWindow(popup, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    RECT bounds{};
+    GetWindowRect(popup, &bounds);
+    GetMenuItemRect(nullptr, menu->Handle(), 0, &itemRect);
+    OffsetRect(&itemRect, -bounds.left, -bounds.top);
+    shot = CaptureScreenOver(popup);
+  };
+  gOpenPopup = nullptr;
+  SetTimer(nullptr, 0, 50, WhileOpen);
+  SendMessageW(bar->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(bar->Handle()), MAKELPARAM(200, 200));
+  gWhileOpen = nullptr;
+  ASSERT_NE(gOpenPopup, nullptr);
+  ASSERT_GT(shot.width, 0);
+  // The caption in the skin's light colour for items stands out of the
+  // item's dark background (the system's look is dark text on a light
+  // background).
+  int textPixels = 0, area = 0;
+  for (int y = itemRect.top; y < itemRect.bottom; ++y)
+    for (int x = itemRect.left; x < itemRect.right; ++x, ++area)
+      textPixels += Near(text, &shot.pixels[(static_cast<size_t>(y) * shot.width + x) * 4], 24) ? 1 : 0;
+  EXPECT_GT(textPixels, 20);
+  EXPECT_LT(textPixels, area / 4);
+}
+
+// Switching SkinnedPopups while the skin is on gives the program's popup
+// menus to the system and back to the skin.
+TEST_F(SkinnedMenusTest, SkinnedPopupsSwitchesThePopupsOfTheProgram) {
+  auto form = std::make_unique<TForm>(Application);
+  auto* menu = new TPopupMenu(form.get());
+  auto* item = new TMenuItem(form.get());
+  item->SetCaption(WideToUtf8(L"\u5220\u9664\u4EFB\u52A1"));  // Delete task
+  menu->Items().Add(item);
+  for (const bool skinned : {false, true, false}) {
+    SCOPED_TRACE(skinned ? "skinned popups" : "system popups");
+    manager_->SetSkinnedPopups(skinned);
+    EXPECT_EQ(HasSkinnedMenuEvents(*item), skinned);
+    EXPECT_EQ(menu->OwnerDraw(), skinned);
+  }
+  manager_->SetSkinnedPopups(true);
 }
 
 TEST_F(SkinnedMenusTest, ItemsThatOutliveThePainterAreLeftToTheFramework) {
@@ -706,7 +802,8 @@ TEST_F(SkinnedMenusTest, AnItemsOwnPictureTakesTheGlyphColumn) {
 }
 
 // A top item of a main menu with a picture of its own is wider by the
-// picture and shows it left of its caption (a disabled one at the top).
+// picture and shows it left of its caption (a disabled one at the top); in
+// a right-to-left menu right of it.
 TEST_F(SkinnedMenusTest, AMainMenuItemsOwnPictureWidensItAndShows) {
   auto* bar = new TMainMenu(owner_.get());
   auto* file = new TMenuItem(owner_.get());
@@ -717,9 +814,14 @@ TEST_F(SkinnedMenusTest, AMainMenuItemsOwnPictureWidensItAndShows) {
   FillPicture(file->Bitmap(), 14, 12, 0xFF0000FFu, false);
   EXPECT_EQ(Measure(*file).cx, plain.cx + 14 + 6);
   const int width = plain.cx + 20, height = plain.cy;
-  for (bool enabled : {true, false}) {
-    SCOPED_TRACE(enabled ? "enabled" : "disabled");
+  struct Case {
+    bool enabled, rightToLeft;
+  };
+  for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true}}) {
+    const bool enabled = c.enabled;
+    SCOPED_TRACE(std::string(enabled ? "enabled" : "disabled") + (c.rightToLeft ? ", right to left" : ""));
     file->SetEnabled(enabled);
+    bar->SetBiDiMode(c.rightToLeft ? TBiDiMode::bdRightToLeft : TBiDiMode::bdLeftToRight);
     HDC memory = CreateCompatibleDC(nullptr);
     void* bits = nullptr;
     HBITMAP bitmap = CreateTopDownDib(width, height, &bits);
@@ -733,7 +835,13 @@ TEST_F(SkinnedMenusTest, AMainMenuItemsOwnPictureWidensItAndShows) {
     DeleteObject(bitmap);
     DeleteDC(memory);
     const int top = enabled ? (height - 12) / 2 : 1;
-    if (enabled) {
+    if (c.rightToLeft) {
+      const int left = width - 3 - 14;
+      EXPECT_EQ(picture.Pixel(left, top) & 0xFFFFFF, 0x0000FFu);
+      EXPECT_EQ(picture.Pixel(left + 13, top + 11) & 0xFFFFFF, 0x0000FFu);
+      EXPECT_NE(picture.Pixel(left + 14, top) & 0xFFFFFF, 0x0000FFu);
+      EXPECT_NE(picture.Pixel(3, top) & 0xFFFFFF, 0x0000FFu);
+    } else if (enabled) {
       EXPECT_EQ(picture.Pixel(3, top) & 0xFFFFFF, 0x0000FFu);
       EXPECT_EQ(picture.Pixel(3 + 13, top + 11) & 0xFFFFFF, 0x0000FFu);
       EXPECT_NE(picture.Pixel(2, top) & 0xFFFFFF, 0x0000FFu);
