@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -262,6 +263,62 @@ TEST_F(SkinToolBarTest, ButtonsPaintTheSectionOfTheirState) {
   EXPECT_EQ(bar_->HotButtonIndex(), 1);
   bar_->Perform(CM_MOUSELEAVE, 0, 0);
   EXPECT_EQ(bar_->HotButtonIndex(), -1);
+}
+
+// An image with soft edges keeps them on the skinned bar: a half-transparent
+// edge pixel shows half the image and half of what lies behind it (the button
+// without its image), enabled and disabled, never the list's key colour.
+TEST_F(SkinToolBarTest, ImagesKeepTheirSoftEdges) {
+  // A red square with a ring of half-transparent red around it.
+  TBitmap soft(32, 32);
+  soft.SetPixelFormat(TBitmap::TPixelFormat::pf32bit);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const bool core = x >= 9 && x < 23 && y >= 9 && y < 23;
+      const bool ring = !core && x >= 8 && x < 24 && y >= 8 && y < 24;
+      soft.ScanLine(y)[x] = core ? 0xFFFF0000u : ring ? 0x80FF0000u : 0u;
+    }
+  const int image = images_->Add(soft);
+  TToolButton* button = buttons_[5];
+  const RECT r = InPicture(button->Index());
+  const auto printWith = [&](int index) {
+    button->SetImageIndex(index);
+    framework_test::Pump();
+    return Print();
+  };
+  // The core: where the enabled bar shows pure red.
+  RECT core{r.right, r.bottom, r.left, r.top};
+  const Bitmap32 plain = printWith(image);
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if ((plain.Pixel(x, y) & 0xFFFFFF) == 0xFF0000) {
+        core.left = std::min<LONG>(core.left, x), core.top = std::min<LONG>(core.top, y);
+        core.right = std::max<LONG>(core.right, x + 1), core.bottom = std::max<LONG>(core.bottom, y + 1);
+      }
+  ASSERT_EQ(core.right - core.left, 14) << "the opaque core shows whole";
+  ASSERT_EQ(core.bottom - core.top, 14);
+  for (bool enabled : {true, false}) {
+    button->SetEnabled(enabled);
+    const Bitmap32 shown = printWith(image), behind = printWith(-1);
+    Save(shown, enabled ? "soft-edges" : "soft-edges-disabled");
+    // Each ring pixel: half its core neighbour, half what lies behind.
+    int checked = 0;
+    for (int y = core.top - 1; y <= core.bottom; ++y)
+      for (int x = core.left - 1; x <= core.right; ++x) {
+        if (x >= core.left && x < core.right && y >= core.top && y < core.bottom) continue;
+        const int nx = std::clamp<int>(x, core.left, core.right - 1);
+        const int ny = std::clamp<int>(y, core.top, core.bottom - 1);
+        const std::uint32_t inner = shown.Pixel(nx, ny), under = behind.Pixel(x, y), edge = shown.Pixel(x, y);
+        std::uint32_t expected = 0;
+        for (int shift : {0, 8, 16})
+          expected |= ((((inner >> shift) & 0xFF) + ((under >> shift) & 0xFF) + 1) / 2) << shift;
+        EXPECT_TRUE(Alike(edge & 0xFFFFFF, expected, 4))
+            << (enabled ? "enabled" : "disabled") << " edge at " << x - r.left << ", " << y - r.top << ": "
+            << std::hex << (edge & 0xFFFFFF) << " where " << expected << " was due";
+        ++checked;
+      }
+    EXPECT_EQ(checked, 60);
+  }
 }
 
 // With each shipped skin, and across a change of skin while the bar shows,
