@@ -25,22 +25,10 @@ TCustomImageList* ListOf(const TToolBarImageLists& lists, TToolImageList which) 
 // The list's image over the target by the image's own alpha, so that its
 // soft edges mix with what lies under them. Pixels of the list's key colour
 // stay out: a picture without alpha names its transparent parts by it.
-void CopyImageExceptKey(TCustomImageList& list, int index, Bitmap32& target, int x, int y) {
+void BlendImageExceptKey(TCustomImageList& list, int index, Bitmap32& target, int x, int y) {
   TBitmap image;
   if (!list.GetBitmap(index, image) || image.Empty()) return;
-  const Bitmap32 picture = FromTBitmap(image);
-  const std::uint32_t key = ColorToPixel(ImageListKeyColor(list)) & 0xFFFFFFu;
-  for (int row = 0; row < picture.Height(); ++row)
-    for (int column = 0; column < picture.Width(); ++column) {
-      const std::uint32_t p = picture.Pixel(column, row);
-      const std::uint32_t a = p >> 24;
-      if (a == 0 || (p & 0xFFFFFFu) == key || !target.Contains(x + column, y + row)) continue;
-      const std::uint32_t d = target.Pixel(x + column, y + row);
-      std::uint32_t out = 0xFF000000u;
-      for (int shift = 0; shift < 24; shift += 8)
-        out |= ((((p >> shift) & 0xFFu) * a + ((d >> shift) & 0xFFu) * (255 - a) + 127) / 255) << shift;
-      target.SetPixel(x + column, y + row, out);
-    }
+  BlendGlyphByAlpha(target, FromTBitmap(image), x, y, ColorToPixel(ImageListKeyColor(list)) & 0xFFFFFFu);
 }
 
 // A list that is not an alpha list draws itself through a canvas on the
@@ -58,7 +46,7 @@ void DrawImage(TCustomImageList& list, int index, bool selfDrawn, int alphaState
   } else if (selfDrawn) {
     DrawThroughCanvas(list, index, target, x, y);
   } else {
-    CopyImageExceptKey(list, index, target, x, y);
+    BlendImageExceptKey(list, index, target, x, y);
   }
 }
 
