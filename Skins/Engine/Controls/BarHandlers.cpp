@@ -101,7 +101,11 @@ RECT TacStatusBarWnd::GetPartRect(int index) const {
 
 std::wstring TacStatusBarWnd::GetPanelText(int index) const {
   if (PartCount() <= 0) return {};
-  if (IsSimple()) return WindowTextW(Wnd);
+  if (IsSimple()) {
+    // The window's text is that of the first part, not the simple one.
+    if (StatusBarControl != nullptr) return Utf8ToWide(StatusBarControl->SimpleText());
+    return WindowTextW(Wnd);
+  }
   if (StatusBarControl == nullptr) return {};
   TStatusPanels& panels = StatusBarControl->Panels();
   if (panels.Count() == 0) return Utf8ToWide(StatusBarControl->SimpleText());

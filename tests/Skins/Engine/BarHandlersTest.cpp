@@ -4,20 +4,26 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <commctrl.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "AdapterFactory.h"
+#include "ComCtrls.h"
 #include "ControlAdapter.h"
 #include "ControlTree.h"
+#include "DarkSkinCopy.h"
 #include "FrameworkTestSupport.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinManager.h"
 #include "SkinProvider.h"
 #include "StdCtrls.h"
+#include "TextWin32.h"
 #include "WindowCapture.h"
 
 namespace {
@@ -243,6 +249,131 @@ TEST_F(SpeedButtonHandlerTest, TheSkinsFailuresReachNobodyAndTheProgramsReachIt)
   framework_test::Pump();
   Application->OnException = saved;
   EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// ---- Status bars
+
+// A status bar of three panels on a skinned, shown form whose manager lists
+// it, with a copy of the dark skin whose status bar section has a panel
+// border: a light frame, 1 pixel wide, round a darker inside.
+class StatusBarHandlerTest : public SpeedButtonHandlerTest {
+protected:
+  static constexpr std::uint32_t kFrame = 0x3F3F3F, kInside = 0x2B2B2B, kBar = 0x1A1A1A;
+  static constexpr int kPanelWidth = 110;
+
+  void SetUpBar() {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "lv-statusbar";
+    ASSERT_TRUE(lv::test::CopyDarkSkinWith(
+        dir, "Panelled",
+        {{"[STATUSBAR]", "STATUSPANELMASK=^0270^0000^0282^0024^0001^0001^0001^0001^1^1^4^0\r\n"}}));
+    manager_.SetSkinDirectory(dir.string());
+    manager_.SetSkinName("Panelled");
+    ASSERT_TRUE(manager_.Active());
+    manager_.SetThirdParty(TThirdPartyKind::StatusBar, "TStatusBar");
+    bar_ = new TStatusBar(form_.get());
+    bar_->SetParent(form_.get());
+    bar_->SetSizeGrip(false);
+    bar_->SetBounds(0, 120, 330, 24);
+    const struct {
+      const char* text;
+      TAlignment alignment;
+    } panels[] = {{"左左", TAlignment::taLeftJustify}, {"中中", TAlignment::taCenter},
+                  {"右右", TAlignment::taRightJustify}};
+    for (const auto& p : panels) {
+      TStatusPanel* panel = bar_->Panels().Add();
+      panel->SetWidth(kPanelWidth);
+      panel->SetText(p.text);
+      panel->SetAlignment(p.alignment);
+    }
+    Show();
+    ASSERT_TRUE(QueryWndSkinCommand(bar_->Handle(), SkinCmdIsSkinned));
+  }
+  // What the screen shows of the bar.
+  Bitmap32 ShownBar(const std::string& name) {
+    RedrawWindow(bar_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    const RgbaImage screen = CaptureWindow(form_->Handle());
+    RECT window{}, bar{};
+    GetWindowRect(form_->Handle(), &window);
+    GetWindowRect(bar_->Handle(), &bar);
+    Bitmap32 picture(bar.right - bar.left, bar.bottom - bar.top);
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x) {
+        const size_t i = (size_t(bar.top - window.top + y) * size_t(screen.width) + size_t(bar.left - window.left + x)) * 4;
+        if (i + 2 < screen.pixels.size())
+          picture.SetPixel(x, y, 0xFF000000u | std::uint32_t(screen.pixels[i]) << 16 |
+                                     std::uint32_t(screen.pixels[i + 1]) << 8 | screen.pixels[i + 2]);
+      }
+    engine_test::SaveOpaquePng(picture, "StatusBarHandler-" + name + ".png");
+    return picture;
+  }
+  RECT Part(int index) {
+    RECT r{};
+    SendMessageW(bar_->Handle(), SB_GETRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r));
+    return r;
+  }
+  // The columns of the rectangle that hold text: pixels far from both the
+  // frame's and the inside's colour.
+  static std::pair<int, int> TextColumns(const Bitmap32& picture, const RECT& r) {
+    int first = -1, last = -1;
+    for (int x = r.left; x < r.right; ++x)
+      for (int y = r.top; y < r.bottom; ++y) {
+        const std::uint32_t p = picture.Pixel(x, y);
+        if (!Near(p, kFrame, 24) && !Near(p, kInside, 24) && !Near(p, kBar, 24)) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+      }
+    return {first, last};
+  }
+
+  TStatusBar* bar_ = nullptr;
+};
+
+// Each part shows the skin's panel border one pixel in from its edges and its
+// panel's text, placed as the panel's Alignment asks; in simple mode the
+// border lies round the whole bar and the simple text stands at its left.
+TEST_F(StatusBarHandlerTest, PanelsAndTheSimplePanelShowTheSkinsPanelAndTheirText) {
+  SetUpBar();
+  const Bitmap32 panels = ShownBar("panels");
+  for (int i = 0; i < 3; ++i) {
+    const RECT r = Part(i);
+    const int middle = (r.top + r.bottom) / 2;
+    EXPECT_TRUE(Near(panels.Pixel(r.left + 1, middle), kFrame, 6)) << "part " << i;
+    EXPECT_TRUE(Near(panels.Pixel(r.left + 1, r.top + 1), kFrame, 6)) << "part " << i;
+    EXPECT_TRUE(Near(panels.Pixel(r.left + 3, r.top + 3), kInside, 6)) << "part " << i;
+    const auto [first, last] = TextColumns(panels, RECT{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2});
+    ASSERT_GE(first, 0) << "part " << i << " shows no text";
+    switch (i) {
+      case 0: EXPECT_LE(first - r.left, 6) << "left-justified"; break;
+      case 1: EXPECT_LE(std::abs((first + last + 1) / 2 - (r.left + r.right) / 2), 3) << "centred"; break;
+      default: EXPECT_LE(r.right - 1 - last, 8) << "right-justified"; break;
+    }
+  }
+
+  const std::wstring text = L"简单模式的文字";
+  bar_->SetSimpleText(WideToUtf8(text));
+  bar_->SetSimplePanel(true);
+  framework_test::Pump();
+  const Bitmap32 simple = ShownBar("simple");
+  const int middle = simple.Height() / 2;
+  EXPECT_TRUE(Near(simple.Pixel(0, middle), kFrame, 6));
+  EXPECT_TRUE(Near(simple.Pixel(simple.Width() - 1, middle), kFrame, 6));
+  EXPECT_TRUE(Near(simple.Pixel(simple.Width() / 2, 0), kFrame, 6));
+  for (int x : {kPanelWidth - 2, kPanelWidth - 1, kPanelWidth, kPanelWidth + 1})
+    EXPECT_TRUE(Near(simple.Pixel(x, middle), kInside, 6)) << "the first part's border at " << x;
+  const auto [first, last] = TextColumns(simple, RECT{1, 1, simple.Width() - 1, simple.Height() - 1});
+  ASSERT_GE(first, 0) << "no text";
+  EXPECT_LE(first, 8);
+  // As wide as the simple text in the bar's font (not the first panel's).
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(screen, bar_->Font().Handle());
+  SIZE extent{};
+  GetTextExtentPoint32W(screen, text.c_str(), int(text.size()), &extent);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  EXPECT_LE(std::abs((last - first + 1) - extent.cx), 3) << "the text shown is not the simple text";
 }
 
 }  // namespace
