@@ -475,8 +475,28 @@ void TPanel::SetAlignment(TAlignment value) {
   Invalidate();
 }
 
+void TPanel::SetBorderStyle(TBorderStyle value) {
+  if (value == borderStyle_) return;
+  borderStyle_ = value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TPanel::SetBorderWidth(int value) {
+  value = std::max(0, value);
+  if (value == borderWidth_) return;
+  borderWidth_ = value;
+  Realign();
+  Invalidate();
+}
+
+void TPanel::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  if (borderStyle_ == TBorderStyle::bsSingle) params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
 int TPanel::BorderSize() const {
-  return (bevelOuter_ != TBevelCut::bvNone ? bevelWidth_ : 0) + (bevelInner_ != TBevelCut::bvNone ? bevelWidth_ : 0);
+  return (bevelOuter_ != TBevelCut::bvNone ? bevelWidth_ : 0) + (bevelInner_ != TBevelCut::bvNone ? bevelWidth_ : 0) +
+         borderWidth_;
 }
 
 void TPanel::AdjustClientRect(RECT& rect) { InflateRect(&rect, -BorderSize(), -BorderSize()); }
@@ -499,6 +519,7 @@ void TPanel::Paint() {
     }
   };
   bevel(bevelOuter_);
+  InflateRect(&rect, -borderWidth_, -borderWidth_);
   bevel(bevelInner_);
   UINT format = DT_SINGLELINE | DT_VCENTER;
   if (alignment_ == TAlignment::taCenter) format |= DT_CENTER;

@@ -222,6 +222,8 @@ protected:
 };
 
 enum class TBevelCut { bvNone, bvLowered, bvRaised };
+// A line round a control's window (a sunken edge in its frame), or none.
+enum class TBorderStyle { bsNone, bsSingle };
 
 class TPanel : public TCustomControl {
 public:
@@ -235,9 +237,15 @@ public:
   void SetBevelWidth(int value);
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment value);
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle value);
+  // The room between the outer and the inner bevel, in pixels.
+  int BorderWidth() const { return borderWidth_; }
+  void SetBorderWidth(int value);
   void WndProc(TMessage& message) override;
 
 protected:
+  void CreateParams(TCreateParams& params) override;
   void AdjustClientRect(RECT& rect) override;
   void Paint() override;
 
@@ -246,6 +254,8 @@ private:
   TBevelCut bevelOuter_ = TBevelCut::bvRaised;
   TBevelCut bevelInner_ = TBevelCut::bvNone;
   int bevelWidth_ = 1;
+  TBorderStyle borderStyle_ = TBorderStyle::bsNone;
+  int borderWidth_ = 0;
   TAlignment alignment_ = TAlignment::taCenter;
 };
 
