@@ -368,10 +368,9 @@ void TacSpeedButtonHandler::HandleMessage(TMessage& message) {
 void TacSpeedButtonHandler::PaintToDC(TMessage& message) {
   auto dc = reinterpret_cast<HDC>(message.WParam);
   if (dc == nullptr || Control == nullptr || Control->Width() <= 0 || Control->Height() <= 0) return;
-  const int saved = SaveDC(dc);
+  const TSavedDC saved(dc);
   PaintButtonCache();
   if (ButtonSkinData->CacheBitmap) DrawToDC(dc, 0, 0, *ButtonSkinData->CacheBitmap);
-  RestoreDC(dc, saved);
 }
 
 void TacSpeedButtonHandler::PaintButtonCache() {
@@ -462,14 +461,13 @@ void TacEdgeWnd::PaintToDC(TMessage& message) {
   if (WindowSize.cx <= 0 || WindowSize.cy <= 0) return;
   TPaintDC dc(Wnd, reinterpret_cast<HDC>(message.WParam), false);
   if (dc.DC() == nullptr) return;
-  const int saved = SaveDC(dc.DC());
+  const TSavedDC saved(dc.DC());
   SkinData->BackgroundChanged = true;
   Bitmap32& cache = PaintHandlerBackground(*this, 0, true);
   TacStaticWnd::PaintText();
   TBitmapDCScope source(cache);
   if (source.Ok())
     CopyBorderStrips(dc.DC(), 0, 0, WindowSize.cx, WindowSize.cy, source.DC(), 0, 0, 2);
-  RestoreDC(dc.DC(), saved);
 }
 
 // ---- Track bars
