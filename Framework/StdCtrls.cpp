@@ -96,7 +96,7 @@ void TCustomLabel::Paint() {
 
 // ---- TSpeedButton
 
-TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {
+TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner), layout_(TBitBtnLayout::blGlyphLeft) {
   SetParentColor(true);
   SetBounds(0, 0, 23, 22);
 }
@@ -129,6 +129,40 @@ void TSpeedButton::SetDown(bool value) {
 void TSpeedButton::SetFlat(bool value) {
   flat_ = value;
   Invalidate();
+}
+
+void TSpeedButton::SetNumGlyphs(int value) {
+  value = std::clamp(value, 1, 4);
+  if (value == numGlyphs_) return;
+  numGlyphs_ = value;
+  Invalidate();
+}
+
+void TSpeedButton::SetLayout(TBitBtnLayout value) {
+  if (value == layout_) return;
+  layout_ = value;
+  Invalidate();
+}
+
+void TSpeedButton::SetSpacing(int value) {
+  if (value == spacing_) return;
+  spacing_ = value;
+  Invalidate();
+}
+
+void TSpeedButton::SetMargin(int value) {
+  value = std::max(value, -1);
+  if (value == margin_) return;
+  margin_ = value;
+  Invalidate();
+}
+
+int TSpeedButton::GlyphImage(bool pressed) const {
+  int image = 0;
+  if (!Enabled()) image = 1;
+  else if (down_ && numGlyphs_ >= 4) image = 3;
+  else if (pressed || down_) image = 2;
+  return image < numGlyphs_ ? image : 0;
 }
 
 void TSpeedButton::Click() {
@@ -170,19 +204,34 @@ void TSpeedButton::Paint() {
   canvas.FillRect(rect);
   if (!flat_ || mouseInControl_ || sunken)
     DrawEdge(canvas.Handle(), &rect, sunken ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
-  if (sunken) OffsetRect(&rect, 1, 1);
-  int x = rect.left + 4;
-  if (!glyph_.Empty()) {
+  // Glyph and caption in a row (or a column), the row centred, or Margin in
+  // from the glyph's side; pressed moves both one pixel right and down.
+  const int gw = glyph_.Empty() ? 0 : glyph_.Width() / numGlyphs_, gh = glyph_.Empty() ? 0 : glyph_.Height();
+  const std::string caption = Caption();
+  const SIZE text = caption.empty() ? SIZE{0, 0} : canvas.TextExtent(caption);
+  const int spacing = gw > 0 && !caption.empty() ? spacing_ : 0;
+  const bool across = layout_ == TBitBtnLayout::blGlyphLeft || layout_ == TBitBtnLayout::blGlyphRight;
+  const bool glyphFirst = layout_ == TBitBtnLayout::blGlyphLeft || layout_ == TBitBtnLayout::blGlyphTop;
+  const int room = across ? Width() : Height();
+  const int glyphLength = across ? gw : gh, textLength = across ? text.cx : text.cy;
+  const int group = glyphLength + spacing + textLength;
+  const int start = margin_ >= 0 ? (glyphFirst ? margin_ : room - margin_ - group) : (room - group) / 2;
+  const int glyphAt = glyphFirst ? start : start + textLength + spacing;
+  const int textAt = glyphFirst ? start + glyphLength + spacing : start;
+  const int shift = sunken ? 1 : 0;
+  if (gw > 0 && gh > 0) {
+    const int x = (across ? glyphAt : (Width() - gw) / 2) + shift;
+    const int y = (across ? (Height() - gh) / 2 : glyphAt) + shift;
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    int y = rect.top + (rect.bottom - rect.top - glyph_.Height()) / 2;
-    AlphaBlend(canvas.Handle(), x, y, glyph_.Width(), glyph_.Height(), glyph_.Canvas().Handle(), 0, 0,
-               glyph_.Width(), glyph_.Height(), blend);
-    x += glyph_.Width() + 4;
+    AlphaBlend(canvas.Handle(), x, y, gw, gh, glyph_.Canvas().Handle(), GlyphImage(pressed_) * gw, 0, gw, gh, blend);
   }
+  if (caption.empty()) return;
   canvas.Brush().SetStyle(TBrushStyle::bsClear);
   if (!Enabled()) canvas.Font().SetColor(clGrayText);
-  RECT text{glyph_.Empty() ? rect.left : x, rect.top, rect.right, rect.bottom};
-  canvas.DrawText(Caption(), text, DT_SINGLELINE | DT_VCENTER | (glyph_.Empty() ? DT_CENTER : DT_LEFT));
+  const int x = (across ? textAt : (Width() - text.cx) / 2) + shift;
+  const int y = (across ? (Height() - text.cy) / 2 : textAt) + shift;
+  RECT place{x, y, x + text.cx, y + text.cy};
+  canvas.DrawText(caption, place, DT_SINGLELINE | DT_NOCLIP);
 }
 
 // ---- TButton
@@ -453,8 +502,28 @@ void TPanel::SetAlignment(TAlignment value) {
   Invalidate();
 }
 
+void TPanel::SetBorderStyle(TBorderStyle value) {
+  if (value == borderStyle_) return;
+  borderStyle_ = value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TPanel::SetBorderWidth(int value) {
+  value = std::max(0, value);
+  if (value == borderWidth_) return;
+  borderWidth_ = value;
+  Realign();
+  Invalidate();
+}
+
+void TPanel::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  if (borderStyle_ == TBorderStyle::bsSingle) params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
 int TPanel::BorderSize() const {
-  return (bevelOuter_ != TBevelCut::bvNone ? bevelWidth_ : 0) + (bevelInner_ != TBevelCut::bvNone ? bevelWidth_ : 0);
+  return (bevelOuter_ != TBevelCut::bvNone ? bevelWidth_ : 0) + (bevelInner_ != TBevelCut::bvNone ? bevelWidth_ : 0) +
+         borderWidth_;
 }
 
 void TPanel::AdjustClientRect(RECT& rect) { InflateRect(&rect, -BorderSize(), -BorderSize()); }
@@ -477,6 +546,7 @@ void TPanel::Paint() {
     }
   };
   bevel(bevelOuter_);
+  InflateRect(&rect, -borderWidth_, -borderWidth_);
   bevel(bevelInner_);
   UINT format = DT_SINGLELINE | DT_VCENTER;
   if (alignment_ == TAlignment::taCenter) format |= DT_CENTER;

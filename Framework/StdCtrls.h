@@ -50,8 +50,14 @@ public:
 // A label with caption at left, top of parent, which owns it.
 TLabel* AddLabel(TWinControl* parent, int left, int top, const std::string& caption);
 
+// Where a button's glyph lies beside its caption (its values with the bitmap
+// button below).
+enum class TBitBtnLayout;
+
 // A flat tool button without a window; buttons of one GroupIndex stay down
-// one at a time.
+// one at a time. Its glyph may be a strip of NumGlyphs images side by side
+// (up, disabled, pressed, down); Layout, Spacing and Margin place it beside
+// the caption as on a bitmap button.
 class TSpeedButton : public TGraphicControl {
 public:
   explicit TSpeedButton(TComponent* owner);
@@ -66,6 +72,19 @@ public:
   void SetFlat(bool value);
   bool MouseInControl() const { return mouseInControl_; }
   TBitmap& Glyph() { return glyph_; }
+  int NumGlyphs() const { return numGlyphs_; }
+  void SetNumGlyphs(int value);
+  TBitBtnLayout Layout() const { return layout_; }
+  void SetLayout(TBitBtnLayout value);
+  int Spacing() const { return spacing_; }
+  void SetSpacing(int value);
+  int Margin() const { return margin_; }
+  void SetMargin(int value);
+  // The image of the glyph strip the button shows, pressed or not: the
+  // disabled one while disabled, the down one while it stays down, the
+  // pressed one while pressed (or down without a down image), else the up
+  // one; an image the strip lacks gives the up one.
+  int GlyphImage(bool pressed) const;
   void Click() override;
   void WndProc(TMessage& message) override;
 
@@ -76,6 +95,10 @@ private:
   bool down_ = false, allowAllUp_ = false, flat_ = true, mouseInControl_ = false, pressed_ = false;
   int groupIndex_ = 0;
   TBitmap glyph_;
+  int numGlyphs_ = 1;
+  TBitBtnLayout layout_;
+  int spacing_ = 4;
+  int margin_ = -1;
 };
 
 // Where a button's image lies: beside its caption, or under it (iaCenter).
@@ -237,6 +260,8 @@ protected:
 };
 
 enum class TBevelCut { bvNone, bvLowered, bvRaised };
+// A line round a control's window (a sunken edge in its frame), or none.
+enum class TBorderStyle { bsNone, bsSingle };
 
 class TPanel : public TCustomControl {
 public:
@@ -250,9 +275,15 @@ public:
   void SetBevelWidth(int value);
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment value);
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle value);
+  // The room between the outer and the inner bevel, in pixels.
+  int BorderWidth() const { return borderWidth_; }
+  void SetBorderWidth(int value);
   void WndProc(TMessage& message) override;
 
 protected:
+  void CreateParams(TCreateParams& params) override;
   void AdjustClientRect(RECT& rect) override;
   void Paint() override;
 
@@ -261,6 +292,8 @@ private:
   TBevelCut bevelOuter_ = TBevelCut::bvRaised;
   TBevelCut bevelInner_ = TBevelCut::bvNone;
   int bevelWidth_ = 1;
+  TBorderStyle borderStyle_ = TBorderStyle::bsNone;
+  int borderWidth_ = 0;
   TAlignment alignment_ = TAlignment::taCenter;
 };
 

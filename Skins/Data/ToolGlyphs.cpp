@@ -173,6 +173,21 @@ void DrawStateGlyph(const Bitmap32& glyph, Bitmap32& target, const PixelRect& re
   CopyGlyphExceptKey(target, work, x, KeyOf(work.Pixel(keyColumn, work.Height() - 1)), source, y);
 }
 
+void BlendGlyphByAlpha(Bitmap32& target, const Bitmap32& glyph, int x, int y, std::uint32_t skipRgb) {
+  for (int row = 0; row < glyph.Height(); ++row)
+    for (int column = 0; column < glyph.Width(); ++column) {
+      const std::uint32_t p = glyph.Pixel(column, row);
+      const std::uint32_t a = p >> 24;
+      if (a == 0 || (p & 0xFFFFFFu) == skipRgb || !target.Contains(x + column, y + row)) continue;
+      const std::uint32_t d = target.Pixel(x + column, y + row);
+      const std::uint32_t da = d >> 24;
+      std::uint32_t out = (da + (a * (255 - da) + 127) / 255) << 24;
+      for (int shift = 0; shift < 24; shift += 8)
+        out |= ((((p >> shift) & 0xFFu) * a + ((d >> shift) & 0xFFu) * (255 - a) + 127) / 255) << shift;
+      target.SetPixel(x + column, y + row, out);
+    }
+}
+
 bool IsNeverSkinnedClass(const std::string& className) {
   static constexpr std::array<std::string_view, 2> kNeverSkinned = {"TApplication", "TfcPopup"};
   return std::binary_search(kNeverSkinned.begin(), kNeverSkinned.end(), std::string_view(className));

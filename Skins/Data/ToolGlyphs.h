@@ -5,6 +5,7 @@
 // Windows part.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "Bitmap32.h"
@@ -80,6 +81,15 @@ int StateGlyphFrame(int state, int glyphMode, bool enabled, int stateCount, bool
 // empty glyph or a strip narrower than its frame count draws nothing.
 void DrawStateGlyph(const Bitmap32& glyph, Bitmap32& target, const PixelRect& rect, int state,
                     const TStateGlyphStyle& style);
+
+// Draws the glyph with its top-left at (x, y) over the target by each pixel's
+// own (straight) alpha, every colour byte rounded to the nearest; the target's
+// alpha grows by a * (255 - alpha) / 255. Pixels whose colour is skipRgb
+// (0xRRGGBB) stay out; kNoSkippedColour leaves none out. Clipped to the
+// target.
+inline constexpr std::uint32_t kNoSkippedColour = 0xFFFFFFFFu;
+void BlendGlyphByAlpha(Bitmap32& target, const Bitmap32& glyph, int x, int y,
+                       std::uint32_t skipRgb = kNoSkippedColour);
 
 // --- Windows never skinned ---------------------------------------------------
 

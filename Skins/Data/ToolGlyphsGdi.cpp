@@ -22,15 +22,13 @@ TCustomImageList* ListOf(const TToolBarImageLists& lists, TToolImageList which) 
   return lists.Images;
 }
 
-// The list's image on its key colour, copied onto the target without it.
-void CopyImageExceptKey(TCustomImageList& list, int index, Bitmap32& target, int x, int y) {
-  const TColor key = ImageListKeyColor(list);
-  Bitmap32 keyed(list.Width(), list.Height());
-  keyed.Fill(ColorToPixel(key) | 0xFF000000u);
-  TBitmap work;
-  CopyToTBitmap(keyed, work);
-  list.Draw(work.Canvas(), 0, 0, index);
-  CopyBitmapExceptKey(target, FromTBitmap(work), x, key, y);
+// The list's image over the target by the image's own alpha, so that its
+// soft edges mix with what lies under them. Pixels of the list's key colour
+// stay out: a picture without alpha names its transparent parts by it.
+void BlendImageExceptKey(TCustomImageList& list, int index, Bitmap32& target, int x, int y) {
+  TBitmap image;
+  if (!list.GetBitmap(index, image) || image.Empty()) return;
+  BlendGlyphByAlpha(target, FromTBitmap(image), x, y, ColorToPixel(ImageListKeyColor(list)) & 0xFFFFFFu);
 }
 
 // A list that is not an alpha list draws itself through a canvas on the
@@ -48,7 +46,7 @@ void DrawImage(TCustomImageList& list, int index, bool selfDrawn, int alphaState
   } else if (selfDrawn) {
     DrawThroughCanvas(list, index, target, x, y);
   } else {
-    CopyImageExceptKey(list, index, target, x, y);
+    BlendImageExceptKey(list, index, target, x, y);
   }
 }
 

@@ -1,6 +1,7 @@
 // Tool-button images from image lists, drawn into a button's bitmap: the
 // list chosen for the button's state, placed as ToolGlyphs.h computes, drawn
-// by an alpha image list itself or copied without the list's key colour.
+// by an alpha image list itself or blended by the image's own alpha without
+// the list's key colour.
 #pragma once
 
 #include "Bitmap32.h"

@@ -186,6 +186,50 @@ TEST(Mouse, SpeedButtonsOfAGroupStayDownOneAtATime) {
   EXPECT_FALSE(icons->Down());
 }
 
+// A speed button with a strip of two images (up, disabled) shows one image,
+// the one of its state, where Margin puts it.
+TEST(Painting, SpeedButtonShowsTheImageOfItsStateFromItsStrip) {
+  Owned<TFormMain> form(new TFormMain(nullptr));
+  auto* button = new TSpeedButton(form.get());
+  button->SetParent(form.get());
+  button->SetBounds(10, 10, 60, 24);
+  TBitmap& glyph = button->Glyph();
+  glyph.SetSize(32, 16);
+  glyph.SetPixelFormat(TBitmap::TPixelFormat::pf32bit);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x) glyph.ScanLine(y)[x] = x < 16 ? 0xFFFF0000u : 0xFF0000FFu;  // red, blue
+  button->SetNumGlyphs(2);
+  button->SetMargin(3);
+  form->Show();
+  // The colours of the button's row through the glyph, as the form paints it.
+  const auto row = [&] {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 100, 50);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    form->PaintTo(dc, 0, 0);
+    std::vector<COLORREF> colours;
+    for (int x = 10; x < 70; ++x) colours.push_back(GetPixel(dc, x, 22));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return colours;
+  };
+  const auto span = [](const std::vector<COLORREF>& colours, COLORREF colour) {
+    const auto first = std::find(colours.begin(), colours.end(), colour);
+    const auto count = std::count(colours.begin(), colours.end(), colour);
+    return std::make_pair(first == colours.end() ? -1 : int(first - colours.begin()), int(count));
+  };
+  auto colours = row();
+  EXPECT_EQ(span(colours, RGB(255, 0, 0)), std::make_pair(3, 16)) << "the up image, 3 pixels in";
+  EXPECT_EQ(span(colours, RGB(0, 0, 255)).second, 0) << "the disabled image beside it";
+  button->SetEnabled(false);
+  colours = row();
+  EXPECT_EQ(span(colours, RGB(0, 0, 255)), std::make_pair(3, 16)) << "the disabled image";
+  EXPECT_EQ(span(colours, RGB(255, 0, 0)).second, 0);
+}
+
 TEST(Showing, FormShowSendsVisibleThenChildrenShowingThenFormShowing) {
   Owned<TFormMain> form(new TFormMain(nullptr));
   form->SetName("Form");

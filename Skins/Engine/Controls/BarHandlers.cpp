@@ -14,6 +14,7 @@
 #include "PanelHandlers.h"
 #include "CreationHook.h"
 #include "HandlerFactories.h"
+#include "SkinBoundary.h"
 #include "SkinCommonData.h"
 #include "SkinEffects.h"
 #include "SkinGdi.h"
@@ -26,6 +27,7 @@
 #include "SmallPaint.h"
 #include "StdCtrls.h"
 #include "WindowHooks.h"
+#include "SpeedButtonGlyph.h"
 #include "TextWin32.h"
 
 namespace lv {
@@ -67,31 +69,14 @@ void Mirror(Bitmap32& bitmap, bool leftToRight) {
   }
 }
 
-// A speed button's glyph at the rectangle's top-left: a picture with alpha
-// blended by it, any other without the colour of its bottom-left pixel.
-void DrawGlyph(Bitmap32& target, const Bitmap32& glyph, const PixelRect& rect) {
-  bool alpha = false;
-  for (int y = 0; y < glyph.Height() && !alpha; ++y)
-    for (int x = 0; x < glyph.Width() && !alpha; ++x) alpha = (glyph.Pixel(x, y) >> 24) != 0;
-  const std::uint32_t transparent = glyph.Pixel(0, glyph.Height() - 1) & 0xFFFFFFu;
-  for (int y = 0; y < glyph.Height(); ++y)
-    for (int x = 0; x < glyph.Width(); ++x) {
-      const std::uint32_t p = glyph.Pixel(x, y);
-      const int tx = rect.Left + x, ty = rect.Top + y;
-      if (!target.Contains(tx, ty)) continue;
-      if (!alpha) {
-        if ((p & 0xFFFFFFu) != transparent) target.SetPixel(tx, ty, p | 0xFF000000u);
-        continue;
-      }
-      const unsigned a = p >> 24;
-      const std::uint32_t d = target.Pixel(tx, ty);
-      std::uint32_t out = d & 0xFF000000u;
-      for (int shift = 0; shift < 24; shift += 8) {
-        const unsigned s = (p >> shift) & 0xFF, t = (d >> shift) & 0xFF;
-        out |= ((s * a + t * (255 - a) + 127) / 255) << shift;
-      }
-      target.SetPixel(tx, ty, out);
-    }
+TSpeedButtonLayout LayoutOf(const TSpeedButton& button) {
+  switch (button.Layout()) {
+    case TBitBtnLayout::blGlyphRight: return TSpeedButtonLayout::blGlyphRight;
+    case TBitBtnLayout::blGlyphTop: return TSpeedButtonLayout::blGlyphTop;
+    case TBitBtnLayout::blGlyphBottom: return TSpeedButtonLayout::blGlyphBottom;
+    case TBitBtnLayout::blGlyphLeft: break;
+  }
+  return TSpeedButtonLayout::blGlyphLeft;
 }
 
 }  // namespace
@@ -116,7 +101,11 @@ RECT TacStatusBarWnd::GetPartRect(int index) const {
 
 std::wstring TacStatusBarWnd::GetPanelText(int index) const {
   if (PartCount() <= 0) return {};
-  if (IsSimple()) return WindowTextW(Wnd);
+  if (IsSimple()) {
+    // The window's text is that of the first part, not the simple one.
+    if (StatusBarControl != nullptr) return Utf8ToWide(StatusBarControl->SimpleText());
+    return WindowTextW(Wnd);
+  }
   if (StatusBarControl == nullptr) return {};
   TStatusPanels& panels = StatusBarControl->Panels();
   if (panels.Count() == 0) return Utf8ToWide(StatusBarControl->SimpleText());
@@ -259,10 +248,24 @@ void TacStatusBarWnd::PaintPanel(Bitmap32& cache, int index, const PixelRect& re
 class TacSpeedButtonHandler::THook : public TWindowHook {
 public:
   explicit THook(TacSpeedButtonHandler& owner) : owner_(owner) {}
-  void Pass(TMessage& message) { CallPrevious(message); }
+  // Hands the message on to the control: from here on it is the control's,
+  // and what the control throws goes up as it came.
+  void Pass(TMessage& message) {
+    PassToWindow(&owner_, [&] { CallPrevious(message); });
+  }
 
 protected:
-  void HookProc(TMessage& message) override { owner_.HandleMessage(message); }
+  // What the skin fails on a message is reported to nobody, and the control
+  // then answers it itself, unless it has had it already.
+  void HookProc(TMessage& message) override {
+    const LRESULT before = message.Result;
+    RunBehindSkinBoundary(
+        &owner_, [&] { owner_.HandleMessage(message); },
+        [&] {
+          message.Result = before;
+          Pass(message);
+        });
+  }
   void ControlFreed() override {
     owner_.Control = nullptr;
     owner_.Detached = true;
@@ -365,10 +368,9 @@ void TacSpeedButtonHandler::HandleMessage(TMessage& message) {
 void TacSpeedButtonHandler::PaintToDC(TMessage& message) {
   auto dc = reinterpret_cast<HDC>(message.WParam);
   if (dc == nullptr || Control == nullptr || Control->Width() <= 0 || Control->Height() <= 0) return;
-  const int saved = SaveDC(dc);
+  const TSavedDC saved(dc);
   PaintButtonCache();
   if (ButtonSkinData->CacheBitmap) DrawToDC(dc, 0, 0, *ButtonSkinData->CacheBitmap);
-  RestoreDC(dc, saved);
 }
 
 void TacSpeedButtonHandler::PaintButtonCache() {
@@ -396,9 +398,12 @@ void TacSpeedButtonHandler::PaintButtonCache() {
   layout.Width = control.Width();
   layout.Height = control.Height();
   layout.Pressed = state == 2;
-  Bitmap32 glyph;
-  if (button != nullptr && !button->Glyph().Empty()) glyph = FromTBitmap(button->Glyph());
-  layout.Glyph = {glyph.Width(), glyph.Height()};
+  if (button != nullptr && !button->Glyph().Empty()) {
+    layout.Glyph = {button->Glyph().Width() / std::max(1, button->NumGlyphs()), button->Glyph().Height()};
+    layout.Layout = LayoutOf(*button);
+    layout.Margin = button->Margin();
+    layout.Spacing = button->Spacing();
+  }
   if (!text.empty()) {
     HDC measure = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(measure, font);
@@ -423,7 +428,7 @@ void TacSpeedButtonHandler::PaintButtonCache() {
       dc.CommitKeepingAlpha(cache);
     }
   }
-  if (glyph.Width() > 0 && glyph.Height() > 0) DrawGlyph(cache, glyph, places.Glyph);
+  if (button != nullptr) DrawSpeedButtonGlyph(cache, *button, places.Glyph, state);
   if (!control.Enabled()) FadeDisabled(cache, data.GetParentCacheInfo(), {control.Left(), control.Top()});
   data.BackgroundChanged = false;
 }
@@ -456,14 +461,13 @@ void TacEdgeWnd::PaintToDC(TMessage& message) {
   if (WindowSize.cx <= 0 || WindowSize.cy <= 0) return;
   TPaintDC dc(Wnd, reinterpret_cast<HDC>(message.WParam), false);
   if (dc.DC() == nullptr) return;
-  const int saved = SaveDC(dc.DC());
+  const TSavedDC saved(dc.DC());
   SkinData->BackgroundChanged = true;
   Bitmap32& cache = PaintHandlerBackground(*this, 0, true);
   TacStaticWnd::PaintText();
   TBitmapDCScope source(cache);
   if (source.Ok())
     CopyBorderStrips(dc.DC(), 0, 0, WindowSize.cx, WindowSize.cy, source.DC(), 0, 0, 2);
-  RestoreDC(dc.DC(), saved);
 }
 
 // ---- Track bars

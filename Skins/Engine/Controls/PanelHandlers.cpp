@@ -91,9 +91,9 @@ TacPanelWnd::TacPanelWnd(HWND window, TsCommonData* skinData, TsSkinManager* man
     : TacMainWnd(window, skinData, manager, section, repaint) {
   auto* panel = dynamic_cast<TPanel*>(SkinData->HostControl);
   if (panel != nullptr && section.empty()) {
-    // The framework's panel has no border style of its own: it counts as none.
-    SkinData->SetSkinSection(
-        PanelSectionName(static_cast<int>(panel->BevelOuter()), static_cast<int>(panel->BevelInner()), true));
+    SkinData->SetSkinSection(PanelSectionName(static_cast<int>(panel->BevelOuter()),
+                                              static_cast<int>(panel->BevelInner()),
+                                              panel->BorderStyle() == TBorderStyle::bsNone));
   }
 }
 
@@ -164,8 +164,7 @@ void TacPanelWnd::HandleMessage(TMessage& message) {
         message.Result = 0;
         return;
       case WM_PRINT:
-        PaintWindow(reinterpret_cast<HDC>(message.WParam));
-        PaintBorder(reinterpret_cast<HDC>(message.WParam));
+        PaintPrint(reinterpret_cast<HDC>(message.WParam));
         return;
       case WM_PARENTNOTIFY:
         TacMainWnd::HandleMessage(message);
@@ -222,6 +221,19 @@ void TacPanelWnd::PaintWindow(HDC dc) {
   }
 }
 
+void TacPanelWnd::PaintPrint(HDC dc) {
+  if (dc == nullptr) return;
+  {
+    // The picture holds the whole window: the client area lies inside the
+    // frame.
+    const RECT client = GetClientRectInWindow(Wnd);
+    const TSavedDC state(dc);
+    OffsetViewportOrgEx(dc, client.left, client.top, nullptr);
+    PaintWindow(dc);
+  }
+  PaintBorder(dc);
+}
+
 void TacPanelWnd::PaintBackground() {
   if (SkinData == nullptr || SkinData->HostControl == nullptr) return;
   TControl& control = *SkinData->HostControl;
@@ -230,10 +242,11 @@ void TacPanelWnd::PaintBackground() {
   const TParentCacheRef parent = SkinData->GetParentCacheInfo();
   PaintControlItem(*SkinData, parent, 0, cache, control.Left(), control.Top(),
                    PixelRect{0, 0, control.Width(), control.Height()}, false);
-  int bevels = 0, bevelWidth = 0;
+  int bevels = 0, bevelWidth = 0, borderWidth = 0;
   if (auto* panel = dynamic_cast<TPanel*>(&control)) {
     bevels = (panel->BevelOuter() != TBevelCut::bvNone ? 1 : 0) + (panel->BevelInner() != TBevelCut::bvNone ? 1 : 0);
     bevelWidth = panel->BevelWidth();
+    borderWidth = panel->BorderWidth();
   }
   RECT client{};
   GetClientRect(Wnd, &client);
@@ -242,7 +255,7 @@ void TacPanelWnd::PaintBackground() {
     HGDIOBJ oldFont = SelectObject(dc, control.Font().Handle());
     SIZE w{};
     GetTextExtentPoint32W(dc, L"W", 1, &w);
-    const PixelRect caption = PanelCaptionRect(ToPixelRect(client), bevelWidth, bevels, 0, w.cy);
+    const PixelRect caption = PanelCaptionRect(ToPixelRect(client), bevelWidth, bevels, borderWidth, w.cy);
     SelectObject(dc, oldFont);
     PaintCaption(ToRect(caption), dc);
     canvas.CopyBack(cache);

@@ -46,6 +46,8 @@ public:
   virtual void PaintBackground();
   // Copies the non-client border from the cache to dc (nullptr: window DC).
   void PaintBorder(HDC dc);
+  // The whole window into dc, a picture of the window (WM_PRINT).
+  void PaintPrint(HDC dc);
   void PaintCaption(const RECT& rect, HDC dc);
 
 protected:

@@ -45,6 +45,23 @@ TParentCacheRef ClientBackground(const Bitmap32* cache, const RECT& clientInWind
   return TParentCacheRef{cache, clientInWindow.left, clientInWindow.top, KeyColor, cache != nullptr};
 }
 
+// Turns a visible parent's drawing off for as long as the scope lives.
+class TParentRedrawOff {
+public:
+  explicit TParentRedrawOff(HWND parent)
+      : parent_(parent != nullptr && (GetWindowLongPtrW(parent, GWL_STYLE) & WS_VISIBLE) != 0 ? parent : nullptr) {
+    if (parent_ != nullptr) SendMessageW(parent_, WM_SETREDRAW, FALSE, 0);
+  }
+  ~TParentRedrawOff() {
+    if (parent_ != nullptr) SendMessageW(parent_, WM_SETREDRAW, TRUE, 0);
+  }
+  TParentRedrawOff(const TParentRedrawOff&) = delete;
+  TParentRedrawOff& operator=(const TParentRedrawOff&) = delete;
+
+private:
+  HWND parent_;
+};
+
 }  // namespace
 
 TsToolBar::TsToolBar(TComponent* owner) : TToolBar(owner) {
@@ -132,7 +149,7 @@ void TsToolBar::PaintClientFromCache(HDC dc, const RECT& rect) {
   const Bitmap32* cache = skinData_->CacheBitmap.get();
   if (dc == nullptr || cache == nullptr || cache->Empty()) return;
   const RECT client = GetClientRectInWindow(Handle());
-  const int saved = SaveDC(dc);
+  const TSavedDC saved(dc);
   IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
   // Controls that paint themselves over the bar keep their place; the tool
   // buttons are painted over the background by the system's drawing.
@@ -148,7 +165,6 @@ void TsToolBar::PaintClientFromCache(HDC dc, const RECT& rect) {
   }
   DrawBitmapPart(dc, rect.left, rect.top, *cache,
                  PixelRect{rect.left, rect.top, rect.right, rect.bottom}.Offset(client.left, client.top));
-  RestoreDC(dc, saved);
 }
 
 void TsToolBar::CustomDrawBackground(const RECT& rect, TCustomDrawStage stage, bool& defaultDraw) {
@@ -219,10 +235,9 @@ void TsToolBar::RepaintButton(int index) {
   if (index < 0 || index >= ButtonCount() || !HandleAllocated() || !skinData_->Skinned()) return;
   TToolButton* button = Buttons(index);
   if (button == nullptr || !button->Visible() || IsSeparator(*button)) return;
-  HDC dc = GetDC(Handle());
-  if (dc == nullptr) return;
-  PaintButton(*button, 0, dc);
-  ReleaseDC(Handle(), dc);
+  // The client area's context, given back on every way out.
+  const TPaintDC dc(Handle(), nullptr, true);
+  PaintButton(*button, 0, dc.DC());
 }
 
 void TsToolBar::PaintDivider(HDC dc, TToolButton& button) {
@@ -259,20 +274,17 @@ void TsToolBar::CopyBorderStrips(HDC dc) {
   const Bitmap32* cache = skinData_->CacheBitmap.get();
   if (cache == nullptr || cache->Empty()) return;
   const RECT client = GetClientRectInWindow(Handle());
-  const int saved = SaveDC(dc);
+  const TSavedDC saved(dc);
   ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
   DrawToDC(dc, 0, 0, *cache);
-  RestoreDC(dc, saved);
 }
 
 void TsToolBar::PaintNonClient() {
   skinData_->PaintLocked = skinData_->IsUpdating();
   if (skinData_->PaintLocked || (ComponentState() & csDestroying) != 0 || !HandleAllocated()) return;
   if (CacheStale(*skinData_, Width(), Height())) PaintToolBarCache();
-  HDC dc = GetWindowDC(Handle());
-  if (dc == nullptr) return;
-  CopyBorderStrips(dc);
-  ReleaseDC(Handle(), dc);
+  const TPaintDC dc(Handle(), nullptr, false);
+  if (dc.DC() != nullptr) CopyBorderStrips(dc.DC());
 }
 
 void TsToolBar::PaintPrint(TMessage& message) {
@@ -283,11 +295,18 @@ void TsToolBar::PaintPrint(TMessage& message) {
   if (CacheStale(*skinData_, Width(), Height())) PaintToolBarCache();
   CopyBorderStrips(dc);
   const RECT client = GetClientRectInWindow(Handle());
-  const int saved = SaveDC(dc);
+  const TSavedDC saved(dc);
   OffsetViewportOrgEx(dc, client.left, client.top, nullptr);
   IntersectClipRect(dc, 0, 0, RectWidth(client), RectHeight(client));
-  SendMessageW(Handle(), WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
-  RestoreDC(dc, saved);
+  {
+    // The parent draws nothing while the bar paints into the picture. A
+    // hidden parent is left alone: turning its drawing on would show it.
+    const TParentRedrawOff parentOff(GetParent(Handle()));
+    SendMessageW(Handle(), WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+  }
+  // The dividers belong to the picture also while an animation holds the
+  // bar's own painting back.
+  PaintDividers(dc);
 }
 
 // ---- Messages

@@ -156,6 +156,39 @@ TEST(ToolGlyphs, SingleStateGlyphDisabledLooks) {
   EXPECT_EQ(target.Pixel(1, 1), kBack);
 }
 
+// Each glyph pixel over a grey target: its alpha decides how much of it
+// shows, rounded to the nearest; the skipped colour never shows.
+TEST(ToolGlyphs, GlyphBlendsByItsOwnAlpha) {
+  const struct {
+    std::uint32_t glyph, skip, shown;
+  } cases[] = {
+      {0xFFFF0000, kNoSkippedColour, 0xFFFF0000},  // opaque: the glyph exactly
+      {0x80FF0000, kNoSkippedColour, 0xFFC04040},  // half: (255 * 128 + 128 * 127) / 255
+      {0x00FF0000, kNoSkippedColour, 0xFF808080},  // clear: the target
+      {0xFFFF00FF, 0xFF00FF, 0xFF808080},          // the skipped colour
+      {0x80FF00FF, 0xFF0000, 0xFFC040C0},          // another colour is not skipped
+  };
+  for (const auto& c : cases) {
+    Bitmap32 target(3, 1);
+    target.Fill(0xFF808080);
+    Bitmap32 glyph(1, 1);
+    glyph.Fill(c.glyph);
+    BlendGlyphByAlpha(target, glyph, 1, 0, c.skip);
+    EXPECT_EQ(target.Pixel(1, 0), c.shown) << std::hex << c.glyph;
+    EXPECT_EQ(target.Pixel(0, 0), 0xFF808080u);
+    EXPECT_EQ(target.Pixel(2, 0), 0xFF808080u);
+  }
+  // Clipped to the target.
+  Bitmap32 target(2, 2);
+  target.Fill(0xFF808080);
+  Bitmap32 glyph(2, 2);
+  glyph.Fill(0xFF0000FF);
+  BlendGlyphByAlpha(target, glyph, 1, -1);
+  EXPECT_EQ(target.Pixel(1, 0), 0xFF0000FFu);
+  EXPECT_EQ(target.Pixel(0, 0), 0xFF808080u);
+  EXPECT_EQ(target.Pixel(1, 1), 0xFF808080u);
+}
+
 TEST(ToolGlyphs, NeverSkinnedClasses) {
   EXPECT_TRUE(IsNeverSkinnedClass("TApplication"));
   EXPECT_TRUE(IsNeverSkinnedClass("TfcPopup"));

@@ -478,4 +478,58 @@ TEST_F(PanelHandlersTest, PanelTakesItsSectionByBevelsAndWritesItsCaption) {
             0);
 }
 
+// A panel's section follows its bevels and its border style; a panel with a
+// single border shows the section's own border in its frame and the section's
+// inside within it, on the screen as in print.
+TEST_F(PanelHandlersTest, PanelSectionFollowsItsBorderStyleAndItsFrameShowsTheSkin) {
+  const struct {
+    TBevelCut outer, inner;
+    TBorderStyle border;
+    const char* section;
+  } cases[] = {
+      {TBevelCut::bvNone, TBevelCut::bvNone, TBorderStyle::bsSingle, "PANEL_LOW"},
+      {TBevelCut::bvNone, TBevelCut::bvNone, TBorderStyle::bsNone, "CHECKBOX"},
+      {TBevelCut::bvRaised, TBevelCut::bvLowered, TBorderStyle::bsSingle, "GROUPBOX"},
+      {TBevelCut::bvLowered, TBevelCut::bvNone, TBorderStyle::bsNone, "PANEL_LOW"},
+  };
+  for (const auto& c : cases) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(10, 10, 200, 80);
+    panel->SetBevelOuter(c.outer);
+    panel->SetBevelInner(c.inner);
+    panel->SetBorderStyle(c.border);
+    form.HandleNeeded();
+    form.Show();
+    TsCommonData data(panel, true);
+    handler_ = MakePanelWnd(panel->Handle(), &data, &manager_, "");
+    ASSERT_NE(handler_, nullptr);
+    EXPECT_EQ(data.SkinSection(), c.section);
+    if (c.border == TBorderStyle::bsSingle && c.outer == TBevelCut::bvNone) {
+      RECT client{};
+      GetClientRect(panel->Handle(), &client);
+      ASSERT_EQ(client.right, 200 - 4) << "a frame 2 pixels wide";
+      RedrawWindow(panel->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+      const Bitmap32 printed = PrintWindowPixels(panel->Handle());
+      SavePng(printed, "panel-single-border");
+      const RgbaImage screen = CaptureWindow(panel->Handle());
+      ASSERT_EQ(screen.width, 200);
+      const Bitmap32 alone = SectionAlone(manager_, c.section, PixelRect{0, 0, 200, 80}, 0, panel->Handle());
+      int differing = 0, onScreen = 0;
+      for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 200; ++x) {
+          differing += Rgb(printed.Pixel(x, y)) != Rgb(alone.Pixel(x, y)) ? 1 : 0;
+          const std::uint8_t* p = &screen.pixels[(size_t(y) * 200 + size_t(x)) * 4];
+          onScreen += (std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2]) != Rgb(alone.Pixel(x, y)) ? 1 : 0;
+        }
+      EXPECT_EQ(differing, 0) << "printed";
+      EXPECT_EQ(onScreen, 0) << "on the screen";
+    }
+    DetachMessageHook(handler_->Wnd, true, false, handler_);
+    handler_ = nullptr;
+  }
+}
+
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
@@ -12,18 +14,21 @@
 #include <vector>
 
 #include "ControlTree.h"
+#include "DarkSkinCopy.h"
 #include "FrameworkTestSupport.h"
 #include "Graphics.h"
 #include "ImgList.h"
 #include "Menus.h"
 #include "PngWriter.h"
 #include "SkinCommonData.h"
+#include "SkinEffects.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinMaskPaint.h"
 #include "SkinSectionPaint.h"
 #include "SkinWindows.h"
+#include "WindowHooks.h"
 #include "WindowCapture.h"
 
 namespace {
@@ -264,6 +269,62 @@ TEST_F(SkinToolBarTest, ButtonsPaintTheSectionOfTheirState) {
   EXPECT_EQ(bar_->HotButtonIndex(), -1);
 }
 
+// An image with soft edges keeps them on the skinned bar: a half-transparent
+// edge pixel shows half the image and half of what lies behind it (the button
+// without its image), enabled and disabled, never the list's key colour.
+TEST_F(SkinToolBarTest, ImagesKeepTheirSoftEdges) {
+  // A red square with a ring of half-transparent red around it.
+  TBitmap soft(32, 32);
+  soft.SetPixelFormat(TBitmap::TPixelFormat::pf32bit);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const bool core = x >= 9 && x < 23 && y >= 9 && y < 23;
+      const bool ring = !core && x >= 8 && x < 24 && y >= 8 && y < 24;
+      soft.ScanLine(y)[x] = core ? 0xFFFF0000u : ring ? 0x80FF0000u : 0u;
+    }
+  const int image = images_->Add(soft);
+  TToolButton* button = buttons_[5];
+  const RECT r = InPicture(button->Index());
+  const auto printWith = [&](int index) {
+    button->SetImageIndex(index);
+    framework_test::Pump();
+    return Print();
+  };
+  // The core: where the enabled bar shows pure red.
+  RECT core{r.right, r.bottom, r.left, r.top};
+  const Bitmap32 plain = printWith(image);
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if ((plain.Pixel(x, y) & 0xFFFFFF) == 0xFF0000) {
+        core.left = std::min<LONG>(core.left, x), core.top = std::min<LONG>(core.top, y);
+        core.right = std::max<LONG>(core.right, x + 1), core.bottom = std::max<LONG>(core.bottom, y + 1);
+      }
+  ASSERT_EQ(core.right - core.left, 14) << "the opaque core shows whole";
+  ASSERT_EQ(core.bottom - core.top, 14);
+  for (bool enabled : {true, false}) {
+    button->SetEnabled(enabled);
+    const Bitmap32 shown = printWith(image), behind = printWith(-1);
+    Save(shown, enabled ? "soft-edges" : "soft-edges-disabled");
+    // Each ring pixel: half its core neighbour, half what lies behind.
+    int checked = 0;
+    for (int y = core.top - 1; y <= core.bottom; ++y)
+      for (int x = core.left - 1; x <= core.right; ++x) {
+        if (x >= core.left && x < core.right && y >= core.top && y < core.bottom) continue;
+        const int nx = std::clamp<int>(x, core.left, core.right - 1);
+        const int ny = std::clamp<int>(y, core.top, core.bottom - 1);
+        const std::uint32_t inner = shown.Pixel(nx, ny), under = behind.Pixel(x, y), edge = shown.Pixel(x, y);
+        std::uint32_t expected = 0;
+        for (int shift : {0, 8, 16})
+          expected |= ((((inner >> shift) & 0xFF) + ((under >> shift) & 0xFF) + 1) / 2) << shift;
+        EXPECT_TRUE(Alike(edge & 0xFFFFFF, expected, 4))
+            << (enabled ? "enabled" : "disabled") << " edge at " << x - r.left << ", " << y - r.top << ": "
+            << std::hex << (edge & 0xFFFFFF) << " where " << expected << " was due";
+        ++checked;
+      }
+    EXPECT_EQ(checked, 60);
+  }
+}
+
 // With each shipped skin, and across a change of skin while the bar shows,
 // the bar lies in the skin's tool bar section with its buttons' images and
 // captions on it.
@@ -477,6 +538,136 @@ TEST_F(SkinToolBarTest, TheProgramsFailuresReachItAndTheSkinsReachNobody) {
   ReleaseDC(nullptr, screen);
   Application->OnException = saved;
   EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// Writes down the messages of interest a control gets.
+class MessageLog : public TWindowHook {
+public:
+  MessageLog(TControl* control, std::string name, std::vector<std::string>& log)
+      : name_(std::move(name)), log_(log) {
+    Attach(control);
+  }
+
+protected:
+  void HookProc(TMessage& message) override {
+    if (message.Msg == WM_SETREDRAW) log_.push_back(name_ + (message.WParam != 0 ? " redraw on" : " redraw off"));
+    if (message.Msg == WM_PAINT) log_.push_back(name_ + " paint");
+    CallPrevious(message);
+  }
+
+private:
+  std::string name_;
+  std::vector<std::string>& log_;
+};
+
+// The bar's picture is painted while its form draws nothing; a hidden form
+// stays hidden.
+TEST_F(SkinToolBarTest, PrintingHoldsTheFormsDrawingAndLeavesAHiddenFormHidden) {
+  std::vector<std::string> log;
+  {
+    MessageLog formLog(form_.get(), "form", log), barLog(bar_, "bar", log);
+    Print();
+  }
+  const std::vector<std::string> held{"form redraw off", "bar paint", "form redraw on"};
+  EXPECT_EQ(log, held);
+  form_->Hide();
+  framework_test::Pump();
+  log.clear();
+  {
+    MessageLog formLog(form_.get(), "form", log);
+    Print();
+  }
+  EXPECT_TRUE(log.empty()) << log.front();
+  EXPECT_FALSE(IsWindowVisible(form_->Handle()));
+}
+
+// A button painted again on its own (the hot button of a bar that is not
+// flat) gives the bar's context back also when the skin fails to paint it.
+TEST_F(SkinToolBarTest, AButtonPaintThatFailsGivesTheContextBack) {
+  bar_->SetFlat(false);
+  bar_->SetAlign(TAlign::alNone);
+  bar_->SetBounds(0, 0, 32000, 2200);
+  ASSERT_GT(std::int64_t{bar_->Width()} * bar_->Height(), Bitmap32::MaxPixels);
+  HDC first = GetDC(bar_->Handle());
+  ReleaseDC(bar_->Handle(), first);
+  for (int i : {0, 1, 0}) {
+    const RECT r = bar_->ButtonRect(i);
+    SendMessageW(bar_->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(r.left + 5, r.top + 5));
+    ASSERT_EQ(bar_->HotButtonIndex(), i);
+  }
+  HDC again = GetDC(bar_->Handle());
+  ReleaseDC(bar_->Handle(), again);
+  EXPECT_EQ(again, first) << "the context the failed paints took is still out";
+}
+
+// With a skin whose "DIVIDER" section has a border, a separator of a flat
+// bar and a divider of any bar show the section in their middle; a separator
+// of a bar that is not flat shows the bar alone, on the screen as in print.
+TEST_F(SkinToolBarTest, SeparatorsShowTheSkinsDivider) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-toolbar-divider";
+  ASSERT_TRUE(lv::test::CopyDarkSkinWith(
+      dir, "Divided", {{"[DIVIDER]", "BORDERSMASK=^0270^0000^0282^0024^0001^0001^0001^0001^1^1^4^0\r\n"}}));
+  manager_.SetSkinDirectory(dir.string());
+  manager_.SetSkinName("Divided");
+  ASSERT_TRUE(manager_.Active());
+  framework_test::Pump();
+  TToolButton* separator = buttons_[4];
+  // The pixels of the separator's middle 4 columns that differ from the bar
+  // behind them.
+  const auto dividerAt = [&](const Bitmap32& picture, const RECT& r) {
+    const Bitmap32& bar = *bar_->SkinData()->CacheBitmap;
+    const int middle = r.left + (r.right - r.left) / 2;
+    int count = 0;
+    for (int y = r.top + 4; y < r.bottom - 4; ++y)
+      for (int x = middle - 2; x < middle + 2; ++x) count += Alike(picture.Pixel(x, y), bar.Pixel(x, y), 4) ? 0 : 1;
+    return count;
+  };
+  const auto screenPicture = [&] {
+    const RgbaImage screen = CaptureWindow(form_->Handle());
+    RECT formRect{}, barRect{};
+    GetWindowRect(form_->Handle(), &formRect);
+    GetWindowRect(bar_->Handle(), &barRect);
+    Bitmap32 picture(bar_->Width(), bar_->Height());
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x) {
+        const size_t at = (size_t(barRect.top - formRect.top + y) * size_t(screen.width) +
+                           size_t(barRect.left - formRect.left + x)) * 4;
+        picture.SetPixel(x, y, 0xFF000000u | std::uint32_t(screen.pixels[at]) << 16 |
+                                   std::uint32_t(screen.pixels[at + 1]) << 8 | screen.pixels[at + 2]);
+      }
+    return picture;
+  };
+  const struct {
+    bool flat;
+    TToolButtonStyle style;
+    bool shows;
+  } cases[] = {{true, TToolButtonStyle::tbsSeparator, true},
+               {false, TToolButtonStyle::tbsSeparator, false},
+               {false, TToolButtonStyle::tbsDivider, true}};
+  for (const auto& c : cases) {
+    bar_->SetFlat(c.flat);
+    separator->SetStyle(c.style);
+    framework_test::Pump();
+    RedrawWindow(bar_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const RECT r = InPicture(separator->Index());
+    const int height = r.bottom - r.top - 8;
+    ASSERT_GT(height, 20);
+    const Bitmap32 printed = Print(), shown = screenPicture();
+    Save(printed, std::string("divider-") + (c.flat ? "flat" : "raised") + std::to_string(int(c.style)));
+    EXPECT_EQ(dividerAt(printed, r), c.shows ? 4 * height : 0) << "printed, flat " << c.flat;
+    EXPECT_EQ(dividerAt(shown, r), c.shows ? 4 * height : 0) << "on the screen, flat " << c.flat;
+    // The picture an animation of the form shows, taken while the bar's own
+    // painting is held back.
+    Bitmap32 animated(bar_->Width(), bar_->Height());
+    SetSkinAnimationInProgress(true);
+    PaintControlToBitmap(animated, *bar_, 0, 0);
+    SetSkinAnimationInProgress(false);
+    EXPECT_EQ(dividerAt(animated, r), c.shows ? 4 * height : 0) << "in an animation, flat " << c.flat;
+    // Beside it, the bar.
+    EXPECT_EQ(printed.Pixel(r.left, (r.top + r.bottom) / 2) & 0xFFFFFF,
+              bar_->SkinData()->CacheBitmap->Pixel(r.left, (r.top + r.bottom) / 2) & 0xFFFFFF);
+  }
 }
 
 TEST_F(SkinToolBarTest, LayoutChangesAfterThePaintingNotInsideIt) {
