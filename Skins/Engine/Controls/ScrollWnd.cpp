@@ -639,7 +639,12 @@ void TacScrollWnd::Timer(TMessage& message) {
       if (m.PressedShown != spNone) SendWithScrollingFlag(*this, m.ScrollMessage, m.PressedShown, 0);
       break;
     }
-    default: message.Result = CallOldProc(message); return;
+    default:
+      // The control's own timer (an edit or list scrolling a drag selection
+      // while the mouse stands still): the bars follow what it scrolled.
+      message.Result = CallOldProc(message);
+      if (!Unhooked && !TimerScrolling && !ThumbTracking) UpdateScrollInfo(true);
+      return;
   }
   message.Result = 0;
   if (!TimerScrolling && !ThumbTracking) UpdateScrollInfo(true);
