@@ -1230,9 +1230,10 @@ void PrepareHandlerCache(TsCommonData* data, HWND window, bool plain) {
   } else {
     if (parent == nullptr) return;
     if (manager != nullptr && manager->IsValidSectionIndex(data->SectionIndex)) {
+      // The section over what lies behind the window where it stands in its
+      // parent, then the control's own hue and saturation.
       const bool hot = (GetFocus() == window || data->Hovered) && HasStateImages(data);
-      PaintSectionItem(data->SectionIndex, data->SkinSection(), behind, data->HotPatternIndex, data->PatternIndex,
-                       manager, cache, {}, cache.Bounds(), hot ? 1 : 0);
+      PaintControlItem(*data, behind, hot ? 1 : 0, cache, position.x, position.y, cache.Bounds(), !plain);
     }
   }
   // A disabled control lets what lies behind it show through (the window
