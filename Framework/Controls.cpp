@@ -816,13 +816,16 @@ void TWinControl::Realign() {
   RECT rect = ClientRect();
   AdjustClientRect(rect);
   aligning_ = true;
+  SetControlState(ControlState() | csAligning);
   try {
     AlignControls(rect);
   } catch (...) {
     aligning_ = false;
+    SetControlState(ControlState() & ~static_cast<unsigned>(csAligning));
     throw;
   }
   aligning_ = false;
+  SetControlState(ControlState() & ~static_cast<unsigned>(csAligning));
 }
 
 void TWinControl::AdjustClientRect(RECT&) {}

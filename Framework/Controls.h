@@ -69,6 +69,7 @@ enum TControlStateFlag : unsigned {
   csDestroyingHandle = 1u << 9,
   csDocking = 1u << 10,
   csRecreating = 1u << 11,
+  csAligning = 1u << 12,  // the control lays out its aligned children
 };
 using TControlState = unsigned;
 

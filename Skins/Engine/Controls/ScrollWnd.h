@@ -118,6 +118,9 @@ protected:
   void Release(TMessage& message);
 
 private:
+  // The skin commands a scrolling handler answers in its own way; false for
+  // those it leaves to the base.
+  bool ScrollCommand(TMessage& message);
   void NcCalcSize(TMessage& message);
   void NcMouseMove(TMessage& message);
   void EndHoverOfOtherWindow();

@@ -227,6 +227,26 @@ protected:
     DestroyWindow(skinnedWnd_);
     DestroyWindow(plain_);
   }
+  // What the skinned window shows of its vertical bar, read from its own
+  // device context (a look at the screen would let the system paint
+  // meanwhile).
+  std::vector<std::uint32_t> ShownBar() {
+    RECT bar{}, window{};
+    GetVScrollBarRect(*skinned_, skinnedWnd_, bar);
+    GetWindowRect(skinnedWnd_, &window);
+    OffsetRect(&bar, -window.left, -window.top);
+    HDC dc = GetWindowDC(skinnedWnd_);
+    const Bitmap32 shown = CopyFromDC(dc, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top);
+    ReleaseDC(skinnedWnd_, dc);
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < shown.Height(); ++y)
+      for (int x = 0; x < shown.Width(); ++x) pixels.push_back(shown.Pixel(x, y) & 0xFFFFFF);
+    return pixels;
+  }
+  void RedrawNow() {
+    RedrawWindow(skinnedWnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    PumpFor(50);
+  }
   // Both windows' bars count from base (base .. base + 99, page 10).
   void SetRangeBase(int base) {
     base_ = base;
@@ -319,31 +339,14 @@ TEST_F(ScrollWndTest, ClicksAndDragsSendTheSystemsRequests) {
 // (a drag selection held still beyond its edge): after each tick the skinned
 // thumb stands where a fresh paint of the frame puts it.
 TEST_F(ScrollWndTest, TheBarsFollowWhatTheWindowScrollsOnItsOwnTimer) {
-  RedrawWindow(skinnedWnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
-  PumpFor(50);
-  RECT bar{}, window{};
-  GetVScrollBarRect(*skinned_, skinnedWnd_, bar);
-  GetWindowRect(skinnedWnd_, &window);
-  OffsetRect(&bar, -window.left, -window.top);
-  // What the window shows of its bar, read from its own device context (a
-  // look at the screen would let the system paint meanwhile).
-  auto barPixels = [&] {
-    HDC dc = GetWindowDC(skinnedWnd_);
-    const Bitmap32 shown = CopyFromDC(dc, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top);
-    ReleaseDC(skinnedWnd_, dc);
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < shown.Height(); ++y)
-      for (int x = 0; x < shown.Width(); ++x) pixels.push_back(shown.Pixel(x, y) & 0xFFFFFF);
-    return pixels;
-  };
-  const std::vector<std::uint32_t> before = barPixels();
+  RedrawNow();
+  const std::vector<std::uint32_t> before = ShownBar();
   SetTimer(skinnedWnd_, kOwnScrollTimer, 30, nullptr);
   PumpFor(400);
   ASSERT_EQ(GetScrollPos(skinnedWnd_, SB_VERT), 80);
-  const std::vector<std::uint32_t> followed = barPixels();
-  RedrawWindow(skinnedWnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
-  PumpFor(50);
-  const std::vector<std::uint32_t> fresh = barPixels();
+  const std::vector<std::uint32_t> followed = ShownBar();
+  RedrawNow();
+  const std::vector<std::uint32_t> fresh = ShownBar();
   EXPECT_TRUE(fresh != before) << "the thumb did not move at all";
   EXPECT_TRUE(followed == fresh) << "the skinned thumb stayed where the window's own scrolling began";
 }
