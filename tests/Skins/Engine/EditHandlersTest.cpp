@@ -1092,6 +1092,36 @@ TEST_F(EditHandlersPaintTest, DisabledControlsShowTheDisabledLook) {
   }
 }
 
+// A framework tree that draws itself (its advanced custom drawing assigned)
+// keeps its own erasing, in its own colour; any other is erased by the skin.
+TEST_F(EditHandlersPaintTest, ATreeThatDrawsItselfKeepsItsOwnErasing) {
+  form_.SetBounds(0, 0, 300, 200);
+  auto* tree = new TSettingsTreeView(&form_);
+  tree->SetParent(&form_);
+  tree->SetBounds(10, 10, 160, 120);
+  tree->Add(nullptr, "\xE8\xA7\x86\xE9\xA2\x91");  // "视频"
+  form_.Show();
+  TacMainWnd* handler = skinned_.Skin(*tree, MakeTreeViewWnd);
+  ASSERT_NE(handler, nullptr);
+  const int index = manager_.FindSectionIndex("EDIT");
+  ASSERT_TRUE(manager_.IsValidSectionIndex(index));
+  const COLORREF own = RGB(0, 0, 200);
+  for (const bool drawsItself : {true, false}) {
+    SCOPED_TRACE(drawsItself ? "draws itself" : "drawn by the system");
+    tree->OnAdvancedCustomDraw = nullptr;
+    if (drawsItself) tree->OnAdvancedCustomDraw = [](TSettingsTreeView*, const RECT&, TCustomDrawStage, bool&) {};
+    handler->ApplySkinColors();
+    SendMessageW(tree->Handle(), TVM_SETBKCOLOR, 0, LPARAM(own));
+    RECT client{};
+    GetClientRect(tree->Handle(), &client);
+    const RgbaImage erased = PaintToPicture(client.right, client.bottom, "tree-erase", [&](HDC dc) {
+      SendMessageW(tree->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    });
+    const COLORREF expected = drawsItself ? own : ColorToRGB(manager_.SectionTable()[size_t(index)].Color);
+    EXPECT_EQ(CountColor(erased, client, expected), client.right * client.bottom);
+  }
+}
+
 // A panel whose background is a picture of its own: its answer to the
 // background question of the controls on it.
 class TPicturePanel : public TPanel {
