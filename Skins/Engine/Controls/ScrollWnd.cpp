@@ -331,6 +331,11 @@ void TacScrollWnd::EndHover() {
   m.HoverPart = m.PreviousHoverPart = spNone;
 }
 
+bool TacScrollWnd::BarPressed() const {
+  const TScrollMouse& m = Mouse();
+  return Wnd != nullptr && m.PressWnd == Wnd && m.PressedPart != spNone;
+}
+
 bool TacScrollWnd::EndPress(bool notify) {
   TScrollMouse& m = Mouse();
   if (m.PressWnd != Wnd || Wnd == nullptr || m.PressedPart == spNone) return false;
@@ -1303,18 +1308,21 @@ void PrepareHandlerCache(TsCommonData* data, HWND window, bool plain) {
       PaintControlItem(*data, behind, hot ? 1 : 0, cache, position.x, position.y, cache.Bounds(), !plain);
     }
   }
+  ApplyDisabledLook(*data, window, cache, position);
+  data->BackgroundChanged = false;
+}
+
+void ApplyDisabledLook(TsCommonData& data, HWND window, Bitmap32& cache, POINT positionInParent) {
   // A disabled control lets what lies behind it show through (the window
   // may ask for another effect); a window without control by its own state.
-  TControl* control = data->HostControl;
-  if (control != nullptr ? !control->Enabled() : !IsWindowEnabled(window)) {
-    int effect = 1;
-    SendSkinCommandToWnd(window, SkinCmdGetDisabledEffect, reinterpret_cast<LPARAM>(&effect));
-    const TParentCacheRef under = control != nullptr ? data->GetParentCacheInfo() : behind;
-    const POINT at = control != nullptr ? POINT{control->Left(), control->Top()} : position;
-    ApplyBackgroundEffect(cache, std::uint8_t(effect), ResolveColor(TColor(0xFF000000 | COLOR_BTNFACE)), at.x, at.y,
-                          under);
-  }
-  data->BackgroundChanged = false;
+  TControl* control = data.HostControl;
+  if (control != nullptr ? control->Enabled() : IsWindowEnabled(window) != FALSE) return;
+  int effect = 1;
+  SendSkinCommandToWnd(window, SkinCmdGetDisabledEffect, reinterpret_cast<LPARAM>(&effect));
+  const TParentCacheRef under = control != nullptr ? data.GetParentCacheInfo() : GetWindowParentCacheInfo(window);
+  const POINT at = control != nullptr ? POINT{control->Left(), control->Top()} : positionInParent;
+  ApplyBackgroundEffect(cache, std::uint8_t(effect), ResolveColor(TColor(0xFF000000 | COLOR_BTNFACE)), at.x, at.y,
+                        under);
 }
 
 void FillMaskCornersFromParent(TsCommonData* data, int state, TacMainWnd& handler) {
