@@ -741,13 +741,24 @@ void TacVirtualTreeViewWnd::AdvancedHeaderDraw(THeaderPaintInfo& info, unsigned 
   }
   const int state = info.IsDownIndex ? 2 : info.IsHoverIndex ? 1 : 0;
   if ((elements & hpeBackground) != 0) {
-    // The background call: the column's face, nothing over it yet.
+    // The background call: the column's face over the tree's own skinned
+    // picture (where the face lets it show), nothing over it yet.
     if (!SectionValid(manager, section)) return;
+    if (SkinData->BackgroundChanged || !SkinData->CacheBitmap || SkinData->CacheBitmap->Empty()) {
+      ReadHandlerGeometry(*this);
+      PrepareHandlerCache(SkinData, Wnd, false);
+    }
+    const Bitmap32* cache = SkinData->CacheBitmap.get();
     const TColor behind = ResolveColor(manager->SectionTable()[size_t(section)].Color);
     Bitmap32 image;
     image.SetSize(w, h);
-    image.Fill(ColorToPixel(behind));
-    const TParentCacheRef parent{nullptr, 0, 0, behind, false};
+    TParentCacheRef parent{nullptr, 0, 0, behind, false};
+    if (cache != nullptr && !cache->Empty()) {
+      parent = MakeCacheInfo(cache, 0, 0);
+      BlitRect(image, 0, 0, *cache, RectOfSize(paint.left, paint.top, w, h));
+    } else {
+      image.Fill(ColorToPixel(behind));
+    }
     PaintSectionItem(section, name, parent, -1, -1, manager, image, {paint.left, paint.top}, image.Bounds(), state);
     DrawToDC(dc, paint.left, paint.top, image);
     return;
