@@ -252,9 +252,41 @@ void TSettingsTreeView::Notification(TComponent* component, TOperation operation
   Forget::Page(root_, component);
 }
 
+void TSettingsTreeView::OnCustomDrawMessage(TMessage& message) {
+  auto* draw = reinterpret_cast<NMTVCUSTOMDRAW*>(message.LParam);
+  message.Result = CDRF_DODEFAULT;
+  // Only the tree as a whole is drawn by the event, not its items.
+  if (!OnAdvancedCustomDraw || (draw->nmcd.dwDrawStage & CDDS_ITEM) != 0) return;
+  TCustomDrawStage stage;
+  switch (draw->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT: stage = TCustomDrawStage::cdPrePaint; break;
+    case CDDS_POSTPAINT: stage = TCustomDrawStage::cdPostPaint; break;
+    case CDDS_PREERASE: stage = TCustomDrawStage::cdPreErase; break;
+    case CDDS_POSTERASE: stage = TCustomDrawStage::cdPostErase; break;
+    default: return;
+  }
+  RECT rect = draw->nmcd.rc;
+  if (rect.right <= rect.left || rect.bottom <= rect.top) GetClientRect(Handle(), &rect);
+  canvas_.Font().Assign(Font());
+  canvas_.Brush().SetColor(Color());
+  bool defaultDraw = true;
+  {
+    TCanvasDCScope scope(canvas_, draw->nmcd.hdc);
+    OnAdvancedCustomDraw(this, rect, stage, defaultDraw);
+  }
+  if (!defaultDraw)
+    message.Result = CDRF_SKIPDEFAULT;
+  else if (stage == TCustomDrawStage::cdPrePaint)
+    message.Result = CDRF_NOTIFYPOSTPAINT;
+}
+
 void TSettingsTreeView::WndProc(TMessage& message) {
   if (message.Msg == CN_NOTIFY) {
     auto* header = reinterpret_cast<NMHDR*>(message.LParam);
+    if (header->code == NM_CUSTOMDRAW) {
+      OnCustomDrawMessage(message);
+      return;
+    }
     if (header->code == TVN_SELCHANGEDW && !inserting_ &&
         (ControlState() & csDestroyingHandle) == 0 && (ComponentState() & csDestroying) == 0) {
       auto* change = reinterpret_cast<NMTREEVIEWW*>(message.LParam);

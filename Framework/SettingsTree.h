@@ -11,11 +11,14 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ComCtrls.h"
 #include "Controls.h"
+#include "Graphics.h"
 
 namespace lv {
 
@@ -111,6 +114,12 @@ public:
 
   // The selection moved to another node (its page already shows).
   TNotifyEvent OnChange;
+  // The tree's own drawing, before and after the system draws it, in the
+  // tree's client coordinates on Canvas; defaultDraw false leaves the rest
+  // of that stage out.
+  std::function<void(TSettingsTreeView* sender, const RECT& rect, TCustomDrawStage stage, bool& defaultDraw)>
+      OnAdvancedCustomDraw;
+  TCanvas& Canvas() { return canvas_; }
   void WndProc(TMessage& message) override;
 
 protected:
@@ -125,12 +134,14 @@ private:
   void SelectionChanged(TSettingsTreeNode* node);
   void ForgetItems(TSettingsTreeNode& node);
   bool Contains(const TSettingsTreeNode* node) const;
+  void OnCustomDrawMessage(TMessage& message);
 
   TSettingsTreeNode root_;
   TSettingsTreeNode* selected_ = nullptr;
   TPageList* pageList_ = nullptr;
   HIMAGELIST images_ = nullptr;
   bool inserting_ = false;
+  TCanvas canvas_;
 };
 
 }  // namespace lv

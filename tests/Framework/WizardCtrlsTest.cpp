@@ -219,6 +219,41 @@ TEST(SettingsTree, SelectingANodeShowsItsPageAlsoAfterTheWindowIsMadeAgain) {
   EXPECT_EQ(pages->ActivePage(), performance);
 }
 
+// The tree's own drawing hears each stage of the tree's paint on the tree's
+// canvas; an event that leaves out the default drawing leaves the tree to it.
+TEST(SettingsTree, AdvancedCustomDrawPaintsTheTreeInsteadOfTheSystem) {
+  std::unique_ptr<TForm> form(new TForm(nullptr));
+  form->SetClientSize(300, 200);
+  auto* tree = new TSettingsTreeView(form.get());
+  tree->SetParent(form.get());
+  tree->SetBounds(10, 10, 200, 150);
+  for (const char* text : {"视频", "音频", "字幕"}) tree->Add(nullptr, text, nullptr);
+  std::vector<TCustomDrawStage> stages;
+  tree->OnAdvancedCustomDraw = [&](TSettingsTreeView* sender, const RECT& rect, TCustomDrawStage stage,
+                                   bool& defaultDraw) {
+    stages.push_back(stage);
+    if (stage != TCustomDrawStage::cdPrePaint) return;
+    HBRUSH brush = CreateSolidBrush(RGB(0, 160, 0));
+    FillRect(sender->Canvas().Handle(), &rect, brush);
+    DeleteObject(brush);
+    defaultDraw = false;
+  };
+  form->Show();
+  RedrawWindow(tree->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  framework_test::Pump();
+  ASSERT_FALSE(stages.empty());
+  EXPECT_EQ(stages.front(), TCustomDrawStage::cdPrePaint);
+  const RgbaImage shot = CaptureWindow(tree->Handle());
+  RECT client{};
+  GetClientRect(tree->Handle(), &client);
+  POINT inside{client.right / 2, 8};
+  MapWindowPoints(tree->Handle(), nullptr, &inside, 1);
+  RECT window{};
+  GetWindowRect(tree->Handle(), &window);
+  const std::uint8_t* p = &shot.pixels[(size_t(inside.y - window.top) * shot.width + (inside.x - window.left)) * 4];
+  EXPECT_EQ(RGB(p[0], p[1], p[2]), RGB(0, 160, 0)) << "the system drew the tree's items over the event's drawing";
+}
+
 // ---- Desktop alert
 
 TDesktopAlert* MakeAlert(unsigned displayMs) {

@@ -73,6 +73,7 @@ void PaintSectionCache(TacMainWnd& handler, int state) {
   if (data.SectionIndex >= 0)
     PaintControlItem(data, parent, state, cache, handler.PosInParent.x, handler.PosInParent.y, PixelRect{0, 0, w, h},
                      true);
+  ApplyDisabledLook(data, handler.Wnd, cache, handler.PosInParent);
   data.BackgroundChanged = false;
 }
 
@@ -389,7 +390,9 @@ void TacComboBoxWnd::HandleMessage(TMessage& message) {
         PaintSimpleCombo();
       else
         PaintComboCache();
+      PrepareHandlerCache(SkinData, Wnd, false);
       PaintComboText();
+      FillMaskCornersFromParent(SkinData, 0, *this);
       if (dc != nullptr && SkinData->CacheBitmap) {
         DrawToDC(dc, 0, 0, *SkinData->CacheBitmap);
         PaintComboButton(dc);
@@ -402,7 +405,11 @@ void TacComboBoxWnd::HandleMessage(TMessage& message) {
         SkinData->Hovered = message.Msg == CM_MOUSEENTER;
         SkinData->BackgroundChanged = true;
         TacComboBaseWnd::HandleMessage(message);
-        if (SkinData->HostControl != nullptr) RepaintComboButton();
+        // The whole frame takes the hot look, not the button alone.
+        if (!Unhooked && SkinData->HostControl != nullptr) {
+          InvalidateRect(Wnd, nullptr, TRUE);
+          UpdateWindow(Wnd);
+        }
         return;
       }
       break;
@@ -426,10 +433,13 @@ TacComboListWnd::~TacComboListWnd() = default;
 TacComboListWnd* TacComboListWnd::CreateList(HWND window, bool simpleBox, TsCommonData* skinData,
                                              TsSkinManager* manager, const std::string& section, bool repaint) {
   auto* handler = TacMainWnd::Create<TacComboListWnd>(window, skinData, manager, section, repaint, simpleBox);
-  if (!simpleBox)
-    SetWindowPos(window, nullptr, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOCOPYBITS | SWP_NOOWNERZORDER |
+  // A drop-down list has its frame computed again at once, a pixel wider.
+  if (!simpleBox) {
+    const RECT& r = handler->WindowRect;
+    SetWindowPos(window, nullptr, 0, 0, r.right - r.left + 1, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOCOPYBITS | SWP_NOOWNERZORDER |
                      SWP_NOSENDCHANGING | SWP_NOACTIVATE);
+  }
   return handler;
 }
 
@@ -552,9 +562,11 @@ void TacComboListWnd::HandleMessage(TMessage& message) {
       if (dc == nullptr || !IsWindowVisible(Wnd)) break;
       PaintListFrame();
       message.Result = CallOldProc(message);
-      if (message.Msg == WM_PRINT && SendMessageW(Wnd, LB_GETCOUNT, 0, 0) >= 1 && !Tracking &&
+      // The printed items are framed three pixels deep, unless the user is
+      // pressing a bar or choosing along the list.
+      if (message.Msg == WM_PRINT && SendMessageW(Wnd, LB_GETCOUNT, 0, 0) >= 1 && !Tracking && !BarPressed() &&
           SkinData->CacheBitmap)
-        CopyFrameFromCache(*SkinData->CacheBitmap, dc, 2);
+        CopyFrameFromCache(*SkinData->CacheBitmap, dc, 3);
       PaintNonClientScrollBars(this, Wnd, dc, -1);
       return;
     }
@@ -729,13 +741,24 @@ void TacVirtualTreeViewWnd::AdvancedHeaderDraw(THeaderPaintInfo& info, unsigned 
   }
   const int state = info.IsDownIndex ? 2 : info.IsHoverIndex ? 1 : 0;
   if ((elements & hpeBackground) != 0) {
-    // The background call: the column's face, nothing over it yet.
+    // The background call: the column's face over the tree's own skinned
+    // picture (where the face lets it show), nothing over it yet.
     if (!SectionValid(manager, section)) return;
+    if (SkinData->BackgroundChanged || !SkinData->CacheBitmap || SkinData->CacheBitmap->Empty()) {
+      ReadHandlerGeometry(*this);
+      PrepareHandlerCache(SkinData, Wnd, false);
+    }
+    const Bitmap32* cache = SkinData->CacheBitmap.get();
     const TColor behind = ResolveColor(manager->SectionTable()[size_t(section)].Color);
     Bitmap32 image;
     image.SetSize(w, h);
-    image.Fill(ColorToPixel(behind));
-    const TParentCacheRef parent{nullptr, 0, 0, behind, false};
+    TParentCacheRef parent{nullptr, 0, 0, behind, false};
+    if (cache != nullptr && !cache->Empty()) {
+      parent = MakeCacheInfo(cache, 0, 0);
+      BlitRect(image, 0, 0, *cache, RectOfSize(paint.left, paint.top, w, h));
+    } else {
+      image.Fill(ColorToPixel(behind));
+    }
     PaintSectionItem(section, name, parent, -1, -1, manager, image, {paint.left, paint.top}, image.Bounds(), state);
     DrawToDC(dc, paint.left, paint.top, image);
     return;

@@ -14,6 +14,7 @@
 #include "Forms.h"
 #include "HandlerFactories.h"
 #include "Published.h"
+#include "SettingsTree.h"
 #include "SkinBoundary.h"
 #include "SkinCommonData.h"
 #include "SkinEffects.h"
@@ -929,9 +930,10 @@ void TacTreeViewWnd::HandleMessage(TMessage& message) {
     if (msg == WM_LBUTTONUP && !Unhooked) ReleaseCapture();
     return;
   }
-  TControl* control = SkinData->HostControl;
-  if (control != nullptr && HasProperty(*control, "OnAdvancedCustomDraw") &&
-      GetOrdProperty(*control, "OnAdvancedCustomDraw") > 0) {
+  // A tree that draws itself (its advanced custom drawing is assigned) keeps
+  // its own erasing.
+  if (auto* tree = dynamic_cast<TSettingsTreeView*>(SkinData->HostControl);
+      tree != nullptr && tree->OnAdvancedCustomDraw) {
     CallOldProcInto(message);
     return;
   }

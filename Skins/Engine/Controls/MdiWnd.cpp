@@ -79,6 +79,32 @@ void TacMDIWnd::PaintMDIArea(HDC dc, bool printing) {
                  RectOfSize(place.left + edge, place.top + edge, client.right, client.bottom));
 }
 
+void TacMDIWnd::AnswerBackground(TBackgroundQuery& query) {
+  const TsSkinManager* manager = Provider->Manager();
+  const bool hasArea = manager != nullptr && manager->FindSectionIndex("MDIAREA") >= 0;
+  if ((FormSkinData->NeedsBackgroundCheck() || hasArea) && Provider->AnimationRunning == 0 &&
+      (!FormSkinData->CacheBitmap || FormSkinData->BackgroundChanged))
+    PaintFormNonClient(*Provider);
+  const Bitmap32* cache = FormSkinData->CacheBitmap.get();
+  if (!(FormSkinData->NeedsBackgroundCheck() || hasArea) || cache == nullptr || cache->Empty()) {
+    query.Kind = 1;
+    query.Color = TColor(ColorToRGB(FormColor(*Provider)));
+    if (query.PleaseDraw && query.DC != nullptr) FillRectSolid(query.DC, query.Rect, query.Color);
+    return;
+  }
+  const RECT place = MdiClientRectInCache(*Provider);
+  query.Kind = 2;
+  if (query.PleaseDraw && query.DC != nullptr) {
+    DrawBitmapPart(query.DC, query.Rect.left, query.Rect.top, *cache,
+                   RectOfSize(place.left + query.X, place.top + query.Y, query.Rect.right - query.Rect.left,
+                              query.Rect.bottom - query.Rect.top));
+    return;
+  }
+  query.Bitmap = cache;
+  query.X = place.left;
+  query.Y = place.top;
+}
+
 void TacMDIWnd::PaintMDIBorder(HDC dc) {
   if (Provider == nullptr || FormSkinData == nullptr || !FormSkinData->CacheBitmap) return;
   RECT window{};
@@ -174,6 +200,10 @@ void TacMDIWnd::HandleMessage(TMessage& message) {
         return;
       }
       case SkinCmdUnlockRedraw: UpdateScrollInfo(true); return;
+      case SkinCmdGetBackground:
+        if (TBackgroundQuery* query = LiveBackgroundQuery(message.LParam); query != nullptr && FormSkinData != nullptr)
+          AnswerBackground(*query);
+        return;
       default: break;
     }
   }

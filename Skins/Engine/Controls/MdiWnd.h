@@ -19,6 +19,7 @@
 namespace lv {
 
 class TCustomForm;
+struct TBackgroundQuery;
 class TsSkinProvider;
 
 class TacMDIWnd : public TacBaseWnd {
@@ -40,6 +41,11 @@ public:
   void PaintMDIArea(HDC dc, bool printing);
   // The client's edge from the frame cache into the window DC dc.
   void PaintMDIBorder(HDC dc);
+
+  // What lies behind the client window (its bars' corner and faded bars
+  // show it): the part of the frame cache the client shows, addressed at the
+  // client window's top-left, or the form's colour where the area is plain.
+  void AnswerBackground(TBackgroundQuery& query);
 
 private:
   bool Animating() const;

@@ -9,6 +9,8 @@
 #include "ControlTree.h"
 #include "Controls.h"
 #include "FormAnimations.h"
+#include "Forms.h"
+#include "FrameAdapter.h"
 #include "HandlerFactories.h"
 #include "SkinCommonData.h"
 #include "SkinGdi.h"
@@ -182,13 +184,27 @@ void RepaintBar(TacScrollWnd& handler, int kind, int pressedPart) {
   }
 }
 
-// What lies behind the window, as a reference the painters can use, moved by
-// (dx, dy).
-TParentCacheRef WindowBackground(HWND window, TBackgroundQuery& query, int dx, int dy) {
+// What lies behind the handler's window at (x, y) of the window (its bars and
+// their corner lie in its frame), as a reference the painters can use. A form
+// answers for its client area, so its own bars step back by where its client
+// area lies in the window (its extended border included in the answer); a
+// control answers for its whole window, the MDI client for its window's place
+// in its form's picture.
+TParentCacheRef WindowBackground(const TacScrollWnd& handler, TBackgroundQuery& query, int x, int y) {
+  HWND window = handler.Wnd;
   QueryWindowBackground(query, window, false);
   TParentCacheRef ref = BackgroundToCacheInfo(query);
-  ref.X += dx;
-  ref.Y += dy;
+  auto* form = handler.SkinData != nullptr ? dynamic_cast<TCustomForm*>(handler.SkinData->HostControl) : nullptr;
+  if (form != nullptr && form->HandleAllocated() && form->Handle() == window) {
+    POINT client{0, 0};
+    ClientToScreen(window, &client);
+    RECT w{};
+    GetWindowRect(window, &w);
+    x -= client.x - w.left;
+    y -= client.y - w.top;
+  }
+  ref.X += x;
+  ref.Y += y;
   return ref;
 }
 
@@ -313,6 +329,11 @@ void TacScrollWnd::EndHover() {
   m.HoverWnd = nullptr;
   m.HoverKind = -1;
   m.HoverPart = m.PreviousHoverPart = spNone;
+}
+
+bool TacScrollWnd::BarPressed() const {
+  const TScrollMouse& m = Mouse();
+  return Wnd != nullptr && m.PressWnd == Wnd && m.PressedPart != spNone;
 }
 
 bool TacScrollWnd::EndPress(bool notify) {
@@ -547,7 +568,7 @@ void TacScrollWnd::DragThumb(int kind, POINT screenPoint) {
       SkinManager->IsValidSectionIndex(SkinManager->FindSectionIndex(vertical ? "SCROLLBAR1V" : "SCROLLBAR1H"))) {
     Bitmap32 image = NewBitmap32(rect.right - rect.left, rect.bottom - rect.top);
     TBackgroundQuery query;
-    FillWithBackground(image, WindowBackground(Wnd, query, rect.left, rect.top));
+    FillWithBackground(image, WindowBackground(*this, query, rect.left, rect.top));
     const int barOrigin = vertical ? m.DragRect.top : m.DragRect.left;
     ComposeBar(vertical, image, *SkinManager, arrow, c - barOrigin, m.ThumbLength, 0, 0, 0, 0, 2);
     if (HDC dc = GetWindowDC(Wnd)) {
@@ -639,7 +660,12 @@ void TacScrollWnd::Timer(TMessage& message) {
       if (m.PressedShown != spNone) SendWithScrollingFlag(*this, m.ScrollMessage, m.PressedShown, 0);
       break;
     }
-    default: message.Result = CallOldProc(message); return;
+    default:
+      // The control's own timer (an edit or list scrolling a drag selection
+      // while the mouse stands still): the bars follow what it scrolled.
+      message.Result = CallOldProc(message);
+      if (!Unhooked && !TimerScrolling && !ThumbTracking) UpdateScrollInfo(true);
+      return;
   }
   message.Result = 0;
   if (!TimerScrolling && !ThumbTracking) UpdateScrollInfo(true);
@@ -673,6 +699,56 @@ bool ScrollBarLibrariesLoaded() {
   return libraries.User != nullptr || libraries.Comctl != nullptr;
 }
 
+namespace {
+
+// Whether the skin state is a frame adapter's whose frame is laying out its
+// controls just now.
+bool FrameAdapterAligning(const TsCommonData& data) {
+  auto* frame = dynamic_cast<TFrame*>(data.HostControl);
+  if (frame == nullptr || (frame->ControlState() & csAligning) == 0) return false;
+  for (int i = 0; i < frame->ComponentCount(); ++i)
+    if (auto* adapter = dynamic_cast<TsFrameAdapter*>(frame->Components(i));
+        adapter != nullptr && adapter->SkinData.get() == &data)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+bool TacScrollWnd::ScrollCommand(TMessage& message) {
+  const bool own = reinterpret_cast<const TsSkinManager*>(message.LParam) == SkinManager;  // compared, never read
+  switch (HIWORD(message.WParam)) {
+    case SkinCmdSetNewSkin:
+      // The window behind the bars (a form, a frame) hears of the new skin
+      // too, and passes it on to its controls.
+      if (!own) return false;
+      SkinData->UpdateSkinIndexes();
+      SkinData->BackgroundChanged = true;
+      break;
+    case SkinCmdRepaintAfterUpdate:
+      if (SkinData->PaintLocked) {
+        // A frame laying out its controls repaints once it is done.
+        if (FrameAdapterAligning(*SkinData)) return true;
+        SkinData->PaintLocked = false;
+        SkinData->PaintLocked = SkinData->IsUpdating();
+        if (!SkinData->PaintLocked)
+          RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+      }
+      break;
+    case SkinCmdSetUpdating: SkinData->PaintLocked = LOWORD(message.WParam) == 1; break;
+    case SkinCmdGetBackground:
+      // The window's own answer first; else the skin state's, which asks
+      // the window's parent when the section lets it show through.
+      message.Result = CallOldProc(message);
+      if (TBackgroundQuery* query = LiveBackgroundQuery(message.LParam); query != nullptr && query->Kind == 0)
+        SkinData->FillBackgroundInfo(*query, 0, Wnd);
+      return true;
+    default: return false;
+  }
+  message.Result = CallOldProc(message);
+  return true;
+}
+
 bool TacScrollWnd::ScrollBarTimer(TMessage& message) {
   if (message.WParam != kHoverTimer && message.WParam != kRepeatDelayTimer && message.WParam != kRepeatTimer)
     return false;
@@ -701,6 +777,7 @@ void TacScrollWnd::HandleMessage(TMessage& message) {
     TacMainWnd::HandleMessage(message);
     return;
   }
+  if (message.Msg == SkinMessage() && SkinMessage() != 0 && ScrollCommand(message)) return;
   switch (message.Msg) {
     case WM_STYLECHANGING:
     case WM_STYLECHANGED:
@@ -1002,7 +1079,7 @@ void PaintNonClientScrollBars(TacScrollWnd* handler, HWND window, HDC dc, int th
     if (!box.IsEmpty()) {
       Bitmap32 image = NewBitmap32(box.Width(), box.Height());
       TBackgroundQuery query;
-      FillWithBackground(image, WindowBackground(window, query, box.Left, box.Top));
+      FillWithBackground(image, WindowBackground(*handler, query, box.Left, box.Top));
       TsSkinManager* manager = handler->SkinManager;
       if (manager != nullptr && handler->ShowsSizeGrip()) {
         const int grip = manager->FindMaskIndexByName("GLOBALINFO", "GRIPIMAGE");
@@ -1055,7 +1132,7 @@ bool PaintBar(TacScrollBar& bar, HWND window, HDC dc, int thumbPosition, int pre
 
   Bitmap32 image = NewBitmap32(width, height);
   TBackgroundQuery query;
-  const TParentCacheRef background = WindowBackground(window, query, rect.left, rect.top);
+  const TParentCacheRef background = WindowBackground(*owner, query, rect.left, rect.top);
   FillWithBackground(image, background);
   ComposeBar(vertical, image, *manager, arrow, thumbStart, thumb.Length, pressedPart == spPageBefore ? 2 : 0,
              pressedPart == spPageAfter ? 2 : 0, arrowState(spFirstArrow), arrowState(spSecondArrow),
@@ -1225,23 +1302,27 @@ void PrepareHandlerCache(TsCommonData* data, HWND window, bool plain) {
   } else {
     if (parent == nullptr) return;
     if (manager != nullptr && manager->IsValidSectionIndex(data->SectionIndex)) {
+      // The section over what lies behind the window where it stands in its
+      // parent, then the control's own hue and saturation.
       const bool hot = (GetFocus() == window || data->Hovered) && HasStateImages(data);
-      PaintSectionItem(data->SectionIndex, data->SkinSection(), behind, data->HotPatternIndex, data->PatternIndex,
-                       manager, cache, {}, cache.Bounds(), hot ? 1 : 0);
+      PaintControlItem(*data, behind, hot ? 1 : 0, cache, position.x, position.y, cache.Bounds(), !plain);
     }
   }
+  ApplyDisabledLook(*data, window, cache, position);
+  data->BackgroundChanged = false;
+}
+
+void ApplyDisabledLook(TsCommonData& data, HWND window, Bitmap32& cache, POINT positionInParent) {
   // A disabled control lets what lies behind it show through (the window
   // may ask for another effect); a window without control by its own state.
-  TControl* control = data->HostControl;
-  if (control != nullptr ? !control->Enabled() : !IsWindowEnabled(window)) {
-    int effect = 1;
-    SendSkinCommandToWnd(window, SkinCmdGetDisabledEffect, reinterpret_cast<LPARAM>(&effect));
-    const TParentCacheRef under = control != nullptr ? data->GetParentCacheInfo() : behind;
-    const POINT at = control != nullptr ? POINT{control->Left(), control->Top()} : position;
-    ApplyBackgroundEffect(cache, std::uint8_t(effect), ResolveColor(TColor(0xFF000000 | COLOR_BTNFACE)), at.x, at.y,
-                          under);
-  }
-  data->BackgroundChanged = false;
+  TControl* control = data.HostControl;
+  if (control != nullptr ? control->Enabled() : IsWindowEnabled(window) != FALSE) return;
+  int effect = 1;
+  SendSkinCommandToWnd(window, SkinCmdGetDisabledEffect, reinterpret_cast<LPARAM>(&effect));
+  const TParentCacheRef under = control != nullptr ? data.GetParentCacheInfo() : GetWindowParentCacheInfo(window);
+  const POINT at = control != nullptr ? POINT{control->Left(), control->Top()} : positionInParent;
+  ApplyBackgroundEffect(cache, std::uint8_t(effect), ResolveColor(TColor(0xFF000000 | COLOR_BTNFACE)), at.x, at.y,
+                        under);
 }
 
 void FillMaskCornersFromParent(TsCommonData* data, int state, TacMainWnd& handler) {

@@ -96,6 +96,8 @@ public:
   bool EndPress(bool notify);
   // Ends this window's hover.
   void EndHover();
+  // Whether a bar of this window is pressed just now.
+  bool BarPressed() const;
   // Whether the window keeps the mouse capture when a press of its bars
   // ends (a combo box's drop-down list, whose capture closes it on a click
   // outside).
@@ -118,6 +120,9 @@ protected:
   void Release(TMessage& message);
 
 private:
+  // The skin commands a scrolling handler answers in its own way; false for
+  // those it leaves to the base.
+  bool ScrollCommand(TMessage& message);
   void NcCalcSize(TMessage& message);
   void NcMouseMove(TMessage& message);
   void EndHoverOfOtherWindow();
@@ -206,6 +211,10 @@ void GetWindowGeometry(HWND window, HWND& parent, RECT& windowRect, POINT& posit
                        RECT& parentRect);
 // Paints the window's skinned background into the cache when it changed.
 void PrepareHandlerCache(TsCommonData* data, HWND window, bool plain);
+// The cached look of a disabled control (or window without control) faded
+// toward what lies behind it where it stands, or as the window asks
+// (SkinCmdGetDisabledEffect); nothing while it is enabled.
+void ApplyDisabledLook(TsCommonData& data, HWND window, Bitmap32& cache, POINT positionInParent);
 // Lets the parent show through the key-coloured border corners of the cache.
 void FillMaskCornersFromParent(TsCommonData* data, int state, TacMainWnd& handler);
 // Asks the window's top-level form to attach handlers to its controls.

@@ -18,9 +18,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -191,6 +193,70 @@ TEST_F(ComboHandlersTest, DropDownShowsTheSkinsFrameAndButtonPressedWhileOpen) {
   EXPECT_EQ(handler_->ListWnd, nullptr);
   EXPECT_EQ(handler_->ListHandler, nullptr);
   EXPECT_EQ(GetMessageHook(list), nullptr);
+}
+
+// A disabled combo box shows the skin's disabled look: its frame faded
+// toward what lies behind it (a white parent), for drop-down and simple boxes
+// alike; enabled again, it looks as before.
+TEST_F(ComboHandlersTest, ADisabledComboBoxLooksDisabled) {
+  Bitmap32 white(320, 240);
+  white.Fill(0xFFFFFFFFu);
+  g_parentBackdrop = &white;
+  for (const DWORD style : {DWORD(CBS_DROPDOWNLIST), DWORD(CBS_DROPDOWN), DWORD(CBS_SIMPLE)}) {
+    SCOPED_TRACE(style);
+    MakeCombo(style);
+    Skin();
+    ASSERT_NE(handler_, nullptr);
+    const RgbaImage enabled = Shot();
+    EnableWindow(combo_, FALSE);
+    const RgbaImage disabled = Shot();
+    EnableWindow(combo_, TRUE);
+    const RgbaImage again = Shot();
+    WritePng(disabled, "combo-disabled-" + std::to_string(style) + ".png");
+    ASSERT_GT(enabled.width, 0);
+    const RECT left{0, 4, 2, 18}, top{4, 0, enabled.width - 24, 2};
+    for (const RECT& edge : {left, top}) {
+      EXPECT_GT(MeanLuma(disabled, edge), MeanLuma(enabled, edge) + 20) << "the frame keeps its enabled look";
+      EXPECT_TRUE(SamePixels(again, enabled, edge)) << "enabled again, the frame stays faded";
+    }
+    TacMainWnd* handler = handler_;
+    DetachMessageHook(combo_, true, false, handler);
+    handler_ = nullptr;
+    DestroyWindow(combo_);
+    combo_ = nullptr;
+  }
+}
+
+using ComboOnFormTest = engine_test::FormControlsTest;
+
+// The mouse coming over a framework combo box lights its whole frame, not the
+// button alone, and leaving puts the frame back.
+TEST_F(ComboOnFormTest, HoverLightsTheWholeFrame) {
+  form_.SetBounds(0, 0, 300, 120);
+  auto* combo = new TComboBox(&form_);
+  combo->SetParent(&form_);
+  combo->SetStyle(TComboBoxStyle::csDropDownList);
+  combo->SetBounds(10, 10, 180, 24);
+  form_.Show();
+  ASSERT_NE(skinned_.Skin(*combo, MakeComboBoxWnd), nullptr);
+  RedrawWindow(combo->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+  Pump();
+  // The frame's left edge, as the combo box shows it.
+  auto leftEdge = [&] {
+    HDC dc = GetWindowDC(combo->Handle());
+    const Bitmap32 edge = CopyFromDC(dc, 0, 4, 2, 16);
+    ReleaseDC(combo->Handle(), dc);
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < edge.Height(); ++y)
+      for (int x = 0; x < edge.Width(); ++x) pixels.push_back(edge.Pixel(x, y) & 0xFFFFFF);
+    return pixels;
+  };
+  const std::vector<std::uint32_t> cold = leftEdge();
+  combo->Perform(CM_MOUSEENTER, 0, 0);
+  const std::vector<std::uint32_t> hot = leftEdge();
+  combo->Perform(CM_MOUSELEAVE, 0, 0);
+  EXPECT_TRUE(hot != cold) << "the frame did not light";
+  EXPECT_TRUE(leftEdge() == cold) << "the frame stayed lit";
 }
 
 TEST_F(ComboHandlersTest, ListColoursComeWithOneBrushFreedWithTheHandler) {
@@ -677,6 +743,42 @@ TEST_F(ComboHandlersTest, TheOpenListsCornersShowWhatLiesBehindIt) {
     EXPECT_EQ(PixelOf(shot, corner.x, corner.y), expected);
   }
   EXPECT_EQ(PixelOf(shot, 1, 0), RGB(0, 0, 0)) << "the frame itself is the list's";
+  SendMessageW(combo_, CB_SHOWDROPDOWN, FALSE, 0);
+  Pump();
+}
+
+// The first opened list takes the skin a pixel wider than the combo box drops
+// it; printed (as a fade shows it), its items lie inside a frame three pixels
+// deep, the chosen item's highlight too.
+TEST_F(ComboHandlersTest, TheOpenListIsAPixelWiderAndPrintsItsItemsInsideItsFrame) {
+  MakeCombo(CBS_DROPDOWNLIST);
+  Skin();
+  ASSERT_NE(handler_, nullptr);
+  RECT dropped{};
+  SendMessageW(combo_, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  SetForegroundWindow(parent_);
+  SendMessageW(combo_, CB_SHOWDROPDOWN, TRUE, 0);
+  Pump();
+  const HWND list = List();
+  ASSERT_TRUE(IsWindowVisible(list));
+  ASSERT_NE(GetMessageHook(list), nullptr);
+  RECT listRect{};
+  GetWindowRect(list, &listRect);
+  EXPECT_EQ(listRect.right - listRect.left, dropped.right - dropped.left + 1);
+
+  SendMessageW(list, LB_SETCURSEL, 0, 0);
+  RECT item{};
+  SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+  const int w = listRect.right - listRect.left, h = listRect.bottom - listRect.top;
+  const Bitmap32 printed = engine_test::PrintedPicture(list, w, h);
+  POINT row{0, (item.top + item.bottom) / 2};
+  MapWindowPoints(list, nullptr, &row, 1);
+  const int y = row.y - listRect.top;
+  const TsGeneralData& edit = manager_.SectionTable()[size_t(manager_.FindSectionIndex("EDIT"))];
+  EXPECT_EQ(printed.Pixel(2, y) & 0xFFFFFF, ColorToPixel(ResolveColor(edit.Color)) & 0xFFFFFF)
+      << "the highlight reaches into the frame";
+  EXPECT_NE(printed.Pixel(4, y) & 0xFFFFFF, ColorToPixel(ResolveColor(edit.Color)) & 0xFFFFFF)
+      << "the chosen item is not highlighted";
   SendMessageW(combo_, CB_SHOWDROPDOWN, FALSE, 0);
   Pump();
 }

@@ -6,12 +6,15 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
 #include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "DarkSkinCopy.h"
 #include "Forms.h"
 #include "Graphics.h"
 #include "HandlerFactories.h"
@@ -1089,28 +1092,84 @@ TEST_F(EditHandlersPaintTest, DisabledControlsShowTheDisabledLook) {
   }
 }
 
+// A framework tree that draws itself (its advanced custom drawing assigned)
+// keeps its own erasing, in its own colour; any other is erased by the skin.
+TEST_F(EditHandlersPaintTest, ATreeThatDrawsItselfKeepsItsOwnErasing) {
+  form_.SetBounds(0, 0, 300, 200);
+  auto* tree = new TSettingsTreeView(&form_);
+  tree->SetParent(&form_);
+  tree->SetBounds(10, 10, 160, 120);
+  tree->Add(nullptr, "\xE8\xA7\x86\xE9\xA2\x91");  // "视频"
+  form_.Show();
+  TacMainWnd* handler = skinned_.Skin(*tree, MakeTreeViewWnd);
+  ASSERT_NE(handler, nullptr);
+  const int index = manager_.FindSectionIndex("EDIT");
+  ASSERT_TRUE(manager_.IsValidSectionIndex(index));
+  const COLORREF own = RGB(0, 0, 200);
+  for (const bool drawsItself : {true, false}) {
+    SCOPED_TRACE(drawsItself ? "draws itself" : "drawn by the system");
+    tree->OnAdvancedCustomDraw = nullptr;
+    if (drawsItself) tree->OnAdvancedCustomDraw = [](TSettingsTreeView*, const RECT&, TCustomDrawStage, bool&) {};
+    handler->ApplySkinColors();
+    SendMessageW(tree->Handle(), TVM_SETBKCOLOR, 0, LPARAM(own));
+    RECT client{};
+    GetClientRect(tree->Handle(), &client);
+    const RgbaImage erased = PaintToPicture(client.right, client.bottom, "tree-erase", [&](HDC dc) {
+      SendMessageW(tree->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    });
+    const COLORREF expected = drawsItself ? own : ColorToRGB(manager_.SectionTable()[size_t(index)].Color);
+    EXPECT_EQ(CountColor(erased, client, expected), client.right * client.bottom);
+  }
+}
+
+// A panel whose background is a picture of its own: its answer to the
+// background question of the controls on it.
+class TPicturePanel : public TPanel {
+public:
+  using TPanel::TPanel;
+  Bitmap32 Picture;
+  void WndProc(TMessage& message) override {
+    if (message.Msg == SkinMessage() && HIWORD(message.WParam) == SkinCmdGetBackground) {
+      if (TBackgroundQuery* query = LiveBackgroundQuery(message.LParam)) {
+        query->Kind = 2;
+        query->Bitmap = &Picture;
+        query->X = query->Y = 0;
+      }
+      return;
+    }
+    TPanel::WndProc(message);
+  }
+};
+
 // SkinCmdPaintCache makes a handler that leaves it to the base paint the
-// window's skinned background into the cache: its section over what lies
-// behind it, faded once the control is disabled.
+// window's skinned background into the cache: its section (here see-through
+// inside its frame) over what lies behind it where the control stands, in the
+// control's own hue, and faded once the control is disabled.
 TEST_F(EditHandlersPaintTest, PaintCacheCommandPaintsTheSkinnedBackground) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / "lv-paint-cache";
+  ASSERT_TRUE(lv::test::CopyDarkSkinWith(folder, "Clear Edit",
+                                         {{"[EDIT]", "TRANSPARENCY=100\r\nHOTTRANSPARENCY=100\r\n"
+                                                    "BORDERSMASK=^0146^0000^0194^0048^0006^0006^0006^0006^2^1^0^0\r\n"}}));
+  manager_.SetSkinDirectory(folder.string());
+  manager_.SetSkinName("Clear Edit");
+  ASSERT_EQ(manager_.SkinName(), "Clear Edit");
   const TControlAdapterFactory savedFactory = ControlAdapterFactory();
   const THandlerCachePainter savedPainter = HandlerCachePainter();
   RegisterControlAdapter();
   form_.SetBounds(0, 0, 300, 200);
+  auto* behind = new TPicturePanel(&form_);
+  behind->SetParent(&form_);
+  behind->SetBounds(10, 10, 200, 120);
   auto* panel = new TPanel(&form_);
-  panel->SetParent(&form_);
-  panel->SetBounds(20, 20, 160, 80);
+  panel->SetParent(behind);
+  panel->SetBounds(30, 20, 100, 50);
   form_.Show();
   TacMainWnd* handler = skinned_.Skin(*panel, MakeTransPanelWnd);
   ASSERT_NE(handler, nullptr);
   TsCommonData& data = *handler->SkinData;
   data.SetSkinSection("EDIT");
   ASSERT_TRUE(manager_.IsValidSectionIndex(data.SectionIndex));
-  auto same = [](const Bitmap32& a, const Bitmap32& b) {
-    return a.Width() == b.Width() && a.Height() == b.Height() &&
-           std::equal(a.Data(), a.Data() + a.PixelCount(), b.Data(),
-                      [](std::uint32_t x, std::uint32_t y) { return (x & 0xFFFFFFu) == (y & 0xFFFFFFu); });
-  };
   auto paintCache = [&] {
     data.BackgroundChanged = true;
     data.CacheBitmap.reset();
@@ -1118,15 +1177,36 @@ TEST_F(EditHandlersPaintTest, PaintCacheCommandPaintsTheSkinnedBackground) {
     EXPECT_FALSE(data.BackgroundChanged);
     return data.CacheBitmap ? *data.CacheBitmap : Bitmap32{};
   };
-  Bitmap32 section = NewBitmap32(160, 80);
-  PaintSectionItem(data.SectionIndex, data.SkinSection(), GetWindowParentCacheInfo(panel->Handle()),
-                   data.HotPatternIndex, data.PatternIndex, &manager_, section, {}, section.Bounds(), 0);
+  // Inside the section's frame (its margins are 6 pixels).
+  const RECT inside{8, 8, 92, 42};
+  auto rgb = [](std::uint32_t pixel) { return std::array<int, 3>{int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)}; };
+
+  // Every pixel of the picture tells where it lies.
+  behind->Picture = NewBitmap32(200, 120);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 200; ++x) behind->Picture.SetPixel(x, y, 0xFF000000u | std::uint32_t(x) << 16 | std::uint32_t(y * 2) << 8 | 0x40);
+  const Bitmap32 placed = paintCache();
+  ASSERT_EQ(placed.Width(), 100);
+  int misplaced = 0;
+  for (int y = inside.top; y < inside.bottom; ++y)
+    for (int x = inside.left; x < inside.right; ++x)
+      misplaced += (placed.Pixel(x, y) & 0xFFFFFF) != (behind->Picture.Pixel(30 + x, 20 + y) & 0xFFFFFF) ? 1 : 0;
+  EXPECT_EQ(misplaced, 0) << "the cache does not show what lies behind the control where it stands";
+
+  // A control turned a third of the way round the colour wheel shows red
+  // behind it as green.
+  behind->Picture.Fill(0xFFFF0000u);
+  data.ControlHueOffset = 120;
+  const std::array<int, 3> turned = rgb(paintCache().Pixel(50, 25));
+  data.ControlHueOffset = 0;
+  EXPECT_GT(turned[1], 200) << turned[0] << "," << turned[1] << "," << turned[2];
+  EXPECT_LT(turned[0], 60);
+
   const Bitmap32 enabled = paintCache();
-  EXPECT_TRUE(same(enabled, section)) << "the cache does not hold the section";
   panel->SetEnabled(false);
   const Bitmap32 disabled = paintCache();
-  EXPECT_EQ(disabled.Width(), 160);
-  EXPECT_FALSE(same(disabled, section)) << "the disabled look is missing";
+  EXPECT_EQ(disabled.Width(), 100);
+  EXPECT_NE(disabled.Pixel(3, 25) & 0xFFFFFF, enabled.Pixel(3, 25) & 0xFFFFFF) << "the disabled look is missing";
   panel->SetEnabled(true);
   ControlAdapterFactory() = savedFactory;
   HandlerCachePainter() = savedPainter;

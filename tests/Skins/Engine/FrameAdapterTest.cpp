@@ -414,3 +414,50 @@ TEST_F(FrameAdapterTest, PaintedWithEachSkin) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tells the frame that its update ended while the frame lays the control out.
+class RepaintWhileLaidOut : public TWindowHook {
+public:
+  RepaintWhileLaidOut(TControl& control, HWND frame) : frame_(frame) { Attach(&control); }
+  int Sent = 0;
+
+protected:
+  void HookProc(TMessage& m) override {
+    CallPrevious(m);
+    if (m.Msg == WM_WINDOWPOSCHANGED) {
+      ++Sent;
+      SendSkinCommand(frame_, SkinCmdRepaintAfterUpdate);
+    }
+  }
+
+private:
+  HWND frame_;
+};
+
+// A frame told its update ended while it lays out its aligned controls keeps
+// updating until the layout is done; told again afterwards, it stops.
+TEST_F(FrameAdapterTest, AFrameLayingOutItsControlsKeepsUpdating) {
+  Skin();
+  TsFrameAdapter* adapter = Adapter();
+  ASSERT_NE(adapter, nullptr);
+  FrameCommand(SkinCmdSetNewSkin);  // the frame's skinned scroll bars come with the skin
+  ASSERT_NE(adapter->ScrollHandler, nullptr);
+  auto* bar = new TPanel(form_.get());
+  bar->SetParent(frame_);
+  bar->SetAlign(TAlign::alTop);
+  bar->SetHeight(30);
+  bar->HandleNeeded();
+  RepaintWhileLaidOut hook(*bar, frame_->Handle());
+  SendSkinCommand(frame_->Handle(), SkinCmdSetUpdating, 0, 1);
+  ASSERT_EQ(SendSkinCommand(frame_->Handle(), SkinCmdGetUpdating), 1);
+  frame_->SetBounds(20, 20, 320, 190);  // the frame lays its controls out again
+  ASSERT_GT(hook.Sent, 0);
+  EXPECT_EQ(SendSkinCommand(frame_->Handle(), SkinCmdGetUpdating), 1)
+      << "the update ended in the middle of the layout";
+  SendSkinCommand(frame_->Handle(), SkinCmdRepaintAfterUpdate);
+  EXPECT_EQ(SendSkinCommand(frame_->Handle(), SkinCmdGetUpdating), 0);
+}
+
+}  // namespace

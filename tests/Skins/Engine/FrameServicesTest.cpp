@@ -6,15 +6,24 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 
+#include "AdapterFactory.h"
+#include "ControlAdapter.h"
 #include "ControlTree.h"
+#include "BorderForm.h"
+#include "DarkSkinCopy.h"
 #include "FormMenuLine.h"
 #include "FormRouter.h"
 #include "FramePaint.h"
 #include "Menus.h"
 #include "ScrollWnd.h"
+#include "SkinGdi.h"
+#include "SkinProvider.h"
+#include "SkinCommonData.h"
 #include "SkinnedFormFixture.h"
+#include "StdCtrls.h"
 #include "TestFolders.h"
 
 namespace {
@@ -172,6 +181,74 @@ TEST_F(ScrollingFormTest, TheCornerBetweenTheBarsSizesTheForm) {
   const POINT inside{(horizontal.left + horizontal.right) / 2, horizontal.top - 10};
   hit.LParam = MAKELPARAM(inside.x, inside.y);
   EXPECT_EQ(NcHitTest(*provider_, hit), HTCLIENT);
+}
+
+// A new skin reaches the form behind its skinned bars, and through the form
+// its controls: an edit takes the new skin's colours.
+TEST_F(ScrollingFormTest, ANewSkinReachesTheFormBehindItsSkinnedBarsAndItsControls) {
+  ASSERT_NE(provider_->ScrollHandler, nullptr);
+  const TControlAdapterFactory savedFactory = ControlAdapterFactory();
+  RegisterControlAdapter();
+  manager_.SetThirdParty(TThirdPartyKind::Edits, "TEdit");
+  provider_->CreateAdapter();
+  auto* edit = new TEdit(form_.get());
+  edit->SetParent(form_.get());
+  edit->SetBounds(10, 10, 120, 24);
+  SendSkinCommand(Window(), SkinCmdSkinChildren, 0);
+  ASSERT_EQ(SendSkinCommand(edit->Handle(), SkinCmdIsSkinned), 1);
+  engine_test::PumpUntil([] { return false; }, 30);
+  const TColor dark = edit->Color();
+  manager_.SetSkinName(kInternalSkinName);
+  engine_test::PumpUntil([] { return false; }, 50);
+  const int section = manager_.FindSectionIndex("EDIT");
+  ASSERT_TRUE(manager_.IsValidSectionIndex(section));
+  const TColor light = manager_.SectionTable()[size_t(section)].Color;
+  ASSERT_NE(light, dark);
+  EXPECT_EQ(edit->Color(), light) << "the edit kept the colour of the skin before";
+  ControlAdapterFactory() = savedFactory;
+}
+
+// Over a form of a gradient the box between the form's skinned bars shows the
+// form's picture where the box lies, with and without the extended border
+// (whose window shows the whole picture around the form).
+TEST_F(ScrollingFormTest, TheCornerBetweenTheBarsShowsTheFormBehindIt) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-form-gradient";
+  ASSERT_TRUE(lv::test::CopyDarkSkinWith(
+      dir, "Gradient Form", {{"[FORM]", "GRADIENTDATA=0;16777215;100;0;0\r\nGRADIENTPERCENT=100\r\n"
+                           "HOTGRADIENTDATA=0;16777215;100;0;0\r\nHOTGRADIENTPERCENT=100\r\n"}}));
+  manager_.SetSkinDirectory(dir.string());
+  manager_.SetSkinName("Gradient Form");
+  ASSERT_EQ(manager_.SkinName(), "Gradient Form");
+  for (const bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "extended border" : "no extended border");
+    manager_.SetExtendedBorders(extended);
+    SetExtBorderEnabled(*provider_, extended);
+    ASSERT_EQ(provider_->ExtBorder != nullptr, extended);
+    RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    engine_test::PumpUntil([] { return false; }, 50);
+    RECT horizontal{}, vertical{}, window{};
+    ASSERT_TRUE(SkinnedScrollBarRects(*provider_, horizontal, vertical));
+    GetWindowRect(Window(), &window);
+    // Where the picture's top-left lies on the screen.
+    RECT picture = window;
+    if (extended) GetWindowRect(provider_->ExtBorder->Window(), &picture);
+    const Bitmap32* cache = provider_->SkinData->CacheBitmap.get();
+    ASSERT_NE(cache, nullptr);
+    HDC dc = GetWindowDC(Window());
+    const Bitmap32 box = CopyFromDC(dc, vertical.left - window.left, horizontal.top - window.top, 4, 4);
+    ReleaseDC(Window(), dc);
+    int differ = 0;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x)
+        differ += (box.Pixel(x, y) & 0xFFFFFF) !=
+                          (cache->Pixel(vertical.left - picture.left + x, horizontal.top - picture.top + y) & 0xFFFFFF)
+                      ? 1
+                      : 0;
+    EXPECT_EQ(differ, 0) << std::hex << box.Pixel(0, 0) << " where the form's picture shows "
+                         << cache->Pixel(vertical.left - picture.left, horizontal.top - picture.top);
+  }
+  SetExtBorderEnabled(*provider_, false);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "ControlTree.h"
 #include "FormPicture.h"
 #include "CreationHook.h"
+#include "DarkSkinCopy.h"
 #include "FrameworkTestSupport.h"
 #include "MdiForm.h"
 #include "MdiMenuLine.h"
@@ -1027,6 +1029,49 @@ TEST_F(MdiFormTest, TheClientFollowsItsParentOutOfTheSkinAndBack) {
   EXPECT_EQ(SendSkinCommand(Client(), SkinCmdIsSkinned), 1);
   EXPECT_EQ(ProviderGlobals().MDISkinProvider, provider_);
   manager_->SetNotices(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Over an MDI area of a gradient the box between the client's two skinned
+// bars shows the area as it lies there, as the client shows it without bars.
+TEST_F(MdiFormTest, TheCornerBetweenTheClientsBarsShowsTheAreaBehindIt) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-mdi-gradient";
+  ASSERT_TRUE(lv::test::CopyDarkSkinWith(
+      dir, "Gradient Area", {{"[MDIAREA]", "GRADIENTDATA=0;16777215;100;0;0\r\nGRADIENTPERCENT=100\r\n"}}));
+  manager_->SetSkinDirectory(dir.string());
+  manager_->SetSkinName("Gradient Area");
+  ASSERT_EQ(manager_->SkinName(), "Gradient Area");
+  // The form hears of the new skin as the program's manager tells it.
+  for (TSkinCommand command : {SkinCmdRefresh, SkinCmdSetNewSkin})
+    SendSkinCommand(frame_->Handle(), command, reinterpret_cast<LPARAM>(manager_.get()));
+  framework_test::Pump();
+  auto* handler = dynamic_cast<TacScrollWnd*>(GetMessageHook(Client()));
+  ASSERT_NE(handler, nullptr);
+  for (TForm* child : children_) SetWindowPos(child->Handle(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  framework_test::Pump();
+  ASSERT_FALSE(handler->HBar->Shown || handler->VBar->Shown);
+  const RgbaImage plain = Shot("mdi-gradient-no-bars");
+
+  SetWindowPos(children_[1]->Handle(), nullptr, 700, 500, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowScrollBar(Client(), SB_BOTH, TRUE);
+  framework_test::Pump();
+  handler->UpdateScrollInfo(true);
+  ASSERT_TRUE(handler->HBar->Shown && handler->VBar->Shown);
+  const RgbaImage barred = Shot("mdi-gradient-bars");
+  RECT horizontal{}, vertical{}, frame{};
+  GetHScrollBarRect(*handler, Client(), horizontal);
+  GetVScrollBarRect(*handler, Client(), vertical);
+  GetWindowRect(frame_->Handle(), &frame);
+  // The box's top-left part (the size grip lies at its bottom-right).
+  const int left = vertical.left - frame.left, top = horizontal.top - frame.top;
+  int differ = 0;
+  for (int y = top; y < top + 4; ++y)
+    for (int x = left; x < left + 4; ++x) differ += PixelAt(barred, x, y) != PixelAt(plain, x, y) ? 1 : 0;
+  EXPECT_EQ(differ, 0) << std::hex << PixelAt(barred, left, top) << " where the area shows " << PixelAt(plain, left, top);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@ using namespace lv;
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
 
 constexpr UINT kLoseCapture = WM_APP + 1;
+constexpr UINT_PTR kOwnScrollTimer = 7;
 
 struct TRequest {
   UINT Message;
@@ -68,6 +70,14 @@ LRESULT CALLBACK ScrollingProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
       return 0;
     }
     case kLoseCapture: ReleaseCapture(); return 0;
+    case WM_TIMER:
+      // The window's own timer scrolls it a page a tick, as a list scrolls
+      // a drag selection held beyond its edge; the system does not redraw
+      // its bar (on Windows it would draw its own over the skinned one).
+      if (wParam != kOwnScrollTimer) return DefWindowProcW(window, msg, wParam, lParam);
+      SetScrollPos(window, SB_VERT, GetScrollPos(window, SB_VERT) + 10, FALSE);
+      if (GetScrollPos(window, SB_VERT) >= 80) KillTimer(window, kOwnScrollTimer);
+      return 0;
     default: return DefWindowProcW(window, msg, wParam, lParam);
   }
 }
@@ -217,6 +227,26 @@ protected:
     DestroyWindow(skinnedWnd_);
     DestroyWindow(plain_);
   }
+  // What the skinned window shows of its vertical bar, read from its own
+  // device context (a look at the screen would let the system paint
+  // meanwhile).
+  std::vector<std::uint32_t> ShownBar() {
+    RECT bar{}, window{};
+    GetVScrollBarRect(*skinned_, skinnedWnd_, bar);
+    GetWindowRect(skinnedWnd_, &window);
+    OffsetRect(&bar, -window.left, -window.top);
+    HDC dc = GetWindowDC(skinnedWnd_);
+    const Bitmap32 shown = CopyFromDC(dc, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top);
+    ReleaseDC(skinnedWnd_, dc);
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < shown.Height(); ++y)
+      for (int x = 0; x < shown.Width(); ++x) pixels.push_back(shown.Pixel(x, y) & 0xFFFFFF);
+    return pixels;
+  }
+  void RedrawNow() {
+    RedrawWindow(skinnedWnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    PumpFor(50);
+  }
   // Both windows' bars count from base (base .. base + 99, page 10).
   void SetRangeBase(int base) {
     base_ = base;
@@ -303,6 +333,22 @@ TEST_F(ScrollWndTest, ClicksAndDragsSendTheSystemsRequests) {
       Reset();
     }
   }
+}
+
+// The window scrolls itself on a timer of its own while nothing else happens
+// (a drag selection held still beyond its edge): after each tick the skinned
+// thumb stands where a fresh paint of the frame puts it.
+TEST_F(ScrollWndTest, TheBarsFollowWhatTheWindowScrollsOnItsOwnTimer) {
+  RedrawNow();
+  const std::vector<std::uint32_t> before = ShownBar();
+  SetTimer(skinnedWnd_, kOwnScrollTimer, 30, nullptr);
+  PumpFor(400);
+  ASSERT_EQ(GetScrollPos(skinnedWnd_, SB_VERT), 80);
+  const std::vector<std::uint32_t> followed = ShownBar();
+  RedrawNow();
+  const std::vector<std::uint32_t> fresh = ShownBar();
+  EXPECT_TRUE(fresh != before) << "the thumb did not move at all";
+  EXPECT_TRUE(followed == fresh) << "the skinned thumb stayed where the window's own scrolling began";
 }
 
 }  // namespace

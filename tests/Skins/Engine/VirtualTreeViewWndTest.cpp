@@ -1,5 +1,6 @@
 #include "ComboHandlers.h"
 
+#include "DarkSkinCopy.h"
 #include "Forms.h"
 #include "Graphics.h"
 #include "HandlerFactories.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -118,6 +120,31 @@ TEST_F(VirtualTreeViewWndTest, TheSkinDrawsTheHeaderAndGivesItBackAfterwards) {
   EXPECT_FALSE(tree_->OnHeaderDrawQueryElements);
   EXPECT_EQ(tree_->Header().Options() & hoOwnerDraw, 0u);
   EXPECT_EQ(tree_->Header().Color(), clBtnFace);
+}
+
+// A column face the skin lets the tree show through (here wholly) shows the
+// tree's own skinned picture there, not a colour of the face's own.
+TEST_F(VirtualTreeViewWndTest, AColumnsFaceShowsTheTreeBehindIt) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-clear-header";
+  ASSERT_TRUE(lv::test::CopyDarkSkinWith(
+      dir, "Clear Header",
+      {{"[COLHEADER]", "COLOR=$0000FF\r\nHOTCOLOR=$0000FF\r\nTRANSPARENCY=100\r\nHOTTRANSPARENCY=100\r\n"
+                       "BORDERSMASK=^0013^0049^0061^0073^0002^0002^0002^0002^3^0^0^0\r\n"}}));
+  manager_.SetSkinDirectory(dir.string());
+  manager_.SetSkinName("Clear Header");
+  ASSERT_EQ(manager_.SkinName(), "Clear Header");
+  data_->UpdateSkinIndexes();
+  Skin();
+  const RgbaImage skinned = Header();
+  WritePng(skinned, "virtual-tree-clear-header.png");
+  const Bitmap32* cache = data_->CacheBitmap.get();
+  ASSERT_NE(cache, nullptr);
+  // Low in the first column, below its caption.
+  const int x = 6, y = tree_->Header().Height() - 2;
+  const std::uint8_t* p = &skinned.pixels[(size_t(y) * skinned.width + x) * 4];
+  EXPECT_NE(RGB(p[0], p[1], p[2]), RGB(255, 0, 0)) << "the face's own colour";
+  EXPECT_EQ(std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2], cache->Pixel(x, y) & 0xFFFFFF);
 }
 
 TEST_F(VirtualTreeViewWndTest, AnApplicationsOwnHeaderDrawingStays) {
