@@ -119,6 +119,22 @@ TComponent::TComponent(TComponent* owner) {
   if (owner != nullptr) owner->InsertComponent(this);
 }
 
+TComponent::TComponent(TComponent* owner, TInsertNotice notice) {
+  if (owner == nullptr) return;
+  if (notice == TInsertNotice::AtOnce) {
+    owner->InsertComponent(this);
+    return;
+  }
+  owner->Insert(this);
+  insertNoticePending_ = true;
+}
+
+void TComponent::Constructed() {
+  if (!insertNoticePending_) return;
+  insertNoticePending_ = false;
+  if (owner_ != nullptr && (state_ & csDestroying) == 0) owner_->Notification(this, TOperation::opInsert);
+}
+
 TComponent::~TComponent() {
   Destroying();
   DestroyComponents();
@@ -147,6 +163,14 @@ int TComponent::ComponentIndex() const {
 }
 
 void TComponent::InsertComponent(TComponent* component) {
+  Insert(component);
+  // Told now: a notice still waiting for the end of its construction is due
+  // no more.
+  component->insertNoticePending_ = false;
+  Notification(component, TOperation::opInsert);
+}
+
+void TComponent::Insert(TComponent* component) {
   if (component->owner_ != nullptr) component->owner_->RemoveComponent(component);
   if (!component->name_.empty() && FindComponent(component->name_) != nullptr)
     throw EComponentError("A component named " + component->name_ + " already exists");
@@ -154,7 +178,6 @@ void TComponent::InsertComponent(TComponent* component) {
   component->owner_ = this;
   // Made while its owner loads: it loads with it, and is told Loaded with it.
   if ((state_ & csLoading) != 0) component->BeginLoading();
-  Notification(component, TOperation::opInsert);
 }
 
 void TComponent::RemoveComponent(TComponent* component) {

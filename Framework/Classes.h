@@ -161,6 +161,8 @@ using TComponentState = unsigned;
 
 class TComponent : public TObject {
 public:
+  // Joins the owner's components; the owner and all it owns are told
+  // (Notification opInsert) at once.
   explicit TComponent(TComponent* owner);
   ~TComponent() override;
   LV_CLASS_PUBLISHED(TComponent, TObject)
@@ -193,6 +195,18 @@ public:
   void RemoveFreeNotification(TComponent* component);
 
 protected:
+  // An owner told from inside this constructor sees a plain TComponent: none
+  // of the derived class and none of its parts. A class whose owners look at
+  // what it is passes WhenConstructed: it joins the owner's components at
+  // once, and the owner hears of it when the class's constructor ends with
+  // Constructed().
+  enum class TInsertNotice { AtOnce, WhenConstructed };
+  TComponent(TComponent* owner, TInsertNotice notice);
+  // Tells the owner of a component made with WhenConstructed that it is
+  // there; once, and only while it still belongs to that owner and is not
+  // going.
+  void Constructed();
+
   virtual void Notification(TComponent* component, TOperation operation);
   virtual void Loaded();
   // Called by the destructor of the most-derived framework class, before
@@ -204,6 +218,9 @@ protected:
   void SetComponentState(TComponentState state) { state_ = state; }
 
 private:
+  // Puts component among this one's components, telling nobody.
+  void Insert(TComponent* component);
+
   TComponent* owner_ = nullptr;
   std::vector<TComponent*> components_;
   std::vector<TComponent*> freeNotifies_;
@@ -211,6 +228,7 @@ private:
   int64_t tag_ = 0;
   TComponentState state_ = 0;
   bool destroyNotified_ = false;
+  bool insertNoticePending_ = false;
 };
 
 // An error that the framework raises for a misuse; its message is shown by

@@ -329,7 +329,7 @@ void TMenuItem::AdvancedDrawItem(TCanvas& canvas, RECT rect, TOwnerDrawState sta
 
 // ---- TMenu
 
-TMenu::TMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(nullptr)) {
+TMenu::TMenu(TComponent* owner) : TComponent(owner, TInsertNotice::WhenConstructed), items_(new TMenuItem(nullptr)) {
   items_->menu_ = this;
   imagesLink_.OnChange = [this](TObject*) { MenuChanged(); };
 }

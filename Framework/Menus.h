@@ -142,6 +142,8 @@ private:
 
 class TMenu : public TComponent {
 public:
+  // The owner hears of a menu once it is whole, with its class and its
+  // items: each kind of menu ends its constructor with Constructed().
   explicit TMenu(TComponent* owner);
   ~TMenu() override;
   LV_CLASS(TMenu, TComponent)
@@ -185,7 +187,7 @@ private:
 
 class TMainMenu : public TMenu {
 public:
-  explicit TMainMenu(TComponent* owner) : TMenu(owner) {}
+  explicit TMainMenu(TComponent* owner) : TMenu(owner) { Constructed(); }
   ~TMainMenu() override;
   LV_CLASS(TMainMenu, TMenu)
 
@@ -215,7 +217,7 @@ private:
 
 class TPopupMenu : public TMenu {
 public:
-  explicit TPopupMenu(TComponent* owner) : TMenu(owner) {}
+  explicit TPopupMenu(TComponent* owner) : TMenu(owner) { Constructed(); }
   LV_CLASS(TPopupMenu, TMenu)
   void Popup(int x, int y);
   TComponent* PopupComponent() const { return popupComponent_; }

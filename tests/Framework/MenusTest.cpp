@@ -50,6 +50,30 @@ TEST(Menus, ARemovedItemKeepsNoSubMenuHandleTheMenuDestroyed) {
   EXPECT_TRUE(IsMenu(info.hSubMenu));
 }
 
+// An owner, and what it owns, hear of a new menu once, when it is whole:
+// they see its class and can walk its items.
+TEST(Menus, OwnersHearOfANewMenuOnceItIsWhole) {
+  struct Watcher : TComponent {
+    using TComponent::TComponent;
+    std::vector<std::string> inserted;
+    void Notification(TComponent* component, TOperation operation) override {
+      TComponent::Notification(component, operation);
+      if (operation != TOperation::opInsert) return;
+      auto* menu = dynamic_cast<TMenu*>(component);
+      inserted.push_back(component->ClassName() +
+                         (menu != nullptr ? " with " + std::to_string(menu->Items().Count()) : std::string()));
+    }
+  };
+  TComponent form(nullptr);
+  auto* watcher = new Watcher(&form);
+  new TPopupMenu(&form);  // told through the owner
+  new TMainMenu(watcher);
+  auto* moved = new TPopupMenu(nullptr);
+  moved->Items().Add(new TMenuItem(moved));
+  watcher->InsertComponent(moved);
+  EXPECT_EQ(watcher->inserted, (std::vector<std::string>{"TPopupMenu with 0", "TMainMenu with 0", "TPopupMenu with 1"}));
+}
+
 TEST(Menus, OwnerDrawnMenuBarIsMeasuredAndDrawnThroughTheItemsEvents) {
   Owned<TFormMain> form(new TFormMain(nullptr));
   auto* menu = new TMainMenu(form.get());

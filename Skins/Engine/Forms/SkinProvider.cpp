@@ -194,7 +194,10 @@ void TsSkinProvider::Loaded() {
 
 void TsSkinProvider::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
-  // Child controls are offered to the control adapter as they come.
+  // A windowed control that joins the form is offered to the control
+  // adapter. Only one that already has its window can be taken: a control
+  // just made has none yet, and gets its handler when its window is made on
+  // the form (WM_PARENTNOTIFY).
   if (operation != TOperation::opInsert || ControlAdapter == nullptr || Designing()) return;
   auto* control = dynamic_cast<TWinControl*>(component);
   if (control != nullptr && ControlAdapter->IsChildSkinnable(control)) ControlAdapter->AddItem(control);

@@ -28,6 +28,7 @@
 #include "SkinMaskPaint.h"
 #include "SkinSectionPaint.h"
 #include "SkinWindows.h"
+#include "SkinableMenus.h"
 #include "WindowHooks.h"
 #include "WindowCapture.h"
 
@@ -448,6 +449,26 @@ TEST_F(SkinToolBarTest, DropDownButtonIsDroppedOnlyWhileItsMenuIsOpen) {
   delete drop;
   buttons_.pop_back();
   EXPECT_EQ(bar_->DroppedButton(), nullptr);
+}
+
+// A popup menu made on the skinned bar, or on the form that holds it, is
+// handed to the skin's menu painter as it comes: its items are drawn by
+// their owner and it opens without the system's slide. One that leaves the
+// bar is given back to the system.
+TEST_F(SkinToolBarTest, PopupMenusMadeOnOrBesideTheBarAreHandedToTheSkin) {
+  RegisterSkinnedMenus();
+  for (TComponent* owner : {static_cast<TComponent*>(bar_), static_cast<TComponent*>(form_.get())}) {
+    SCOPED_TRACE(owner->ClassName());
+    auto* menu = new TPopupMenu(owner);
+    EXPECT_TRUE(menu->OwnerDraw());
+    EXPECT_EQ(menu->MenuAnimation(), TMenuAnimation(maNone));
+  }
+  auto* leaving = new TPopupMenu(bar_);
+  ASSERT_TRUE(leaving->OwnerDraw());
+  bar_->RemoveComponent(leaving);
+  EXPECT_FALSE(leaving->OwnerDraw());
+  EXPECT_EQ(leaving->MenuAnimation(), TMenuAnimation(0));
+  delete leaving;
 }
 
 // A hint window that keeps the texts it was asked to show.
