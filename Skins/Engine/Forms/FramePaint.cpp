@@ -331,7 +331,8 @@ void PaintExtendedShadow(TsSkinProvider& provider, const TFrameLayoutInput& in, 
                     {side + m.Left, m.Top + ch, side + m.Right, side + m.Bottom},
                     {mask->MarginLeft, top, mask->MarginRight, bottom}, shadow->Bounds());
     }
-    PaintFormTitleBar(provider, in, cache, cacheWidth, FormRectInCache(in, cacheWidth, cacheHeight), false);
+    // The skin's border picture is the title: the title section stays out.
+    PaintFormTitleBar(provider, in, cache, cacheWidth, FormRectInCache(in, cacheWidth, cacheHeight), true);
     PaintFormCaption(provider, in, cache, cacheWidth);
     if (SkinSystemCaps().GlowOff) CorrectFrameAlpha(cache);
     return;
