@@ -467,9 +467,18 @@ void TacBorderForm::HitTest(TMessage& message) {
     message.Result = HTMENU;
     return;
   }
-  if (GripShown(provider)) {
-    const TsSkinManager* manager = ManagerOf(this);
-    const int grip = manager != nullptr ? manager->FindMaskIndexByName("GLOBALINFO", "GRIPIMAGE") : -1;
+  // The grip, or the corner box between the form's two skinned scroll bars,
+  // sizes the form from its bottom-right corner.
+  bool gripArea = GripShown(provider);
+  RECT horizontal{}, vertical{}, place{};
+  if (!gripArea && SkinnedScrollBarRects(provider, horizontal, vertical) && GetWindowRect(window, &place)) {
+    const RECT corner{horizontal.right - place.left, horizontal.top - place.top, vertical.right - place.left,
+                      horizontal.bottom - place.top};
+    gripArea = PtInRect(&corner, p) != FALSE;
+  }
+  const TsSkinManager* manager = ManagerOf(this);
+  const int grip = gripArea && manager != nullptr ? manager->FindMaskIndexByName("GLOBALINFO", "GRIPIMAGE") : -1;
+  if (grip >= 0) {
     const POINT origin = GetGripOrigin(provider, grip);
     if (p.x > origin.x && p.y > origin.y) {
       SetHotTitleButton(provider, HTBOTTOMRIGHT, true);

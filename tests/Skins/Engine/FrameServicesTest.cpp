@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "BorderForm.h"
 #include "ControlTree.h"
 #include "FormMenuLine.h"
 #include "FormRouter.h"
@@ -172,6 +173,26 @@ TEST_F(ScrollingFormTest, TheCornerBetweenTheBarsSizesTheForm) {
   const POINT inside{(horizontal.left + horizontal.right) / 2, horizontal.top - 10};
   hit.LParam = MAKELPARAM(inside.x, inside.y);
   EXPECT_EQ(NcHitTest(*provider_, hit), HTCLIENT);
+}
+
+// So it does when the form's frame is its extended border: the border's hit
+// test answers for the corner box too.
+TEST_F(ScrollingFormTest, TheCornerBetweenTheBarsSizesAFormWithAnExtendedBorder) {
+  manager_.SetExtendedBorders(true);
+  SetExtBorderEnabled(*provider_, true);
+  engine_test::PumpUntil([] { return false; }, 30);
+  ASSERT_NE(provider_->ExtBorder, nullptr);
+  RECT horizontal{}, vertical{};
+  ASSERT_TRUE(SkinnedScrollBarRects(*provider_, horizontal, vertical));
+  const auto hit = [&](int x, int y) {
+    TMessage message{WM_NCHITTEST, 0, MAKELPARAM(x, y), 0};
+    provider_->ExtBorder->HitTest(message);
+    return message.Result;
+  };
+  EXPECT_EQ(hit(vertical.right - 2, horizontal.bottom - 2), HTBOTTOMRIGHT);
+  EXPECT_EQ(hit((horizontal.left + horizontal.right) / 2, horizontal.top - 10), -1) << "the client area";
+  SetExtBorderEnabled(*provider_, false);
+  manager_.SetExtendedBorders(false);
 }
 
 }  // namespace
