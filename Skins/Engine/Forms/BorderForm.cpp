@@ -224,7 +224,8 @@ void TacBorderForm::UpdateExBorder(bool repaint, std::uint8_t alpha) {
   const UINT lift = SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE;
   if (p.HostForm->FormStyle() == TFormStyle::fsStayOnTop) {
     if (GetActiveWindow() == owner) SetWindowPos(owner, HWND_TOPMOST, 0, 0, 0, 0, lift);
-    if (IsIconic(owner)) target = GetWindow(owner, GW_HWNDPREV);
+    // Iconic or being sized, the form has the border just above it.
+    if (IsIconic(owner) || (p.FrameStateBits & fsbMovingBorder) != 0) target = GetWindow(owner, GW_HWNDPREV);
   } else if ((ownerExStyle & WS_EX_TOPMOST) != 0) {
     SetWindowPos(owner, HWND_TOPMOST, 0, 0, 0, 0, lift);
     target = HWND_TOPMOST;
@@ -287,7 +288,14 @@ void TacBorderForm::UpdateClientBorder(bool repaint, std::uint8_t alpha) {
     repaint = true;
   }
   HWND target = owner;
-  if ((GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) target = HWND_TOPMOST;
+  if ((GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) {
+    // The active topmost dialog comes first among the topmost windows.
+    if (GetActiveWindow() == owner)
+      SetWindowPos(owner, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    target = HWND_TOPMOST;
+  } else if (IsIconic(owner)) {
+    target = GetWindow(owner, GW_HWNDPREV);
+  }
   const int x = ownerRect.left - OffsetX(), y = ownerRect.top - OffsetY();
   const Bitmap32* cache = OwnerSkinData->CacheBitmap.get();
   const int cacheWidth = cache != nullptr ? cache->Width() : 0;
@@ -628,14 +636,18 @@ void TacBorderForm::HandleMessage(TMessage& message) {
     case WM_WINDOWPOSCHANGED:
       if (provider != nullptr) FreeTitleButtonTimers(*provider);
       CallPrevious(message);
-      if (provider != nullptr && owner != nullptr && !provider->Destroying() &&
+      // The border of a stay-on-top form goes back just below it; that move
+      // brings this message again, which is left alone.
+      if (provider != nullptr && owner != nullptr && !provider->Destroying() && !restacking_ &&
           provider->HostForm->FormStyle() == TFormStyle::fsStayOnTop) {
         HWND window = Window();
         const bool mainAndActive = Application != nullptr && Application->MainForm() == provider->HostForm &&
                                    GetActiveWindow() == owner;
+        restacking_ = true;
         SetWindowPos(window, DwmCompositionEnabled() && mainAndActive ? HWND_TOPMOST : owner, 0, 0, 0, 0,
                      SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER |
                          SWP_NOSENDCHANGING);
+        restacking_ = false;
       }
       return;
     case WM_SHOWWINDOW:

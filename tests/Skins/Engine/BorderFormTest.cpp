@@ -282,6 +282,34 @@ TEST_F(BorderFormTest, ASkinWithoutItsBorderPictureStillShowsTheCaption) {
   }
 }
 
+// Where the border window is put in the z-order, as it hears it.
+class ZOrderSpy : public TWindowHook {
+public:
+  std::vector<HWND> after;
+
+protected:
+  void HookProc(TMessage& message) override {
+    if (message.Msg == WM_WINDOWPOSCHANGED) {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+      if ((pos->flags & SWP_NOZORDER) == 0) after.push_back(pos->hwndInsertAfter);
+    }
+    CallPrevious(message);
+  }
+};
+
+// The border of a stay-on-top form puts itself back below the form when it
+// has been moved in the z-order, once: that move does not start it again.
+TEST_F(BorderFormTest, TheBorderOfAStayOnTopFormRestacksItselfOnce) {
+  form_->SetFormStyle(TFormStyle::fsStayOnTop);
+  FillCache(0xFF000000);
+  ZOrderSpy spy;
+  spy.Attach(provider_->ExtBorder->BorderWindow);
+  provider_->ExtBorder->UpdateExBorder(true, 255);
+  spy.Detach();
+  // The form's lift and the update's move, each followed by the border's own.
+  EXPECT_LE(spy.after.size(), 4u);
+}
+
 // With border mode 1 the skin's own border picture is the title: the title
 // section does not show in it. Without that mode it does.
 TEST_F(BorderFormTest, InBorderModeOneTheTitleSectionStaysOutOfTheTitle) {
