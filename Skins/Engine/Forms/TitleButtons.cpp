@@ -4,6 +4,7 @@
 #include <array>
 
 #include "BitmapUtils.h"
+#include "BorderForm.h"
 #include "FormMenuLine.h"
 #include "FramePaint.h"
 #include "FrameServices.h"
@@ -140,7 +141,7 @@ TitleButtonTopInput TopInput(const TsSkinProvider& p, bool usesBigMask) {
   in.UseSystemCaptionHeight = p.UseSystemCaptionHeight != 0;
   in.ExtTop = margins.top;
   in.ExtTitleExtra = ExtTitleExtra(p.ExtBorder.get());
-  in.BorderOffsetY = margins.top;
+  in.BorderOffsetY = p.ExtBorder ? p.ExtBorder->OffsetY() : 0;
   in.SysBorderWidth = p.FrameBorderWidth(false);
   in.MaximizedTitleOffset = MaximizedTitleOffset(p);
   in.Composition = p.CompositionPainting != 0;

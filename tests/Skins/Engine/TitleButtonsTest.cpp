@@ -1,5 +1,7 @@
 #include "TitleButtons.h"
 
+#include "BorderForm.h"
+#include "DarkSkinCopy.h"
 #include "FramePaint.h"
 #include "FrameServices.h"
 #include "Forms.h"
@@ -16,6 +18,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -359,6 +362,39 @@ TEST_F(TitleButtonsTest, ANewGlyphEndsTheButtonsGlow) {
   user.SetGlyph(glyph);
   EXPECT_EQ(user.Data.GlowTimer, nullptr);
   ReplaceLayeredUpdate(saved);
+}
+
+// Top-aligned big buttons ("BIVALIGN" 1) of a maximised form with an extended
+// border keep to the top of the form's window, lifted only by what the
+// skin's title is taller than the system's caption: the shadow margin of the
+// border window around it does not move them.
+TEST_F(TitleButtonsTest, TopAlignedButtonsOfAMaximisedFormKeepToTheFormsTop) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-title-valign";
+  ASSERT_TRUE(lv::test::CopyDarkSkinWith(dir, "TopAligned", {{"[GLOBALINFO]", "BIVALIGN=1\r\n"}}));
+  manager_.SetSkinDirectory(dir.string());
+  manager_.SetSkinName("TopAligned");
+  ASSERT_EQ(manager_.LoadedSkin().TitleButtonVAlign, 1);
+  ASSERT_EQ(manager_.LoadedSkin().ExtTitleHeight, 30);
+  manager_.SetExtendedBorders(true);
+  form_->Show();
+  ShowWindow(form_->Handle(), SW_MAXIMIZE);
+  SetExtBorderEnabled(*provider_, true);
+  ASSERT_NE(provider_->ExtBorder, nullptr);
+  ASSERT_TRUE(IsZoomed(form_->Handle()));
+  ASSERT_EQ(provider_->UseSystemCaptionHeight, 0);
+  ASSERT_GT(manager_.ExtBorderMargins().Top, 0);
+  provider_->SkinData->BackgroundChanged = true;
+  provider_->ExtBorder->UpdateExBorder(true, 255);
+  RECT form{}, border{};
+  GetWindowRect(form_->Handle(), &form);
+  GetWindowRect(provider_->ExtBorder->Window(), &border);
+  const int lift = std::max(0, 30 - (GetSystemMetrics(SM_CYCAPTION) + 4));
+  const int withoutComposition = DwmCompositionEnabled() ? 0 : 1;
+  EXPECT_EQ(border.top + provider_->CloseButton.Rect.top,
+            form.top + GetSystemMetrics(SM_CXFRAME) - lift - withoutComposition);
+  SetExtBorderEnabled(*provider_, false);
+  manager_.SetExtendedBorders(false);
 }
 
 // A short hint fades in when the system fades its tooltips; a long one never.
