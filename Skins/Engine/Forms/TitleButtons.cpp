@@ -31,6 +31,14 @@ void TsTitleButton::Assign(const TsTitleButton& other) {
   SetGlyph(other.Glyph);
 }
 
+TsTitleButton::TsTitleButton() {
+  // A changed glyph is drawn anew, not faded in the old one's picture.
+  Glyph.OnChange = [this](TObject*) {
+    delete Data.GlowTimer;
+    Data.GlowTimer = nullptr;
+  };
+}
+
 void TsTitleButton::SetGlyph(const TBitmap& glyph) {
   if (&glyph != &Glyph) {
     Glyph.SetSize(glyph.Width(), glyph.Height());
@@ -39,9 +47,8 @@ void TsTitleButton::SetGlyph(const TBitmap& glyph) {
       std::copy(from, from + glyph.Width(), Glyph.ScanLine(y));
     }
   }
-  // A new glyph is drawn anew, not faded in the old one's picture.
-  delete Data.GlowTimer;
-  Data.GlowTimer = nullptr;
+  // Pixels copied in are not announced by the glyph itself.
+  if (Glyph.OnChange) Glyph.OnChange(&Glyph);
 }
 
 void TsTitleButton::SetVisible(bool value) {

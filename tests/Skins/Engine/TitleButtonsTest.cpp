@@ -397,6 +397,49 @@ TEST_F(TitleButtonsTest, TopAlignedButtonsOfAMaximisedFormKeepToTheFormsTop) {
   manager_.SetExtendedBorders(false);
 }
 
+// A glyph drawn on in place (through its canvas) ends the button's glow as
+// a new one does: hovered again, the button's glow fades in anew with it.
+TEST_F(TitleButtonsTest, AGlyphChangedInPlaceFadesInAnewWithTheButtonsNextGlow) {
+  std::vector<LayeredCall> calls;
+  gLayered = &calls;
+  const auto saved = ReplaceLayeredUpdate(RecordLayered);
+  TacSBAnimation::ManualTicks = true;
+  TsTitleButton& user = provider_->TitleButtons().Add();
+  TBitmap glyph(12, 12);
+  glyph.Canvas().Brush().SetColor(clWhite);
+  glyph.Canvas().FillRect(RECT{0, 0, 12, 12});
+  glyph.Canvas().Brush().SetColor(clRed);
+  glyph.Canvas().FillRect(RECT{3, 3, 9, 9});
+  user.SetGlyph(glyph);
+  form_->Show();
+  Paint();
+  const auto hover = [&] {
+    user.Data.State = 1;
+    StartTitleButtonGlow(user.Data, 1, 10, nullptr, provider_, true);
+  };
+  hover();
+  ASSERT_NE(user.Data.GlowTimer, nullptr);
+  user.Data.GlowTimer->GlowTick();
+  user.Glyph.Canvas().Brush().SetColor(clBlue);
+  user.Glyph.Canvas().FillRect(RECT{3, 3, 9, 9});
+  calls.clear();
+  hover();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front().alpha, 25) << "the fade starts again";
+  const Bitmap32* image = user.Data.GlowTimer->GlowImage();
+  ASSERT_NE(image, nullptr);
+  const auto count = [&](std::uint32_t colour) {
+    return std::count_if(image->Data(), image->Data() + image->PixelCount(),
+                         [&](std::uint32_t p) { return (p & 0xFFFFFFu) == colour; });
+  };
+  EXPECT_EQ(count(0x0000FFu), 36) << "the new glyph";
+  EXPECT_EQ(count(0xFF0000u), 0) << "not the old one";
+  FreeTitleButtonTimers(*provider_);
+  provider_->TitleButtons().Items.pop_back();
+  ReplaceLayeredUpdate(saved);
+  gLayered = nullptr;
+}
+
 // A short hint fades in when the system fades its tooltips; a long one never.
 TEST_F(TitleButtonsTest, OnlyAShortHintFadesIn) {
   BOOL animation = FALSE, fade = FALSE;
