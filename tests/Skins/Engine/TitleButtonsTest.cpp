@@ -440,6 +440,38 @@ TEST_F(TitleButtonsTest, AGlyphChangedInPlaceFadesInAnewWithTheButtonsNextGlow) 
   gLayered = nullptr;
 }
 
+// A button pressed and released over itself glows hot again: the glow shows
+// the hot picture, not the pressed one.
+TEST_F(TitleButtonsTest, AButtonReleasedOverItselfGlowsWithItsHotPicture) {
+  std::vector<LayeredCall> calls;
+  gLayered = &calls;
+  const auto saved = ReplaceLayeredUpdate(RecordLayered);
+  TacSBAnimation::ManualTicks = true;
+  form_->Show();
+  Paint();
+  TitleButtonData& close = provider_->CloseButton;
+  const auto to = [&](int state, int levels, bool rising) {
+    close.State = state;
+    StartTitleButtonGlow(close, state, levels, nullptr, provider_, rising);
+    ASSERT_NE(close.GlowTimer, nullptr);
+    close.GlowTimer->GlowTick();
+  };
+  to(1, 10, true);
+  to(2, 1, true);
+  to(1, 10, true);
+  const TsMaskData& mask = manager_.MaskTable()[size_t(close.MaskIndex)];
+  Bitmap32 hot(MaskImageWidth(mask), MaskImageHeight(mask)), pressed(hot.Width(), hot.Height());
+  PaintMaskStateFrame(hot, 0, 0, 1, TParentCacheRef{}, mask, 1);
+  PaintMaskStateFrame(pressed, 0, 0, 2, TParentCacheRef{}, mask, 1);
+  ASSERT_FALSE(std::equal(hot.Data(), hot.Data() + hot.PixelCount(), pressed.Data()));
+  const Bitmap32& image = *close.GlowTimer->GlowImage();
+  ASSERT_EQ(image.Width(), hot.Width());
+  EXPECT_TRUE(std::equal(hot.Data(), hot.Data() + hot.PixelCount(), image.Data()));
+  FreeTitleButtonTimers(*provider_);
+  ReplaceLayeredUpdate(saved);
+  gLayered = nullptr;
+}
+
 // A short hint fades in when the system fades its tooltips; a long one never.
 TEST_F(TitleButtonsTest, OnlyAShortHintFadesIn) {
   BOOL animation = FALSE, fade = FALSE;
