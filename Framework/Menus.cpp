@@ -547,7 +547,8 @@ HWND TPopupMenu::DefaultWindowHandle() const { return PopupListWindow(); }
 
 void TPopupMenu::Popup(int x, int y) {
   if (OnPopup) OnPopup(this);
-  HWND owner = PopupListWindow();
+  // The window set for the menu hears its menu loop; else the popup list's.
+  HWND owner = WindowHandle();
   UINT command = static_cast<UINT>(TrackPopupMenu(Handle(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y,
                                                   0, owner, nullptr));
   PostMessageW(owner, WM_NULL, 0, 0);
