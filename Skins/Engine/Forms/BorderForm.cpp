@@ -770,12 +770,10 @@ int TopBorderWidth(HWND formWindow, const TacBorderForm* border, bool useExtende
 }
 
 int SysCaptionHeight(const TCustomForm& form) {
-  static const int small = GetSystemMetrics(SM_CYSMCAPTION);
-  static const int normal = GetSystemMetrics(SM_CYCAPTION);
   const TFormBorderStyle style = form.BorderStyle();
   const bool tool = style == TFormBorderStyle::bsToolWindow || style == TFormBorderStyle::bsSizeToolWin;
   const bool iconic = form.HandleAllocated() && IsIconic(const_cast<TCustomForm&>(form).Handle());
-  return tool && !iconic ? small : normal;
+  return SystemCaptionHeight(tool && !iconic);
 }
 
 int ExtTitleHeight(const TacBorderForm* border) {

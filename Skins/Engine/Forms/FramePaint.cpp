@@ -184,9 +184,9 @@ RECT MeasureText(const std::wstring& text, HFONT font, const RECT& rect, UINT fl
   return r;
 }
 
-// The system's caption font, made once for the program's life.
+// The system's caption font as it is now.
 HFONT CaptionFont() {
-  static HFONT font = static_cast<HFONT>(CreateCaptionFont());
+  const auto font = static_cast<HFONT>(SystemCaptionFont());
   return font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
