@@ -551,7 +551,8 @@ void TPopupMenu::Popup(int x, int y) {
   HWND owner = WindowHandle();
   UINT command = static_cast<UINT>(TrackPopupMenu(Handle(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y,
                                                   0, owner, nullptr));
-  PostMessageW(owner, WM_NULL, 0, 0);
+  // A message of the thread after the loop, so that the next popup opens well.
+  PostMessageW(PopupListWindow(), WM_NULL, 0, 0);
   if (command == 0) return;
   if (TMenuItem* item = TMenuItem::FindByCommand(command)) item->Click();
 }
