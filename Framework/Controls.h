@@ -73,6 +73,9 @@ enum TControlStateFlag : unsigned {
 };
 using TControlState = unsigned;
 
+// How a control is dragged: as a drag image, or docked into another control.
+enum class TDragKind { dkDrag, dkDock };
+
 struct TSizeConstraints {
   int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;  // 0: no limit
 };
@@ -140,6 +143,9 @@ public:
   void SetAnchors(TAnchors anchors);
   const TSizeConstraints& Constraints() const { return constraints_; }
   void SetConstraints(const TSizeConstraints& constraints);
+  // A form with a parent and dkDock is docked in that parent.
+  TDragKind DragKind() const { return dragKind_; }
+  void SetDragKind(TDragKind value) { dragKind_ = value; }
 
   // State.
   bool Visible() const { return visible_; }
@@ -228,6 +234,7 @@ private:
   TAlign align_ = TAlign::alNone;
   TAnchors anchors_ = akLeft | akTop;
   TSizeConstraints constraints_;
+  TDragKind dragKind_ = TDragKind::dkDrag;
   bool visible_ = true;
   bool enabled_ = true;
   TColor color_ = clWindow;

@@ -276,21 +276,25 @@ void TCanvas::RequireState() {
 void TCanvas::FillRect(const RECT& rect) {
   RequireState();
   ::FillRect(dc_, &rect, brush_.Handle());
+  Changed();
 }
 
 void TCanvas::FrameRect(const RECT& rect) {
   RequireState();
   ::FrameRect(dc_, &rect, brush_.Handle());
+  Changed();
 }
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
   RequireState();
   ::Rectangle(dc_, left, top, right, bottom);
+  Changed();
 }
 
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {
   RequireState();
   ::Ellipse(dc_, left, top, right, bottom);
+  Changed();
 }
 
 void TCanvas::MoveTo(int x, int y) {
@@ -301,12 +305,14 @@ void TCanvas::MoveTo(int x, int y) {
 void TCanvas::LineTo(int x, int y) {
   RequireState();
   ::LineTo(dc_, x, y);
+  Changed();
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
   RequireState();
   std::wstring wide = Utf8ToWide(text);
   ::TextOutW(dc_, x, y, wide.c_str(), static_cast<int>(wide.size()));
+  Changed();
 }
 
 void TCanvas::TextRect(RECT rect, int x, int y, const std::string& text) {
@@ -314,12 +320,15 @@ void TCanvas::TextRect(RECT rect, int x, int y, const std::string& text) {
   std::wstring wide = Utf8ToWide(text);
   ExtTextOutW(dc_, x, y, ETO_CLIPPED | (brush_.Style() == TBrushStyle::bsClear ? 0 : ETO_OPAQUE), &rect,
               wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
+  Changed();
 }
 
 int TCanvas::DrawText(const std::string& text, RECT& rect, UINT format) {
   RequireState();
   std::wstring wide = Utf8ToWide(text);
-  return ::DrawTextW(dc_, wide.c_str(), static_cast<int>(wide.size()), &rect, format);
+  const int height = ::DrawTextW(dc_, wide.c_str(), static_cast<int>(wide.size()), &rect, format);
+  if ((format & DT_CALCRECT) == 0) Changed();
+  return height;
 }
 
 SIZE TCanvas::TextExtent(const std::string& text) {
@@ -338,12 +347,14 @@ COLORREF TCanvas::Pixel(int x, int y) {
 void TCanvas::SetPixel(int x, int y, TColor color) {
   RequireState();
   ::SetPixel(dc_, x, y, ColorToRGB(color));
+  Changed();
 }
 
 void TCanvas::Draw(int x, int y, TBitmap& bitmap) {
   if (bitmap.Empty()) return;
   RequireState();
   BitBlt(dc_, x, y, bitmap.Width(), bitmap.Height(), bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
+  Changed();
 }
 
 void TCanvas::StretchDraw(const RECT& dest, TBitmap& bitmap) {
@@ -353,6 +364,7 @@ void TCanvas::StretchDraw(const RECT& dest, TBitmap& bitmap) {
   SetBrushOrgEx(dc_, 0, 0, nullptr);
   StretchBlt(dc_, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, bitmap.Canvas().Handle(), 0,
              0, bitmap.Width(), bitmap.Height(), SRCCOPY);
+  Changed();
 }
 
 void TCanvas::CopyRect(const RECT& dest, TCanvas& source, const RECT& sourceRect) {
@@ -360,6 +372,7 @@ void TCanvas::CopyRect(const RECT& dest, TCanvas& source, const RECT& sourceRect
   StretchBlt(dc_, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, source.Handle(),
              sourceRect.left, sourceRect.top, sourceRect.right - sourceRect.left, sourceRect.bottom - sourceRect.top,
              SRCCOPY);
+  Changed();
 }
 
 // ---- TBitmap
@@ -385,6 +398,7 @@ protected:
     oldBitmap_ = SelectObject(dc, owner_.bitmap_);
     SetHandle(dc);
   }
+  void Changed() override { owner_.Changed(); }
 
 private:
   TBitmap& owner_;
@@ -421,13 +435,28 @@ void TBitmap::Release() {
 
 void TBitmap::SetSize(int width, int height) {
   if (width == width_ && height == height_ && bitmap_ != nullptr) return;
+  const bool had = bitmap_ != nullptr;
   Release();
-  if (width <= 0 || height <= 0) return;
+  if (width <= 0 || height <= 0) {
+    if (had) Changed();
+    return;
+  }
   bitmap_ = CreateTopDownDib(width, height, &bits_);
   if (bitmap_ == nullptr) throw std::runtime_error("Out of system resources: cannot make a bitmap");
   width_ = width;
   height_ = height;
   std::memset(bits_, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  Changed();
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat value) {
+  if (value == pixelFormat_) return;
+  pixelFormat_ = value;
+  Changed();
+}
+
+void TBitmap::Changed() {
+  if (OnChange) OnChange(this);
 }
 
 std::uint32_t* TBitmap::ScanLine(int y) {

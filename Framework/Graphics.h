@@ -173,6 +173,8 @@ public:
 protected:
   // A canvas that makes its context on demand (a control's or a bitmap's).
   virtual void CreateHandle() {}
+  // Something was drawn through the canvas.
+  virtual void Changed() {}
   void RequireState();
 
 private:
@@ -284,11 +286,16 @@ public:
   // as a 32-bit device-independent bitmap.
   enum class TPixelFormat { pfDevice, pf24bit, pf32bit };
   TPixelFormat PixelFormat() const { return pixelFormat_; }
-  void SetPixelFormat(TPixelFormat value) { pixelFormat_ = value; }
+  void SetPixelFormat(TPixelFormat value);
+  // Called when the picture changed: a new size or pixel format, or a
+  // drawing through its canvas (pixels written through ScanLine are not
+  // announced).
+  TNotifyEvent OnChange;
 
 private:
   class TBitmapCanvas;
   void Release();
+  void Changed();
   int width_ = 0, height_ = 0;
   HBITMAP bitmap_ = nullptr;
   void* bits_ = nullptr;

@@ -568,10 +568,12 @@ UINT AnimationFlags(TMenuAnimation animation) {
 
 void TPopupMenu::Popup(int x, int y) {
   if (OnPopup) OnPopup(this);
-  HWND owner = PopupListWindow();
+  // The window set for the menu hears its menu loop; else the popup list's.
+  HWND owner = WindowHandle();
   const UINT flags = TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | AnimationFlags(menuAnimation_);
   UINT command = static_cast<UINT>(TrackPopupMenu(Handle(), flags, x, y, 0, owner, nullptr));
-  PostMessageW(owner, WM_NULL, 0, 0);
+  // A message of the thread after the loop, so that the next popup opens well.
+  PostMessageW(PopupListWindow(), WM_NULL, 0, 0);
   if (command == 0) return;
   if (TMenuItem* item = TMenuItem::FindByCommand(command)) item->Click();
 }

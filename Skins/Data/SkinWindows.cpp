@@ -174,6 +174,48 @@ void* CreateCaptionFont() {
   return CreateFontIndirectW(&metrics.lfCaptionFont);
 }
 
+namespace {
+
+struct TCaptionMetrics {
+  HFONT Font = nullptr;
+  HFONT Retired = nullptr;  // the font before the last change
+  int Normal = -1, Tool = -1;
+  ~TCaptionMetrics() {
+    if (Font != nullptr) DeleteObject(Font);
+    if (Retired != nullptr) DeleteObject(Retired);
+  }
+};
+
+TCaptionMetrics& CaptionMetrics() {
+  static TCaptionMetrics metrics;
+  return metrics;
+}
+
+}  // namespace
+
+void* SystemCaptionFont() {
+  TCaptionMetrics& metrics = CaptionMetrics();
+  if (metrics.Font == nullptr) metrics.Font = static_cast<HFONT>(CreateCaptionFont());
+  return metrics.Font;
+}
+
+int SystemCaptionHeight(bool toolWindow) {
+  TCaptionMetrics& metrics = CaptionMetrics();
+  int& height = toolWindow ? metrics.Tool : metrics.Normal;
+  if (height < 0) height = GetSystemMetrics(toolWindow ? SM_CYSMCAPTION : SM_CYCAPTION);
+  return height;
+}
+
+void ForgetSystemCaptionMetrics() {
+  TCaptionMetrics& metrics = CaptionMetrics();
+  if (metrics.Font != nullptr) {
+    if (metrics.Retired != nullptr) DeleteObject(metrics.Retired);
+    metrics.Retired = metrics.Font;
+    metrics.Font = nullptr;
+  }
+  metrics.Normal = metrics.Tool = -1;
+}
+
 void* GetFileIcon(const std::string& fileName, unsigned flags) {
   const std::wstring name = Utf8ToWide(fileName);
   if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;

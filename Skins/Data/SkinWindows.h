@@ -57,6 +57,15 @@ int GetCaptionFontHeight();
 // A font of the title bars' face and size (HFONT); nullptr when the system
 // does not tell. The caller deletes it.
 void* CreateCaptionFont();
+// The caption metrics the skinned frames are drawn with: the title bars' font
+// (HFONT, kept here; nullptr when the system does not tell) and the system's
+// caption height, of tool windows or of the others. Read once and kept until
+// ForgetSystemCaptionMetrics, which the frames call when the system's settings
+// or the display's DPI change. A font forgotten stays valid until the next
+// change, so that a paint that holds it ends well.
+void* SystemCaptionFont();
+int SystemCaptionHeight(bool toolWindow);
+void ForgetSystemCaptionMetrics();
 // The shell's icon of a file (HICON, flags as SHGetFileInfo's with
 // SHGFI_ICON added); nullptr when the file does not exist or has none. The
 // caller destroys it.

@@ -74,6 +74,44 @@ TEST(Graphics, BitmapIsA32BitPictureThatTheCanvasDrawsOn) {
   EXPECT_NE(font.Handle(), nullptr);
 }
 
+TEST(Graphics, ABitmapAnnouncesANewSizeOrFormatAndWhatItsCanvasDraws) {
+  TBitmap bitmap(8, 8);
+  int changes = 0;
+  bitmap.OnChange = [&](TObject* sender) {
+    EXPECT_EQ(sender, &bitmap);
+    ++changes;
+  };
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"a new size", [&] { bitmap.SetSize(10, 10); }},
+      {"a new pixel format", [&] { bitmap.SetPixelFormat(TBitmap::TPixelFormat::pf32bit); }},
+      {"a filled rectangle", [&] { bitmap.Canvas().FillRect({0, 0, 4, 4}); }},
+      {"a line", [&] { bitmap.Canvas().LineTo(9, 9); }},
+      {"a text", [&] { bitmap.Canvas().TextOut(0, 0, "x"); }},
+      {"a picture drawn on it", [&] {
+         TBitmap other(2, 2);
+         bitmap.Canvas().Draw(1, 1, other);
+       }},
+      {"no picture at all", [&] { bitmap.SetSize(0, 0); }},
+  };
+  for (const auto& [what, change] : cases) {
+    changes = 0;
+    change();
+    EXPECT_EQ(changes, 1) << what;
+  }
+  bitmap.SetSize(5, 5);
+  const std::pair<const char*, std::function<void()>> quiet[] = {
+      {"the same size", [&] { bitmap.SetSize(5, 5); }},
+      {"the same pixel format", [&] { bitmap.SetPixelFormat(TBitmap::TPixelFormat::pf32bit); }},
+      {"a measured text", [&] { bitmap.Canvas().TextExtent("x"); }},
+      {"a pixel read", [&] { bitmap.Canvas().Pixel(1, 1); }},
+  };
+  for (const auto& [what, change] : quiet) {
+    changes = 0;
+    change();
+    EXPECT_EQ(changes, 0) << what;
+  }
+}
+
 TEST(Graphics, ACanvasLetsGoOfAToolBeforeTheToolDeletesItsOldHandle) {
   // Windows refuses to delete an object selected into a context: it would
   // leak at every paint that changes a tool.

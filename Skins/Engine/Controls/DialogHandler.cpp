@@ -57,7 +57,7 @@ int CappedState(const TsGeneralData* section, int state) {
 }
 
 HFONT CaptionFont() {
-  static HFONT font = static_cast<HFONT>(CreateCaptionFont());
+  const auto font = static_cast<HFONT>(SystemCaptionFont());
   return font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 

@@ -233,7 +233,8 @@ void TacBorderForm::UpdateExBorder(bool repaint, std::uint8_t alpha) {
   const UINT lift = SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE;
   if (p.HostForm->FormStyle() == TFormStyle::fsStayOnTop) {
     if (GetActiveWindow() == owner) SetWindowPos(owner, HWND_TOPMOST, 0, 0, 0, 0, lift);
-    if (IsIconic(owner)) target = GetWindow(owner, GW_HWNDPREV);
+    // Iconic or being sized, the form has the border just above it.
+    if (IsIconic(owner) || (p.FrameStateBits & fsbMovingBorder) != 0) target = GetWindow(owner, GW_HWNDPREV);
   } else if ((ownerExStyle & WS_EX_TOPMOST) != 0) {
     SetWindowPos(owner, HWND_TOPMOST, 0, 0, 0, 0, lift);
     target = HWND_TOPMOST;
@@ -296,7 +297,14 @@ void TacBorderForm::UpdateClientBorder(bool repaint, std::uint8_t alpha) {
     repaint = true;
   }
   HWND target = owner;
-  if ((GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) target = HWND_TOPMOST;
+  if ((GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) {
+    // The active topmost dialog comes first among the topmost windows.
+    if (GetActiveWindow() == owner)
+      SetWindowPos(owner, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    target = HWND_TOPMOST;
+  } else if (IsIconic(owner)) {
+    target = GetWindow(owner, GW_HWNDPREV);
+  }
   const int x = ownerRect.left - OffsetX(), y = ownerRect.top - OffsetY();
   const Bitmap32* cache = OwnerSkinData->CacheBitmap.get();
   const int cacheWidth = cache != nullptr ? cache->Width() : 0;
@@ -476,9 +484,18 @@ void TacBorderForm::HitTest(TMessage& message) {
     message.Result = HTMENU;
     return;
   }
-  if (GripShown(provider)) {
-    const TsSkinManager* manager = ManagerOf(this);
-    const int grip = manager != nullptr ? manager->FindMaskIndexByName("GLOBALINFO", "GRIPIMAGE") : -1;
+  // The grip, or the corner box between the form's two skinned scroll bars,
+  // sizes the form from its bottom-right corner.
+  bool gripArea = GripShown(provider);
+  RECT horizontal{}, vertical{}, place{};
+  if (!gripArea && SkinnedScrollBarRects(provider, horizontal, vertical) && GetWindowRect(window, &place)) {
+    const RECT corner{horizontal.right - place.left, horizontal.top - place.top, vertical.right - place.left,
+                      horizontal.bottom - place.top};
+    gripArea = PtInRect(&corner, p) != FALSE;
+  }
+  const TsSkinManager* manager = ManagerOf(this);
+  const int grip = gripArea && manager != nullptr ? manager->FindMaskIndexByName("GLOBALINFO", "GRIPIMAGE") : -1;
+  if (grip >= 0) {
     const POINT origin = GetGripOrigin(provider, grip);
     if (p.x > origin.x && p.y > origin.y) {
       SetHotTitleButton(provider, HTBOTTOMRIGHT, true);
@@ -628,14 +645,18 @@ void TacBorderForm::HandleMessage(TMessage& message) {
     case WM_WINDOWPOSCHANGED:
       if (provider != nullptr) FreeTitleButtonTimers(*provider);
       CallPrevious(message);
-      if (provider != nullptr && owner != nullptr && !provider->Destroying() &&
+      // The border of a stay-on-top form goes back just below it; that move
+      // brings this message again, which is left alone.
+      if (provider != nullptr && owner != nullptr && !provider->Destroying() && !restacking_ &&
           provider->HostForm->FormStyle() == TFormStyle::fsStayOnTop) {
         HWND window = Window();
         const bool mainAndActive = Application != nullptr && Application->MainForm() == provider->HostForm &&
                                    GetActiveWindow() == owner;
+        restacking_ = true;
         SetWindowPos(window, DwmCompositionEnabled() && mainAndActive ? HWND_TOPMOST : owner, 0, 0, 0, 0,
                      SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER |
                          SWP_NOSENDCHANGING);
+        restacking_ = false;
       }
       return;
     case WM_SHOWWINDOW:
@@ -758,12 +779,10 @@ int TopBorderWidth(HWND formWindow, const TacBorderForm* border, bool useExtende
 }
 
 int SysCaptionHeight(const TCustomForm& form) {
-  static const int small = GetSystemMetrics(SM_CYSMCAPTION);
-  static const int normal = GetSystemMetrics(SM_CYCAPTION);
   const TFormBorderStyle style = form.BorderStyle();
   const bool tool = style == TFormBorderStyle::bsToolWindow || style == TFormBorderStyle::bsSizeToolWin;
   const bool iconic = form.HandleAllocated() && IsIconic(const_cast<TCustomForm&>(form).Handle());
-  return tool && !iconic ? small : normal;
+  return SystemCaptionHeight(tool && !iconic);
 }
 
 int ExtTitleHeight(const TacBorderForm* border) {

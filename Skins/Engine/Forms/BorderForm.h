@@ -93,6 +93,7 @@ private:
   void SnapBlendMove(TMessage& message);
 
   std::unique_ptr<TBorderHook> hook_;
+  bool restacking_ = false;  // the border window puts itself below a stay-on-top form
 };
 
 }  // namespace lv

@@ -64,6 +64,7 @@ void TsSkinProvider::UpdateFormRegion(bool redraw) {
   in.HasFormFrame = HasFormFrame(*this);
   in.SizingFrame = (style & WS_THICKFRAME) != 0;
   in.Iconic = IsIconic(window) != FALSE;
+  in.Docked = HostForm->Parent() != nullptr && HostForm->DragKind() == TDragKind::dkDock;
   in.ExtBorder = ExtBorder != nullptr;
   in.Zoomed = IsZoomed(window) != FALSE;
   in.MaxConstraints = HostForm->Constraints().MaxWidth != 0 || HostForm->Constraints().MaxHeight != 0;

@@ -184,9 +184,9 @@ RECT MeasureText(const std::wstring& text, HFONT font, const RECT& rect, UINT fl
   return r;
 }
 
-// The system's caption font, made once for the program's life.
+// The system's caption font as it is now.
 HFONT CaptionFont() {
-  static HFONT font = static_cast<HFONT>(CreateCaptionFont());
+  const auto font = static_cast<HFONT>(SystemCaptionFont());
   return font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
@@ -331,7 +331,8 @@ void PaintExtendedShadow(TsSkinProvider& provider, const TFrameLayoutInput& in, 
                     {side + m.Left, m.Top + ch, side + m.Right, side + m.Bottom},
                     {mask->MarginLeft, top, mask->MarginRight, bottom}, shadow->Bounds());
     }
-    PaintFormTitleBar(provider, in, cache, cacheWidth, FormRectInCache(in, cacheWidth, cacheHeight), false);
+    // The skin's border picture is the title: the title section stays out.
+    PaintFormTitleBar(provider, in, cache, cacheWidth, FormRectInCache(in, cacheWidth, cacheHeight), true);
     PaintFormCaption(provider, in, cache, cacheWidth);
     if (SkinSystemCaps().GlowOff) CorrectFrameAlpha(cache);
     return;

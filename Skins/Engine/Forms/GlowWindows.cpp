@@ -290,7 +290,9 @@ void TacSBAnimation::PaintGlowImage() {
                        (hit == htMinButton || hit == htMaxButton || hit == htClose);
   const int glowMask = glowing ? GlowMaskIndex() : -1;
   const PixelRect rect = GlowRect();
-  if (!image_) image_ = std::make_unique<Bitmap32>(std::max(rect.Width(), 0), std::max(rect.Height(), 0));
+  const int width = std::max(rect.Width(), 0), height = std::max(rect.Height(), 0);
+  if (!image_ || image_->Width() != width || image_->Height() != height)
+    image_ = std::make_unique<Bitmap32>(width, height);
   if (glowMask >= 0) {
     const TsMaskData& mask = GlowManager->MaskTable()[size_t(glowMask)];
     image_->Fill(0);
@@ -327,7 +329,9 @@ void TacSBAnimation::PaintGlowImage() {
 
 void TacSBAnimation::ShowGlowAlpha(int alpha) {
   if (!window_) window_ = std::make_unique<TacGlowWindow>(IsTopmost(GlowBorderWindow));
-  if (!image_) PaintGlowImage();
+  // The picture follows the button's state while the glow shows one: a
+  // button released over itself fades in hot, not pressed.
+  if (!image_ || fade_.State != 0) PaintGlowImage();
   if (!image_ || image_->Empty() || window_->Handle() == nullptr) return;
   const PixelRect rect = CentreGlowRect(GlowRect(), image_->Width(), image_->Height());
   shownAlpha_ = alpha;

@@ -792,11 +792,18 @@ bool RouteStateMessage(TsSkinProvider& p, TMessage& m) {
     }
     case WM_SETICON: OnSetIcon(p, m); return true;
     case WM_SETTINGCHANGE:
+      ForgetSystemCaptionMetrics();  // the title's font and height may be others now
       p.SkinData->BackgroundChanged = true;
       // The taskbar moved or changed its size: a minimize timer aims at its new place.
       if (auto* timer = dynamic_cast<TacMinTimer*>(p.AnimationTimer.get()); timer != nullptr && m.WParam == SPI_SETWORKAREA)
         timer->ComputeTarget();
       p.CallSavedWindowProc(m);
+      return true;
+    case WM_DPICHANGED:
+      ForgetSystemCaptionMetrics();
+      p.SkinData->BackgroundChanged = true;
+      p.CallSavedWindowProc(m);
+      if (ProviderAlive(&p)) RedrawWindow(p.FormWindow(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
       return true;
     case WM_MDIDESTROY:
     case WM_MDIACTIVATE: OnMdiActivate(p, m); return true;

@@ -225,8 +225,11 @@ void TsSystemMenu::Popup(int x, int y) {
     }
   };
   {
+    // The form hears the menu loop of its system menu.
     const Showing showing(*this, alive);
+    menu_->SetWindowHandle(Owner != nullptr ? Owner->FormWindow() : nullptr);
     menu_->Popup(x, y);
+    if (*alive) menu_->SetWindowHandle(nullptr);
   }
   if (*alive && rebuildPending_) {
     rebuildPending_ = false;

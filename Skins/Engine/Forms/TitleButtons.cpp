@@ -4,6 +4,7 @@
 #include <array>
 
 #include "BitmapUtils.h"
+#include "BorderForm.h"
 #include "FormMenuLine.h"
 #include "FramePaint.h"
 #include "FrameServices.h"
@@ -30,6 +31,14 @@ void TsTitleButton::Assign(const TsTitleButton& other) {
   SetGlyph(other.Glyph);
 }
 
+TsTitleButton::TsTitleButton() {
+  // A changed glyph is drawn anew, not faded in the old one's picture.
+  Glyph.OnChange = [this](TObject*) {
+    delete Data.GlowTimer;
+    Data.GlowTimer = nullptr;
+  };
+}
+
 void TsTitleButton::SetGlyph(const TBitmap& glyph) {
   if (&glyph != &Glyph) {
     Glyph.SetSize(glyph.Width(), glyph.Height());
@@ -38,9 +47,8 @@ void TsTitleButton::SetGlyph(const TBitmap& glyph) {
       std::copy(from, from + glyph.Width(), Glyph.ScanLine(y));
     }
   }
-  // A new glyph is drawn anew, not faded in the old one's picture.
-  delete Data.GlowTimer;
-  Data.GlowTimer = nullptr;
+  // Pixels copied in are not announced by the glyph itself.
+  if (Glyph.OnChange) Glyph.OnChange(&Glyph);
 }
 
 void TsTitleButton::SetVisible(bool value) {
@@ -140,7 +148,7 @@ TitleButtonTopInput TopInput(const TsSkinProvider& p, bool usesBigMask) {
   in.UseSystemCaptionHeight = p.UseSystemCaptionHeight != 0;
   in.ExtTop = margins.top;
   in.ExtTitleExtra = ExtTitleExtra(p.ExtBorder.get());
-  in.BorderOffsetY = margins.top;
+  in.BorderOffsetY = p.ExtBorder ? p.ExtBorder->OffsetY() : 0;
   in.SysBorderWidth = p.FrameBorderWidth(false);
   in.MaximizedTitleOffset = MaximizedTitleOffset(p);
   in.Composition = p.CompositionPainting != 0;

@@ -18,7 +18,9 @@ using TsTitleButtonMouseEvent = std::function<void(TsTitleButton& sender, int bu
 
 class TsTitleButton {
 public:
-  TsTitleButton() = default;
+  // The glyph announces its changes: the button's glow goes, so that the
+  // glyph is drawn anew.
+  TsTitleButton();
   // Frees its glow fade and its hint window.
   ~TsTitleButton();
   TsTitleButton(const TsTitleButton&) = delete;
@@ -29,8 +31,7 @@ public:
   void DoMouseUp(int button, unsigned shift, int x, int y);
   // Shows or hides the button; a change repaints the form's frame at once.
   void SetVisible(bool value);
-  // A copy of the picture; the button's glow goes, so that it is drawn with
-  // the new glyph.
+  // A copy of the picture (the glyph's change ends the button's glow).
   void SetGlyph(const TBitmap& glyph);
 
   bool Enabled = true;

@@ -282,6 +282,66 @@ TEST_F(BorderFormTest, ASkinWithoutItsBorderPictureStillShowsTheCaption) {
   }
 }
 
+// Where the border window is put in the z-order, as it hears it.
+class ZOrderSpy : public TWindowHook {
+public:
+  std::vector<HWND> after;
+
+protected:
+  void HookProc(TMessage& message) override {
+    if (message.Msg == WM_WINDOWPOSCHANGED) {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+      if ((pos->flags & SWP_NOZORDER) == 0) after.push_back(pos->hwndInsertAfter);
+    }
+    CallPrevious(message);
+  }
+};
+
+// The border of a stay-on-top form puts itself back below the form when it
+// has been moved in the z-order, once: that move does not start it again.
+TEST_F(BorderFormTest, TheBorderOfAStayOnTopFormRestacksItselfOnce) {
+  form_->SetFormStyle(TFormStyle::fsStayOnTop);
+  FillCache(0xFF000000);
+  ZOrderSpy spy;
+  spy.Attach(provider_->ExtBorder->BorderWindow);
+  provider_->ExtBorder->UpdateExBorder(true, 255);
+  spy.Detach();
+  // The form's lift and the update's move, each followed by the border's own.
+  EXPECT_LE(spy.after.size(), 4u);
+}
+
+// With border mode 1 the skin's own border picture is the title: the title
+// section does not show in it. Without that mode it does.
+TEST_F(BorderFormTest, InBorderModeOneTheTitleSectionStaysOutOfTheTitle) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-border-title";
+  fs::remove_all(dir);
+  ASSERT_TRUE(lv::test::CopyDarkSkinWith(dir, "ModeOne", {{"[GLOBALINFO]", "BORDERMODE=1\r\n"}}));
+  ASSERT_TRUE(lv::test::CopyDarkSkinWith(dir, "ModeZero", {}));
+  form_->SetCaption("");
+  provider_->SetTitleSkin("SELECTION");  // light blue: plain to see where it shows
+  for (const auto& [name, shown] : {std::pair{"ModeZero", true}, std::pair{"ModeOne", false}}) {
+    SCOPED_TRACE(name);
+    manager_.SetSkinDirectory(dir.string());
+    manager_.SetSkinName(name);
+    ASSERT_EQ(manager_.SkinName(), name);
+    provider_->TitleSectionIndex = -1;
+    provider_->SkinData->BackgroundChanged = true;
+    gCall = LayeredCall{};
+    provider_->ExtBorder->UpdateExBorder(true, 255);
+    ASSERT_EQ(gCall.count, 1);
+    const RECT m = Margins();
+    const int row = m.top + provider_->CaptionHeight(true) / 2;
+    int blue = 0;
+    for (int x = m.left; x < gCall.size.cx / 2; ++x)
+      blue += (gCall.pixels[static_cast<size_t>(row) * gCall.size.cx + x] & 0xFFFFFFu) == 0x4CC2FFu ? 1 : 0;
+    if (shown)
+      EXPECT_GT(blue, 100);
+    else
+      EXPECT_EQ(blue, 0);
+  }
+}
+
 TEST_F(BorderFormTest, HitTestsOfTheBorderWindow) {
   FillCache(0xFF000000);
   provider_->ExtBorder->UpdateExBorder(true, 255);

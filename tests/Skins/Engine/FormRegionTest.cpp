@@ -129,6 +129,28 @@ TEST_P(FormRegionTest, AWindowThatEchoesTheProbeBeforeTheFirstPaintGetsNoRegion)
   DeleteObject(region);
 }
 
+// A form docked in another control shows whole: it loses the region it had;
+// a form only placed in a parent keeps its shape.
+TEST_P(FormRegionTest, ADockedFormLosesItsRegion) {
+  TForm host(nullptr);
+  host.SetBounds(20, 20, 500, 400);
+  host.HandleNeeded();
+  form_->SetParent(&host);
+  HWND window = form_->Handle();
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  for (const auto& [kind, shaped] : {std::pair{TDragKind::dkDrag, true}, std::pair{TDragKind::dkDock, false}}) {
+    SCOPED_TRACE(shaped ? "placed" : "docked");
+    form_->SetDragKind(kind);
+    SetWindowRgn(window, CreateRectRgn(0, 0, 10, 10), FALSE);
+    provider_->FramePainted = 1;
+    provider_->CollectRegionCutouts();
+    provider_->UpdateFormRegion(false);
+    EXPECT_EQ(GetWindowRgn(window, region) != ERROR, shaped);
+  }
+  DeleteObject(region);
+  form_->SetParent(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Skins, FormRegionTest,
                          ::testing::Values(std::string(kInternalSkinName), std::string("Lumivarta Dark"),
                                            std::string("Lumivarta Teal")),

@@ -315,6 +315,68 @@ TEST_F(FramePaintTest, AddedTitleShownWithOrWithoutTheCaption) {
   }
 }
 
+// The user makes the title bars' font and height larger, or moves the form to
+// a display of another DPI: the skinned form hears of it (a settings or DPI
+// change) and paints its title with the system's font and height of now.
+TEST_F(FramePaintTest, ATitleFontAndHeightChangedInTheSystemAreFollowed) {
+  NONCLIENTMETRICSW before{};
+  before.cbSize = sizeof before;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof before, &before, 0));
+  struct TRestore {
+    NONCLIENTMETRICSW metrics;
+    ~TRestore() {
+      SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+      ForgetSystemCaptionMetrics();
+    }
+  } restore{before};
+  for (const UINT message : {UINT(WM_SETTINGCHANGE), UINT(WM_DPICHANGED)}) {
+    SCOPED_TRACE(message == WM_SETTINGCHANGE ? "settings" : "DPI");
+    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof before, &before, 0);
+    ForgetSystemCaptionMetrics();
+    TsSkinProvider& provider = MakeForm(TFormBorderStyle::bsSizeable, "WWWW 标题");
+    HWND window = form_->Handle();
+    const Bitmap32& cache = *provider.SkinData->CacheBitmap;
+    const int border = provider.TopBorderWidth(false);
+    const int plainX = cache.Width() - TitleButtonsWidth(provider) - 14;
+    // The rows of the caption's text, told from the title section behind it.
+    const auto textRows = [&](int titleBottom) {
+      const Bitmap32 title = TitleReference(provider, cache.Width(), titleBottom);
+      int top = titleBottom, bottom = -1;
+      for (int y = border; y < titleBottom; ++y)
+        for (int x = GetIconRect(provider).right + 4; x < plainX; ++x)
+          if (!SameColour(cache.Pixel(x, y), title.Pixel(x, y))) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+          }
+      return bottom - top + 1;
+    };
+    const int smallText = textRows(border + GetSystemMetrics(SM_CYCAPTION));
+
+    NONCLIENTMETRICSW larger = before;
+    larger.iCaptionHeight += 12;
+    larger.lfCaptionFont.lfHeight *= 2;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof larger, &larger, 0));
+    const int caption = GetSystemMetrics(SM_CYCAPTION);
+    ASSERT_GT(caption, before.iCaptionHeight + 10);
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT place{};
+    GetWindowRect(window, &place);
+    SendMessageW(window, message, message == WM_SETTINGCHANGE ? SPI_SETNONCLIENTMETRICS : MAKEWPARAM(120, 120),
+                 message == WM_SETTINGCHANGE ? 0 : reinterpret_cast<LPARAM>(&place));
+    PaintFormNonClient(provider);
+
+    const int titleBottom = border + caption;
+    const Bitmap32 title = TitleReference(provider, cache.Width(), titleBottom);
+    int titleRows = 0;
+    for (int y = 0; y < titleBottom; ++y) titleRows += SameColour(cache.Pixel(plainX, y), title.Pixel(plainX, y));
+    EXPECT_EQ(titleRows, titleBottom) << "the title is as tall as the system's caption now";
+    EXPECT_GE(textRows(titleBottom), smallText + 5) << "the caption is written larger";
+    delete form_;
+    form_ = nullptr;
+  }
+}
+
 TEST_F(FramePaintTest, CleanCacheIsNotRepainted) {
   TsSkinProvider& provider = MakeForm(TFormBorderStyle::bsSizeable, "Clean");
   Bitmap32& cache = *provider.SkinData->CacheBitmap;

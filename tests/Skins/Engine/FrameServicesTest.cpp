@@ -10,9 +10,9 @@
 #include <string>
 
 #include "AdapterFactory.h"
+#include "BorderForm.h"
 #include "ControlAdapter.h"
 #include "ControlTree.h"
-#include "BorderForm.h"
 #include "DarkSkinCopy.h"
 #include "FormMenuLine.h"
 #include "FormRouter.h"
@@ -249,6 +249,26 @@ TEST_F(ScrollingFormTest, TheCornerBetweenTheBarsShowsTheFormBehindIt) {
                          << cache->Pixel(vertical.left - picture.left, horizontal.top - picture.top);
   }
   SetExtBorderEnabled(*provider_, false);
+}
+
+// So it does when the form's frame is its extended border: the border's hit
+// test answers for the corner box too.
+TEST_F(ScrollingFormTest, TheCornerBetweenTheBarsSizesAFormWithAnExtendedBorder) {
+  manager_.SetExtendedBorders(true);
+  SetExtBorderEnabled(*provider_, true);
+  engine_test::PumpUntil([] { return false; }, 30);
+  ASSERT_NE(provider_->ExtBorder, nullptr);
+  RECT horizontal{}, vertical{};
+  ASSERT_TRUE(SkinnedScrollBarRects(*provider_, horizontal, vertical));
+  const auto hit = [&](int x, int y) {
+    TMessage message{WM_NCHITTEST, 0, MAKELPARAM(x, y), 0};
+    provider_->ExtBorder->HitTest(message);
+    return message.Result;
+  };
+  EXPECT_EQ(hit(vertical.right - 2, horizontal.bottom - 2), HTBOTTOMRIGHT);
+  EXPECT_EQ(hit((horizontal.left + horizontal.right) / 2, horizontal.top - 10), -1) << "the client area";
+  SetExtBorderEnabled(*provider_, false);
+  manager_.SetExtendedBorders(false);
 }
 
 }  // namespace

@@ -177,6 +177,35 @@ TEST_F(SystemMenuTest, KeyAndIconOpenTheSkinnedMenuWithTheSkinList) {
   EXPECT_EQ(posted.wParam, 0x120u);
 }
 
+// The menu-loop messages of the form's window.
+class MenuLoopSpy : public TWindowHook {
+public:
+  std::vector<UINT> seen;
+
+protected:
+  void HookProc(TMessage& message) override {
+    if (message.Msg == WM_ENTERMENULOOP || message.Msg == WM_EXITMENULOOP || message.Msg == WM_INITMENUPOPUP)
+      seen.push_back(message.Msg);
+    CallPrevious(message);
+  }
+};
+
+// The form hears the menu loop of its skinned system menu, as it does its
+// own menus'; afterwards the menu belongs to no window.
+TEST_F(SystemMenuTest, TheFormHearsTheMenuLoopOfItsSystemMenu) {
+  MenuLoopSpy spy;
+  spy.Attach(forms_[0].get());
+  OpenAndRead([&] { SendMessageW(Window(0), WM_SYSCOMMAND, SC_KEYMENU, ' '); });
+  spy.Detach();
+  ASSERT_EQ(gOpened, 1);
+  EXPECT_EQ(gSeen.Menu, Menu(0).Menu().Handle());
+  ASSERT_GE(spy.seen.size(), 3u);
+  EXPECT_EQ(spy.seen.front(), static_cast<UINT>(WM_ENTERMENULOOP));
+  EXPECT_EQ(spy.seen[1], static_cast<UINT>(WM_INITMENUPOPUP));
+  EXPECT_EQ(spy.seen.back(), static_cast<UINT>(WM_EXITMENULOOP));
+  EXPECT_NE(Menu(0).Menu().WindowHandle(), Window(0));
+}
+
 // Picking the teal skin in the list re-skins every open window; picking the
 // internal one brings the first look back.
 TEST_F(SystemMenuTest, SkinPickedFromTheListReskinsEveryWindow) {

@@ -1,5 +1,7 @@
 #include "TitleButtons.h"
 
+#include "BorderForm.h"
+#include "DarkSkinCopy.h"
 #include "FramePaint.h"
 #include "FrameServices.h"
 #include "Forms.h"
@@ -16,6 +18,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -359,6 +362,114 @@ TEST_F(TitleButtonsTest, ANewGlyphEndsTheButtonsGlow) {
   user.SetGlyph(glyph);
   EXPECT_EQ(user.Data.GlowTimer, nullptr);
   ReplaceLayeredUpdate(saved);
+}
+
+// Top-aligned big buttons ("BIVALIGN" 1) of a maximised form with an extended
+// border keep to the top of the form's window, lifted only by what the
+// skin's title is taller than the system's caption: the shadow margin of the
+// border window around it does not move them.
+TEST_F(TitleButtonsTest, TopAlignedButtonsOfAMaximisedFormKeepToTheFormsTop) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-title-valign";
+  ASSERT_TRUE(lv::test::CopyDarkSkinWith(dir, "TopAligned", {{"[GLOBALINFO]", "BIVALIGN=1\r\n"}}));
+  manager_.SetSkinDirectory(dir.string());
+  manager_.SetSkinName("TopAligned");
+  ASSERT_EQ(manager_.LoadedSkin().TitleButtonVAlign, 1);
+  ASSERT_EQ(manager_.LoadedSkin().ExtTitleHeight, 30);
+  manager_.SetExtendedBorders(true);
+  form_->Show();
+  ShowWindow(form_->Handle(), SW_MAXIMIZE);
+  SetExtBorderEnabled(*provider_, true);
+  ASSERT_NE(provider_->ExtBorder, nullptr);
+  ASSERT_TRUE(IsZoomed(form_->Handle()));
+  ASSERT_EQ(provider_->UseSystemCaptionHeight, 0);
+  ASSERT_GT(manager_.ExtBorderMargins().Top, 0);
+  provider_->SkinData->BackgroundChanged = true;
+  provider_->ExtBorder->UpdateExBorder(true, 255);
+  RECT form{}, border{};
+  GetWindowRect(form_->Handle(), &form);
+  GetWindowRect(provider_->ExtBorder->Window(), &border);
+  const int lift = std::max(0, 30 - (GetSystemMetrics(SM_CYCAPTION) + 4));
+  const int withoutComposition = DwmCompositionEnabled() ? 0 : 1;
+  EXPECT_EQ(border.top + provider_->CloseButton.Rect.top,
+            form.top + GetSystemMetrics(SM_CXFRAME) - lift - withoutComposition);
+  SetExtBorderEnabled(*provider_, false);
+  manager_.SetExtendedBorders(false);
+}
+
+// A glyph drawn on in place (through its canvas) ends the button's glow as
+// a new one does: hovered again, the button's glow fades in anew with it.
+TEST_F(TitleButtonsTest, AGlyphChangedInPlaceFadesInAnewWithTheButtonsNextGlow) {
+  std::vector<LayeredCall> calls;
+  gLayered = &calls;
+  const auto saved = ReplaceLayeredUpdate(RecordLayered);
+  TacSBAnimation::ManualTicks = true;
+  TsTitleButton& user = provider_->TitleButtons().Add();
+  TBitmap glyph(12, 12);
+  glyph.Canvas().Brush().SetColor(clWhite);
+  glyph.Canvas().FillRect(RECT{0, 0, 12, 12});
+  glyph.Canvas().Brush().SetColor(clRed);
+  glyph.Canvas().FillRect(RECT{3, 3, 9, 9});
+  user.SetGlyph(glyph);
+  form_->Show();
+  Paint();
+  const auto hover = [&] {
+    user.Data.State = 1;
+    StartTitleButtonGlow(user.Data, 1, 10, nullptr, provider_, true);
+  };
+  hover();
+  ASSERT_NE(user.Data.GlowTimer, nullptr);
+  user.Data.GlowTimer->GlowTick();
+  user.Glyph.Canvas().Brush().SetColor(clBlue);
+  user.Glyph.Canvas().FillRect(RECT{3, 3, 9, 9});
+  calls.clear();
+  hover();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front().alpha, 25) << "the fade starts again";
+  const Bitmap32* image = user.Data.GlowTimer->GlowImage();
+  ASSERT_NE(image, nullptr);
+  const auto count = [&](std::uint32_t colour) {
+    return std::count_if(image->Data(), image->Data() + image->PixelCount(),
+                         [&](std::uint32_t p) { return (p & 0xFFFFFFu) == colour; });
+  };
+  EXPECT_EQ(count(0x0000FFu), 36) << "the new glyph";
+  EXPECT_EQ(count(0xFF0000u), 0) << "not the old one";
+  FreeTitleButtonTimers(*provider_);
+  provider_->TitleButtons().Items.pop_back();
+  ReplaceLayeredUpdate(saved);
+  gLayered = nullptr;
+}
+
+// A button pressed and released over itself glows hot again: the glow shows
+// the hot picture, not the pressed one.
+TEST_F(TitleButtonsTest, AButtonReleasedOverItselfGlowsWithItsHotPicture) {
+  std::vector<LayeredCall> calls;
+  gLayered = &calls;
+  const auto saved = ReplaceLayeredUpdate(RecordLayered);
+  TacSBAnimation::ManualTicks = true;
+  form_->Show();
+  Paint();
+  TitleButtonData& close = provider_->CloseButton;
+  const auto to = [&](int state, int levels, bool rising) {
+    close.State = state;
+    StartTitleButtonGlow(close, state, levels, nullptr, provider_, rising);
+    ASSERT_NE(close.GlowTimer, nullptr);
+    close.GlowTimer->GlowTick();
+  };
+  to(1, 10, true);
+  to(2, 1, true);
+  to(1, 10, true);
+  const TsMaskData& mask = manager_.MaskTable()[size_t(close.MaskIndex)];
+  Bitmap32 hot(MaskImageWidth(mask), MaskImageHeight(mask)), pressed(hot.Width(), hot.Height());
+  PaintMaskStateFrame(hot, 0, 0, 1, TParentCacheRef{}, mask, 1);
+  PaintMaskStateFrame(pressed, 0, 0, 2, TParentCacheRef{}, mask, 1);
+  ASSERT_FALSE(std::equal(hot.Data(), hot.Data() + hot.PixelCount(), pressed.Data()));
+  const Bitmap32& image = *close.GlowTimer->GlowImage();
+  ASSERT_EQ(image.Width(), hot.Width());
+  EXPECT_TRUE(std::equal(hot.Data(), hot.Data() + hot.PixelCount(), image.Data()));
+  FreeTitleButtonTimers(*provider_);
+  ReplaceLayeredUpdate(saved);
+  gLayered = nullptr;
 }
 
 // A short hint fades in when the system fades its tooltips; a long one never.
