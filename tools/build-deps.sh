@@ -23,14 +23,13 @@ fi
 
 log() { printf '[deps] %s\n' "$*" >&2; }
 
-as_root() {
-  if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
-}
+. "$here/apt.sh"
+as_root() { lv_as_root "$@"; }
 
 apt_updated=0
 apt_update_once() {
   if [ $apt_updated = 0 ]; then
-    as_root apt-get update -qq
+    lv_apt_get update -qq
     apt_updated=1
   fi
 }
