@@ -16,6 +16,20 @@ endif()
 # (tests/CMakeLists.txt) on the host, for the Windows build too.
 set(LUMIVARTA_TEST_MEDIA_DIR ${CMAKE_BINARY_DIR}/testmedia)
 
+# A test program's files are compiled a few at a time as one (a "unity"
+# build): most of a test file's compile time goes to the headers it shares
+# with the files beside it (GoogleTest, the framework, the engine), which a
+# batch reads once. The files of a batch therefore share one namespace: a
+# helper of one file must not take a name that another file of its program
+# gives to something else. LUMIVARTA_UNITY_TESTS=OFF compiles them one by one.
+option(LUMIVARTA_UNITY_TESTS "Compile each test program's files in batches" ON)
+set(LUMIVARTA_UNITY_BATCH 8 CACHE STRING "Test files compiled as one")
+function(lumivarta_unity_sources target)
+  if(LUMIVARTA_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LUMIVARTA_UNITY_BATCH})
+  endif()
+endfunction()
+
 # lumivarta_add_test(<name> SOURCES ... [LIBS ...] [MEDIA])
 #   On the host every test case becomes a test of its own. Under Wine a test
 #   program is one test: starting Wine for every case would cost more than the
@@ -30,6 +44,7 @@ set(LUMIVARTA_TEST_MEDIA_DIR ${CMAKE_BINARY_DIR}/testmedia)
 function(lumivarta_add_test name)
   cmake_parse_arguments(ARG "MEDIA" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  lumivarta_unity_sources(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   lumivarta_warnings(${name} TEST)
   set(properties "")

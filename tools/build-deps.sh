@@ -23,14 +23,13 @@ fi
 
 log() { printf '[deps] %s\n' "$*" >&2; }
 
-as_root() {
-  if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
-}
+. "$here/apt.sh"
+as_root() { lv_as_root "$@"; }
 
 apt_updated=0
 apt_update_once() {
   if [ $apt_updated = 0 ]; then
-    as_root apt-get update -qq
+    lv_apt_get update -qq
     apt_updated=1
   fi
 }
@@ -312,10 +311,26 @@ build_xvidcore() {
     && cp =build/xvidcore.a "$p/lib/libxvidcore.a" && cp ../../src/xvid.h "$p/include/") >"$b.log" 2>&1
 }
 
+# FFmpeg's encoders: what the built-in and a user's own profiles can name
+# (each profile's video and audio encoder is one of a fixed list, an image
+# sequence takes its container's own), the subtitle encoders that a
+# container's default subtitle stream may need, and kin of those that share
+# their code. Every decoder, demuxer, parser, muxer and filter stays: a
+# user's input may be anything, an output name may have any extension, and
+# a filter text may name any filter. No capture devices: the program has its
+# own. This leaves out an eighth of FFmpeg's build.
+ffmpeg_encoders=(
+  libx264 mpeg4 h263 h263p flv mpeg1video mpeg2video wmv1 wmv2 msmpeg4v2 msmpeg4 rv10 rv20 dvvideo rawvideo
+  bmp mjpeg png gif tiff
+  aac ac3 ac3_fixed mp2 mp2fixed libmp3lame wmav1 wmav2 real_144 libopencore_amrnb pcm_s16le pcm_s16be
+  ass ssa srt subrip text webvtt mov_text dvdsub dvbsub xsub ttml
+)
+
 build_ffmpeg() {
   local arch=$1 b p="$prefix_root/$1"
-  local xvid=()
-  [ -f "$p/lib/libxvidcore.a" ] && xvid=(--enable-libxvid)
+  local xvid=() encoders
+  [ -f "$p/lib/libxvidcore.a" ] && xvid=(--enable-libxvid libxvid)
+  encoders=$(IFS=,; echo "${ffmpeg_encoders[*]}${xvid[1]:+,${xvid[1]}}")
   b=$(fresh_copy ffmpeg "$arch") || return 1
   (cd "$b" && PKG_CONFIG_LIBDIR="$p/lib/pkgconfig" ./configure \
       --prefix="$p" --enable-cross-compile --target-os=mingw32 --arch="$arch" \
@@ -326,7 +341,8 @@ build_ffmpeg() {
       --enable-w32threads --enable-zlib \
       --enable-libx264 --enable-libmp3lame --enable-libopencore-amrnb \
       --enable-libfreetype --enable-libfribidi --enable-libass \
-      "${xvid[@]}" \
+      ${xvid[0]:+"${xvid[0]}"} \
+      --disable-encoders --enable-encoder="$encoders" --disable-indevs --disable-outdevs \
       --extra-cflags="-I$p/include -I/usr/$arch-w64-mingw32/include" \
       --extra-ldflags="-L$p/lib -static-libgcc" \
       --extra-libs="-lpthread" \

@@ -82,10 +82,6 @@ for preset in host-asan host-tsan; do
   run_tests "$preset" -j "$(nproc)"
 done
 
-fuzz_start=$SECONDS
-bash tools/fuzz.sh || failed+=(fuzz)
-echo "== fuzzed in $(elapsed $fuzz_start)"
-
 echo "== the libraries for Windows"
 if ! wait $deps_pid; then
   cat "$deps_log"
@@ -97,21 +93,48 @@ trap - EXIT
 grep -E 'built |could not' "$deps_log" || echo "(all in the cache)"
 echo "== the libraries for Windows were ready $(elapsed $deps_start) after they were started"
 
-for preset in win64 win32; do
-  build "$preset"
-done
-echo "== the i686 product compiled and linked; it cannot run on this machine"
+build win64
+
+# The Windows tests run one program at a time (their windows share one
+# display) and leave most of a second core idle: meanwhile the i686 build and
+# the fuzz targets run beside them, at a lower priority so that the tests'
+# windows keep their pace. Their output follows the tests'.
+side_log=$(mktemp)
+side_start=$SECONDS
+(
+  status=0
+  if nice -n 10 bash -c "set -euo pipefail; $(declare -f elapsed build); build win32"; then
+    echo "== the i686 product compiled and linked; it cannot run on this machine"
+  else
+    status=1
+  fi
+  fuzz_start=$SECONDS
+  nice -n 10 bash tools/fuzz.sh || status=$((status + 2))
+  echo "== fuzzed in $(elapsed $fuzz_start)"
+  exit $status
+) >"$side_log" 2>&1 &
+side_pid=$!
 
 . tools/xvfb.sh
 . tools/wine-prefix.sh
 lumivarta_wine_session
 cleanup() {
+  kill "$side_pid" 2>/dev/null || true
   lumivarta_wine_session_end
   lumivarta_stop_xvfb
 }
 trap cleanup EXIT
 
 run_tests win64
+
+echo "== beside the tests: the i686 build and the fuzz targets"
+side_status=0
+wait "$side_pid" || side_status=$?
+cat "$side_log"
+rm -f "$side_log"
+[ $((side_status & 1)) = 0 ] || failed+=(win32)
+[ $((side_status & 2)) = 0 ] || failed+=(fuzz)
+echo "== done beside the tests $(elapsed $side_start) after they were started"
 
 echo "== the whole run took $(elapsed $run_start)"
 report_failed

@@ -15,9 +15,8 @@ fi
 
 log() { printf '[deps] %s\n' "$*" >&2; }
 
-as_root() {
-  if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
-}
+. "$here/apt.sh"
+as_root() { lv_as_root "$@"; }
 
 # ---------------------------------------------------------------- packages
 packages=(
@@ -50,9 +49,9 @@ install_packages() {
   missing=$(missing_packages)
   [ -z "$missing" ] && return 0
   log "installing: $(echo $missing | tr '\n' ' ')"
-  as_root apt-get update -qq
+  lv_apt_get update -qq
   # shellcheck disable=SC2086
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+  lv_apt_get install -y -qq --no-install-recommends $missing >/dev/null
 }
 
 # A locale with a decimal comma, so that the tests can show that numbers in

@@ -8,10 +8,13 @@
 // by one clone serves every other file of a clone in another folder.
 #pragma once
 
+#include <string>
+
 namespace lv::test {
 
 // <source>/Skins: the shipped skins and the skins made for the tests.
 const char* SkinsFolder();
+inline const std::string kSkinsDir = SkinsFolder();
 
 // <source>/tests/media: the scripts that make the test media.
 const char* MediaScriptsFolder();

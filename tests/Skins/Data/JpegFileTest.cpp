@@ -2,6 +2,7 @@
 #include "SkinManager.h"
 #include "SkinSectionPaint.h"
 #include "SkinUtils.h"
+#include "TestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+using lv::test::BytesOf;
 
 // A JPEG of one colour (RGB, or grey with one component), made by libjpeg's
 // compressor.

@@ -3,6 +3,7 @@
 #include "BitmapUtils.h"
 #include "BmpFile.h"
 #include "SkinUtils.h"
+#include "TestBytes.h"
 #include "TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,9 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 // The skins of the program, as the repository holds them.
-const std::string kSkinsDir = lv::test::SkinsFolder();
+using lv::test::kSkinsDir;
 
-Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+using lv::test::BytesOf;
 
 Bytes FileBytes(const std::string& path) {
   const auto bytes = lv::ReadWholeFile(path);

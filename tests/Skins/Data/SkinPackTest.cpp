@@ -1,5 +1,6 @@
 #include "SkinPack.h"
 #include "SkinUtils.h"
+#include "TestBytes.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -13,7 +14,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+using lv::test::BytesOf;
 
 void Put32(Bytes& out, int32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> shift));

@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string kSkinsDir = lv::test::SkinsFolder();
+using lv::test::kSkinsDir;
 const std::string kOutDir = lv::test::PaintOutFolder();
 
 // The sizes and states every section is painted in: small, button-like and
