@@ -138,10 +138,12 @@ protected:
     return dialog;
   }
 
-  // Pictures handed to layered windows go to frames_ from here on.
+  // Pictures handed to layered windows go to frames_ from here on. The
+  // system's function is kept only when the stand-in goes in, so that
+  // TearDown puts it back however often a test starts recording.
   void RecordLayeredPictures() {
     gFrames = &frames_;
-    savedLayered_ = ReplaceLayeredUpdate(RecordLayered);
+    if (!recording_) savedLayered_ = ReplaceLayeredUpdate(RecordLayered);
     recording_ = true;
   }
   // The screen point at the centre of a title button of the frame cache.
