@@ -30,8 +30,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 // Speed buttons on a skinned, shown form whose manager lists them.
 class SpeedButtonHandlerTest : public ::testing::Test {
 protected:

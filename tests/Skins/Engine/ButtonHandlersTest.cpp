@@ -33,8 +33,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 void SaveBitmap(const Bitmap32& bitmap, const std::string& path) {
   RgbaImage image;
   image.width = bitmap.Width();

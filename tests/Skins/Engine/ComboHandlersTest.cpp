@@ -28,8 +28,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 // What the combo boxes' parent saw.
 struct TParentLog {
   int DrawItems = 0;

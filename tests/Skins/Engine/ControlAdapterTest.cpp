@@ -19,8 +19,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 // A skinned form with the program's class lists (only "TButton" listed) and
 // the control adapter registered as the program registers it.
 class ControlAdapterTest : public ::testing::Test {

@@ -26,8 +26,6 @@ namespace {
 using namespace lv;
 using std::chrono::milliseconds;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 using Frame = engine_test::TLayeredFrame;
 std::vector<Frame> g_frames;
 

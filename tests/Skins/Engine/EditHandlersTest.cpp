@@ -44,8 +44,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 // What a painter drew into a device context of the given size, as a picture
 // (also written to /tmp for a look).
 template <class Paint>

@@ -14,8 +14,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 using engine_test::TStandInDialogWnd;
 
 // The end frees the providers still listed (a dialog's handler with its

@@ -30,8 +30,6 @@ using namespace lv;
 using std::chrono::milliseconds;
 using skinned_form_test::SkinnedFormTest;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new skinned_form_test::Environment);
-
 // One bitmap handed to the layered-window function.
 struct Frame : engine_test::TLayeredFrame {
   RECT Place{};           // where the window was when it got the bitmap

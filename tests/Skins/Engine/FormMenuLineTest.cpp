@@ -34,8 +34,6 @@ namespace {
 
 using namespace lv;
 
-const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 void Pump() { engine_test::PumpRounds(5); }
 
 // File, Edit, View, Tools, Help: each with one item in its drop-down.

@@ -26,8 +26,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 void Pump() {
   for (int i = 0; i < 5; ++i) {
     Application->ProcessMessages();

@@ -22,8 +22,6 @@ namespace {
 using namespace lv;
 using skinned_form_test::SkinnedFormTest;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new skinned_form_test::Environment);
-
 using engine_test::PumpUntil;
 
 // ---- A stand-in taskbar: tray > rebar > task switcher > tool bar --------------------

@@ -24,8 +24,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 constexpr TColor Rgb(int r, int g, int b) { return TColor(r | (g << 8) | (b << 16)); }
 constexpr TColor kFrameColor = Rgb(0, 200, 0);
 

@@ -26,8 +26,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 void SaveCache(const Bitmap32& cache, const std::string& path, bool withAlpha = false) {
   RgbaImage image;
   image.width = cache.Width();

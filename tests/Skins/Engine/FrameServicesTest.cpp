@@ -31,8 +31,6 @@ namespace {
 using namespace lv;
 using skinned_form_test::SkinnedFormTest;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new skinned_form_test::Environment);
-
 class ScrollingFormTest : public SkinnedFormTest {
 protected:
   void SetUp() override {

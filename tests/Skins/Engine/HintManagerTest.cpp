@@ -22,8 +22,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 // "Start the selected conversion tasks" with a Latin word, in UTF-8.
 const std::string kHintText = "\xE5\xBC\x80\xE5\xA7\x8B\xE8\xBD\xAC\xE6\x8D\xA2\xE9\x80\x89\xE4\xB8\xAD\xE7\x9A\x84"
                               "\xE4\xBB\xBB\xE5\x8A\xA1 (MP4)";

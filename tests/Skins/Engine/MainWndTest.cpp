@@ -21,8 +21,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 constexpr UINT kProbe = WM_APP + 41;
 
 // What one window saw: the probes and its WM_DESTROY, counted by its own

@@ -38,8 +38,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 constexpr std::uint32_t kDarkMdiArea = 0x1A1A1A;  // the dark skin's MDIAREA colour
 
 std::uint32_t PixelAt(const RgbaImage& image, int x, int y) {

@@ -30,8 +30,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 // What a window paints for WM_PRINT, read back as pixels.
 Bitmap32 PrintWindowPixels(HWND window) {
   RECT r{};

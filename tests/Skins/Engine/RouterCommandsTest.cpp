@@ -24,8 +24,6 @@ namespace {
 using namespace lv;
 using skinned_form_test::SkinnedFormTest;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new skinned_form_test::Environment);
-
 // What the window manager was last told of the form's show and hide
 // transitions: -1 nothing, 1 kept off, 0 let run.
 int g_transitionsOff = -1;

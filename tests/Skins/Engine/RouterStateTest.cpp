@@ -21,8 +21,6 @@ namespace {
 using namespace lv;
 using skinned_form_test::SkinnedFormTest;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new skinned_form_test::Environment);
-
 RECT WorkAreaOf(HWND window) {
   MONITORINFO info{};
   info.cbSize = sizeof(info);

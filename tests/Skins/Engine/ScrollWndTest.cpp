@@ -27,8 +27,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 constexpr UINT kLoseCapture = WM_APP + 1;
 constexpr UINT_PTR kOwnScrollTimer = 7;
 

@@ -12,8 +12,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 TEST(ShellFolder, StartUpMakesTheDesktopFolderAndSharesTheSystemsSmallIcons) {
   StartShellUnit();
   StartShellUnit();  // once

@@ -45,7 +45,7 @@ protected:
 };
 
 // The application the engine's window tests run under, made once for the
-// whole program by whichever test file's environment comes first.
+// whole program (unless a test made one first) by the environment below.
 class Environment : public ::testing::Environment {
 public:
   void SetUp() override {
@@ -59,6 +59,9 @@ public:
 private:
   lv::TApplication* owned_ = nullptr;
 };
+
+// Registered once for the program, however many of its files include this.
+inline const ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Environment);
 
 inline void EnsureApplication() {
   if (lv::Application == nullptr) new lv::TApplication;

@@ -15,8 +15,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 constexpr int kWidth = 640, kHeight = 320;
 
 // A white bitmap whose canvas writes in 9-point Tahoma, black.

@@ -15,8 +15,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 // What the box showed, read from inside its modal loop.
 struct ShownBox {
   bool Seen = false;

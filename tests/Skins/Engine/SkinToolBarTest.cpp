@@ -36,8 +36,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 constexpr TColor kRed = 0x0000FF, kBlue = 0xFF0000;  // TColor: 0x00BBGGRR
 
 // The main window's tool bar as the program builds it: 67 x 52 buttons with

@@ -35,8 +35,6 @@ namespace {
 
 using namespace lv;
 
-const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 void Pump() { engine_test::PumpRounds(5); }
 
 // What runs inside the menu loop of the popup that is open.

@@ -35,8 +35,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 constexpr std::uint32_t kMarker = 0x00123456;  // what the picture holds where nothing was painted
 
 // The window painted through WM_PRINT into a picture of its size that first

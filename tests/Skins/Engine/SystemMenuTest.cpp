@@ -26,8 +26,6 @@ namespace {
 
 using namespace lv;
 
-const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 void Pump() { engine_test::PumpRounds(10); }
 
 // What the open popup menu shows: its items' texts (wide, from the menu

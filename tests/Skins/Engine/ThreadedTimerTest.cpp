@@ -12,8 +12,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 using engine_test::PumpUntil;
 void Pump(DWORD milliseconds) {
   PumpUntil([] { return false; }, milliseconds);

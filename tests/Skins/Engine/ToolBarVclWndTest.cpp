@@ -30,8 +30,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 constexpr TColor kRed = 0x0000FF;  // TColor: 0x00BBGGRR
 
 // A skinned form holding a plain framework tool bar: 67 x 52 buttons with

@@ -26,8 +26,6 @@ namespace {
 
 using namespace lv;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new engine_test::Environment);
-
 class TTreeTestForm : public TForm {
 public:
   explicit TTreeTestForm(TComponent* owner) : TForm(owner) {}
