@@ -88,13 +88,7 @@ protected:
   TsSkinProvider* provider_ = nullptr;
 };
 
-bool Near(std::uint32_t pixel, std::uint32_t rgb, int tolerance) {
-  for (int shift : {0, 8, 16}) {
-    const int a = int((pixel >> shift) & 0xFF), b = int((rgb >> shift) & 0xFF);
-    if ((a > b ? a - b : b - a) > tolerance) return false;
-  }
-  return true;
-}
+using engine_test::Near;
 
 // Where the picture shows the colour (within 12 per channel); empty when
 // nowhere.

@@ -20,7 +20,7 @@ namespace {
 using namespace lv;
 
 // What the border window last handed to UpdateLayeredWindow.
-struct LayeredCall {
+struct BorderLayeredCall {
   int count = 0;
   HWND window = nullptr;
   POINT place{};
@@ -30,10 +30,10 @@ struct LayeredCall {
   DWORD flags = 0;
   std::vector<std::uint32_t> pixels;
 };
-LayeredCall gCall;
+BorderLayeredCall gCall;
 UpdateLayeredWindowProc gSystemLayered = nullptr;
 
-BOOL WINAPI RecordLayered(HWND window, HDC, POINT* place, SIZE* size, HDC source, POINT*, COLORREF key,
+BOOL WINAPI RecordBorderLayered(HWND window, HDC, POINT* place, SIZE* size, HDC source, POINT*, COLORREF key,
                           BLENDFUNCTION* blend, DWORD flags) {
   ++gCall.count;
   gCall.window = window;
@@ -63,9 +63,9 @@ protected:
     engine_test::EnsureApplication();
     engine_test::PrepareManager(manager_, "Lumivarta Dark");
     manager_.SetExtendedBorders(true);
-    previous_ = ReplaceLayeredUpdate(&RecordLayered);
+    previous_ = ReplaceLayeredUpdate(&RecordBorderLayered);
     gSystemLayered = previous_;
-    gCall = LayeredCall{};
+    gCall = BorderLayeredCall{};
     form_ = std::make_unique<TForm>(nullptr);
     form_->SetBounds(200, 150, 400, 300);
     form_->Show();
@@ -113,7 +113,7 @@ TEST_F(BorderFormTest, TheBorderWindowIsAnOwnedLayeredToolWindowNeverSkinned) {
 
 TEST_F(BorderFormTest, TheFrameCacheGoesToTheLayeredWindowAroundTheForm) {
   FillCache(0x80402010);
-  gCall = LayeredCall{};
+  gCall = BorderLayeredCall{};
   provider_->ExtBorder->UpdateExBorder(true, 255);
   ASSERT_EQ(gCall.count, 1);
   HWND border = provider_->ExtBorder->Window();
@@ -164,7 +164,7 @@ TEST_F(BorderFormTest, AFormsAlphaBlendIsTheBordersConstantAlpha) {
   FillCache(0xFF000000);
   form_->SetAlphaBlendValue(128);
   form_->SetAlphaBlend(true);
-  gCall = LayeredCall{};
+  gCall = BorderLayeredCall{};
   provider_->ExtBorder->UpdateExBorder(true, 255);
   ASSERT_EQ(gCall.count, 1);
   EXPECT_EQ(gCall.blend.SourceConstantAlpha, 128);
@@ -199,7 +199,7 @@ TEST_F(BorderFormTest, ASkinChangeShowsTheFormsOldLookInItsBorder) {
   form.MakeCoverImage();
   ASSERT_TRUE(form.HasCoverImage());
   provider_->SkinData->CacheBitmap->Fill(0xFF000000);  // the new skin's frame
-  gCall = LayeredCall{};
+  gCall = BorderLayeredCall{};
   form.ShowCoverInBorder(200);
   ASSERT_EQ(gCall.count, 1);
   EXPECT_EQ(gCall.blend.SourceConstantAlpha, 200);
@@ -213,7 +213,7 @@ TEST_F(BorderFormTest, ASkinChangeShowsTheFormsOldLookInItsBorder) {
 // fading out across the shadow band.
 TEST_F(BorderFormTest, TheFrameAndItsShadowReachTheLayeredWindow) {
   provider_->SkinData->BackgroundChanged = true;
-  gCall = LayeredCall{};
+  gCall = BorderLayeredCall{};
   provider_->ExtBorder->UpdateExBorder(true, 255);
   ASSERT_EQ(gCall.count, 1);
   const RECT m = Margins();
@@ -268,7 +268,7 @@ TEST_F(BorderFormTest, ASkinWithoutItsBorderPictureStillShowsTheCaption) {
     const auto picture = [&](const char* caption) {
       form_->SetCaption(caption);
       provider_->SkinData->BackgroundChanged = true;
-      gCall = LayeredCall{};
+      gCall = BorderLayeredCall{};
       provider_->ExtBorder->UpdateExBorder(true, 255);
       return gCall.pixels;
     };
@@ -327,7 +327,7 @@ TEST_F(BorderFormTest, InBorderModeOneTheTitleSectionStaysOutOfTheTitle) {
     ASSERT_EQ(manager_.SkinName(), name);
     provider_->TitleSectionIndex = -1;
     provider_->SkinData->BackgroundChanged = true;
-    gCall = LayeredCall{};
+    gCall = BorderLayeredCall{};
     provider_->ExtBorder->UpdateExBorder(true, 255);
     ASSERT_EQ(gCall.count, 1);
     const RECT m = Margins();

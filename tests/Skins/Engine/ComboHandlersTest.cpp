@@ -59,29 +59,14 @@ LRESULT CALLBACK ParentProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
   return DefWindowProcW(window, msg, wParam, lParam);
 }
 
-void Pump() {
-  MSG msg;
-  for (int i = 0; i < 5; ++i) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(10);
-  }
-}
+using engine_test::DispatchRounds;
 
 int Luma(const RgbaImage& image, int x, int y) {
   const std::uint8_t* p = &image.pixels[(size_t(y) * image.width + x) * 4];
   return (p[0] * 3 + p[1] * 6 + p[2]) / 10;
 }
 
-// The mean brightness of a rectangle of the picture.
-int MeanLuma(const RgbaImage& image, const RECT& r) {
-  long sum = 0, count = 0;
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x, ++count) sum += Luma(image, x, y);
-  return count != 0 ? int(sum / count) : -1;
-}
+using engine_test::MeanLuma;
 
 bool SamePixels(const RgbaImage& a, const RgbaImage& b, const RECT& r) {
   for (int y = r.top; y < r.bottom; ++y)
@@ -130,7 +115,7 @@ protected:
   }
   RgbaImage Shot() {
     RedrawWindow(combo_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
-    Pump();
+    DispatchRounds(5);
     return CaptureScreenOver(combo_);
   }
 
@@ -166,7 +151,7 @@ TEST_F(ComboHandlersTest, DropDownShowsTheSkinsFrameAndButtonPressedWhileOpen) {
 
   // Open: the list gets a handler of its own and the button its pressed look.
   SendMessageW(combo_, CB_SHOWDROPDOWN, TRUE, 0);
-  Pump();
+  DispatchRounds(5);
   const HWND list = List();
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(IsWindowVisible(list));
@@ -184,7 +169,7 @@ TEST_F(ComboHandlersTest, DropDownShowsTheSkinsFrameAndButtonPressedWhileOpen) {
   const RECT listInside{3, listShot.height - 4, listShot.width - 3, listShot.height - 3};
   EXPECT_NEAR(MeanLuma(listShot, listInside), editLuma, 24);
   SendMessageW(combo_, CB_SHOWDROPDOWN, FALSE, 0);
-  Pump();
+  DispatchRounds(5);
 
   // Taking the skin off lets go of the list too.
   SendMessageW(combo_, SkinMessage(), MAKEWPARAM(0, SkinCmdRemoveSkin), reinterpret_cast<LPARAM>(&manager_));
@@ -238,7 +223,7 @@ TEST_F(ComboOnFormTest, HoverLightsTheWholeFrame) {
   form_.Show();
   ASSERT_NE(skinned_.Skin(*combo, MakeComboBoxWnd), nullptr);
   RedrawWindow(combo->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
-  Pump();
+  DispatchRounds(5);
   // The frame's left edge, as the combo box shows it.
   auto leftEdge = [&] {
     HDC dc = GetWindowDC(combo->Handle());
@@ -320,7 +305,7 @@ TEST_F(ComboHandlersTest, SimpleComboHasNoButtonAndItsListIsSkinned) {
   const HWND list = List();
   ASSERT_NE(list, nullptr);
   RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
-  Pump();
+  DispatchRounds(5);
   EXPECT_EQ(handler_->ListWnd, list);
   auto* listHandler = dynamic_cast<TacComboListWnd*>(GetMessageHook(list));
   ASSERT_NE(listHandler, nullptr);
@@ -457,21 +442,21 @@ void MouseInput(DWORD flags) {
   input.type = INPUT_MOUSE;
   input.mi.dwFlags = flags;
   SendInput(1, &input, sizeof(INPUT));
-  Pump();
+  DispatchRounds(5);
 }
 
-void MoveMouseTo(POINT screen) {
+void SetCursorTo(POINT screen) {
   SetCursorPos(screen.x, screen.y);
-  Pump();
+  DispatchRounds(5);
 }
 
 // A press at `from` let go at `to` (a click where they are the same).
 void DragFromTo(POINT from, POINT to) {
-  MoveMouseTo(from);
+  SetCursorTo(from);
   MouseInput(MOUSEEVENTF_LEFTDOWN);
   if (from.x != to.x || from.y != to.y) {
-    MoveMouseTo({(from.x + to.x) / 2, (from.y + to.y) / 2});
-    MoveMouseTo(to);
+    SetCursorTo({(from.x + to.x) / 2, (from.y + to.y) / 2});
+    SetCursorTo(to);
   }
   MouseInput(MOUSEEVENTF_LEFTUP);
 }
@@ -485,7 +470,7 @@ void ClickAt(POINT screen) { DragFromTo(screen, screen); }
 void ScrollTheOpenListThenClickOutside(HWND combo, POINT outside, const std::string& shot) {
   SetForegroundWindow(GetAncestor(combo, GA_ROOT));
   SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
-  Pump();
+  DispatchRounds(5);
   COMBOBOXINFO info{};
   info.cbSize = sizeof(info);
   ASSERT_TRUE(GetComboBoxInfo(combo, &info));
@@ -566,7 +551,7 @@ TEST_F(ComboHandlersTest, AnOpenListScrolledWithItsBarClosesOnAClickOutside) {
     auto* provider = new TsSkinProvider(form.get());
     provider->CreateAdapter();
     form->Show();
-    Pump();
+    DispatchRounds(5);
     ASSERT_NE(dynamic_cast<TacComboBoxWnd*>(GetMessageHook(box->Handle())), nullptr);
     RECT place{};
     GetWindowRect(form->Handle(), &place);
@@ -614,7 +599,7 @@ TEST_F(ComboHandlersTest, FrameClicksOnTheListFollowTheSkinnedBar) {
   Skin();
   ASSERT_NE(handler_, nullptr);
   RedrawWindow(combo_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Pump();
+  DispatchRounds(5);
   ASSERT_NE(handler_->ListHandler, nullptr);
   TacScrollBar* bar = GetScrollBarOfWindow(list, SB_VERT);
   ASSERT_NE(bar, nullptr);
@@ -670,7 +655,7 @@ TEST_F(ComboHandlersTest, ABarPressReleasedOverTheItemsChoosesNothing) {
   ASSERT_NE(handler_, nullptr);
   SetForegroundWindow(parent_);
   SendMessageW(combo_, CB_SHOWDROPDOWN, TRUE, 0);
-  Pump();
+  DispatchRounds(5);
   const HWND list = List();
   ASSERT_TRUE(IsWindowVisible(list));
   ASSERT_NE(handler_->ListHandler, nullptr);
@@ -684,15 +669,15 @@ TEST_F(ComboHandlersTest, ABarPressReleasedOverTheItemsChoosesNothing) {
   INPUT input{};
   input.type = INPUT_MOUSE;
   SetCursorPos((barRect.left + barRect.right) / 2, barRect.bottom - 4);
-  Pump();
+  DispatchRounds(5);
   input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
   SendInput(1, &input, sizeof(INPUT));
-  Pump();
+  DispatchRounds(5);
   SetCursorPos(item.x, item.y);
-  Pump();
+  DispatchRounds(5);
   input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
   SendInput(1, &input, sizeof(INPUT));
-  Pump();
+  DispatchRounds(5);
   EXPECT_TRUE(SendMessageW(combo_, CB_GETDROPPEDSTATE, 0, 0));
   EXPECT_EQ(SendMessageW(combo_, CB_GETCURSEL, 0, 0), chosen);
   EXPECT_EQ(GetCapture(), list);
@@ -703,10 +688,10 @@ TEST_F(ComboHandlersTest, ABarPressReleasedOverTheItemsChoosesNothing) {
   const LRESULT target = LOWORD(SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(client.x, client.y)));
   input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
   SendInput(1, &input, sizeof(INPUT));
-  Pump();
+  DispatchRounds(5);
   input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
   SendInput(1, &input, sizeof(INPUT));
-  Pump();
+  DispatchRounds(5);
   EXPECT_FALSE(SendMessageW(combo_, CB_GETDROPPEDSTATE, 0, 0));
   EXPECT_EQ(SendMessageW(combo_, CB_GETCURSEL, 0, 0), target);
   EXPECT_NE(GetCapture(), list);
@@ -720,11 +705,11 @@ TEST_F(ComboHandlersTest, TheOpenListsCornersShowWhatLiesBehindIt) {
   ASSERT_NE(handler_, nullptr);
   SetForegroundWindow(parent_);
   SendMessageW(combo_, CB_SHOWDROPDOWN, TRUE, 0);
-  Pump();
+  DispatchRounds(5);
   const HWND list = List();
   ASSERT_TRUE(IsWindowVisible(list));
   RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
-  Pump();
+  DispatchRounds(5);
   const RgbaImage shot = CaptureScreenOver(list);
   WritePng(shot, "combo-list-corners.png");
   ASSERT_GT(shot.width, 4);
@@ -742,7 +727,7 @@ TEST_F(ComboHandlersTest, TheOpenListsCornersShowWhatLiesBehindIt) {
   }
   EXPECT_EQ(PixelOf(shot, 1, 0), RGB(0, 0, 0)) << "the frame itself is the list's";
   SendMessageW(combo_, CB_SHOWDROPDOWN, FALSE, 0);
-  Pump();
+  DispatchRounds(5);
 }
 
 // The first opened list takes the skin a pixel wider than the combo box drops
@@ -756,7 +741,7 @@ TEST_F(ComboHandlersTest, TheOpenListIsAPixelWiderAndPrintsItsItemsInsideItsFram
   SendMessageW(combo_, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
   SetForegroundWindow(parent_);
   SendMessageW(combo_, CB_SHOWDROPDOWN, TRUE, 0);
-  Pump();
+  DispatchRounds(5);
   const HWND list = List();
   ASSERT_TRUE(IsWindowVisible(list));
   ASSERT_NE(GetMessageHook(list), nullptr);
@@ -778,7 +763,7 @@ TEST_F(ComboHandlersTest, TheOpenListIsAPixelWiderAndPrintsItsItemsInsideItsFram
   EXPECT_NE(printed.Pixel(4, y) & 0xFFFFFF, ColorToPixel(ResolveColor(edit.Color)) & 0xFFFFFF)
       << "the chosen item is not highlighted";
   SendMessageW(combo_, CB_SHOWDROPDOWN, FALSE, 0);
-  Pump();
+  DispatchRounds(5);
 }
 
 // A simple combo box taller than its edit and whole items: the strip below

@@ -18,7 +18,7 @@ namespace {
 
 using namespace lv;
 
-constexpr UINT kProbe = WM_APP + 42;
+constexpr UINT kBroadcastProbe = WM_APP + 42;
 
 // Counts the probes a control gets, wherever they come from.
 class TProbeSpy : public TWindowHook {
@@ -28,7 +28,7 @@ public:
 
 protected:
   void HookProc(TMessage& message) override {
-    if (message.Msg == kProbe) ++Count;
+    if (message.Msg == kBroadcastProbe) ++Count;
     CallPrevious(message);
   }
 };
@@ -99,7 +99,7 @@ TEST_F(ControlTreeTest, BroadcastToControlsStopsAtSkinnedChildren) {
 
   TProbeSpy atSkinned(skinned), atInsideSkinned(insideSkinned), atPlain(plain), atInsidePlain(insidePlain),
       atHidden(hidden);
-  BroadcastToControls(*root_, {kProbe, 0, 0, 0});
+  BroadcastToControls(*root_, {kBroadcastProbe, 0, 0, 0});
   EXPECT_EQ(atSkinned.Count, 1);
   EXPECT_EQ(atInsideSkinned.Count, 0);
   EXPECT_EQ(atPlain.Count, 0);
@@ -114,7 +114,7 @@ TEST_F(ControlTreeTest, BroadcastToChildWindowsReachesDirectChildrenOnly) {
   TPanel* grandChild = Panel(second, 0, 0, 50, 50);
   form_->HandleNeeded();
   TProbeSpy atFirst(first), atSecond(second), atGrandChild(grandChild), atRoot(root_);
-  BroadcastToChildWindows(root_->Handle(), {kProbe, 0, 0, 0});
+  BroadcastToChildWindows(root_->Handle(), {kBroadcastProbe, 0, 0, 0});
   EXPECT_EQ(atFirst.Count, 1);
   EXPECT_EQ(atSecond.Count, 1);
   EXPECT_EQ(atGrandChild.Count, 0);

@@ -28,13 +28,7 @@ namespace {
 
 using namespace lv;
 
-// Handles what is pending a few times over.
-void Pump() {
-  for (int i = 0; i < 5; ++i) {
-    if (Application != nullptr) Application->ProcessMessages();
-    Sleep(10);
-  }
-}
+using engine_test::Pump;
 
 // Stands for a form's skin provider: owned by the form, it makes the form
 // answer that it is skinned, as the real one does.

@@ -26,48 +26,25 @@ namespace {
 using namespace lv;
 using std::chrono::milliseconds;
 
-using Frame = engine_test::TLayeredFrame;
-std::vector<Frame> g_frames;
+using engine_test::TLayeredFrame;
+std::vector<TLayeredFrame> g_dialogFrames;
 
-BOOL WINAPI RecordFrame(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
-                        DWORD) {
-  g_frames.push_back(engine_test::CaptureLayeredFrame(window, size, source, blend));
-  return TRUE;
-}
-
-std::vector<int> Alphas() {
+std::vector<int> RecordedAlphas() {
   std::vector<int> alphas;
-  for (const Frame& f : g_frames) alphas.push_back(f.Alpha);
+  for (const TLayeredFrame& f : g_dialogFrames) alphas.push_back(f.Alpha);
   return alphas;
 }
 
 using engine_test::TSteppedClock;
 
-void Pump(int rounds = 8) {
-  for (int i = 0; i < rounds; ++i) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(10);
-  }
-}
+using engine_test::DispatchRounds;
 
 using engine_test::PumpUntil;
 
-// Colours within a tolerance, per channel (0xRRGGBB).
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
-  return true;
-}
-std::uint32_t At(const RgbaImage& image, int x, int y) {
-  const std::uint8_t* p = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
-  return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-}
+using engine_test::Near;
+using engine_test::RgbAt;
 
-void Save(const Frame& frame, const std::string& name) {
+void Save(const TLayeredFrame& frame, const std::string& name) {
   RgbaImage png;
   png.width = frame.Size.cx;
   png.height = frame.Size.cy;
@@ -86,10 +63,11 @@ protected:
     engine_test::PrepareManager(*manager_, kInternalSkinName);
     RegisterCreationHook();
     ASSERT_TRUE(CBTHookInstalled());
-    savedUpdate_ = ReplaceLayeredUpdate(&RecordFrame);
+    engine_test::gLayeredFrames = &g_dialogFrames;
+    savedUpdate_ = ReplaceLayeredUpdate(&engine_test::RecordLayeredFrames);
     ReplaceAnimationClock(&clock_);
     engine_test::ParkCursor();
-    g_frames.clear();
+    g_dialogFrames.clear();
   }
   void TearDown() override {
     engine_test::TestDialogObserver() = nullptr;
@@ -98,6 +76,7 @@ protected:
       if (IsWindow(dialog)) DestroyWindow(dialog);
     ReplaceAnimationClock(nullptr);
     ReplaceLayeredUpdate(savedUpdate_);
+    engine_test::gLayeredFrames = nullptr;
     RemoveCBTHook(*manager_);
     manager_.reset();
     SkinAttachFactories() = saved_;
@@ -106,7 +85,7 @@ protected:
     HWND dialog = engine_test::CreateTestDialog();
     EXPECT_NE(dialog, nullptr);
     dialogs_.push_back(dialog);
-    Pump();
+    DispatchRounds(8);
     return dialog;
   }
   TacAnimEffects& Effects() { return manager_->AnimEffects(); }
@@ -134,25 +113,25 @@ TEST_F(DialogAnimationsTest, ShowingStepsACoverUpToFullAlphaBeforeTheDialogShows
     SCOPED_TRACE(c.name);
     Effects().DialogShow.Time = std::uint16_t(c.time);
     Effects().DialogShow.Mode = c.mode;
-    g_frames.clear();
+    g_dialogFrames.clear();
     const milliseconds start = clock_.now;
     HWND dialog = Open();
     ASSERT_TRUE(IsWindowVisible(dialog));
     EXPECT_FALSE(AnimationInProgress);
-    EXPECT_EQ(Alphas(), c.alphas);
+    EXPECT_EQ(RecordedAlphas(), c.alphas);
     EXPECT_EQ((clock_.now - start).count(), AnimationSteps(c.time) * AnimationTick);
-    if (g_frames.empty()) continue;
+    if (g_dialogFrames.empty()) continue;
     RECT place{};
     GetWindowRect(dialog, &place);
-    for (const Frame& f : g_frames) {
+    for (const TLayeredFrame& f : g_dialogFrames) {
       EXPECT_NE(f.Window, dialog);
       EXPECT_EQ(f.Size.cx, place.right - place.left);
       EXPECT_EQ(f.Size.cy, place.bottom - place.top);
     }
     // Fading shows the whole image at once; aero grows it from an inset.
     const bool aero = c.mode == TacAnimType::atAero;
-    EXPECT_EQ(g_frames[1].Pixel(0, 0) >> 24, aero ? 0u : 255u);
-    const Frame& last = g_frames.back();
+    EXPECT_EQ(g_dialogFrames[1].Pixel(0, 0) >> 24, aero ? 0u : 255u);
+    const TLayeredFrame& last = g_dialogFrames.back();
     EXPECT_EQ(last.Pixel(0, 0) >> 24, 255u);
     // The last frame is the dialog as the screen then shows it: frame and
     // children (the OK button printed in its place).
@@ -164,11 +143,11 @@ TEST_F(DialogAnimationsTest, ShowingStepsACoverUpToFullAlphaBeforeTheDialogShows
     int alike = 0, all = 0;
     for (int y = ok.top + 2; y < ok.bottom - 2; y += 2)
       for (int x = ok.left + 2; x < ok.right - 2; x += 2, ++all)
-        alike += Near(last.Pixel(x, y) & 0xFFFFFF, At(screen, x, y), 24) ? 1 : 0;
+        alike += Near(last.Pixel(x, y) & 0xFFFFFF, RgbAt(screen, x, y), 24) ? 1 : 0;
     EXPECT_GT(alike * 10, all * 8) << alike << " of " << all;
     const int title = GetSystemMetrics(SM_CYCAPTION) / 2 + 2;
     EXPECT_TRUE(Near(last.Pixel(place.right - place.left - 40, title) & 0xFFFFFF,
-                     At(screen, place.right - place.left - 40, title), 24));
+                     RgbAt(screen, place.right - place.left - 40, title), 24));
     DestroyWindow(dialog);
     PumpUntil([] { return HideTimersAlive() == 0; }, 3000);
   }
@@ -203,21 +182,21 @@ TEST_F(DialogAnimationsTest, ClosingFadesTheDialogsLastLookAfterTheWindowHasGone
     HWND dialog = Open();
     ASSERT_TRUE(IsWindowVisible(dialog));
     SetWindowTextW(GetDlgItem(dialog, engine_test::tdEdit), L"最后的样子");
-    Pump();
+    DispatchRounds(8);
     const RgbaImage screen = CaptureWindow(dialog);
     RECT place{}, edit{};
     GetWindowRect(dialog, &place);
     GetWindowRect(GetDlgItem(dialog, engine_test::tdEdit), &edit);
     OffsetRect(&edit, -place.left, -place.top);
-    g_frames.clear();
+    g_dialogFrames.clear();
     g_hid = false;
     g_framesAtHide = 0;
     g_shownAtHide.clear();
     engine_test::TestDialogObserver() = [](HWND window, UINT msg, WPARAM) {
       if (msg != WM_WINDOWPOSCHANGED || g_hid || IsWindowVisible(window)) return;
       g_hid = true;
-      g_framesAtHide = g_frames.size();
-      for (const Frame& f : g_frames) g_shownAtHide.push_back(IsWindowVisible(f.Window) != FALSE);
+      g_framesAtHide = g_dialogFrames.size();
+      for (const TLayeredFrame& f : g_dialogFrames) g_shownAtHide.push_back(IsWindowVisible(f.Window) != FALSE);
     };
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
@@ -232,13 +211,13 @@ TEST_F(DialogAnimationsTest, ClosingFadesTheDialogsLastLookAfterTheWindowHasGone
     EXPECT_EQ(g_shownAtHide, std::vector<bool>(covers, true));
     ASSERT_TRUE(PumpUntil([] { return HideTimersAlive() == 0; }, 3000));
     if (covers != 0) {
-      EXPECT_EQ(g_frames.front().Alpha, 255);
-      EXPECT_FALSE(IsWindow(g_frames.front().Window)) << "the still picture stayed";
-      g_frames.erase(g_frames.begin());
+      EXPECT_EQ(g_dialogFrames.front().Alpha, 255);
+      EXPECT_FALSE(IsWindow(g_dialogFrames.front().Window)) << "the still picture stayed";
+      g_dialogFrames.erase(g_dialogFrames.begin());
     }
-    EXPECT_EQ(Alphas(), c.alphas);
-    if (g_frames.empty()) continue;
-    const Frame& first = g_frames.front();
+    EXPECT_EQ(RecordedAlphas(), c.alphas);
+    if (g_dialogFrames.empty()) continue;
+    const TLayeredFrame& first = g_dialogFrames.front();
     ASSERT_EQ(first.Size.cx, place.right - place.left);
     ASSERT_EQ(first.Size.cy, place.bottom - place.top);
     Save(first, "hide");
@@ -246,7 +225,7 @@ TEST_F(DialogAnimationsTest, ClosingFadesTheDialogsLastLookAfterTheWindowHasGone
     int alike = 0, all = 0;
     for (int y = edit.top + 1; y < edit.bottom - 1; ++y)
       for (int x = edit.left + 1; x < edit.right - 1; ++x, ++all)
-        alike += Near(first.Pixel(x, y) & 0xFFFFFF, At(screen, x, y), 8) ? 1 : 0;
+        alike += Near(first.Pixel(x, y) & 0xFFFFFF, RgbAt(screen, x, y), 8) ? 1 : 0;
     EXPECT_EQ(alike, all);
     EXPECT_EQ(first.Pixel(edit.left + 2, edit.top + 2) >> 24, 255u);
   }

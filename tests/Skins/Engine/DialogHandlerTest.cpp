@@ -35,21 +35,10 @@ namespace {
 
 using namespace lv;
 
-void Pump() {
-  for (int i = 0; i < 8; ++i) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(10);
-  }
-}
+using engine_test::DispatchRounds;
 
-std::uint32_t At(const RgbaImage& image, int x, int y) {
-  const std::uint8_t* p = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
-  return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-}
+using engine_test::RgbAt;
+
 std::uint32_t CacheRgb(const Bitmap32& cache, int x, int y) {
   const std::uint32_t p = cache.Pixel(x, y);
   return PixelR(p) << 16 | PixelG(p) << 8 | PixelB(p);
@@ -60,7 +49,7 @@ PixelRect InkBounds(const RgbaImage& image, const PixelRect& area, std::uint32_t
   PixelRect ink{area.Right, area.Bottom, area.Left, area.Top};
   for (int y = area.Top; y < area.Bottom; ++y)
     for (int x = area.Left; x < area.Right; ++x) {
-      const std::uint32_t p = At(image, x, y);
+      const std::uint32_t p = RgbAt(image, x, y);
       int diff = 0;
       for (int shift : {0, 8, 16}) diff += std::abs(int((p >> shift) & 0xFF) - int((background >> shift) & 0xFF));
       if (diff < 60) continue;
@@ -77,13 +66,6 @@ TacDialogWnd* HandlerOf(HWND dialog) {
   return provider != nullptr ? dynamic_cast<TacDialogWnd*>(provider->DialogHandler) : nullptr;
 }
 
-// Every picture handed to the layered-window function while a test records.
-std::vector<engine_test::TLayeredFrame>* gFrames = nullptr;
-BOOL WINAPI RecordLayered(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
-                          DWORD) {
-  if (gFrames != nullptr) gFrames->push_back(engine_test::CaptureLayeredFrame(window, size, source, blend));
-  return TRUE;
-}
 // The last picture a window was given, nullptr when none.
 const engine_test::TLayeredFrame* LastFrameOf(const std::vector<engine_test::TLayeredFrame>& frames, HWND window) {
   for (auto it = frames.rbegin(); it != frames.rend(); ++it)
@@ -111,7 +93,7 @@ protected:
     ReplaceDwmFunctions(nullptr);
     TacSBAnimation::ManualTicks = false;
     if (recording_) ReplaceLayeredUpdate(savedLayered_);
-    gFrames = nullptr;
+    engine_test::gLayeredFrames = nullptr;
     for (HWND dialog : dialogs_)
       if (IsWindow(dialog)) DestroyWindow(dialog);
     if (manager_) RemoveCBTHook(*manager_);
@@ -132,7 +114,7 @@ protected:
     HWND dialog = engine_test::CreateTestDialog(options);
     EXPECT_NE(dialog, nullptr);
     dialogs_.push_back(dialog);
-    Pump();
+    DispatchRounds(8);
     return dialog;
   }
 
@@ -140,8 +122,8 @@ protected:
   // system's function is kept only when the stand-in goes in, so that
   // TearDown puts it back however often a test starts recording.
   void RecordLayeredPictures() {
-    gFrames = &frames_;
-    if (!recording_) savedLayered_ = ReplaceLayeredUpdate(RecordLayered);
+    engine_test::gLayeredFrames = &frames_;
+    if (!recording_) savedLayered_ = ReplaceLayeredUpdate(engine_test::RecordLayeredFrames);
     recording_ = true;
   }
   // The screen point at the centre of a title button of the frame cache.
@@ -181,7 +163,7 @@ TEST_F(DialogHandlerTest, ParentlessDialogIsSkinnedWithEachSkin) {
     EXPECT_FALSE(handler->SuppressClientPaint);
 
     RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Pump();
+    DispatchRounds(8);
     const RgbaImage shot = CaptureWindow(dialog);
     ASSERT_GT(shot.width, 0);
     std::string file = "DialogHandler-" + skin + ".png";
@@ -206,12 +188,12 @@ TEST_F(DialogHandlerTest, ParentlessDialogIsSkinnedWithEachSkin) {
     for (int x = 0; x < shot.width; x += 7)
       for (int y : {1, offsetY / 2, shot.height - 2}) {
         ++frameChecked;
-        frameSame += At(shot, x, y) == CacheRgb(cache, x, y) ? 1 : 0;
+        frameSame += RgbAt(shot, x, y) == CacheRgb(cache, x, y) ? 1 : 0;
       }
     EXPECT_GE(frameSame * 10, frameChecked * 9) << frameSame << " of " << frameChecked;
     // The background between the children is the cache's client part.
     const int bx = offsetX + client.right - 4, by = offsetY + 4;
-    EXPECT_EQ(At(shot, bx, by), CacheRgb(cache, bx, by));
+    EXPECT_EQ(RgbAt(shot, bx, by), CacheRgb(cache, bx, by));
 
     // Where a see-through child (the group box's inside, the flat tool bar
     // right of its buttons) lets the dialog show, the dialog's background
@@ -220,13 +202,13 @@ TEST_F(DialogHandlerTest, ParentlessDialogIsSkinnedWithEachSkin) {
       RECT r{};
       GetWindowRect(GetDlgItem(dialog, id), &r);
       const int x = r.right - 6 - window.left, y = (r.top + r.bottom) / 2 - window.top;
-      EXPECT_EQ(At(shot, x, y), CacheRgb(cache, x, y)) << "child " << id;
+      EXPECT_EQ(RgbAt(shot, x, y), CacheRgb(cache, x, y)) << "child " << id;
     }
 
     // The key colour is never on screen.
     int keyPixels = 0;
     for (int y = 0; y < shot.height; ++y)
-      for (int x = 0; x < shot.width; ++x) keyPixels += At(shot, x, y) == 0xFF00FFu ? 1 : 0;
+      for (int x = 0; x < shot.width; ++x) keyPixels += RgbAt(shot, x, y) == 0xFF00FFu ? 1 : 0;
     EXPECT_EQ(keyPixels, 0);
 
     // The caption is written inside the title band, not cut by it, left of
@@ -234,13 +216,13 @@ TEST_F(DialogHandlerTest, ParentlessDialogIsSkinnedWithEachSkin) {
     const RECT& closeRect = handler->Buttons[dbClose].Rect;
     const PixelRect close{closeRect.left, closeRect.top, closeRect.right, closeRect.bottom};
     const PixelRect band{offsetX + 20, 0, close.IsEmpty() ? shot.width - 30 : close.Left, offsetY};
-    const PixelRect ink = InkBounds(shot, band, At(shot, band.Right - 3, 2));
+    const PixelRect ink = InkBounds(shot, band, RgbAt(shot, band.Right - 3, 2));
     EXPECT_GT(ink.Right - ink.Left, 40) << "caption width";
     EXPECT_GT(ink.Top, band.Top);
     EXPECT_LT(ink.Bottom, band.Bottom);
     EXPECT_LT(ink.Right, band.Right - 4);
     DestroyWindow(dialog);
-    Pump();
+    DispatchRounds(8);
   }
 }
 
@@ -304,7 +286,7 @@ TEST_F(DialogHandlerTest, TitleButtonsAreHitAndClose) {
     const PixelRect seen = close.Intersect({0, 0, shot.width, shot.height});
     EXPECT_FALSE(seen.IsEmpty());
     for (int y = seen.Top; y < seen.Bottom; ++y)
-      for (int x = seen.Left; x < seen.Right; ++x) pixels.push_back(At(shot, x, y));
+      for (int x = seen.Left; x < seen.Right; ++x) pixels.push_back(RgbAt(shot, x, y));
     return pixels;
   };
   const auto normal = buttonPixels();
@@ -326,7 +308,7 @@ TEST_F(DialogHandlerTest, TitleButtonsAreHitAndClose) {
   EXPECT_NE(pressed, hot);
   EXPECT_NE(pressed, normal);
   SendMessageW(dialog, WM_NCLBUTTONUP, HTCLOSE, at);
-  Pump();
+  DispatchRounds(8);
   EXPECT_FALSE(IsWindow(dialog));
 }
 
@@ -342,7 +324,7 @@ TEST_F(DialogHandlerTest, SkinRemovalGivesTheDialogBack) {
   EXPECT_STREQ(text, L"新名称.mkv");
 
   manager_->SetActive(false);
-  Pump();
+  DispatchRounds(8);
   EXPECT_FALSE(QueryWndSkinCommand(dialog, SkinCmdIsSkinned));
   EXPECT_NE(GetWindowLongW(dialog, GWL_STYLE) & WS_SYSMENU, 0);
   RECT box{};
@@ -359,7 +341,7 @@ TEST_F(DialogHandlerTest, ClosingOneDialogLeavesTheOtherSkinned) {
   DestroyWindow(first);
   HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   DestroyWindow(other);
-  Pump();
+  DispatchRounds(8);
   EXPECT_EQ(FindDialogProvider(first), nullptr);
   ASSERT_NE(HandlerOf(second), nullptr);
   EXPECT_TRUE(QueryWndSkinCommand(second, SkinCmdIsSkinned));
@@ -465,7 +447,7 @@ TEST_F(DialogHandlerTest, ExtendedBorderShowsTheFrameAndShadowAroundTheDialog) {
     SendMessageW(border, WM_NCLBUTTONDOWN, HTOBJECT, MAKELPARAM(close.x, close.y));
     EXPECT_EQ(handler->Buttons[dbClose].State, 2);
     SendMessageW(border, WM_NCLBUTTONUP, HTOBJECT, MAKELPARAM(close.x, close.y));
-    Pump();
+    DispatchRounds(8);
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_FALSE(IsWindow(border));
     manager_->SetExtendedBorders(false);
@@ -486,14 +468,14 @@ TEST_F(DialogHandlerTest, ExtendedBorderFollowsTheManager) {
   EXPECT_EQ(handler->SkinData->CacheBitmap->Width(), window.right - window.left);
 
   manager_->SetExtendedBorders(true);
-  Pump();
+  DispatchRounds(8);
   ASSERT_NE(handler->ExtBorder, nullptr);
   HWND border = handler->ExtBorder->Window();
   EXPECT_TRUE(IsWindowVisible(border));
   EXPECT_GT(handler->SkinData->CacheBitmap->Width(), window.right - window.left);
 
   manager_->SetExtendedBorders(false);
-  Pump();
+  DispatchRounds(8);
   EXPECT_EQ(handler->ExtBorder, nullptr);
   EXPECT_FALSE(IsWindow(border));
   EXPECT_EQ(handler->SkinData->CacheBitmap->Width(), window.right - window.left);
@@ -538,7 +520,7 @@ TEST_F(DialogHandlerTest, ExtendedDrawModeMovesTheTitleButtonsByTheCentreOffset)
       ink += CacheRgb(cache, x, y) != ground ? 1 : 0;
     EXPECT_GT(ink, 10);
     DestroyWindow(dialog);
-    Pump();
+    DispatchRounds(8);
   }
   EXPECT_EQ(tops[1] - tops[0], 6);
   manager_->SetExtendedBorders(false);
@@ -615,12 +597,12 @@ TEST_F(DialogHandlerTest, AGradientDialogResizedInItsBorderRefreshesItsChildrens
   gBackgroundRefreshes = 0;
   SetWindowPos(dialog, nullptr, 0, 0, r.right - r.left, r.bottom - r.top + 40,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Pump();
+  DispatchRounds(8);
   EXPECT_GT(gBackgroundRefreshes, 0) << "taller";
   gBackgroundRefreshes = 0;
   SetWindowPos(dialog, nullptr, 0, 0, r.right - r.left + 40, r.bottom - r.top + 40,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Pump();
+  DispatchRounds(8);
   EXPECT_EQ(gBackgroundRefreshes, 0) << "only wider";
   RemoveWindowSubclass(group, NoteBackgroundRefresh, 1);
   manager_->SetExtendedBorders(false);
@@ -693,7 +675,7 @@ TEST_F(DialogHandlerTest, AZoomedDialogTakesTheRestorePictureOfItsOwnSection) {
     TacDialogWnd* handler = HandlerOf(dialog);
     ASSERT_NE(handler, nullptr);
     ShowWindow(dialog, SW_MAXIMIZE);
-    Pump();
+    DispatchRounds(8);
     ASSERT_TRUE(IsZoomed(dialog));
     const RECT r = handler->Buttons[dbMax].Rect;
     ASSERT_LT(r.left, r.right);
@@ -719,7 +701,7 @@ TEST_F(DialogHandlerTest, AHotTitleButtonIsNotPaintedOverTheIcon) {
     GetWindowRect(dialog, &w);
     SetWindowPos(dialog, nullptr, 0, 0, width, w.bottom - w.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
-    Pump();
+    DispatchRounds(8);
     const RECT r = handler->Buttons[dbClose].Rect;
     ASSERT_LT(r.left, r.right);
     const bool overIcon = width == 50;
@@ -811,7 +793,7 @@ TEST_F(DialogHandlerTest, HoveredTitleButtonGlowsThroughItsLayeredWindow) {
     // next dialog opened in this place.
     SetCursorPos(parked.x, parked.y);
     DestroyWindow(dialog);
-    Pump();
+    DispatchRounds(8);
     ReplaceLayeredUpdate(savedLayered_);
     recording_ = false;
   }
@@ -905,7 +887,7 @@ TEST_F(DialogHandlerTest, SystemMenuIsTheSkinnedPopup) {
   EXPECT_EQ(texts[2], L"关闭(&C)\tAlt+F4");
   EXPECT_EQ(ownerDrawn, (std::vector<bool>{true, true, true}));
   chosen->Click();
-  Pump();
+  DispatchRounds(8);
   EXPECT_FALSE(IsWindow(dialog));
 }
 
@@ -987,7 +969,7 @@ TEST_F(DialogHandlerTest, CaptionDragBlendsTheBorderAndMovesTheDialog) {
   // Without the border the dialog itself is made layered and dragged, and
   // stands opaque where it was let go.
   manager_->SetExtendedBorders(false);
-  Pump();
+  DispatchRounds(8);
   ASSERT_EQ(handler->ExtBorder, nullptr);
   gDrag = TDragSeen{};
   gDrag.Dialog = dialog;
@@ -1035,7 +1017,7 @@ TEST_F(DialogHandlerTest, ShownUnderCompositionTheDialogHidesTheSystemsPaintAndT
   EXPECT_GE(timesOff(), 1) << "made";
   transitionsOff.clear();
   ShowWindow(dialog, SW_SHOW);
-  Pump();
+  DispatchRounds(8);
   EXPECT_EQ(layeredWhileShown, std::vector<bool>{true});
   EXPECT_EQ(GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
   EXPECT_GE(timesOff(), 1) << "shown";
@@ -1045,7 +1027,7 @@ TEST_F(DialogHandlerTest, ShownUnderCompositionTheDialogHidesTheSystemsPaintAndT
 // children.
 RgbaImage RepaintedWhole(HWND dialog) {
   RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  Pump();
+  DispatchRounds(8);
   return CaptureScreenOver(dialog);
 }
 
@@ -1058,7 +1040,7 @@ int PixelsDifferingOver(HWND dialog, HWND child, const RgbaImage& a, const RgbaI
   OffsetRect(&box, -window.left, -window.top);
   int differing = 0;
   for (int y = box.top; y < box.bottom; ++y)
-    for (int x = box.left; x < box.right; ++x) differing += At(a, x, y) != At(b, x, y) ? 1 : 0;
+    for (int x = box.left; x < box.right; ++x) differing += RgbAt(a, x, y) != RgbAt(b, x, y) ? 1 : 0;
   return differing;
 }
 
@@ -1093,7 +1075,7 @@ TEST_F(DialogHandlerTest, GroupBoxStaysAfterTheFocusStepOfTheFramePaint) {
   // The box's left side, beside its check box, differs from the background
   // left of the box.
   const int middle = (box.top + box.bottom) / 2;
-  const std::uint32_t ground = At(repainted, box.left - 3, middle);
+  const std::uint32_t ground = RgbAt(repainted, box.left - 3, middle);
   const PixelRect side{box.left, middle - 4, box.left + 4, middle + 4};
   EXPECT_FALSE(InkBounds(repainted, side, ground).IsEmpty()) << "the repainted box";
   EXPECT_FALSE(InkBounds(shown, side, ground).IsEmpty()) << "the box after the frame paint";
@@ -1150,14 +1132,14 @@ TEST_F(DialogHandlerTest, SystemCommandsAndSizingAreFollowedUp) {
     ASSERT_EQ(SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y)), HTMAXBUTTON);
     EXPECT_EQ(max.State, 1);
     SendMessageW(dialog, WM_SYSCOMMAND, command, 0);
-    Pump();
+    DispatchRounds(8);
     EXPECT_EQ(IsZoomed(dialog) != FALSE, command == SC_MAXIMIZE);
     EXPECT_EQ(max.State, 0);
     EXPECT_EQ(handler->HotItem, 0);
   }
 
   manager_->SetExtendedBorders(true);
-  Pump();
+  DispatchRounds(8);
   ASSERT_NE(handler->ExtBorder, nullptr);
   HWND border = handler->ExtBorder->Window();
   ASSERT_NE(border, nullptr);
@@ -1189,7 +1171,7 @@ TEST_F(DialogHandlerTest, SystemCommandsAndSizingAreFollowedUp) {
   });
   SendMessageW(dialog, WM_SYSCOMMAND, 0xF012, 0);  // SC_DRAGMOVE
   KillTimer(nullptr, escape);
-  Pump();
+  DispatchRounds(8);
   EXPECT_EQ(offset(), placed) << "drag";
 }
 
@@ -1201,7 +1183,7 @@ TEST_F(DialogHandlerTest, DisabledControlsShowTheDisabledLook) {
   ASSERT_NE(HandlerOf(dialog), nullptr);
   auto shoot = [&](HWND control) {
     RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Pump();
+    DispatchRounds(8);
     return CaptureWindow(control);
   };
   // The pixels of the outer ring (the border) that differ between two shots.
@@ -1209,7 +1191,7 @@ TEST_F(DialogHandlerTest, DisabledControlsShowTheDisabledLook) {
     int n = 0;
     for (int y = 0; y < a.height; ++y)
       for (int x = 0; x < a.width; ++x)
-        if ((x == 0 || y == 0 || x == a.width - 1 || y == a.height - 1) && At(a, x, y) != At(b, x, y)) ++n;
+        if ((x == 0 || y == 0 || x == a.width - 1 || y == a.height - 1) && RgbAt(a, x, y) != RgbAt(b, x, y)) ++n;
     return n;
   };
   struct Case {
@@ -1255,7 +1237,7 @@ TEST_F(DialogHandlerTest, ALabelOnAFrameworkPanelWritesInTheSkinsFontColour) {
   const TColor own = label->Font().Color();
   ASSERT_NE(own, manager_->GetGlobalFontColor());
   SendSkinCommand(dialog, SkinCmdAttachChildren);
-  Pump();
+  DispatchRounds(8);
   ASSERT_TRUE(QueryWndSkinCommand(panel->Handle(), SkinCmdIsSkinned));
   EXPECT_EQ(label->Font().Color(), manager_->GetGlobalFontColor());
   EXPECT_TRUE(label->Transparent());
@@ -1346,21 +1328,19 @@ TEST_F(DialogHandlerTest, AResizeInTheBorderRepaintsWhatTheSystemLeaves) {
   GetClientRect(dialog, &client);
   ASSERT_TRUE(GetUpdateRect(dialog, &update, FALSE)) << "shrunk";
   EXPECT_TRUE(EqualRect(&update, &client));
-  Pump();
+  DispatchRounds(8);
   manager_->SetExtendedBorders(false);
 }
 
-}  // namespace
-
 // The mouse as the user moves it: the cursor goes to the point and the move
 // reaches the window under it through the message queue.
-void MoveMouseTo(POINT at) {
+void PostMouseMoveTo(POINT at) {
   SetCursorPos(at.x, at.y);
   HWND under = WindowFromPoint(at);
   POINT client = at;
   ScreenToClient(under, &client);
   PostMessageW(under, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
-  Pump();
+  DispatchRounds(8);
 }
 
 // The screen's pixels of a child window, as the user sees them.
@@ -1372,7 +1352,7 @@ std::vector<std::uint32_t> ChildPixels(HWND dialog, HWND child) {
   GetWindowRect(child, &r);
   OffsetRect(&r, -at.left, -at.top);
   for (int y = std::max(0L, r.top); y < std::min<LONG>(r.bottom, shot.height); ++y)
-    for (int x = std::max(0L, r.left); x < std::min<LONG>(r.right, shot.width); ++x) pixels.push_back(At(shot, x, y));
+    for (int x = std::max(0L, r.left); x < std::min<LONG>(r.right, shot.width); ++x) pixels.push_back(RgbAt(shot, x, y));
   return pixels;
 }
 
@@ -1412,16 +1392,18 @@ TEST_F(DialogHandlerTest, TheHotLookComesAndGoesAsTheMouseMovesOverTheControls) 
     SCOPED_TRACE(c.name);
     HWND control = GetDlgItem(dialog, c.id);
     ASSERT_NE(GetMessageHook(control), nullptr);
-    MoveMouseTo(away);
+    PostMouseMoveTo(away);
     const std::vector<std::uint32_t> cold = ChildPixels(dialog, control);
     ASSERT_FALSE(cold.empty());
     RECT r{};
     GetWindowRect(control, &r);
-    MoveMouseTo(POINT{r.left + c.at.x, r.top + c.at.y});
+    PostMouseMoveTo(POINT{r.left + c.at.x, r.top + c.at.y});
     EXPECT_EQ(manager_->HoveredWnd(), control);
     EXPECT_NE(ChildPixels(dialog, control), cold) << "the mouse is over it and it does not look hot";
-    MoveMouseTo(away);
+    PostMouseMoveTo(away);
     EXPECT_EQ(manager_->HoveredWnd(), nullptr);
     EXPECT_EQ(ChildPixels(dialog, control), cold) << "the mouse has left it and it still looks hot";
   }
 }
+
+}  // namespace

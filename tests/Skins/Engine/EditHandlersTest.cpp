@@ -79,7 +79,7 @@ RgbaImage PaintToPicture(int width, int height, const std::string& name, Paint&&
   return picture;
 }
 
-COLORREF PixelAt(const RgbaImage& picture, int x, int y) {
+COLORREF ColorRefAt(const RgbaImage& picture, int x, int y) {
   const size_t i = (size_t(y) * size_t(picture.width) + size_t(x)) * 4;
   return RGB(picture.pixels[i], picture.pixels[i + 1], picture.pixels[i + 2]);
 }
@@ -88,13 +88,11 @@ COLORREF PixelAt(const RgbaImage& picture, int x, int y) {
 int CountColor(const RgbaImage& picture, const RECT& rect, COLORREF color) {
   int count = 0;
   for (int y = rect.top; y < rect.bottom; ++y)
-    for (int x = rect.left; x < rect.right; ++x) count += PixelAt(picture, x, y) == color ? 1 : 0;
+    for (int x = rect.left; x < rect.right; ++x) count += ColorRefAt(picture, x, y) == color ? 1 : 0;
   return count;
 }
 
-LRESULT CALLBACK HostProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(window, msg, wParam, lParam);
-}
+using engine_test::HostProc;
 
 // A bare top-level window holding the common control under test.
 class BareControlTest : public ::testing::Test {
@@ -334,7 +332,7 @@ TEST_F(ListViewHandlerTest, SortedColumnShowsTheSkinsArrow) {
   auto differing = [&](const RgbaImage& a, const RgbaImage& b, const RECT& r) {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) n += PixelAt(a, x, y) != PixelAt(b, x, y) ? 1 : 0;
+      for (int x = r.left; x < r.right; ++x) n += ColorRefAt(a, x, y) != ColorRefAt(b, x, y) ? 1 : 0;
     return n;
   };
   const RECT inFirst{first.left, 0, first.right, client.bottom};
@@ -370,7 +368,7 @@ TEST_F(ListViewHandlerTest, TheHeaderOnScreenShowsTheSortArrowItsItemAsksFor) {
   auto differing = [&](const RgbaImage& a, const RgbaImage& b) {
     int n = 0;
     for (int y = 0; y < a.height; ++y)
-      for (int x = first.left; x < first.right; ++x) n += PixelAt(a, x, y) != PixelAt(b, x, y) ? 1 : 0;
+      for (int x = first.left; x < first.right; ++x) n += ColorRefAt(a, x, y) != ColorRefAt(b, x, y) ? 1 : 0;
     return n;
   };
   EXPECT_GT(differing(plain, down), 6) << "no arrow";
@@ -406,7 +404,7 @@ TEST_F(ListViewHandlerTest, HeaderIsPaintedFromTheSkinWithHotAndPressedItems) {
   Bitmap32 rest(width - 240, height);
   PaintSectionByName(rest, "COLHEADER", "BUTTON", nullptr, clWindow, PixelRect{0, 0, width - 240, height}, &manager_, 0);
   const std::uint32_t restPixel = rest.Pixel((width - 240) / 2, height / 2);
-  EXPECT_EQ(PixelAt(normal, 240 + (width - 240) / 2, height / 2),
+  EXPECT_EQ(ColorRefAt(normal, 240 + (width - 240) / 2, height / 2),
             RGB((restPixel >> 16) & 0xFF, (restPixel >> 8) & 0xFF, restPixel & 0xFF));
 
   // Captions are written in the section's font colour inside their item
@@ -429,7 +427,7 @@ TEST_F(ListViewHandlerTest, HeaderIsPaintedFromTheSkinWithHotAndPressedItems) {
   int changedInSecond = 0, changedElsewhere = 0;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const bool differs = PixelAt(hot, x, y) != PixelAt(normal, x, y);
+      const bool differs = ColorRefAt(hot, x, y) != ColorRefAt(normal, x, y);
       (x >= second.left && x < second.right ? changedInSecond : changedElsewhere) += differs ? 1 : 0;
     }
   if (section->States > 1) {
@@ -442,7 +440,7 @@ TEST_F(ListViewHandlerTest, HeaderIsPaintedFromTheSkinWithHotAndPressedItems) {
   const RgbaImage pressed = paint("header-pressed");
   int pressedFont = 0;
   for (int y = 0; y < height; ++y)
-    for (int x = second.left; x < second.right; ++x) pressedFont += PixelAt(pressed, x, y) != PixelAt(hot, x, y);
+    for (int x = second.left; x < second.right; ++x) pressedFont += ColorRefAt(pressed, x, y) != ColorRefAt(hot, x, y);
   EXPECT_GT(pressedFont, 0);
 
   // A mouse moving over the list itself leaves no header item hot.
@@ -499,7 +497,7 @@ TEST_F(ListViewHandlerTest, PrintedListViewHoldsTheSkinnedFrameAndHeader) {
   const int dx = header.left - window.left, dy = header.top - window.top;
   int differ = 0;
   for (int y = 0; y < headerHeight; ++y)
-    for (int x = 0; x < alone.width; ++x) differ += PixelAt(printed, dx + x, dy + y) != PixelAt(alone, x, y) ? 1 : 0;
+    for (int x = 0; x < alone.width; ++x) differ += ColorRefAt(printed, dx + x, dy + y) != ColorRefAt(alone, x, y) ? 1 : 0;
   EXPECT_EQ(differ, 0);
 }
 
@@ -693,9 +691,9 @@ TShotCompare CompareShots(const RgbaImage& skinned, const RgbaImage& plain, int 
   const int w = std::min(skinned.width, plain.width), h = std::min(skinned.height, plain.height);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const COLORREF p = PixelAt(skinned, x, y);
+      const COLORREF p = ColorRefAt(skinned, x, y);
       c.Key += p == RGB(255, 0, 255) ? 1 : 0;
-      const bool differs = p != PixelAt(plain, x, y);
+      const bool differs = p != ColorRefAt(plain, x, y);
       const bool ring = x < frame || y < frame || x >= w - frame || y >= h - frame;
       if (ring) c.FrameDiffers += differs ? 1 : 0;
       if (!ring && x >= w - frame - bar && y < h - frame - bar) c.BarDiffers += differs ? 1 : 0;
@@ -974,7 +972,7 @@ TEST(EditHandlersPaint, TheFocusedControlShowsTheHotFrame) {
         for (int x = r.left; x < r.right; ++x) {
           const bool ring = x < r.left + 2 || y < r.top + 2 || x >= r.right - 2 || y >= r.bottom - 2;
           const bool corner = (x < r.left + 4 || x >= r.right - 4) && (y < r.top + 4 || y >= r.bottom - 4);
-          if (ring && !corner && PixelAt(a, x, y) != PixelAt(b, x, y)) return true;
+          if (ring && !corner && ColorRefAt(a, x, y) != ColorRefAt(b, x, y)) return true;
         }
       return false;
     };

@@ -37,9 +37,9 @@ struct Frame : engine_test::TLayeredFrame {
   DWORD CentreAlpha = 0;
   DWORD CentreColour = 0;  // 0xRRGGBB, premultiplied
 };
-std::vector<Frame> g_frames;
+std::vector<Frame> g_formFrames;
 
-BOOL WINAPI RecordFrame(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
+BOOL WINAPI RecordFormFrame(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
                         DWORD) {
   Frame frame;
   static_cast<engine_test::TLayeredFrame&>(frame) = engine_test::CaptureLayeredFrame(window, size, source, blend);
@@ -50,7 +50,7 @@ BOOL WINAPI RecordFrame(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*
     frame.CentreAlpha = centre >> 24;
     frame.CentreColour = centre & 0xFFFFFF;
   }
-  g_frames.push_back(std::move(frame));
+  g_formFrames.push_back(std::move(frame));
   return TRUE;
 }
 
@@ -68,9 +68,9 @@ class FormAnimationsTest : public SkinnedFormTest {
 protected:
   void SetUp() override {
     SkinnedFormTest::SetUp();
-    saved_ = ReplaceLayeredUpdate(&RecordFrame);
+    saved_ = ReplaceLayeredUpdate(&RecordFormFrame);
     ReplaceAnimationClock(&clock_);
-    g_frames.clear();
+    g_formFrames.clear();
   }
   void TearDown() override {
     PumpUntil([] { return HideTimersAlive() == 0; }, 3000);
@@ -105,20 +105,20 @@ TEST_F(FormAnimationsTest, ShowStepsTheCoverUpToTheFinalAlphaEvery12Ms) {
     form_->Hide();
     PumpUntil([] { return HideTimersAlive() == 0; }, 3000);
     GiveCache();
-    g_frames.clear();
+    g_formFrames.clear();
     const milliseconds start = clock_.now;
     form_->Show();
     EXPECT_TRUE(IsWindowVisible(Window()));
     EXPECT_FALSE(AnimationInProgress);
-    EXPECT_EQ(Alphas(g_frames), c.alphas);
+    EXPECT_EQ(Alphas(g_formFrames), c.alphas);
     // The steps keep to the 12 ms of each, the work of a frame included.
     EXPECT_EQ((clock_.now - start).count(), AnimationSteps(c.time) * AnimationTick);
-    if (g_frames.size() < 3) continue;
+    if (g_formFrames.size() < 3) continue;
     // The aero image grows from an inset to the whole cover; fading shows it whole.
     const bool aero = c.mode == TacAnimType::atAero;
-    EXPECT_EQ(g_frames[1].CornerAlpha, aero ? 0u : 255u);
-    EXPECT_EQ(g_frames[1].CentreAlpha, 255u);
-    EXPECT_EQ(g_frames[g_frames.size() - 2].CornerAlpha, 255u);
+    EXPECT_EQ(g_formFrames[1].CornerAlpha, aero ? 0u : 255u);
+    EXPECT_EQ(g_formFrames[1].CentreAlpha, 255u);
+    EXPECT_EQ(g_formFrames[g_formFrames.size() - 2].CornerAlpha, 255u);
   }
 }
 
@@ -188,12 +188,12 @@ TEST_F(FormAnimationsTest, TheAnimationsPictureOfAFormIsTheFormWithItsChildWindo
       manager_.SetSkinName(skin);
       ASSERT_EQ(manager_.SkinName(), skin);
     }
-    g_frames.clear();
+    g_formFrames.clear();
     form_->Show();
     engine_test::PumpUntil([] { return false; }, 100);
     const Bitmap32 screen = WindowOnScreen(Window());
     std::vector<Frame> frames;
-    for (const Frame& f : g_frames)
+    for (const Frame& f : g_formFrames)
       if (!f.Pixels.empty()) frames.push_back(f);
     ASSERT_FALSE(frames.empty());
     const Bitmap32 first = FramePicture(frames.front());
@@ -225,16 +225,16 @@ TEST_F(FormAnimationsTest, TheAnimationsPictureOfAFormIsTheFormWithItsChildWindo
 
     // A skin change to the same skin fades in the same picture.
     manager_.SetSkinName(skin == kInternalSkinName ? "Lumivarta Teal" : kInternalSkinName);
-    g_frames.clear();
+    g_formFrames.clear();
     manager_.SetSkinName(skin);
     ASSERT_EQ(manager_.SkinName(), skin);
     engine_test::PumpUntil([] { return false; }, 100);
     const Bitmap32 after = WindowOnScreen(Window());
     ASSERT_LE(DifferingPixels(after, screen, client), 60)
         << "the form looks as it did before the two changes";
-    ASSERT_FALSE(g_frames.empty());
-    ASSERT_FALSE(g_frames.back().Pixels.empty());
-    check(FramePicture(g_frames.back()), "the skin change's last picture");
+    ASSERT_FALSE(g_formFrames.empty());
+    ASSERT_FALSE(g_formFrames.back().Pixels.empty());
+    check(FramePicture(g_formFrames.back()), "the skin change's last picture");
   }
   ControlAdapterFactory() = savedFactory;
 }
@@ -266,14 +266,14 @@ TEST_F(FormAnimationsTest, HideGoesAtOnceWhileItsImageFadesOnATimerThatEndsWithI
     GiveCache();  // blank: only the client area printed into it is opaque
     HWND border = provider_->ExtBorder ? provider_->ExtBorder->Window() : nullptr;
     ASSERT_EQ(border != nullptr, c.extended);
-    g_frames.clear();
+    g_formFrames.clear();
     form_->Hide();
     EXPECT_FALSE(IsWindowVisible(Window()));
     EXPECT_FALSE(AnimationInProgress);
     EXPECT_EQ(provider_->ExtBorder, nullptr) << "the extended border goes with the form";
     EXPECT_EQ(HideTimersAlive(), c.alphas.empty() ? 0u : 1u);
     ASSERT_TRUE(PumpUntil([] { return HideTimersAlive() == 0; }, 3000));
-    const std::vector<Frame> fade = g_frames;
+    const std::vector<Frame> fade = g_formFrames;
     EXPECT_EQ(Alphas(fade), c.alphas);
     for (const Frame& f : fade) {
       EXPECT_NE(f.Window, Window());
@@ -311,7 +311,7 @@ TEST_F(FormAnimationsTest, AnExtendedBorderShowsWhereItBelongsFromTheFirstShow) 
   GetWindowRect(border, &shown);
   const POINT afterShow = offset(shown);
   std::vector<POINT> steps;  // the frames that show the form (the first is the hidden cover)
-  for (const Frame& f : g_frames)
+  for (const Frame& f : g_formFrames)
     if (f.Window == border && f.Alpha > 0) steps.push_back(offset(f.Place));
   ASSERT_GE(steps.size(), 2u);
   SetWindowPos(Window(), nullptr, WindowRect().left + 10, WindowRect().top + 10, 0, 0,
@@ -403,18 +403,18 @@ TEST(MainFormClosingFade, TheEndingProgramsMainFormFadesOutAsTheApplicationWindo
     form->Show();
     Application->ProcessMessages();
     std::fprintf(stderr, "skinned: %d\n", int(SendSkinCommand(form->Handle(), SkinCmdIsSkinned)));
-    g_frames.clear();
-    ReplaceLayeredUpdate(&RecordFrame);
+    g_formFrames.clear();
+    ReplaceLayeredUpdate(&RecordFormFrame);
     Application->Terminate();
     WINDOWPOS hidden{Application->Handle(), nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE};
     SendMessageW(Application->Handle(), WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&hidden));
     std::string alphas;
-    for (const Frame& f : g_frames) {
+    for (const Frame& f : g_formFrames) {
       alphas += " " + std::to_string(f.Alpha);
-      if (f.Window == form->Handle() || f.Window != g_frames.front().Window) alphas += "(another window)";
+      if (f.Window == form->Handle() || f.Window != g_formFrames.front().Window) alphas += "(another window)";
     }
     std::fprintf(stderr, "fade:%s; cover %s\n", alphas.c_str(),
-                 !g_frames.empty() && !IsWindow(g_frames.front().Window) ? "gone" : "left");
+                 !g_formFrames.empty() && !IsWindow(g_formFrames.front().Window) ? "gone" : "left");
     std::fflush(stderr);
     std::_Exit(0);
   };
@@ -610,13 +610,13 @@ TEST_F(FormAnimationsTest, ASkinChangeFadesTheNewLookInOverTheOld) {
       if (!provider_->SkinData->CacheBitmap) GiveCache();
       HWND border = provider_->ExtBorder ? provider_->ExtBorder->Window() : nullptr;
       EXPECT_EQ(border != nullptr, extended);
-      g_frames.clear();
+      g_formFrames.clear();
       const milliseconds start = clock_.now;
       manager_.SetSkinName(skin);
       ASSERT_EQ(manager_.SkinName(), skin);
       std::vector<Frame> cover, old;
       HWND coverWindow = nullptr;
-      for (const Frame& f : g_frames) {
+      for (const Frame& f : g_formFrames) {
         if (f.Window == border) {
           if (coverWindow != nullptr && cover.size() < 11) old.push_back(f);  // before the final frame
           continue;

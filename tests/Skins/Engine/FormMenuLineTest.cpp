@@ -34,7 +34,7 @@ namespace {
 
 using namespace lv;
 
-void Pump() { engine_test::PumpRounds(5); }
+using engine_test::Pump;
 
 // File, Edit, View, Tools, Help: each with one item in its drop-down.
 const wchar_t* const kTopCaptions[] = {L"\u6587\u4EF6(&F)", L"\u7F16\u8F91(&E)", L"\u89C6\u56FE(&V)",
@@ -148,7 +148,7 @@ protected:
   std::unique_ptr<TForm> form_;
 };
 
-const std::uint8_t* At(const RgbaImage& image, int x, int y) {
+const std::uint8_t* BytesAt(const RgbaImage& image, int x, int y) {
   return &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
 }
 
@@ -159,7 +159,7 @@ void ExpectBarFromCache(const RgbaImage& shot, const Bitmap32& cache, const RECT
   int differing = 0, white = 0;
   for (int y = bar.top; y < bar.bottom; ++y)
     for (int x = bar.left; x < bar.right; ++x) {
-      const std::uint8_t* p = At(shot, x, y);
+      const std::uint8_t* p = BytesAt(shot, x, y);
       const std::uint32_t c = cache.Pixel(x + cacheOffset.x, y + cacheOffset.y);
       if (std::abs(int(PixelR(c)) - p[0]) > 2 || std::abs(int(PixelG(c)) - p[1]) > 2 ||
           std::abs(int(PixelB(c)) - p[2]) > 2)
@@ -177,7 +177,7 @@ int CaptionExtent(const RgbaImage& shot, const Bitmap32& background, const RECT&
   int left = item.right, right = item.left;
   for (int y = item.top; y < item.bottom; ++y)
     for (int x = item.left; x < item.right; ++x) {
-      const std::uint8_t* p = At(shot, x, y);
+      const std::uint8_t* p = BytesAt(shot, x, y);
       const std::uint32_t b = background.Pixel(x - origin.x, y - origin.y);
       if (std::abs(int(PixelR(b)) - p[0]) + std::abs(int(PixelG(b)) - p[1]) + std::abs(int(PixelB(b)) - p[2]) > 90) {
         left = std::min(left, int(x));
@@ -389,10 +389,10 @@ TEST_F(FormMenuLineTest, TheCaptionsShowTheContourTheSkinGivesThem) {
       const RECT item = ItemRect(i);
       for (int y = item.top + 1; y < item.bottom; ++y)
         for (int x = item.left; x < item.right; ++x) {
-          const std::uint8_t* p = At(shot, x, y);
+          const std::uint8_t* p = BytesAt(shot, x, y);
           if (!(p[0] < 40 && p[1] > 215 && p[2] < 40)) continue;
           ++contour;
-          const std::uint8_t* above = At(shot, x, y - 1);
+          const std::uint8_t* above = BytesAt(shot, x, y - 1);
           below += above[0] > 200 && above[1] > 200 && above[2] > 200;
         }
     }
@@ -553,7 +553,7 @@ TEST_F(FormMenuLineTest, MenuLineSkinNamingAMissingSectionPaintsMenuLine) {
 std::vector<std::uint8_t> Region(const RgbaImage& image, const RECT& r) {
   std::vector<std::uint8_t> pixels;
   for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) pixels.insert(pixels.end(), At(image, x, y), At(image, x, y) + 3);
+    for (int x = r.left; x < r.right; ++x) pixels.insert(pixels.end(), BytesAt(image, x, y), BytesAt(image, x, y) + 3);
   return pixels;
 }
 

@@ -26,12 +26,7 @@ namespace {
 
 using namespace lv;
 
-void Pump() {
-  for (int i = 0; i < 5; ++i) {
-    Application->ProcessMessages();
-    Sleep(10);
-  }
-}
+using engine_test::Pump;
 
 // A shown form with its provider, and a log of the messages that reached the
 // form's own procedure behind the router.

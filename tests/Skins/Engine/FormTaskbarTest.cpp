@@ -319,7 +319,7 @@ TEST_F(FormTaskbarTest, TheTaskbarsRequestsReachTheForm) {
 // ---- Blend on moving -----------------------------------------------------------------
 
 std::vector<int>* g_attributeAlphas = nullptr;
-BOOL WINAPI RecordAttributes(HWND, COLORREF, BYTE alpha, DWORD) {
+BOOL WINAPI RecordAttributeAlphas(HWND, COLORREF, BYTE alpha, DWORD) {
   if (g_attributeAlphas != nullptr) g_attributeAlphas->push_back(alpha);
   return TRUE;
 }
@@ -347,7 +347,7 @@ TEST_F(FormTaskbarTest, CaptionDragFadesTheFormToTheBlendValueAndBack) {
       {"not allowed for the form", 170, 12, false, {255, 255}, 255},
   };
   const BlendMoveLoop previousLoop = ReplaceBlendMoveLoop(&HoldTheCaption);
-  const SetLayeredWindowAttributesProc previous = ReplaceLayeredAttributes(&RecordAttributes);
+  const SetLayeredWindowAttributesProc previous = ReplaceLayeredAttributes(&RecordAttributeAlphas);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TacBlendOnMoving& blend = manager_.AnimEffects().BlendOnMoving;
@@ -397,9 +397,9 @@ void WriteFramePng(const LayeredFrame& f, const std::string& path) {
                           {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), std::uint8_t(p >> 24)});
   WritePng(picture, path);
 }
-std::vector<LayeredFrame> g_frames;
+std::vector<LayeredFrame> g_minimizeFrames;
 
-BOOL WINAPI RecordFrame(HWND window, HDC, POINT* place, SIZE* size, HDC source, POINT*, COLORREF,
+BOOL WINAPI RecordMinimizeFrame(HWND window, HDC, POINT* place, SIZE* size, HDC source, POINT*, COLORREF,
                         BLENDFUNCTION* blend, DWORD) {
   LayeredFrame frame;
   if (source != nullptr && size != nullptr && size->cx > 0 && size->cy > 0) {
@@ -417,13 +417,13 @@ BOOL WINAPI RecordFrame(HWND window, HDC, POINT* place, SIZE* size, HDC source, 
     frame.Place = *place;
   }
   if (size != nullptr) frame.Size = *size;
-  g_frames.push_back(frame);
+  g_minimizeFrames.push_back(frame);
   return TRUE;
 }
 
 std::vector<int> AlphasOf(HWND window) {
   std::vector<int> alphas;
-  for (const LayeredFrame& f : g_frames)
+  for (const LayeredFrame& f : g_minimizeFrames)
     if (f.Window == window) alphas.push_back(f.Alpha);
   return alphas;
 }
@@ -444,10 +444,10 @@ protected:
     savedServices_ = SkinWindowServices();
     RegisterTaskbarAnimations();
     hook_ = std::make_unique<TSkinApplicationHook>(manager_, *Application);
-    saved_ = ReplaceLayeredUpdate(&RecordFrame);
+    saved_ = ReplaceLayeredUpdate(&RecordMinimizeFrame);
     form_->Show();
     Application->ProcessMessages();
-    g_frames.clear();  // the show's own frames
+    g_minimizeFrames.clear();  // the show's own frames
   }
   void TearDown() override {
     ReplaceLayeredUpdate(saved_);
@@ -484,8 +484,8 @@ TEST_F(MinimizeTest, StillCoverShowsTheWindowWithItsShapeOverIt) {
   EXPECT_FALSE(PtInRegion(copied, 1, 1)) << "the rounded corner is cut off";
   EXPECT_TRUE(PtInRegion(copied, 200, 150));
   DeleteObject(copied);
-  ASSERT_EQ(g_frames.size(), 1u);
-  const LayeredFrame& frame = g_frames[0];
+  ASSERT_EQ(g_minimizeFrames.size(), 1u);
+  const LayeredFrame& frame = g_minimizeFrames[0];
   EXPECT_EQ(frame.Window, handle);
   EXPECT_EQ(frame.Alpha, 255);
   EXPECT_EQ(frame.Size.cx, 420);
@@ -516,7 +516,7 @@ TEST_F(MinimizeTest, AnimatedMinimizeAndRestoreStepTheImageAndLeaveTheFormAsItWa
   // the step that reaches alpha 0 draws nothing.
   EXPECT_EQ(AlphasOf(image), (std::vector<int>{255, 170, 85}));
   std::vector<LayeredFrame> steps;
-  for (const LayeredFrame& f : g_frames)
+  for (const LayeredFrame& f : g_minimizeFrames)
     if (f.Window == image && f.Alpha < 255) steps.push_back(f);
   ASSERT_EQ(steps.size(), 2u);
   // The first step: the image a quarter smaller, in the middle of a clear frame.
@@ -544,7 +544,7 @@ TEST_F(MinimizeTest, AnimatedMinimizeAndRestoreStepTheImageAndLeaveTheFormAsItWa
   EXPECT_FALSE(IsWindowVisible(image));
   EXPECT_EQ(provider_->FrameStateBits & (fsbMinimizing | fsbRestoring), 0u);
 
-  g_frames.clear();
+  g_minimizeFrames.clear();
   int restored = 0;
   Application->OnRestore = [&](TObject* sender) {
     EXPECT_EQ(sender, Application);
@@ -559,9 +559,9 @@ TEST_F(MinimizeTest, AnimatedMinimizeAndRestoreStepTheImageAndLeaveTheFormAsItWa
   EXPECT_EQ(restored, 1) << "the application's restore event";
   // Growing back; the last picture is the form whole at its place.
   EXPECT_EQ(AlphasOf(image), (std::vector<int>{85, 170, 255}));
-  ASSERT_FALSE(g_frames.empty());
-  EXPECT_EQ(g_frames.back().Place.x, start.left);
-  EXPECT_EQ(g_frames.back().Place.y, start.top);
+  ASSERT_FALSE(g_minimizeFrames.empty());
+  EXPECT_EQ(g_minimizeFrames.back().Place.x, start.left);
+  EXPECT_EQ(g_minimizeFrames.back().Place.y, start.top);
   EXPECT_FALSE(IsIconic(Window()));
   EXPECT_TRUE(IsWindowVisible(Window()));
   EXPECT_FALSE(Layered(Window()));
@@ -583,7 +583,7 @@ TEST_F(MinimizeTest, WithAnExtendedBorderTheBorderShrinksIntoTheTaskbarButton) {
   ASSERT_NE(border, nullptr);
   DwmStandIn dwm;  // composition off: the target is the application's button
   StandInTaskbar taskbar({0, 1560, 1920, 1600}, {GetDesktopWindow(), ApplicationTaskbarWindow()}, {false, false});
-  g_frames.clear();
+  g_minimizeFrames.clear();
   SysCommand(Application->Handle(), SC_MINIMIZE);
   TacMinTimer* timer = Timer();
   ASSERT_NE(timer, nullptr);
@@ -642,7 +642,7 @@ TEST_F(MinimizeTest, MaximizeFromTheTaskbarGrowsTheImageBackIntoAMaximizedForm) 
   ASSERT_NE(timer, nullptr);
   HWND image = timer->ImageWindow->Handle();
   ASSERT_TRUE(PumpUntil([&] { return timer->AtTaskbar() && !timer->Enabled(); }, 3000));
-  g_frames.clear();
+  g_minimizeFrames.clear();
   SysCommand(Window(), SC_MAXIMIZE);
   EXPECT_NE(provider_->FrameStateBits & fsbRestoring, 0u);
   ASSERT_TRUE(PumpUntil([&] { return !timer->Enabled() && (provider_->FrameStateBits & fsbRestoring) == 0; }, 3000));
@@ -686,7 +686,7 @@ TEST_F(MinimizeTest, WithoutTheAnimationTheFormMinimizesAndRestoresPlainly) {
   EXPECT_TRUE(IsWindowVisible(Window()));
   EXPECT_FALSE(Layered(Window()));
   EXPECT_EQ(provider_->AnimationTimer, nullptr);
-  EXPECT_TRUE(g_frames.empty());
+  EXPECT_TRUE(g_minimizeFrames.empty());
   EXPECT_FALSE(provider_->StartRestoreAnimation());
 }
 

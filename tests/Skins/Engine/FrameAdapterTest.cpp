@@ -24,14 +24,14 @@ namespace {
 
 using namespace lv;
 
-constexpr TColor Rgb(int r, int g, int b) { return TColor(r | (g << 8) | (b << 16)); }
-constexpr TColor kFrameColor = Rgb(0, 200, 0);
+constexpr TColor MakeColor(int r, int g, int b) { return TColor(r | (g << 8) | (b << 16)); }
+constexpr TColor kFrameColor = MakeColor(0, 200, 0);
 
 // Answers the skin's colour and background questions for an unskinned parent.
 class ParentAnswers : public TWindowHook {
 public:
   explicit ParentAnswers(TControl& parent) { Attach(&parent); }
-  TColor Color = Rgb(200, 0, 0);
+  TColor Color = MakeColor(200, 0, 0);
   LRESULT Complex = 0;
   LRESULT State = 0;  // the container state bits
 
@@ -62,7 +62,7 @@ public:
     bitmap_ = CreateCompatibleBitmap(screen, width, height);
     ReleaseDC(nullptr, screen);
     old_ = SelectObject(dc_, bitmap_);
-    Fill(Rgb(1, 2, 3));
+    Fill(MakeColor(1, 2, 3));
   }
   ~MemoryPicture() {
     SelectObject(dc_, old_);
@@ -233,13 +233,13 @@ TEST_F(FrameAdapterTest, ColourIsTheSectionsOrThePlainParentsItShowsThrough) {
     TColor expected;
   };
   const Case cases[] = {
-      {"opaque: the section colour whatever the parent says", 0, Rgb(200, 0, 0), Rgb(100, 50, 0)},
-      {"half through: no plain colour, the asker must look at the picture", 50, Rgb(200, 0, 0), KeyColor},
-      {"wholly through a plain parent: the parent's answer", 100, Rgb(10, 20, 30), Rgb(10, 20, 30)},
+      {"opaque: the section colour whatever the parent says", 0, MakeColor(200, 0, 0), MakeColor(100, 50, 0)},
+      {"half through: no plain colour, the asker must look at the picture", 50, MakeColor(200, 0, 0), KeyColor},
+      {"wholly through a plain parent: the parent's answer", 100, MakeColor(10, 20, 30), MakeColor(10, 20, 30)},
       {"wholly through a parent without a plain colour: its colour value", 100, KeyColor, TColor(0x8000000F)},
   };
   for (const Case& c : cases) {
-    PlainSection(Rgb(100, 50, 0), c.transparency);
+    PlainSection(MakeColor(100, 50, 0), c.transparency);
     parent.Color = c.parentAnswer;
     FrameCommand(SkinCmdSetNewSkin);
     EXPECT_EQ(TColor(SendSkinCommand(frame_->Handle(), SkinCmdGetColor)), c.expected) << c.name;
@@ -247,7 +247,7 @@ TEST_F(FrameAdapterTest, ColourIsTheSectionsOrThePlainParentsItShowsThrough) {
 }
 
 TEST_F(FrameAdapterTest, EraseSkipsWhileAnAnimationRunsAndPassesOnWhenNotShowing) {
-  PlainSection(Rgb(100, 50, 0), 0);
+  PlainSection(MakeColor(100, 50, 0), 0);
   auto* adapter = new TsFrameAdapter(frame_);
   FrameCommand(SkinCmdSetNewSkin);
   ASSERT_FALSE(adapter->SkinData->NeedsBackgroundCheck()) << "a plain section";
@@ -257,12 +257,12 @@ TEST_F(FrameAdapterTest, EraseSkipsWhileAnAnimationRunsAndPassesOnWhenNotShowing
   // the button).
   EXPECT_EQ(Erase(picture), 1);
   EXPECT_EQ(picture.At(100, 90), adapter->SkinData->GetBackgroundColor(0));
-  EXPECT_EQ(picture.At(100, 90), Rgb(100, 50, 0));
+  EXPECT_EQ(picture.At(100, 90), MakeColor(100, 50, 0));
 
-  picture.Fill(Rgb(1, 2, 3));
+  picture.Fill(MakeColor(1, 2, 3));
   SetSkinAnimationInProgress(true);
   EXPECT_EQ(Erase(picture), 0);
-  EXPECT_EQ(picture.At(100, 90), Rgb(1, 2, 3));
+  EXPECT_EQ(picture.At(100, 90), MakeColor(1, 2, 3));
   SetSkinAnimationInProgress(false);
 
   frame_->SetVisible(false);
@@ -271,7 +271,7 @@ TEST_F(FrameAdapterTest, EraseSkipsWhileAnAnimationRunsAndPassesOnWhenNotShowing
 }
 
 TEST_F(FrameAdapterTest, SkinRemovedAndSetAgain) {
-  PlainSection(Rgb(100, 50, 0), 0);
+  PlainSection(MakeColor(100, 50, 0), 0);
   new TsFrameAdapter(frame_);
   MemoryPicture picture(300, 180);
 
@@ -282,7 +282,7 @@ TEST_F(FrameAdapterTest, SkinRemovedAndSetAgain) {
 
   FrameCommand(SkinCmdSetNewSkin);
   Erase(picture);
-  EXPECT_EQ(picture.At(100, 90), Rgb(100, 50, 0));
+  EXPECT_EQ(picture.At(100, 90), MakeColor(100, 50, 0));
 }
 
 // The frame's popup menus are drawn by the skin (the program's set-up of
@@ -355,7 +355,7 @@ TEST_F(FrameAdapterTest, NoRepaintAfterAnUpdateWhileItLaysOutItsChildren) {
 TEST_F(FrameAdapterTest, AFrameReachingOutOfItsParentIsHalfVisible) {
   ParentAnswers parent(*panel_);
   parent.Complex = 1;  // the frame's background depends on the parent's
-  PlainSection(Rgb(100, 50, 0), 50);
+  PlainSection(MakeColor(100, 50, 0), 50);
   auto* adapter = new TsFrameAdapter(frame_);
   FrameCommand(SkinCmdSetNewSkin);
   ASSERT_TRUE(adapter->SkinData->NeedsParentRefresh());
@@ -403,7 +403,7 @@ TEST_F(FrameAdapterTest, PaintedWithEachSkin) {
     // A point inside the frame, away from its border and its button.
     const int x = frame.left + 60 - bounds.left, y = frame.top + 60 - bounds.top;
     const std::uint8_t* p = &picture.pixels[(size_t(y) * size_t(picture.width) + size_t(x)) * 4];
-    const TColor shown = Rgb(p[0], p[1], p[2]);
+    const TColor shown = MakeColor(p[0], p[1], p[2]);
     EXPECT_NE(shown, kFrameColor) << skin;
     if (!adapter->SkinData->NeedsBackgroundCheck()) {
       EXPECT_EQ(shown, adapter->SkinData->GetBackgroundColor(0)) << skin;

@@ -3,6 +3,7 @@
 #include "DarkSkinCopy.h"
 #include "FramePaint.h"
 #include "Forms.h"
+#include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
 #include "SystemMenu.h"
 #include "TestFolders.h"
@@ -24,24 +25,7 @@ namespace {
 
 using namespace lv;
 
-struct Shown {
-  HWND window;
-  SIZE size;
-  std::uint8_t alpha;
-  Bitmap32 picture;
-};
-std::vector<Shown>* gShown = nullptr;
-
-// Only the glow windows' pictures are kept (an extended border shows its own).
-BOOL WINAPI RecordLayered(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
-                          DWORD) {
-  wchar_t name[32] = {};
-  GetClassNameW(window, name, 32);
-  if (gShown != nullptr && size != nullptr && std::wstring(name) == L"LvGlowWindow")
-    gShown->push_back({window, *size, blend != nullptr ? blend->SourceConstantAlpha : std::uint8_t(255),
-                       CopyFromDC(source, 0, 0, size->cx, size->cy)});
-  return TRUE;
-}
+using engine_test::TShownPicture;
 
 // The dark skin with a glow for buttons: one 24 x 24 image of its button
 // border (margins 6) with its mask image below.
@@ -60,20 +44,20 @@ protected:
     manager_.SetSkinDirectory(dir.string());
     manager_.SetSkinName("Glowing");
     ASSERT_EQ(manager_.SkinName(), "Glowing");
-    gShown = &shown_;
-    saved_ = ReplaceLayeredUpdate(RecordLayered);
+    engine_test::gShownPictures = &shown_;
+    saved_ = ReplaceLayeredUpdate(engine_test::RecordGlowPictures);
   }
   void TearDown() override {
     CloseAllGlows();
     ReplaceLayeredUpdate(saved_);
-    gShown = nullptr;
+    engine_test::gShownPictures = nullptr;
   }
   int Open(RECT control, RECT visible, HWND parent = nullptr, const char* section = "BUTTON") {
     return OpenGlowWindow(control, visible, section, "GLOW", 2, 255, parent, &manager_);
   }
 
   TsSkinManager manager_;
-  std::vector<Shown> shown_;
+  std::vector<TShownPicture> shown_;
   UpdateLayeredWindowProc saved_ = nullptr;
 };
 
@@ -99,11 +83,11 @@ TEST_F(GlowWindowsTest, AGlowSurroundsItsControlByTheMaskMarginsLessItsMargin) {
     GetWindowRect(window, &r);
     EXPECT_TRUE(EqualRect(&r, &c.window)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_EQ(shown_[0].window, window);
-    EXPECT_EQ(shown_[0].size.cx, c.window.right - c.window.left);
-    EXPECT_EQ(shown_[0].size.cy, c.window.bottom - c.window.top);
+    EXPECT_EQ(shown_[0].Window, window);
+    EXPECT_EQ(shown_[0].Size.cx, c.window.right - c.window.left);
+    EXPECT_EQ(shown_[0].Size.cy, c.window.bottom - c.window.top);
     // The halo shows at the edges and lets the mouse through.
-    const Bitmap32& picture = shown_[0].picture;
+    const Bitmap32& picture = shown_[0].Picture;
     EXPECT_TRUE(std::any_of(picture.Data(), picture.Data() + picture.PixelCount(),
                             [](std::uint32_t p) { return PixelA(p) != 0; }));
     EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
@@ -136,7 +120,7 @@ TEST_F(GlowWindowsTest, NoGlowWithoutItsMaskOrLayeredWindows) {
   EXPECT_EQ(Open(control, all, nullptr, "EDIT"), -1);
   ReplaceLayeredUpdate(nullptr);
   EXPECT_EQ(Open(control, all), -1);
-  ReplaceLayeredUpdate(RecordLayered);
+  ReplaceLayeredUpdate(engine_test::RecordGlowPictures);
   EXPECT_TRUE(shown_.empty());
 }
 
@@ -170,8 +154,8 @@ TEST_F(GlowWindowsTest, AHotCloseButtonGlowsWithTheSkinsGlowPicture) {
   StartTitleButtonGlow(close, 1, 10, nullptr, provider, true);
   ASSERT_NE(close.GlowTimer, nullptr);
   ASSERT_EQ(shown_.size(), 1u);
-  EXPECT_EQ(shown_[0].size.cx, 40);
-  EXPECT_EQ(shown_[0].size.cy, 30);
+  EXPECT_EQ(shown_[0].Size.cx, 40);
+  EXPECT_EQ(shown_[0].Size.cy, 30);
   RECT glow, frame;
   GetWindowRect(close.GlowTimer->GlowWindow(), &glow);
   GetWindowRect(form->Handle(), &frame);
@@ -182,8 +166,8 @@ TEST_F(GlowWindowsTest, AHotCloseButtonGlowsWithTheSkinsGlowPicture) {
   StartTitleButtonGlow(close, 2, 1, nullptr, provider, true);
   close.GlowTimer->GlowTick();
   ASSERT_EQ(shown_.size(), 2u);
-  EXPECT_EQ(shown_[1].alpha, 255);
-  EXPECT_EQ(shown_[1].size.cx, close.Rect.right - close.Rect.left);  // the button's own picture now
+  EXPECT_EQ(shown_[1].Alpha, 255);
+  EXPECT_EQ(shown_[1].Size.cx, close.Rect.right - close.Rect.left);  // the button's own picture now
   TacSBAnimation::ManualTicks = false;
   form.reset();  // frees the provider and with it the fade
 }

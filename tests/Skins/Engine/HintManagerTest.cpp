@@ -26,21 +26,12 @@ using namespace lv;
 const std::string kHintText = "\xE5\xBC\x80\xE5\xA7\x8B\xE8\xBD\xAC\xE6\x8D\xA2\xE9\x80\x89\xE4\xB8\xAD\xE7\x9A\x84"
                               "\xE4\xBB\xBB\xE5\x8A\xA1 (MP4)";
 
-struct Shown {
-  SIZE size;
-  BYTE alpha;
-  Bitmap32 picture;
-};
-std::vector<Shown>* gShown = nullptr;
+using engine_test::TShownPicture;
 
 // Keeps what the hint windows hand to the system (no compositor shows it here).
-BOOL WINAPI RecordLayered(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
-                          DWORD) {
-  wchar_t name[32] = {};
-  GetClassNameW(window, name, 32);
-  if (gShown != nullptr && size != nullptr && std::wstring(name) == L"TsCustomHintWindow")
-    gShown->push_back({*size, blend != nullptr ? blend->SourceConstantAlpha : BYTE(255),
-                       CopyFromDC(source, 0, 0, size->cx, size->cy)});
+BOOL WINAPI RecordHintPictures(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF,
+                               BLENDFUNCTION* blend, DWORD) {
+  engine_test::KeepShownPicture(L"TsCustomHintWindow", window, size, source, blend);
   return TRUE;
 }
 
@@ -63,8 +54,8 @@ void SaveOverWhite(const Bitmap32& picture, const std::string& name) {
 class HintManagerTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    gShown = &shown_;
-    saved_ = ReplaceLayeredUpdate(RecordLayered);
+    engine_test::gShownPictures = &shown_;
+    saved_ = ReplaceLayeredUpdate(RecordHintPictures);
     manager_ = std::make_unique<TsHintManager>(nullptr);
     manager_->Animated = false;
   }
@@ -72,7 +63,7 @@ protected:
     window_.reset();
     manager_.reset();
     ReplaceLayeredUpdate(saved_);
-    gShown = nullptr;
+    engine_test::gShownPictures = nullptr;
   }
   // A hint window of the manager's style showing text, pointed at (x, y).
   TsCustomHintWindow* Show(int x, int y, const std::string& text = kHintText) {
@@ -88,7 +79,7 @@ protected:
     manager_->ApplyHintPreset();
   }
 
-  std::vector<Shown> shown_;
+  std::vector<TShownPicture> shown_;
   UpdateLayeredWindowProc saved_ = nullptr;
   std::unique_ptr<TsHintManager> manager_;
   std::unique_ptr<THintWindow> window_;
@@ -117,13 +108,13 @@ TEST_F(HintManagerTest, EachShapeIsShownWithItsShadowAndWholeChineseText) {
     EXPECT_TRUE(IsWindowVisible(hint->Handle()));
     EXPECT_EQ(hint->Caption(), kHintText);
     ASSERT_EQ(shown_.size(), 1u);
-    const Bitmap32& picture = shown_.back().picture;
+    const Bitmap32& picture = shown_.back().Picture;
     RECT bounds{};
     GetWindowRect(hint->Handle(), &bounds);
     const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
     ASSERT_EQ(picture.Width(), w);
     ASSERT_EQ(picture.Height(), h);
-    EXPECT_EQ(shown_.back().alpha, HintAlpha(manager_->HintKind.Transparency));
+    EXPECT_EQ(shown_.back().Alpha, HintAlpha(manager_->HintKind.Transparency));
     SaveOverWhite(picture, std::string("hint-") + c.name);
 
     const THintLook& look = manager_->HintKind;
@@ -169,14 +160,14 @@ TEST_F(HintManagerTest, FadesInOnceToTheHintsAlpha) {
   TsCustomHintWindow* hint = Show(200, 200);
   ASSERT_NE(hint, nullptr);
   ASSERT_EQ(shown_.size(), 32u);
-  EXPECT_EQ(shown_.front().alpha, 0);
-  for (size_t i = 1; i < shown_.size(); ++i) EXPECT_GE(shown_[i].alpha, shown_[i - 1].alpha);
-  EXPECT_EQ(shown_.back().alpha, HintAlpha(5));
+  EXPECT_EQ(shown_.front().Alpha, 0);
+  for (size_t i = 1; i < shown_.size(); ++i) EXPECT_GE(shown_[i].Alpha, shown_[i - 1].Alpha);
+  EXPECT_EQ(shown_.back().Alpha, HintAlpha(5));
   // A new text while the hint shows: straight to the hint's alpha.
   shown_.clear();
   hint->ActivateHint(hint->CalcHintRect(0, "second", nullptr), "second");
   ASSERT_EQ(shown_.size(), 1u);
-  EXPECT_EQ(shown_.back().alpha, HintAlpha(5));
+  EXPECT_EQ(shown_.back().Alpha, HintAlpha(5));
 }
 
 TEST_F(HintManagerTest, NearTheMonitorsEdgesTheHintTurnsItsTail) {
@@ -239,7 +230,7 @@ TEST_F(HintManagerTest, TaggedTextsAreMeasuredAndWrittenAsTheyAreLaidOut) {
   TsCustomHintWindow* hint = Show(300, 300, tagged);
   ASSERT_NE(hint, nullptr);
   ASSERT_EQ(shown_.size(), 1u);
-  const Bitmap32& picture = shown_.back().picture;
+  const Bitmap32& picture = shown_.back().Picture;
   SaveOverWhite(picture, "hint-tagged");
   // Two lines, the second in big red letters, all of it inside the window's
   // text area; no tag is written as text.
@@ -276,7 +267,7 @@ TEST_F(HintManagerTest, AFrameHandedOverIsShownOnceInPlaceOfTheText) {
   ASSERT_NE(hint, nullptr);
   EXPECT_EQ(HintFrame(), nullptr);
   ASSERT_EQ(shown_.size(), 1u);
-  const Bitmap32& picture = shown_.back().picture;
+  const Bitmap32& picture = shown_.back().Picture;
   SaveOverWhite(picture, "hint-frame");
   const int s = manager_->HintKind.ShadowOffset;
   EXPECT_EQ(picture.Width(), 120 + s);
@@ -299,7 +290,7 @@ TEST_F(HintManagerTest, AFrameHandedOverIsShownOnceInPlaceOfTheText) {
   shown_.clear();
   hint->ActivateHint(hint->CalcHintRect(0, kHintText, nullptr), kHintText);
   ASSERT_EQ(shown_.size(), 1u);
-  EXPECT_NE(shown_.back().picture.Width(), 120 + s);
+  EXPECT_NE(shown_.back().Picture.Width(), 120 + s);
 
   // A frame far larger than any screen: the hint is as large as a hint may
   // be, drawn in bounded memory, and the frame is freed all the same.
@@ -310,7 +301,7 @@ TEST_F(HintManagerTest, AFrameHandedOverIsShownOnceInPlaceOfTheText) {
   hint->ActivateHint(hint->CalcHintRect(0, "text", nullptr), "text");
   EXPECT_EQ(HintFrame(), nullptr);
   ASSERT_EQ(shown_.size(), 1u);
-  EXPECT_EQ(shown_.back().size.cx, kHintMaxExtent);
+  EXPECT_EQ(shown_.back().Size.cx, kHintMaxExtent);
 }
 
 TEST_F(HintManagerTest, WithoutLayeredWindowsTheHintIsPaintedOverTheScreen) {
@@ -358,7 +349,7 @@ TEST_F(HintManagerTest, FromTheSkinTheHintTakesTheSectionsLookAndNoShadowOfItsOw
   TsCustomHintWindow* hint = Show(300, 300);
   ASSERT_NE(hint, nullptr);
   ASSERT_EQ(shown_.size(), 1u);
-  const Bitmap32& picture = shown_.back().picture;
+  const Bitmap32& picture = shown_.back().Picture;
   SaveOverWhite(picture, "hint-from-skin");
   // The section's dark colour fills the body and its light font colour writes
   // the text; the system's drop shadow stands in for the hint's own.
@@ -392,7 +383,7 @@ TEST_F(HintManagerTest, FromTheSkinTheHintsWindowIsCutToItsPicturesShape) {
   TsCustomHintWindow* hint = Show(300, 300);
   ASSERT_NE(hint, nullptr);
   ASSERT_EQ(shown_.size(), 1u);
-  const Bitmap32& picture = shown_.back().picture;
+  const Bitmap32& picture = shown_.back().Picture;
   SaveOverWhite(picture, "hint-from-skin-rounded");
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   ASSERT_NE(GetWindowRgn(hint->Handle(), region), ERROR) << "no region";
@@ -436,7 +427,7 @@ TEST_F(HintManagerTest, UnderASkinAFrameIsDrawnWholeFromTheBodysCorner) {
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(HintFrame(), nullptr);
     ASSERT_EQ(shown_.size(), 1u);
-    const Bitmap32& picture = shown_.back().picture;
+    const Bitmap32& picture = shown_.back().Picture;
     SaveOverWhite(picture, fromSkin ? "hint-frame-skin" : "hint-frame-skinned-program");
     const auto red = [&](int x, int y) {
       const std::uint32_t p = picture.Pixel(x, y);

@@ -40,17 +40,14 @@ using namespace lv;
 
 constexpr std::uint32_t kDarkMdiArea = 0x1A1A1A;  // the dark skin's MDIAREA colour
 
-std::uint32_t PixelAt(const RgbaImage& image, int x, int y) {
-  const std::uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
-  return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
-}
+using engine_test::RgbAt;
 
 // How many pixels of the rectangle (window coordinates) have the colour.
 int PixelsOf(const RgbaImage& image, const RECT& r, std::uint32_t colour) {
   int count = 0;
   for (int y = std::max(0L, r.top); y < std::min<long>(image.height, r.bottom); ++y)
     for (int x = std::max(0L, r.left); x < std::min<long>(image.width, r.right); ++x)
-      if (PixelAt(image, x, y) == colour) ++count;
+      if (RgbAt(image, x, y) == colour) ++count;
   return count;
 }
 
@@ -199,7 +196,7 @@ TEST_F(MdiFormTest, TilingAndCascadingRepaintTheFormAndLeaveTheAreaSkinned) {
         HWND under = WindowFromPoint(screen);
         if (under != Client()) continue;
         ++free;
-        if (PixelAt(shot, x, y) == kDarkMdiArea) ++dark;
+        if (RgbAt(shot, x, y) == kDarkMdiArea) ++dark;
       }
     if (name == "cascade") {
       EXPECT_GT(free, 0);  // tiled children cover it all
@@ -666,7 +663,7 @@ TEST_F(MdiFormTest, AMaximisedChildsIconStartsTheParentsMenuLine) {
     Line line;
     for (int y = std::max(0, bottom - side - 3); y < bottom; ++y)
       for (int x = 0; x < std::min(shot.width, 200); ++x) {
-        const std::uint32_t pixel = PixelAt(shot, x, y);
+        const std::uint32_t pixel = RgbAt(shot, x, y);
         if (pixel == 0xFF0000) {
           ++line.red;
           line.iconRight = std::max(line.iconRight, x + 1);
@@ -936,7 +933,7 @@ TEST_F(MdiFormTest, CascadedChildrenAreEachShapedToTheirNewSize) {
   GetWindowRect(Client(), &client);
   GetWindowRect(frame_->Handle(), &frame);
   const int row = client.top - frame.top - GetSystemMetrics(SM_CYMENU) / 2;
-  const std::uint32_t background = PixelAt(shot, shot.width / 2, row);
+  const std::uint32_t background = RgbAt(shot, shot.width / 2, row);
   const RECT lineEnd{shot.width - 130, row - 4, shot.width - 8, row + 5};
   EXPECT_EQ(PixelsOf(shot, lineEnd, background), (lineEnd.right - lineEnd.left) * (lineEnd.bottom - lineEnd.top));
   for (TForm* child : children_) {
@@ -1068,8 +1065,8 @@ TEST_F(MdiFormTest, TheCornerBetweenTheClientsBarsShowsTheAreaBehindIt) {
   const int left = vertical.left - frame.left, top = horizontal.top - frame.top;
   int differ = 0;
   for (int y = top; y < top + 4; ++y)
-    for (int x = left; x < left + 4; ++x) differ += PixelAt(barred, x, y) != PixelAt(plain, x, y) ? 1 : 0;
-  EXPECT_EQ(differ, 0) << std::hex << PixelAt(barred, left, top) << " where the area shows " << PixelAt(plain, left, top);
+    for (int x = left; x < left + 4; ++x) differ += RgbAt(barred, x, y) != RgbAt(plain, x, y) ? 1 : 0;
+  EXPECT_EQ(differ, 0) << std::hex << RgbAt(barred, left, top) << " where the area shows " << RgbAt(plain, left, top);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace {
 
 using namespace lv;
 
-constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
+constexpr COLORREF kRedRef = RGB(255, 0, 0), kBlueRef = RGB(0, 0, 255);
 
 // A 16 x 16 image of one colour.
 HBITMAP SolidImage(COLORREF color) {
@@ -54,7 +54,7 @@ protected:
     ASSERT_NE(bar_, nullptr);
     SendMessageW(bar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     images_ = ImageList_Create(16, 16, ILC_COLOR32, 2, 0);
-    for (COLORREF color : {kRed, kBlue}) {
+    for (COLORREF color : {kRedRef, kBlueRef}) {
       HBITMAP image = SolidImage(color);
       ImageList_Add(images_, image, nullptr);
       DeleteObject(image);
@@ -111,7 +111,7 @@ protected:
 };
 
 // Pixels of the rectangle whose colour is within 24 of color per channel.
-int CountNear(const Bitmap32& picture, const RECT& r, COLORREF color) {
+int CountNearColorRef(const Bitmap32& picture, const RECT& r, COLORREF color) {
   int count = 0;
   for (int y = r.top; y < r.bottom; ++y)
     for (int x = r.left; x < r.right; ++x) {
@@ -156,24 +156,24 @@ TEST_F(NativeToolBarTest, ButtonsPaintFromTheSkinWithTheirImagesInEachState) {
   const RECT first = Item(0);
   const TToolButtonLayout layout =
       LayOutToolButton({int(first.right - first.left), int(first.bottom - first.top), iconWidth, iconHeight, 0, 0, 0});
-  EXPECT_GE(CountNear(picture, first, kRed), 16 * 16 - 8);
-  const POINT red = FirstNear(picture, first, kRed);
+  EXPECT_GE(CountNearColorRef(picture, first, kRedRef), 16 * 16 - 8);
+  const POINT red = FirstNear(picture, first, kRedRef);
   EXPECT_EQ(red.x, first.left + layout.ImageX);
   EXPECT_EQ(red.y, first.top + layout.ImageY);
   // Its caption is written in the bar's light font colour below the image.
   const TsGeneralData& bar = manager_.SectionTable()[size_t(handler_->SkinData->SectionIndex)];
   const RECT caption{first.left, first.top + layout.Text.Top, first.right, first.bottom};
-  EXPECT_GT(CountNear(picture, caption, bar.FontColor[0]), 4);
+  EXPECT_GT(CountNearColorRef(picture, caption, bar.FontColor[0]), 4);
 
   // The pressed button's image sits one pixel further right and down.
   const RECT pressed = Item(3);
-  const POINT blue = FirstNear(picture, pressed, kBlue);
+  const POINT blue = FirstNear(picture, pressed, kBlueRef);
   EXPECT_EQ(blue.x, pressed.left + layout.ImageX + 1);
   EXPECT_EQ(blue.y, pressed.top + layout.ImageY + 1);
 
   // The disabled one is faded toward the background: no pure blue left.
   const RECT disabled = Item(2);
-  EXPECT_EQ(CountNear(picture, disabled, kBlue), 0);
+  EXPECT_EQ(CountNearColorRef(picture, disabled, kBlueRef), 0);
   int bluish = 0;
   for (int y = disabled.top; y < disabled.bottom; ++y)
     for (int x = disabled.left; x < disabled.right; ++x) {
@@ -184,7 +184,7 @@ TEST_F(NativeToolBarTest, ButtonsPaintFromTheSkinWithTheirImagesInEachState) {
 
   // The image-less drop-down shows no image of the list.
   const RECT drop = Item(4);
-  EXPECT_EQ(CountNear(picture, drop, kRed) + CountNear(picture, drop, kBlue), 0);
+  EXPECT_EQ(CountNearColorRef(picture, drop, kRedRef) + CountNearColorRef(picture, drop, kBlueRef), 0);
 
   // Around the buttons lies the bar's skinned background, not the system's face.
   RECT client{};
@@ -219,7 +219,7 @@ TEST_F(NativeToolBarTest, UnskinnedWithoutHandlerAndAfterItGoes) {
   DetachMessageHook(bar_, true, false, handler);
   // The bar paints itself again, the first image included.
   const Bitmap32 picture = Print();
-  EXPECT_GE(CountNear(picture, Item(0), kRed), 16 * 16 - 8);
+  EXPECT_GE(CountNearColorRef(picture, Item(0), kRedRef), 16 * 16 - 8);
   EXPECT_EQ(GetPropW(bar_, L"ACSBSC"), nullptr);
 }
 

@@ -69,7 +69,7 @@ void SavePng(const Bitmap32& bitmap, const std::string& name) {
   WritePng(image, "shots/" + name + ".png");
 }
 
-constexpr std::uint32_t Rgb(std::uint32_t p) { return p & 0xFFFFFFu; }
+using engine_test::Rgb;
 
 int KeyColourPixels(const Bitmap32& b) {
   int n = 0;
@@ -79,7 +79,7 @@ int KeyColourPixels(const Bitmap32& b) {
 }
 
 // Pixels of rect in a that differ from b at the same place of b's origin.
-int DifferingPixels(const Bitmap32& a, const PixelRect& rect, const Bitmap32& b) {
+int DifferingPixelsIn(const Bitmap32& a, const PixelRect& rect, const Bitmap32& b) {
   int n = 0;
   for (int y = rect.Top; y < rect.Bottom; ++y)
     for (int x = rect.Left; x < rect.Right; ++x) n += Rgb(a.Pixel(x, y)) != Rgb(b.Pixel(x - rect.Left, y - rect.Top));
@@ -203,7 +203,7 @@ TEST_P(TabControlSkinsTest, RowsPaintFrameAndEveryTabFromTheSkin) {
     const RECT item = ItemRect(tab, i);
     const PixelRect middle{item.left + 4, item.top + 3, item.right - 4, item.bottom - 3};
     const Bitmap32 aloneMiddle = SectionAlone(manager_, "TABTOP", middle, isSelected ? 2 : 0, tab);
-    EXPECT_GT(DifferingPixels(shot, middle, aloneMiddle), 10) << "tab " << i << " shows no caption";
+    EXPECT_GT(DifferingPixelsIn(shot, middle, aloneMiddle), 10) << "tab " << i << " shows no caption";
   }
 }
 
@@ -468,10 +468,10 @@ TEST_F(PanelHandlersTest, PanelTakesItsSectionByBevelsAndWritesItsCaption) {
   const Bitmap32 alone = SectionAlone(manager_, "PANEL", PixelRect{0, 0, 200, 80}, 0, panel->Handle());
   EXPECT_EQ(Rgb(shot.Pixel(10, 10)), Rgb(alone.Pixel(10, 10)));
   // The caption lies in the middle, not cut at the panel's sides.
-  EXPECT_GT(DifferingPixels(shot, PixelRect{40, 30, 160, 50}, SectionAlone(manager_, "PANEL", {40, 30, 160, 50}, 0,
+  EXPECT_GT(DifferingPixelsIn(shot, PixelRect{40, 30, 160, 50}, SectionAlone(manager_, "PANEL", {40, 30, 160, 50}, 0,
                                                                           panel->Handle())),
             20);
-  EXPECT_EQ(DifferingPixels(shot, PixelRect{0, 30, 8, 50}, SectionAlone(manager_, "PANEL", {0, 30, 8, 50}, 0,
+  EXPECT_EQ(DifferingPixelsIn(shot, PixelRect{0, 30, 8, 50}, SectionAlone(manager_, "PANEL", {0, 30, 8, 50}, 0,
                                                                        panel->Handle())),
             0);
 }

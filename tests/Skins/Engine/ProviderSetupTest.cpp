@@ -228,7 +228,7 @@ TEST_F(ProviderSetupTest, AWheelMessageTheFormLeftAloneStaysUnhandled) {
 }
 
 BYTE gAttributeAlpha = 0;
-BOOL WINAPI RecordAttributes(HWND, COLORREF, BYTE alpha, DWORD) {
+BOOL WINAPI KeepLastAttributeAlpha(HWND, COLORREF, BYTE alpha, DWORD) {
   gAttributeAlpha = alpha;
   return TRUE;
 }
@@ -236,7 +236,7 @@ BOOL WINAPI RecordAttributes(HWND, COLORREF, BYTE alpha, DWORD) {
 TEST_F(ProviderSetupTest, ALayeredAnimationStartsWithAnInvisibleWindowAndEndsUnlayered) {
   HWND window = form_->Handle();
   form_->Show();
-  const SetLayeredWindowAttributesProc previous = ReplaceLayeredAttributes(&RecordAttributes);
+  const SetLayeredWindowAttributesProc previous = ReplaceLayeredAttributes(&KeepLastAttributeAlpha);
   EXPECT_TRUE(PrepareLayeredAnimation(window, true));
   EXPECT_NE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
   EXPECT_EQ(gAttributeAlpha, 1);

@@ -297,16 +297,16 @@ TEST_F(SkinnedFormTest, ShowAnimationThatCannotCoverStillShowsTheForm) {
 
 
 // What the layered-window function was handed.
-struct LayeredCall {
+struct AppearLayeredCall {
   SIZE Size{};
   BYTE Alpha = 0;
   DWORD CentreAlpha = 0;  // of the bitmap handed over
 };
-std::vector<LayeredCall> g_layeredCalls;
+std::vector<AppearLayeredCall> g_layeredCalls;
 
 BOOL WINAPI RecordLayeredUpdate(HWND, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
                                 DWORD) {
-  LayeredCall call;
+  AppearLayeredCall call;
   if (size != nullptr) call.Size = *size;
   if (blend != nullptr) call.Alpha = blend->SourceConstantAlpha;
   if (source != nullptr && size != nullptr) {

@@ -433,7 +433,7 @@ struct TRgb {
   int R, G, B;
 };
 
-TRgb PixelAt(const RgbaImage& image, int x, int y) {
+TRgb ColorAt(const RgbaImage& image, int x, int y) {
   const std::uint8_t* p = &image.pixels[(size_t(y) * image.width + x) * 4];
   return {p[0], p[1], p[2]};
 }
@@ -483,17 +483,17 @@ TEST(ScrollWndPaintTest, BarsArePaintedFromEachSkin) {
       int keyPixels = 0, differing = 0, total = 0;
       for (int y = bar.top; y < bar.bottom; ++y) {
         for (int x = bar.left; x < bar.right; ++x) {
-          const TRgb p = PixelAt(shot, x, y);
+          const TRgb p = ColorAt(shot, x, y);
           keyPixels += p.R == 255 && p.G == 0 && p.B == 255 ? 1 : 0;
-          differing += SameColor(p, PixelAt(plainShot, x, y)) ? 0 : 1;
+          differing += SameColor(p, ColorAt(plainShot, x, y)) ? 0 : 1;
           ++total;
         }
       }
       EXPECT_EQ(keyPixels, 0);
       EXPECT_GT(differing, total / 4) << "the bar looks like the system's";
       const int middle = (bar.left + bar.right) / 2;
-      const TRgb thumb = PixelAt(shot, middle, thumbStart + thumbLength / 2);
-      const TRgb track = PixelAt(shot, middle, (thumbStart + thumbLength + bar.bottom) / 2);
+      const TRgb thumb = ColorAt(shot, middle, thumbStart + thumbLength / 2);
+      const TRgb track = ColorAt(shot, middle, (thumbStart + thumbLength + bar.bottom) / 2);
       EXPECT_FALSE(SameColor(thumb, track)) << "no thumb on the track";
     }
 

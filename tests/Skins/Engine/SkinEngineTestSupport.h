@@ -104,6 +104,48 @@ inline TLayeredFrame CaptureLayeredFrame(HWND window, const SIZE* size, HDC sour
   return frame;
 }
 
+// Where RecordLayeredFrames keeps every picture while a test records
+// (nullptr: it keeps none).
+inline std::vector<TLayeredFrame>* gLayeredFrames = nullptr;
+
+// A stand-in for the layered-window function that keeps every picture.
+inline BOOL WINAPI RecordLayeredFrames(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF,
+                                       BLENDFUNCTION* blend, DWORD) {
+  if (gLayeredFrames != nullptr) gLayeredFrames->push_back(CaptureLayeredFrame(window, size, source, blend));
+  return TRUE;
+}
+
+// What a layered window of one class was given to show.
+struct TShownPicture {
+  HWND Window = nullptr;
+  SIZE Size{};
+  std::uint8_t Alpha = 255;  // the constant alpha
+  lv::Bitmap32 Picture;      // premultiplied, as handed over
+};
+
+// Where KeepShownPicture keeps the pictures while a test records (nullptr:
+// it keeps none).
+inline std::vector<TShownPicture>* gShownPictures = nullptr;
+
+// Keeps the picture of one layered update when its window is of the class
+// windowClass.
+inline void KeepShownPicture(const wchar_t* windowClass, HWND window, const SIZE* size, HDC source,
+                             const BLENDFUNCTION* blend) {
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, 32);
+  if (gShownPictures == nullptr || size == nullptr || std::wstring(name) != windowClass) return;
+  gShownPictures->push_back({window, *size, blend != nullptr ? blend->SourceConstantAlpha : std::uint8_t(255),
+                             lv::CopyFromDC(source, 0, 0, size->cx, size->cy)});
+}
+
+// A stand-in for the layered-window function that keeps only the glow
+// windows' pictures (an extended border shows its own).
+inline BOOL WINAPI RecordGlowPictures(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF,
+                                      BLENDFUNCTION* blend, DWORD) {
+  KeepShownPicture(L"LvGlowWindow", window, size, source, blend);
+  return TRUE;
+}
+
 // The window's top-left width x height as WM_PRINT draws it, frame included.
 inline lv::Bitmap32 PrintedPicture(HWND window, int width, int height) {
   HDC screen = GetDC(nullptr);
@@ -143,10 +185,64 @@ inline std::uint32_t AverageColour(const lv::Bitmap32& picture, const RECT& r) {
   return std::uint32_t(sum[0] / n) | std::uint32_t(sum[1] / n) << 8 | std::uint32_t(sum[2] / n) << 16;
 }
 
+// The colour (0xRRGGBB) of a pixel of a captured picture.
+inline std::uint32_t RgbAt(const lv::RgbaImage& image, int x, int y) {
+  const std::uint8_t* p = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+  return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+}
+
+// A pixel's colour without its alpha.
+constexpr std::uint32_t Rgb(std::uint32_t pixel) { return pixel & 0xFFFFFFu; }
+
+// Two colours within a tolerance, per channel.
+inline bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+  for (int shift : {0, 8, 16}) {
+    const int x = int((a >> shift) & 0xFF), y = int((b >> shift) & 0xFF);
+    if ((x > y ? x - y : y - x) > tolerance) return false;
+  }
+  return true;
+}
+
+// The mean brightness (0..255) of a rectangle of a captured picture; -1 for
+// an empty rectangle.
+inline int MeanLuma(const lv::RgbaImage& image, const RECT& r) {
+  long sum = 0, count = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x, ++count) {
+      const std::uint8_t* p = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+      sum += (p[0] * 3 + p[1] * 6 + p[2]) / 10;
+    }
+  return count != 0 ? int(sum / count) : -1;
+}
+
+// The colours the tool bar tests paint their glyphs in (0x00BBGGRR).
+constexpr lv::TColor kRed = 0x0000FF, kBlue = 0xFF0000;
+
+// The window procedure of a bare host window: the system's default.
+inline LRESULT CALLBACK HostProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(window, msg, wParam, lParam);
+}
+
 // Runs the application's messages that many times, 10 ms apart.
 inline void PumpRounds(int rounds) {
   for (int i = 0; i < rounds; ++i) {
     if (lv::Application != nullptr) lv::Application->ProcessMessages();
+    Sleep(10);
+  }
+}
+
+// The usual wait of a window test for what was posted, timed or invalidated.
+inline void Pump() { PumpRounds(5); }
+
+// Dispatches the thread's messages that many times, 10 ms apart, straight
+// to their windows (past the application's own handling of them).
+inline void DispatchRounds(int rounds) {
+  for (int i = 0; i < rounds; ++i) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
     Sleep(10);
   }
 }

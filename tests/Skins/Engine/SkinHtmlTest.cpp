@@ -15,14 +15,14 @@ namespace {
 
 using namespace lv;
 
-constexpr int kWidth = 640, kHeight = 320;
+constexpr int kCanvasWidth = 640, kCanvasHeight = 320;
 
 // A white bitmap whose canvas writes in 9-point Tahoma, black.
 void PrepareCanvas(TBitmap& bitmap) {
-  bitmap.SetSize(kWidth, kHeight);
+  bitmap.SetSize(kCanvasWidth, kCanvasHeight);
   TCanvas& canvas = bitmap.Canvas();
   canvas.Brush().SetColor(clWhite);
-  canvas.FillRect({0, 0, kWidth, kHeight});
+  canvas.FillRect({0, 0, kCanvasWidth, kCanvasHeight});
   canvas.Font().SetName("Tahoma");
   canvas.Font().SetSize(9);
   canvas.Font().SetColor(clBlack);
@@ -37,8 +37,8 @@ RECT Render(TBitmap* bitmap, const std::wstring& text, int left = 0, int top = 0
 
 // Where the bitmap is not white (right and bottom just outside); empty when
 // it is white all over.
-RECT InkBounds(TBitmap& bitmap) {
-  RECT ink{kWidth, kHeight, 0, 0};
+RECT NonWhiteBounds(TBitmap& bitmap) {
+  RECT ink{kCanvasWidth, kCanvasHeight, 0, 0};
   for (int y = 0; y < bitmap.Height(); ++y) {
     const std::uint32_t* row = bitmap.ScanLine(y);
     for (int x = 0; x < bitmap.Width(); ++x) {
@@ -50,7 +50,7 @@ RECT InkBounds(TBitmap& bitmap) {
   return ink;
 }
 
-void SavePng(TBitmap& bitmap, const std::string& path) {
+void SaveBitmapPng(TBitmap& bitmap, const std::string& path) {
   RgbaImage image;
   image.width = bitmap.Width();
   image.height = bitmap.Height();
@@ -78,7 +78,7 @@ TEST(SkinHtml, TheMeasuredSizeIsWhatThePaintingCovers) {
     TBitmap bitmap;
     PrepareCanvas(bitmap);
     const RECT measured = Render(&bitmap, text, 3, 4);
-    const RECT ink = InkBounds(bitmap);
+    const RECT ink = NonWhiteBounds(bitmap);
     ASSERT_LT(ink.left, ink.right) << "nothing was written";
     EXPECT_GE(ink.left, 3);
     EXPECT_GE(ink.top, 4);
@@ -88,7 +88,7 @@ TEST(SkinHtml, TheMeasuredSizeIsWhatThePaintingCovers) {
     // line's ink ends within a few pixels of its measured end.
     EXPECT_GT(ink.right, measured.right - 12);
     EXPECT_GT(ink.bottom, measured.bottom - 8);
-    if (n == 1) SavePng(bitmap, "SkinHtml-styles.png");
+    if (n == 1) SaveBitmapPng(bitmap, "SkinHtml-styles.png");
   }
 }
 
@@ -104,7 +104,7 @@ TEST(SkinHtml, ChineseTextIsMeasuredAndWrittenWhole) {
   // Ink reaches into the last character's cell.
   SIZE last{};
   GetTextExtentPoint32W(bitmap.Canvas().Handle(), L"\u4EF6", 1, &last);
-  EXPECT_GT(InkBounds(bitmap).right, whole.cx - last.cx);
+  EXPECT_GT(NonWhiteBounds(bitmap).right, whole.cx - last.cx);
 }
 
 TEST(SkinHtml, FontTagsPaintInTheirColourAndTheCanvasKeepsTheLastFont) {
@@ -112,9 +112,9 @@ TEST(SkinHtml, FontTagsPaintInTheirColourAndTheCanvasKeepsTheLastFont) {
   PrepareCanvas(bitmap);
   const RECT measured = Render(&bitmap, L"<FONT COLOR=\"#FF0000\" SIZE=+3>RRRR</FONT>kkkk<B><FONT COLOR=BLUE>");
   int red = 0, blue = 0;
-  for (int y = 0; y < kHeight; ++y) {
+  for (int y = 0; y < kCanvasHeight; ++y) {
     const std::uint32_t* row = bitmap.ScanLine(y);
-    for (int x = 0; x < kWidth; ++x) {
+    for (int x = 0; x < kCanvasWidth; ++x) {
       const unsigned b = row[x] & 0xFF, g = (row[x] >> 8) & 0xFF, r = (row[x] >> 16) & 0xFF;
       if (r > 180 && g < 80 && b < 80) ++red;
       if (b > 180 && g < 80 && r < 80) ++blue;

@@ -36,7 +36,8 @@ namespace {
 
 using namespace lv;
 
-constexpr TColor kRed = 0x0000FF, kBlue = 0xFF0000;  // TColor: 0x00BBGGRR
+using engine_test::kBlue;
+using engine_test::kRed;
 
 // The main window's tool bar as the program builds it: 67 x 52 buttons with
 // captions below 32 x 32 images, four commands, a separator, one more.
@@ -121,7 +122,7 @@ protected:
 };
 
 // Pixels of the rectangle within 40 of the colour (RGB 0xRRGGBB) per channel.
-int CountNear(const Bitmap32& picture, const RECT& r, std::uint32_t rgb) {
+int CountNearRgb(const Bitmap32& picture, const RECT& r, std::uint32_t rgb) {
   int count = 0;
   for (int y = r.top; y < r.bottom; ++y)
     for (int x = r.left; x < r.right; ++x) {
@@ -146,11 +147,11 @@ TEST_F(SkinToolBarTest, IsSkinnedAndPaintsItsButtons) {
   const RECT first = InPicture(0);
   ASSERT_EQ(first.right - first.left, 67);
   const int cx = (first.left + first.right) / 2;
-  EXPECT_GT(CountNear(picture, RECT{cx - 8, first.top + 4, cx + 8, first.top + 30}, 0xFF0000), 200);
+  EXPECT_GT(CountNearRgb(picture, RECT{cx - 8, first.top + 4, cx + 8, first.top + 30}, 0xFF0000), 200);
   // The second shows the blue one.
   const RECT second = InPicture(1);
   const int cx2 = (second.left + second.right) / 2;
-  EXPECT_GT(CountNear(picture, RECT{cx2 - 8, second.top + 4, cx2 + 8, second.top + 30}, 0x0000FF), 200);
+  EXPECT_GT(CountNearRgb(picture, RECT{cx2 - 8, second.top + 4, cx2 + 8, second.top + 30}, 0x0000FF), 200);
 
   // On the screen the bar's section lies under all of it, beyond the buttons
   // too.
@@ -251,7 +252,7 @@ TEST_F(SkinToolBarTest, ButtonsPaintTheSectionOfTheirState) {
   // The disabled button's blue image is blended with the bar: no pure blue.
   const RECT disabled = InPicture(3);
   const int cx = (disabled.left + disabled.right) / 2;
-  EXPECT_EQ(CountNear(picture, RECT{cx - 8, disabled.top + 4, cx + 8, disabled.top + 30}, 0x0000FF), 0);
+  EXPECT_EQ(CountNearRgb(picture, RECT{cx - 8, disabled.top + 4, cx + 8, disabled.top + 30}, 0x0000FF), 0);
   const std::uint32_t blended = Average(picture, RECT{cx - 8, disabled.top + 10, cx + 8, disabled.top + 26});
   EXPECT_GT(blended & 0xFF, (blended >> 16) & 0xFF) << "still bluish";
   // Greyed as well as blended: no colour left in the image.
@@ -355,7 +356,7 @@ TEST_F(SkinToolBarTest, FollowsEachSkinAndTheChangeOfSkin) {
     for (int i : {0, 1, 5}) {
       const RECT r = InPicture(i);
       const int cx = (r.left + r.right) / 2;
-      EXPECT_GT(CountNear(picture, RECT{cx - 8, r.top + 4, cx + 8, r.top + 30}, i == 1 ? 0x0000FF : 0xFF0000), 200)
+      EXPECT_GT(CountNearRgb(picture, RECT{cx - 8, r.top + 4, cx + 8, r.top + 30}, i == 1 ? 0x0000FF : 0xFF0000), 200)
           << skin << " button " << i;
       const std::uint32_t face = picture.Pixel(r.left + 3, r.bottom - 4) & 0xFFFFFF;
       int text = 0;
@@ -384,7 +385,7 @@ TEST_F(SkinToolBarTest, FollowsEachSkinAndTheChangeOfSkin) {
   Save(plain, "unskinned");
   const RECT first = InPicture(0);
   const int cx = (first.left + first.right) / 2;
-  EXPECT_GT(CountNear(plain, RECT{cx - 8, first.top + 4, cx + 8, first.top + 30}, 0xFF0000), 200);
+  EXPECT_GT(CountNearRgb(plain, RECT{cx - 8, first.top + 4, cx + 8, first.top + 30}, 0xFF0000), 200);
   manager_.SetActive(true);
   framework_test::Pump();
   EXPECT_TRUE(bar_->SkinData()->Skinned());

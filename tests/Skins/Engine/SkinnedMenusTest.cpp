@@ -35,7 +35,7 @@ namespace {
 
 using namespace lv;
 
-void Pump() { engine_test::PumpRounds(5); }
+using engine_test::Pump;
 
 // What runs inside the menu loop of the popup that is open.
 std::function<void(HWND popup)> gWhileOpen;
@@ -77,7 +77,7 @@ int TextWidth(const std::wstring& text, int charset = -1) {
   return r.right - r.left;
 }
 
-bool Near(std::uint32_t rgb, const std::uint8_t* p, int tolerance) {
+bool NearBytes(std::uint32_t rgb, const std::uint8_t* p, int tolerance) {
   return std::abs(int(rgb & 0xFF) - p[0]) <= tolerance && std::abs(int((rgb >> 8) & 0xFF) - p[1]) <= tolerance &&
          std::abs(int((rgb >> 16) & 0xFF) - p[2]) <= tolerance;
 }
@@ -274,7 +274,7 @@ TEST_F(SkinnedMenusTest, AContextMenuMadeAfterTheSkinOpensSkinned) {
   int textPixels = 0, area = 0;
   for (int y = itemRect.top; y < itemRect.bottom; ++y)
     for (int x = itemRect.left; x < itemRect.right; ++x, ++area)
-      textPixels += Near(text, &shot.pixels[(static_cast<size_t>(y) * shot.width + x) * 4], 24) ? 1 : 0;
+      textPixels += NearBytes(text, &shot.pixels[(static_cast<size_t>(y) * shot.width + x) * 4], 24) ? 1 : 0;
   EXPECT_GT(textPixels, 20);
   EXPECT_LT(textPixels, area / 4);
 }
@@ -384,7 +384,7 @@ TEST_F(SkinnedMenusTest, AnOpenPopupIsPaintedFromTheSkin) {
     for (int y = 3; y < 3 + firstItemHeight; ++y)
       for (int x = 3; x < shot.width - 3; ++x) {
         const std::uint8_t* p = &shot.pixels[(static_cast<size_t>(y) * shot.width + x) * 4];
-        if (!Near(text, p, 24)) continue;
+        if (!NearBytes(text, p, 24)) continue;
         if (x < 3 + 28) ++leftOfColumn;
         else ++textPixels;
       }
@@ -483,7 +483,7 @@ TAgainstBorder CompareWithBorder(const RgbaImage& shot, const Bitmap32& border, 
 
 // How many pixels of two shots of one size differ by more than 8 in some
 // colour byte, the cut corners left out.
-int DifferingPixels(const RgbaImage& a, const RgbaImage& b) {
+int DifferingInnerPixels(const RgbaImage& a, const RgbaImage& b) {
   int differing = 0;
   for (int y = 0; y < a.height; ++y)
     for (int x = 0; x < a.width; ++x) {
@@ -521,8 +521,8 @@ TEST_F(SkinnedMenusTest, APopupOpenDuringASkinChangeShowsTheNewSkin) {
   ASSERT_GT(before.width, 0);
   ASSERT_EQ(during.width, after.width);
   ASSERT_EQ(during.height, after.height);
-  ASSERT_GT(DifferingPixels(before, after), before.width * before.height / 2) << "the skins look alike";
-  EXPECT_EQ(DifferingPixels(during, after), 0);
+  ASSERT_GT(DifferingInnerPixels(before, after), before.width * before.height / 2) << "the skins look alike";
+  EXPECT_EQ(DifferingInnerPixels(during, after), 0);
 }
 
 // A menu window without a border picture of the skinned menus paints its
@@ -581,7 +581,7 @@ TEST_F(SkinnedMenusTest, AMenuWindowPaintsItsOwnSectionWithTheCornersFilledFromB
     const std::uint32_t corner =
         std::uint32_t(button.pixels[0]) << 16 | std::uint32_t(button.pixels[1]) << 8 | button.pixels[2];
     EXPECT_EQ(corner, behind);
-    EXPECT_GT(DifferingPixels(pictures[0], pictures[1]), 160) << "each its own section, its frame at least";
+    EXPECT_GT(DifferingInnerPixels(pictures[0], pictures[1]), 160) << "each its own section, its frame at least";
     DetachMessageHook(owner, true, false, ownerHandler);
     DestroyWindow(owner);
   }
@@ -637,7 +637,7 @@ TEST_F(SkinnedMenusTest, EachKindOfItemShowsItsLookInAnOpenPopup) {
     int left = width, right = 0, ink = 0;
     for (int y = heading.top; y < heading.bottom; ++y)
       for (int x = heading.left; x < heading.right; ++x)
-        if (Near(titleColour, &shot.pixels[(static_cast<size_t>(y) * width + x) * 4], 24)) {
+        if (NearBytes(titleColour, &shot.pixels[(static_cast<size_t>(y) * width + x) * 4], 24)) {
           ++ink;
           left = std::min(left, x);
           right = std::max(right, x + 1);
@@ -1101,7 +1101,7 @@ void CALLBACK EachTick(HWND, UINT, UINT_PTR id, DWORD) {
   EndMenu();
 }
 
-void MoveMouseTo(POINT point) {
+void SendMouseMoveTo(POINT point) {
   INPUT input{};
   input.type = INPUT_MOUSE;
   input.mi.dx = MulDiv(point.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
@@ -1149,7 +1149,7 @@ TEST_F(SkinnedMenusTest, ATallPopupScrollsItemByItemAndStopsAtItsEnd) {
       for (int i = 0; i < 4; ++i) PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
       return true;
     }
-    if (restingTicks++ == 0) MoveMouseTo(POINT{bottom.x, bottom.y - 2});
+    if (restingTicks++ == 0) SendMouseMoveTo(POINT{bottom.x, bottom.y - 2});
     if (restingTicks < 20) return true;
     last = CaptureScreenOver(popup);
     return false;
@@ -1159,7 +1159,7 @@ TEST_F(SkinnedMenusTest, ATallPopupScrollsItemByItemAndStopsAtItsEnd) {
   SetTimer(nullptr, 0, 30, EachTick);
   tall->Popup(300, 0);
   gEachTick = nullptr;
-  MoveMouseTo(POINT{2, 2});
+  SendMouseMoveTo(POINT{2, 2});
   ASSERT_NE(gOpenPopup, nullptr);
   ASSERT_GE(views.size(), 2u);
   const int shown = views.front().bottom - views.front().top + 1;

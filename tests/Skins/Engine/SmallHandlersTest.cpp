@@ -60,7 +60,7 @@ Bitmap32 PrintedPicture(HWND window) {
   return picture;
 }
 
-std::uint32_t Rgb(std::uint32_t pixel) { return pixel & 0xFFFFFFu; }
+using engine_test::Rgb;
 
 // Distinct colours inside a rectangle of the picture.
 std::set<std::uint32_t> ColoursIn(const Bitmap32& picture, const PixelRect& rect) {
@@ -72,9 +72,7 @@ std::set<std::uint32_t> ColoursIn(const Bitmap32& picture, const PixelRect& rect
 
 bool Holds(const Bitmap32& picture, std::uint32_t rgb) { return ColoursIn(picture, picture.Bounds()).count(rgb) > 0; }
 
-LRESULT CALLBACK HostProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(window, msg, wParam, lParam);
-}
+using engine_test::HostProc;
 
 // A bare top-level window holding the controls under test, and a skin
 // manager with the internal skin as the default one.

@@ -26,7 +26,7 @@ namespace {
 
 using namespace lv;
 
-void Pump() { engine_test::PumpRounds(10); }
+using engine_test::PumpRounds;
 
 // What the open popup menu shows: its items' texts (wide, from the menu
 // itself) and the menu handle, read while the menu loop runs.
@@ -52,7 +52,7 @@ std::vector<std::wstring> TextsOf(HMENU menu, std::vector<bool>* checked = nullp
   return texts;
 }
 
-void CALLBACK WhileOpen(HWND, UINT, UINT_PTR id, DWORD) {
+void CALLBACK ReadAndCloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
   HWND popup = FindWindowW(L"#32768", nullptr);
   if (popup == nullptr || !IsWindowVisible(popup)) return;
   KillTimer(nullptr, id);
@@ -73,13 +73,13 @@ void CALLBACK WhileOpen(HWND, UINT, UINT_PTR id, DWORD) {
 void OpenAndRead(const std::function<void()>& open) {
   gSeen = OpenMenu{};
   gOpened = 0;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 50, WhileOpen);
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, ReadAndCloseMenu);
   open();
   KillTimer(nullptr, timer);
-  Pump();
+  PumpRounds(10);
 }
 
-std::uint32_t PixelAt(HWND window, int x, int y) {
+std::uint32_t WindowPixelAt(HWND window, int x, int y) {
   const RgbaImage image = CaptureWindow(window);
   if (x >= image.width || y >= image.height) return 0;
   const std::uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
@@ -109,12 +109,12 @@ protected:
       providers_.push_back(provider);
       forms_.push_back(std::move(form));
     }
-    Pump();
+    PumpRounds(10);
   }
   void TearDown() override {
     forms_.clear();
     manager_.reset();
-    Pump();
+    PumpRounds(10);
     SkinAttachFactories() = savedFactories_;
   }
   HWND Window(int i) { return forms_[static_cast<size_t>(i)]->Handle(); }
@@ -208,7 +208,7 @@ TEST_F(SystemMenuTest, TheFormHearsTheMenuLoopOfItsSystemMenu) {
 // internal one brings the first look back.
 TEST_F(SystemMenuTest, SkinPickedFromTheListReskinsEveryWindow) {
   const int x = 200, y = 10;  // on the title bar, clear of icon and buttons
-  const std::uint32_t before[2] = {PixelAt(Window(0), x, y), PixelAt(Window(1), x, y)};
+  const std::uint32_t before[2] = {WindowPixelAt(Window(0), x, y), WindowPixelAt(Window(1), x, y)};
   const auto pick = [&](const std::wstring& name) {
     OpenAndRead([&] { SendMessageW(Window(1), WM_SYSCOMMAND, SC_KEYMENU, ' '); });
     TMenuItem* list = Menu(1).SkinSelectItem();
@@ -218,15 +218,15 @@ TEST_F(SystemMenuTest, SkinPickedFromTheListReskinsEveryWindow) {
       if (Utf8ToWide(list->Items(i)->Caption()) == name) chosen = list->Items(i);
     ASSERT_NE(chosen, nullptr);
     chosen->Click();
-    Pump();
+    PumpRounds(10);
   };
   pick(L"Lumivarta Teal");
   EXPECT_EQ(manager_->SkinName(), "Lumivarta Teal");
   CaptureWindowToPng(Window(0), "/tmp/i26-sysmenu-teal.png");
-  for (int i = 0; i < 2; ++i) EXPECT_NE(PixelAt(Window(i), x, y), before[i]) << "window " << i;
+  for (int i = 0; i < 2; ++i) EXPECT_NE(WindowPixelAt(Window(i), x, y), before[i]) << "window " << i;
   pick(L"Lumivarta Light (internal)");
   EXPECT_EQ(manager_->SkinName(), kInternalSkinName);
-  for (int i = 0; i < 2; ++i) EXPECT_EQ(PixelAt(Window(i), x, y), before[i]) << "window " << i;
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(WindowPixelAt(Window(i), x, y), before[i]) << "window " << i;
 }
 
 // With skinned popups off the window's own system menu shows, its commands
@@ -244,7 +244,7 @@ TEST_F(SystemMenuTest, WithoutSkinnedPopupsTheWindowsOwnMenuShowsWithTheSameEnab
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state == SC_MAXIMIZE ? "maximized" : "normal");
     SendMessageW(Window(0), WM_SYSCOMMAND, c.state, 0);
-    Pump();
+    PumpRounds(10);
     SetForegroundWindow(Window(0));
     OpenAndRead([&] { SendMessageW(Window(0), WM_SYSCOMMAND, SC_KEYMENU, ' '); });
     ASSERT_EQ(gOpened, 1);
@@ -314,7 +314,7 @@ TEST_F(SystemMenuTest, SkinnedMenuShowsAndEnablesTheCommandsByBorderAndState) {
     auto* provider = new TsSkinProvider(&form);
     form.Show();
     ShowWindow(form.Handle(), c.show);
-    Pump();
+    PumpRounds(10);
     SetForegroundWindow(form.Handle());
     OpenAndRead([&] { provider->ShowSystemMenu(150, 150); });
     ASSERT_EQ(gOpened, 1);

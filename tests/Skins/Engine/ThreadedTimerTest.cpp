@@ -13,8 +13,8 @@ namespace {
 using namespace lv;
 
 using engine_test::PumpUntil;
-void Pump(DWORD milliseconds) {
-  PumpUntil([] { return false; }, milliseconds);
+void RunMessagesFor(DWORD duration) {
+  PumpUntil([] { return false; }, duration);
 }
 
 class TCountingTimer : public TacThreadedTimer {
@@ -40,15 +40,15 @@ TEST(ThreadedTimer, TicksWithAnIntervalAndOnTimerAndStopsWhenDisabled) {
     EXPECT_EQ(sender, &timer);
     ++ticks;
   });
-  Pump(60);
+  RunMessagesFor(60);
   EXPECT_EQ(ticks, 0);
 
   timer.SetInterval(12);
   EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }, 3000));
   timer.SetEnabled(false);
-  Pump(30);
+  RunMessagesFor(30);
   const int stopped = ticks;
-  Pump(60);
+  RunMessagesFor(60);
   EXPECT_EQ(ticks, stopped);
   timer.SetEnabled(true);
   EXPECT_TRUE(PumpUntil([&] { return ticks >= stopped + 2; }, 3000));
@@ -62,7 +62,7 @@ TEST(ThreadedTimer, DestroyedWhileTickingNoTickRunsAfterIt) {
   Sleep(30);  // a tick now waits for the main thread
   timer.reset();
   const int atEnd = ticks;
-  Pump(40);
+  RunMessagesFor(40);
   EXPECT_EQ(ticks, atEnd);
 
   // Destroyed from its own tick.
@@ -74,7 +74,7 @@ TEST(ThreadedTimer, DestroyedWhileTickingNoTickRunsAfterIt) {
   });
   timer->SetInterval(5);
   EXPECT_TRUE(PumpUntil([&] { return timer == nullptr; }, 3000));
-  Pump(40);
+  RunMessagesFor(40);
   EXPECT_EQ(ticks, 1);
 }
 
@@ -85,7 +85,7 @@ TEST(ThreadedTimer, AnOwnedTimerStepsFromItsFirstEnable) {
   EXPECT_FALSE(timer.Enabled());
   EXPECT_EQ(timer.OwnerObject(), &owner);
   timer.SetInterval(12);
-  Pump(50);
+  RunMessagesFor(50);
   EXPECT_EQ(steps, 0);
   timer.SetEnabled(true);
   EXPECT_TRUE(PumpUntil([&] { return steps >= 2; }, 3000));

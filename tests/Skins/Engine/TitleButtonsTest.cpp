@@ -7,6 +7,7 @@
 #include "Forms.h"
 #include "GlowWindows.h"
 #include "PngWriter.h"
+#include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinMaskPaint.h"
@@ -29,26 +30,7 @@ using namespace lv;
 
 constexpr std::uint32_t kBackground = 0xFF336699u;
 
-// What the title bar was given to show through the layered window.
-struct LayeredCall {
-  HWND window;
-  SIZE size;
-  std::uint8_t alpha;
-  Bitmap32 picture;  // premultiplied, as handed over
-};
-std::vector<LayeredCall>* gLayered = nullptr;
-
-// Only the glow windows' pictures are kept (an extended border shows its own).
-BOOL WINAPI RecordLayered(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
-                          DWORD) {
-  wchar_t name[32] = {};
-  GetClassNameW(window, name, 32);
-  if (gLayered == nullptr || size == nullptr || std::wstring(name) != L"LvGlowWindow") return TRUE;
-  LayeredCall call{window, *size, blend != nullptr ? blend->SourceConstantAlpha : std::uint8_t(255), {}};
-  call.picture = CopyFromDC(source, 0, 0, size->cx, size->cy);
-  gLayered->push_back(std::move(call));
-  return TRUE;
-}
+using engine_test::TShownPicture;
 
 BOOL WINAPI AcceptLayered(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD) { return TRUE; }
 
@@ -400,9 +382,9 @@ TEST_F(TitleButtonsTest, TopAlignedButtonsOfAMaximisedFormKeepToTheFormsTop) {
 // A glyph drawn on in place (through its canvas) ends the button's glow as
 // a new one does: hovered again, the button's glow fades in anew with it.
 TEST_F(TitleButtonsTest, AGlyphChangedInPlaceFadesInAnewWithTheButtonsNextGlow) {
-  std::vector<LayeredCall> calls;
-  gLayered = &calls;
-  const auto saved = ReplaceLayeredUpdate(RecordLayered);
+  std::vector<TShownPicture> calls;
+  engine_test::gShownPictures = &calls;
+  const auto saved = ReplaceLayeredUpdate(engine_test::RecordGlowPictures);
   TacSBAnimation::ManualTicks = true;
   TsTitleButton& user = provider_->TitleButtons().Add();
   TBitmap glyph(12, 12);
@@ -425,7 +407,7 @@ TEST_F(TitleButtonsTest, AGlyphChangedInPlaceFadesInAnewWithTheButtonsNextGlow) 
   calls.clear();
   hover();
   ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.front().alpha, 25) << "the fade starts again";
+  EXPECT_EQ(calls.front().Alpha, 25) << "the fade starts again";
   const Bitmap32* image = user.Data.GlowTimer->GlowImage();
   ASSERT_NE(image, nullptr);
   const auto count = [&](std::uint32_t colour) {
@@ -437,15 +419,15 @@ TEST_F(TitleButtonsTest, AGlyphChangedInPlaceFadesInAnewWithTheButtonsNextGlow) 
   FreeTitleButtonTimers(*provider_);
   provider_->TitleButtons().Items.pop_back();
   ReplaceLayeredUpdate(saved);
-  gLayered = nullptr;
+  engine_test::gShownPictures = nullptr;
 }
 
 // A button pressed and released over itself glows hot again: the glow shows
 // the hot picture, not the pressed one.
 TEST_F(TitleButtonsTest, AButtonReleasedOverItselfGlowsWithItsHotPicture) {
-  std::vector<LayeredCall> calls;
-  gLayered = &calls;
-  const auto saved = ReplaceLayeredUpdate(RecordLayered);
+  std::vector<TShownPicture> calls;
+  engine_test::gShownPictures = &calls;
+  const auto saved = ReplaceLayeredUpdate(engine_test::RecordGlowPictures);
   TacSBAnimation::ManualTicks = true;
   form_->Show();
   Paint();
@@ -469,7 +451,7 @@ TEST_F(TitleButtonsTest, AButtonReleasedOverItselfGlowsWithItsHotPicture) {
   EXPECT_TRUE(std::equal(hot.Data(), hot.Data() + hot.PixelCount(), image.Data()));
   FreeTitleButtonTimers(*provider_);
   ReplaceLayeredUpdate(saved);
-  gLayered = nullptr;
+  engine_test::gShownPictures = nullptr;
 }
 
 // A short hint fades in when the system fades its tooltips; a long one never.
@@ -483,9 +465,9 @@ TEST_F(TitleButtonsTest, OnlyAShortHintFadesIn) {
 }
 
 TEST_F(TitleButtonsTest, HoveredButtonGlowsInAndOutThroughTheLayeredWindow) {
-  std::vector<LayeredCall> calls;
-  gLayered = &calls;
-  const auto saved = ReplaceLayeredUpdate(RecordLayered);
+  std::vector<TShownPicture> calls;
+  engine_test::gShownPictures = &calls;
+  const auto saved = ReplaceLayeredUpdate(engine_test::RecordGlowPictures);
   TacSBAnimation::ManualTicks = true;
   form_->Show();
   Paint();
@@ -494,10 +476,10 @@ TEST_F(TitleButtonsTest, HoveredButtonGlowsInAndOutThroughTheLayeredWindow) {
   StartTitleButtonGlow(close, 1, 10, nullptr, provider_, true);
   ASSERT_NE(close.GlowTimer, nullptr);
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].alpha, 25);
-  EXPECT_EQ(calls[0].window, close.GlowTimer->GlowWindow());
-  EXPECT_EQ(calls[0].size.cx, close.Rect.right - close.Rect.left);
-  EXPECT_EQ(calls[0].size.cy, close.Rect.bottom - close.Rect.top);
+  EXPECT_EQ(calls[0].Alpha, 25);
+  EXPECT_EQ(calls[0].Window, close.GlowTimer->GlowWindow());
+  EXPECT_EQ(calls[0].Size.cx, close.Rect.right - close.Rect.left);
+  EXPECT_EQ(calls[0].Size.cy, close.Rect.bottom - close.Rect.top);
   // The picture is the hot button over nothing, see-through around it.
   const TsMaskData& mask = manager_.MaskTable()[size_t(close.MaskIndex)];
   Bitmap32 hot(MaskImageWidth(mask), MaskImageHeight(mask));
@@ -518,7 +500,7 @@ TEST_F(TitleButtonsTest, HoveredButtonGlowsInAndOutThroughTheLayeredWindow) {
   SetCursorPos(formRect.left + close.Rect.left + 2, formRect.top + close.Rect.top + 2);  // stays on the button
   for (int i = 0; i < 10; ++i) close.GlowTimer->GlowTick();
   std::vector<int> alphas;
-  for (const auto& c : calls) alphas.push_back(c.alpha);
+  for (const auto& c : calls) alphas.push_back(c.Alpha);
   EXPECT_EQ(alphas, (std::vector<int>{25, 50, 75, 100, 125, 150, 175, 200, 225, 255}));
 
   close.State = 0;
@@ -526,15 +508,15 @@ TEST_F(TitleButtonsTest, HoveredButtonGlowsInAndOutThroughTheLayeredWindow) {
   calls.clear();
   for (int i = 0; i < 11; ++i) close.GlowTimer->GlowTick();
   EXPECT_EQ(calls.size(), 10u);
-  EXPECT_EQ(calls.front().alpha, 250);
-  EXPECT_EQ(calls.back().alpha, 25);
+  EXPECT_EQ(calls.front().Alpha, 250);
+  EXPECT_EQ(calls.back().Alpha, 25);
   EXPECT_EQ(close.GlowTimer->GlowWindow(), nullptr);  // ended: window and picture freed
   EXPECT_EQ(close.GlowTimer->Fade().State, -1);
 
   FreeTitleButtonTimers(*provider_);
   EXPECT_EQ(close.GlowTimer, nullptr);
   ReplaceLayeredUpdate(saved);
-  gLayered = nullptr;
+  engine_test::gShownPictures = nullptr;
 }
 
 }  // namespace

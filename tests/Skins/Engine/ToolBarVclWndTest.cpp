@@ -30,7 +30,7 @@ namespace {
 
 using namespace lv;
 
-constexpr TColor kRed = 0x0000FF;  // TColor: 0x00BBGGRR
+using engine_test::kRed;
 
 // A skinned form holding a plain framework tool bar: 67 x 52 buttons with
 // captions under a red 32 x 32 image, as the program's main bar, with the

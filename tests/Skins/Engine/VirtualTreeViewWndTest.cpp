@@ -32,22 +32,9 @@ public:
   LV_CLASS(TTreeTestForm, TForm)
 };
 
-void Pump() {
-  for (int i = 0; i < 5; ++i) {
-    Application->ProcessMessages();
-    Sleep(10);
-  }
-}
+using engine_test::Pump;
 
-int MeanLuma(const RgbaImage& image, const RECT& r) {
-  long sum = 0, count = 0;
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x, ++count) {
-      const std::uint8_t* p = &image.pixels[(size_t(y) * image.width + x) * 4];
-      sum += (p[0] * 3 + p[1] * 6 + p[2]) / 10;
-    }
-  return count != 0 ? int(sum / count) : -1;
-}
+using engine_test::MeanLuma;
 
 // A shown form holding a virtual tree with a visible two-column header.
 class VirtualTreeViewWndTest : public ::testing::Test {
