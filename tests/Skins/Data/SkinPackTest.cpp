@@ -16,7 +16,7 @@ using Bytes = std::vector<uint8_t>;
 
 using lv::test::BytesOf;
 
-void Put32(Bytes& out, int32_t value) {
+void Append32(Bytes& out, int32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> shift));
 }
 
@@ -39,23 +39,23 @@ Bytes Deflate(const Bytes& data, const std::string& dictionary = "") {
 // One entry as the packed format writes it, with a declared size of its own.
 Bytes Entry(const std::string& name, int32_t declaredSize, const Bytes& stream) {
   Bytes out;
-  Put32(out, static_cast<int32_t>(name.size()));
+  Append32(out, static_cast<int32_t>(name.size()));
   out.insert(out.end(), name.begin(), name.end());
-  Put32(out, declaredSize);
+  Append32(out, declaredSize);
   out.insert(out.end(), stream.begin(), stream.end());
   return out;
 }
 
 Bytes WithInt32At(Bytes file, size_t at, int32_t value) {
   Bytes field;
-  Put32(field, value);
+  Append32(field, value);
   std::memcpy(file.data() + at, field.data(), 4);
   return file;
 }
 
 Bytes Packed(int32_t count, const std::vector<Bytes>& entries, const char* magic = "ASzf") {
   Bytes out(magic, magic + 4);
-  Put32(out, count);
+  Append32(out, count);
   for (const auto& e : entries) out.insert(out.end(), e.begin(), e.end());
   return out;
 }
