@@ -21,6 +21,11 @@ namespace lv {
 // The thread that runs the message loop.
 DWORD MainThreadID();
 
+// A thread's scheduling priority, from idle to time-critical.
+enum class TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+// The system's priority value for it.
+int SystemThreadPriority(TThreadPriority priority);
+
 class TThread : public TObject {
 public:
   // The thread starts when Start is called: the derived object must be

@@ -11,9 +11,13 @@ namespace lv {
 // What the worker and the main thread share; the worker keeps it alive for
 // as long as it runs, also after a Stop from inside a tick let it go.
 struct TacTimerThread::TState {
-  explicit TState(IMainThread& main, std::function<void()> call) : mainThread(main), tick(std::move(call)) {}
+  TState(IMainThread& main, std::function<void()> call, std::function<void(int)> apply, int first)
+      : mainThread(main), tick(std::move(call)), applyPriority(std::move(apply)), priority(first) {}
   IMainThread& mainThread;
   const std::function<void()> tick;
+  const std::function<void(int)> applyPriority;  // worker only
+  int priority;
+  bool priorityApplied = false;
   std::mutex lock;
   std::condition_variable changed;
   unsigned interval = 0;
@@ -25,10 +29,11 @@ struct TacTimerThread::TState {
 };
 
 TacTimerThread::TacTimerThread(IMainThread& mainThread, std::function<void()> tick,
-                               std::function<void()> servePending)
+                               std::function<void()> servePending, std::function<void(int)> applyPriority,
+                               int priority)
     : mainThread_(mainThread),
       servePending_(std::move(servePending)),
-      state_(std::make_shared<TState>(mainThread, std::move(tick))) {
+      state_(std::make_shared<TState>(mainThread, std::move(tick), std::move(applyPriority), priority)) {
   worker_ = std::thread(Work, state_);
 }
 
@@ -38,6 +43,15 @@ void TacTimerThread::Configure(unsigned intervalMs, bool running) {
   std::lock_guard<std::mutex> hold(state_->lock);
   state_->interval = intervalMs;
   state_->running = running;
+  state_->woken = true;
+  state_->changed.notify_all();
+}
+
+void TacTimerThread::SetPriority(int priority) {
+  std::lock_guard<std::mutex> hold(state_->lock);
+  if (priority == state_->priority) return;
+  state_->priority = priority;
+  state_->priorityApplied = false;
   state_->woken = true;
   state_->changed.notify_all();
 }
@@ -73,6 +87,19 @@ void TacTimerThread::Work(std::shared_ptr<TState> state) {
   std::unique_lock<std::mutex> hold(state->lock);
   while (!state->stopping) {
     state->woken = false;
+    if (!state->priorityApplied) {
+      state->priorityApplied = true;
+      if (state->applyPriority) {
+        const int priority = state->priority;
+        hold.unlock();
+        try {
+          state->applyPriority(priority);
+        } catch (...) {  // the worker keeps the priority it has
+        }
+        hold.lock();
+        continue;
+      }
+    }
     const auto woken = [&] { return state->stopping || state->woken; };
     if (!state->running || state->interval == 0) {
       state->changed.wait(hold, woken);

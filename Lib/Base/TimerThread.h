@@ -29,7 +29,10 @@ public:
   // the calls waiting for the main thread while Stop waits for the worker
   // (default: the main thread's ProcessMessages; a window program passes
   // something narrower than its whole message loop).
-  TacTimerThread(IMainThread& mainThread, std::function<void()> tick, std::function<void()> servePending = {});
+  // applyPriority, when given, runs on the worker itself with the priority
+  // last set: once when it starts and again after each change.
+  TacTimerThread(IMainThread& mainThread, std::function<void()> tick, std::function<void()> servePending = {},
+                 std::function<void(int)> applyPriority = {}, int priority = 0);
   ~TacTimerThread();
   TacTimerThread(const TacTimerThread&) = delete;
   TacTimerThread& operator=(const TacTimerThread&) = delete;
@@ -38,6 +41,9 @@ public:
   // interval is not 0, counted from the end of the previous tick's handler
   // or from this call; a change restarts the wait. Main thread.
   void Configure(unsigned intervalMs, bool running);
+  // The worker's scheduling priority, handed to applyPriority on the worker.
+  // Main thread.
+  void SetPriority(int priority);
   // Ends the worker; after it returns no tick runs. Main thread.
   void Stop();
 

@@ -23,7 +23,9 @@ TacThreadedTimer::TacThreadedTimer(TComponent* owner) : TComponent(owner) {
       [this] {
         if (!ApplicationTerminating()) FireTimer();
       },
-      [] { TThread::CheckSynchronize(); });
+      [] { TThread::CheckSynchronize(); },
+      [](int priority) { ::SetThreadPriority(GetCurrentThread(), priority); },
+      SystemThreadPriority(threadPriority_));
   UpdateThread();
 }
 
@@ -53,6 +55,13 @@ void TacThreadedTimer::SetInterval(unsigned milliseconds) {
 
 void TacThreadedTimer::SetOnTimer(TNotifyEvent onTimer) {
   onTimer_ = std::move(onTimer);
+  UpdateThread();
+}
+
+void TacThreadedTimer::SetThreadPriority(TThreadPriority priority) {
+  if (priority == threadPriority_) return;
+  threadPriority_ = priority;
+  if (worker_) worker_->SetPriority(SystemThreadPriority(priority));
   UpdateThread();
 }
 

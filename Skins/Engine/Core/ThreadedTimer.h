@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "Classes.h"
+#include "Threads.h"
 #include "TimerThread.h"
 
 namespace lv {
@@ -34,9 +35,9 @@ public:
   void SetInterval(unsigned milliseconds);
   const TNotifyEvent& OnTimer() const { return onTimer_; }
   void SetOnTimer(TNotifyEvent onTimer);
-  // Kept for the published property; the worker runs at the normal priority.
-  int ThreadPriority() const { return threadPriority_; }
-  void SetThreadPriority(int priority) { threadPriority_ = priority; }
+  // The worker's priority (normal at creation).
+  TThreadPriority ThreadPriority() const { return threadPriority_; }
+  void SetThreadPriority(TThreadPriority priority);
 
   TObject* OwnerObject() const { return ownerObject_; }
   // Free for a descendant's step to guard against re-entry.
@@ -54,7 +55,7 @@ private:
   void UpdateThread();
   bool enabled_ = false;
   unsigned interval_ = 0;
-  int threadPriority_ = 0;
+  TThreadPriority threadPriority_ = TThreadPriority::tpNormal;
   TNotifyEvent onTimer_;
   TObject* ownerObject_ = nullptr;
   std::unique_ptr<TacTimerThread> worker_;

@@ -5,8 +5,11 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -74,6 +77,33 @@ TEST(TimerThread, AFailingTickEndsThatTickOnly) {
   });
   timer.Configure(2, true);
   EXPECT_TRUE(main.WaitFor([&] { return ticks >= 3; }, 5s));
+}
+
+TEST(TimerThread, TheWorkerTakesItsPriorityWhenItStartsAndAfterEachChange) {
+  lv::CallQueueMainThread main;
+  std::mutex lock;
+  std::vector<std::pair<int, std::thread::id>> applied;
+  const auto seen = [&] {
+    std::lock_guard<std::mutex> hold(lock);
+    return applied;
+  };
+  lv::TacTimerThread timer(
+      main, [] {}, {},
+      [&](int priority) {
+        std::lock_guard<std::mutex> hold(lock);
+        applied.emplace_back(priority, std::this_thread::get_id());
+      },
+      -1);
+  EXPECT_TRUE(main.WaitFor([&] { return seen().size() == 1; }, 5s));
+  timer.SetPriority(-1);  // unchanged: not applied again
+  timer.SetPriority(2);
+  EXPECT_TRUE(main.WaitFor([&] { return seen().size() == 2; }, 5s));
+  main.WaitFor([] { return false; }, 30ms);
+  const auto calls = seen();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].first, -1);
+  EXPECT_EQ(calls[1].first, 2);
+  for (const auto& call : calls) EXPECT_NE(call.second, std::this_thread::get_id());
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <functional>
+#include <utility>
 #include <memory>
+#include <set>
 
 #include "Forms.h"
 #include "SkinEngineTestSupport.h"
@@ -29,6 +32,45 @@ protected:
 private:
   int& steps_;
 };
+
+std::set<DWORD> ThreadsOfThisProcess() {
+  std::set<DWORD> threads;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return threads;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == GetCurrentProcessId()) threads.insert(entry.th32ThreadID);
+  }
+  CloseHandle(snapshot);
+  return threads;
+}
+
+int PriorityOfThread(DWORD id) {
+  HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, id);
+  if (thread == nullptr) return THREAD_PRIORITY_ERROR_RETURN;
+  const int priority = GetThreadPriority(thread);
+  CloseHandle(thread);
+  return priority;
+}
+
+TEST(ThreadedTimer, ItsWorkerRunsAtTheThreadPriorityItIsGiven) {
+  const std::set<DWORD> before = ThreadsOfThisProcess();
+  TacThreadedTimer timer(nullptr);
+  DWORD worker = 0;
+  for (DWORD id : ThreadsOfThisProcess()) {
+    if (before.count(id) == 0) worker = id;
+  }
+  ASSERT_NE(worker, 0u);
+  EXPECT_EQ(timer.ThreadPriority(), TThreadPriority::tpNormal);
+  EXPECT_TRUE(PumpUntil([&] { return PriorityOfThread(worker) == THREAD_PRIORITY_NORMAL; }, 2000));
+  for (auto [priority, expected] : {std::pair{TThreadPriority::tpLowest, THREAD_PRIORITY_LOWEST},
+                                    std::pair{TThreadPriority::tpHigher, THREAD_PRIORITY_ABOVE_NORMAL}}) {
+    timer.SetThreadPriority(priority);
+    EXPECT_TRUE(PumpUntil([&, expected = expected] { return PriorityOfThread(worker) == expected; }, 2000))
+        << expected;
+  }
+}
 
 TEST(ThreadedTimer, TicksWithAnIntervalAndOnTimerAndStopsWhenDisabled) {
   int ticks = 0;
