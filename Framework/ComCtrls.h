@@ -313,14 +313,20 @@ public:
   void SetTabVisible(bool value);
   int ImageIndex() const { return imageIndex_; }
   void SetImageIndex(int value);
+  // A margin of the sheet's colour inside its edges: the client area, where
+  // its controls lie, begins that far in.
+  int BorderWidth() const { return borderWidth_; }
+  void SetBorderWidth(int value);
   void SetParent(TWinControl* parent) override;
   void WndProc(TMessage& message) override;
 
 private:
   friend class TPageControl;
+  void PaintBorder();
   TPageControl* pageControl_ = nullptr;
   bool tabVisible_ = true;
   int imageIndex_ = -1;
+  int borderWidth_ = 0;
 };
 
 class TPageControl : public TWinControl {

@@ -69,7 +69,62 @@ void TTabSheet::SetImageIndex(int value) {
   if (pageControl_ != nullptr) pageControl_->UpdateTabs();
 }
 
+void TTabSheet::SetBorderWidth(int value) {
+  value = std::max(0, value);
+  if (value == borderWidth_) return;
+  borderWidth_ = value;
+  if (!HandleAllocated()) return;
+  // The client area is measured again; the controls keep their places in it.
+  SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Realign();
+  Invalidate();
+}
+
+void TTabSheet::PaintBorder() {
+  if (borderWidth_ == 0 || !HandleAllocated()) return;
+  HDC dc = GetWindowDC(Handle());
+  if (dc == nullptr) return;
+  RECT window{};
+  GetWindowRect(Handle(), &window);
+  RECT whole{0, 0, window.right - window.left, window.bottom - window.top};
+  RECT inner = whole;
+  InflateRect(&inner, -borderWidth_, -borderWidth_);
+  ExcludeClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
+  HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+  FillRect(dc, &whole, brush);
+  DeleteObject(brush);
+  ReleaseDC(Handle(), dc);
+}
+
 void TTabSheet::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_NCCALCSIZE:
+      TWinControl::WndProc(message);
+      if (borderWidth_ > 0 && message.LParam != 0) {
+        // Also rgrc[0] of NCCALCSIZE_PARAMS.
+        InflateRect(reinterpret_cast<RECT*>(message.LParam), -borderWidth_, -borderWidth_);
+      }
+      return;
+    case WM_NCPAINT:
+      TWinControl::WndProc(message);
+      PaintBorder();
+      return;
+    case WM_PRINT:
+      TWinControl::WndProc(message);
+      if (borderWidth_ > 0 && (message.LParam & PRF_NONCLIENT) != 0) {
+        auto* dc = reinterpret_cast<HDC>(message.WParam);
+        RECT whole{0, 0, Width(), Height()};
+        SaveDC(dc);
+        ExcludeClipRect(dc, borderWidth_, borderWidth_, Width() - borderWidth_, Height() - borderWidth_);
+        HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+        FillRect(dc, &whole, brush);
+        DeleteObject(brush);
+        RestoreDC(dc, -1);
+      }
+      return;
+    default: break;
+  }
   TWinControl::WndProc(message);
   if (message.Msg == CM_TEXTCHANGED && pageControl_ != nullptr) pageControl_->UpdateTabs();
 }

@@ -1,5 +1,6 @@
 #include "ControlTree.h"
 
+#include "ComCtrls.h"
 #include "Forms.h"
 #include "MainWnd.h"
 #include "SkinCommonData.h"
@@ -187,6 +188,35 @@ TEST_F(ControlTreeTest, HiddenChildPaintsItsParentsBackground) {
   PaintControlToBitmap(picture, *child, 0, 0);
   for (const auto& [x, y] : {std::pair{0, 0}, std::pair{19, 11}, std::pair{10, 6}})
     EXPECT_EQ(picture.Pixel(x, y) & 0xFFFFFF, 0xFF0000u) << x << "," << y;  // red, as a pixel
+}
+
+// A tab sheet's border width: its controls lie that far in, in the picture
+// as on the screen, and the margin shows the sheet's colour.
+TEST_F(ControlTreeTest, TabSheetBorderWidthMovesItsControlsInThePicture) {
+  auto* pages = new TPageControl(form_.get());
+  pages->SetParent(form_.get());
+  pages->SetBounds(0, 0, 200, 150);
+  auto* sheet = new TTabSheet(form_.get());
+  sheet->SetPageControl(pages);
+  pages->SetActivePage(sheet);
+  sheet->SetColor(0x00FF00);
+  TPanel* inner = Panel(sheet, 0, 0, 20, 20);
+  inner->SetColor(0x0000FF);
+  form_->Show();
+  sheet->SetBorderWidth(10);
+  RECT sheetPlace{}, innerPlace{};
+  GetWindowRect(sheet->Handle(), &sheetPlace);
+  GetWindowRect(inner->Handle(), &innerPlace);
+  EXPECT_EQ(innerPlace.left - sheetPlace.left, 10);
+  EXPECT_EQ(innerPlace.top - sheetPlace.top, 10);
+
+  Bitmap32 picture(sheet->Width(), sheet->Height());
+  PaintControlToBitmap(picture, *sheet, 0, 0);
+  const struct {
+    int x, y;
+    DWORD colour;  // as a pixel
+  } cases[] = {{2, 2, 0x00FF00}, {5, 25, 0x00FF00}, {12, 12, 0xFF0000}, {28, 28, 0xFF0000}, {31, 31, 0x00FF00}};
+  for (const auto& c : cases) EXPECT_EQ(picture.Pixel(c.x, c.y) & 0xFFFFFF, c.colour) << c.x << "," << c.y;
 }
 
 }  // namespace
