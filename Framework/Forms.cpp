@@ -805,11 +805,13 @@ TModalResult TCustomForm::ShowModal() {
   HandleNeeded();
   DisabledWindows disabled{Handle(), {}};
   EnumThreadWindows(GetCurrentThreadId(), DisableTaskWindow, reinterpret_cast<LPARAM>(&disabled));
+  Application->ModalStarted();
   auto restore = [&] {
     for (HWND window : disabled.windows)
       if (IsWindow(window)) EnableWindow(window, TRUE);
     if (activeBefore != nullptr && IsWindow(activeBefore)) SetActiveWindow(activeBefore);
     formState_ &= ~static_cast<unsigned>(fsModal);
+    Application->ModalFinished();
   };
   try {
     modalResult_ = mrNone;
@@ -1131,6 +1133,15 @@ void TApplication::SetTitle(const std::string& title) {
 void TApplication::Run() {
   if (mainForm_ != nullptr && showMainForm_) mainForm_->Show();
   while (!terminated_) HandleMessage();
+}
+
+void TApplication::ModalStarted() {
+  if (++modalLevel_ == 1 && OnModalBegin) OnModalBegin(this);
+}
+
+void TApplication::ModalFinished() {
+  if (modalLevel_ == 0) return;
+  if (--modalLevel_ == 0 && OnModalEnd) OnModalEnd(this);
 }
 
 void TApplication::Terminate() {

@@ -383,6 +383,15 @@ public:
   // of its restore animation).
   TNotifyEvent OnRestore;
 
+  // A modal form or box begins or ends (ShowModal, the skin's message
+  // boxes). OnModalBegin runs when the first one begins, OnModalEnd when the
+  // last one has ended.
+  void ModalStarted();
+  void ModalFinished();
+  int ModalLevel() const { return modalLevel_; }
+  TNotifyEvent OnModalBegin;
+  TNotifyEvent OnModalEnd;
+
   // Hooks on the application's window, newest first; removable in any order.
   void HookMainWindow(TApplicationHook hook);
   void UnhookMainWindow(TApplicationHook hook);
@@ -430,6 +439,7 @@ private:
   bool mainFormOnTaskBar_ = true;
   bool showMainForm_ = true;
   bool terminated_ = false;
+  int modalLevel_ = 0;
   std::string title_;
   int hintPause_ = 500, hintShortPause_ = 50, hintHidePause_ = 2500;
   bool showHint_ = true;

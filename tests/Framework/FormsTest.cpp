@@ -195,8 +195,21 @@ TEST(Forms, ShowModalReturnsTheButtonsResultAndLeavesTheFormToRead) {
     edit->SetText("h264");
     PostMessageW(ok->Handle(), BM_CLICK, 0, 0);
   };
-  dialog->OnActivate = [&](TObject*) { ownerDisabled = !IsWindowEnabled(ownerForm->Handle()); };
+  int levelInside = 0;
+  dialog->OnActivate = [&](TObject*) {
+    ownerDisabled = !IsWindowEnabled(ownerForm->Handle());
+    levelInside = Application->ModalLevel();
+  };
+  int begun = 0, ended = 0;
+  Application->OnModalBegin = [&](TObject*) { ++begun; };
+  Application->OnModalEnd = [&](TObject*) { ++ended; };
   EXPECT_EQ(dialog->ShowModal(), mrOk);
+  Application->OnModalBegin = nullptr;
+  Application->OnModalEnd = nullptr;
+  EXPECT_EQ(levelInside, 1);
+  EXPECT_EQ(Application->ModalLevel(), 0);
+  EXPECT_EQ(begun, 1);
+  EXPECT_EQ(ended, 1);
   EXPECT_TRUE(ownerDisabled);
   EXPECT_TRUE(IsWindowEnabled(owner->Handle()));
   EXPECT_FALSE(dialog->Visible());

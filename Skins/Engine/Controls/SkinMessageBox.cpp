@@ -21,6 +21,24 @@ public:
   TMessageBoxPlace& operator=(const TMessageBoxPlace&) = delete;
 };
 
+// The application hears that a modal box begins and, however it ends, that
+// it has ended.
+class TModalScope {
+public:
+  TModalScope() {
+    if (Application != nullptr) Application->ModalStarted();
+  }
+  ~TModalScope() {
+    if (Application == nullptr) return;
+    try {
+      Application->ModalFinished();
+    } catch (...) {  // the box's answer stands
+    }
+  }
+  TModalScope(const TModalScope&) = delete;
+  TModalScope& operator=(const TModalScope&) = delete;
+};
+
 }  // namespace
 
 const std::wstring& MessageBoxCaptions(TMsgDlgType type) {
@@ -43,7 +61,7 @@ int SkinMessageBoxEx(const std::wstring& caption, const std::wstring& text, TMsg
   (void)unused;
   const std::wstring& shownCaption = caption.empty() ? MessageBoxCaptions(type) : caption;
   TMessageBoxPlace place(x, y);
-  // The framework has no modal-start events to raise around the box.
+  TModalScope modal;
   MSGBOXPARAMSW params{};
   params.cbSize = sizeof params;
   params.hwndOwner = Application != nullptr ? Application->Handle() : nullptr;

@@ -24,6 +24,7 @@ struct ShownBox {
   std::set<int> Buttons;            // the ids of the visible buttons
   bool HasIcon = false;
   TMessageBoxPos Place;             // the requested place while it was open
+  int ModalLevel = 0;               // the application's, while it was open
 };
 
 // Reads the first message box of this thread from a timer (so from inside
@@ -68,6 +69,7 @@ private:
       shown.Owner = GetWindow(box, GW_OWNER);
       shown.Caption = TextOf(box);
       shown.Place = MessageBoxPos();
+      shown.ModalLevel = Application->ModalLevel();
       for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
         wchar_t name[16] = {};
         GetClassNameW(child, name, 16);
@@ -140,10 +142,16 @@ TEST(SkinMessageBox, CaptionIconAndPlaceByKind) {
       {"information with a Chinese caption", L"提示", TMsgDlgType::mtInformation, L"提示", true},
       {"custom without caption: no icon, no caption", L"", TMsgDlgType::mtCustom, L"", false},
   };
+  int begun = 0, ended = 0;
+  Application->OnModalBegin = [&](TObject*) { ++begun; };
+  Application->OnModalEnd = [&](TObject*) { ++ended; };
   for (const Case& c : cases) {
     BoxReader reader(0);
     SkinMessageBoxEx(c.caption, L"无法读取文件“视频 1.mp4”。", c.type, mbOK, 0, 120, 90);
     ASSERT_TRUE(reader.Box.Seen) << c.name;
+    // The application hears the box begin and end.
+    EXPECT_EQ(reader.Box.ModalLevel, 1) << c.name;
+    EXPECT_EQ(Application->ModalLevel(), 0) << c.name;
     EXPECT_EQ(reader.Box.Caption, c.shownCaption) << c.name;
     EXPECT_EQ(reader.Box.HasIcon, c.icon) << c.name;
     EXPECT_TRUE(ShowsText(reader.Box, L"无法读取文件“视频 1.mp4”。")) << c.name;
@@ -153,6 +161,10 @@ TEST(SkinMessageBox, CaptionIconAndPlaceByKind) {
     EXPECT_EQ(MessageBoxPos().X, -1) << c.name;
     EXPECT_EQ(MessageBoxPos().Y, -1) << c.name;
   }
+  EXPECT_EQ(begun, 4);
+  EXPECT_EQ(ended, 4);
+  Application->OnModalBegin = nullptr;
+  Application->OnModalEnd = nullptr;
 }
 
 TEST(SkinMessageBox, HelpHandsTheContextToTheHelpHandler) {
