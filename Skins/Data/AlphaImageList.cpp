@@ -176,6 +176,11 @@ void TsAlphaImageList::Loaded() {
   }
 }
 
+void TsAlphaImageList::ResetAndChange(bool notify) {
+  generated_ = false;
+  if (notify) Change();
+}
+
 void TsAlphaImageList::Change() {
   if (updating_) return;
   if (!generated_ || !HandleAllocated() || (ComponentState() & csLoading) != 0) {

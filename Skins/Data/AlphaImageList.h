@@ -37,6 +37,10 @@ public:
   bool KeepItemData() const { return keepItemData_; }
   void SetKeepItemData(bool value) { keepItemData_ = value; }
   bool Generated() const { return generated_; }
+  // The list's images are no longer taken for ones it built from its items
+  // (a list handed a system list it shares); with notify its users hear of
+  // the change.
+  void ResetAndChange(bool notify);
 
   // Builds the system list from the items: PNG items as icons with alpha,
   // ICO items as they are. A PNG item that cannot be read throws PictureError.

@@ -47,6 +47,7 @@ void LoadSystemSmallImages() {
   // Shared first: the object must never destroy the system's list.
   images->SetShareImages(true);
   images->SetHandle(list);
+  images->ResetAndChange(true);
   ImageList_SetBkColor(list, CLR_NONE);
   unit.SmallImages = images;
 }

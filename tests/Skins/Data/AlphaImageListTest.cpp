@@ -268,3 +268,31 @@ TEST(AlphaImageList, ASizeChangeRebuildsTheImagesFromTheItems) {
   EXPECT_EQ(image.Width(), 8);
   EXPECT_EQ(image.Pixel(7, 7) & 0xFFFFFF, 0xFF0000u);
 }
+
+namespace {
+
+// A list handed a shared system list after it built its own images: once
+// reset, a change only tells its users and leaves the shared images alone.
+TEST(AlphaImageList, ResetAndChangeLeavesTheBuiltStateAndTellsItsUsersWhenAsked) {
+  TsAlphaImageList list(nullptr);
+  list.SetSize(4, 4);
+  list.AddItem(TsImageFormat::ifPNG, GradientPng(4));
+  ASSERT_TRUE(list.Generated());
+  int changes = 0;
+  list.OnChange = [&](lv::TObject*) { ++changes; };
+  list.ResetAndChange(false);
+  EXPECT_FALSE(list.Generated());
+  EXPECT_EQ(changes, 0);
+
+  HIMAGELIST shared = ImageList_Create(4, 4, ILC_COLOR32 | ILC_MASK, 0, 1);
+  list.SetShareImages(true);
+  list.SetHandle(shared);
+  changes = 0;
+  list.ResetAndChange(true);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(ImageList_GetImageCount(shared), 0);  // not built again from the item
+  list.SetHandle(static_cast<HIMAGELIST>(nullptr));
+  ImageList_Destroy(shared);
+}
+
+}  // namespace
