@@ -180,6 +180,16 @@ TsSkinProvider* TsSkinProvider::FindFormProvider(TCustomForm& form, const TsSkin
   return nullptr;
 }
 
+TsSkinProvider* NotifyFormProvider(TCustomForm& form) {
+  for (int i = 0; i < form.ComponentCount(); ++i) {
+    auto* provider = dynamic_cast<TsSkinProvider*>(form.Components(i));
+    if (provider == nullptr || (provider->ComponentState() & csDestroying) != 0) continue;
+    provider->RefreshHook();
+    return provider;
+  }
+  return nullptr;
+}
+
 void TsSkinProvider::AfterConstruction() {
   if (Redundant || InitPending || Designing()) return;
   const TsSkinManager* manager = Manager();

@@ -414,6 +414,11 @@ TControl* FindControlAtPoint(TControl& control, POINT screenPoint);
 POINT GetGripOrigin(TsSkinProvider& provider, int gripMaskIndex);
 void CaptionCoverWndProc(TsSkinProvider& provider, TMessage& message);
 
+// Tells the form's provider (its first component that is a provider and is
+// not being destroyed) that the skin or its manager changed; answers that
+// provider, or nullptr when the form has none.
+TsSkinProvider* NotifyFormProvider(TCustomForm& form);
+
 // A new region handle for the form at X, Y (FormRegion.cpp); the caller owns it.
 HRGN BuildFormRegion(TsSkinProvider& provider, int x, int y);
 

@@ -63,6 +63,12 @@ TEST_F(SkinProviderTest, ASecondProviderIsRedundantAndLeavesTheFirstInCharge) {
   EXPECT_EQ(ProvidersOf(*form_), 1);
 }
 
+TEST_F(SkinProviderTest, NotifyFormProviderReachesTheFormsProvider) {
+  EXPECT_EQ(NotifyFormProvider(*form_), nullptr);
+  auto* provider = new TsSkinProvider(form_.get());
+  EXPECT_EQ(NotifyFormProvider(*form_), provider);
+}
+
 TEST_F(SkinProviderTest, AProviderMadeByTheHookGivesWayToANewOne) {
   TsSkinProvider* hooked = TsSkinProvider::CreateForForm(form_.get());
   EXPECT_TRUE(hooked->InitPending);
