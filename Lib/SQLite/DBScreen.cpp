@@ -1,10 +1,12 @@
 #include "DBScreen.h"
 
+#include <atomic>
+
 namespace lv {
 
 namespace {
 
-TCustomDBScreen* g_screen = nullptr;
+std::atomic<TCustomDBScreen*> g_screen{nullptr};
 
 TCustomDBScreen& RememberingScreen() {
   static TCustomDBScreen screen;
@@ -13,23 +15,25 @@ TCustomDBScreen& RememberingScreen() {
 
 }  // namespace
 
-TCustomDBScreen& DBScreen() { return g_screen != nullptr ? *g_screen : RememberingScreen(); }
-
-TCustomDBScreen* SetDBScreen(TCustomDBScreen* screen) {
-  TCustomDBScreen* previous = g_screen;
-  g_screen = screen;
-  return previous;
+TCustomDBScreen& DBScreen() {
+  TCustomDBScreen* screen = g_screen.load();
+  return screen != nullptr ? *screen : RememberingScreen();
 }
 
-TDBCursorScope::TDBCursorScope(bool show) : show_(show) {
-  if (!show_) return;
-  previous_ = DBScreen().Cursor();
-  DBScreen().SetCursor(TDBScreenCursor::dcrSQLWait);
+TCustomDBScreen* SetDBScreen(TCustomDBScreen* screen) { return g_screen.exchange(screen); }
+
+TDBCursorScope::TDBCursorScope(bool show) {
+  if (!show) return;
+  TCustomDBScreen& screen = DBScreen();
+  if (!screen.OnOwnThread()) return;
+  screen_ = &screen;
+  previous_ = screen.Cursor();
+  screen.SetCursor(TDBScreenCursor::dcrSQLWait);
 }
 
 TDBCursorScope::~TDBCursorScope() {
-  if (!show_) return;
-  DBScreen().SetCursor(previous_ == TDBScreenCursor::dcrSQLWait ? TDBScreenCursor::dcrDefault : previous_);
+  if (screen_ == nullptr) return;
+  screen_->SetCursor(previous_ == TDBScreenCursor::dcrSQLWait ? TDBScreenCursor::dcrDefault : previous_);
 }
 
 }  // namespace lv

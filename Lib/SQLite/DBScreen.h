@@ -6,8 +6,12 @@
 //
 //   TDBCursorScope wait(dataset.SQLCursor());   // the wait cursor until the scope ends
 //
-// Main thread only.
+// A screen belongs to the thread that made it (the program's: its main
+// thread): a data set that reads its rows on another thread, a worker's,
+// leaves the cursor alone.
 #pragma once
+
+#include <thread>
 
 namespace lv {
 
@@ -18,9 +22,12 @@ public:
   virtual ~TCustomDBScreen() = default;
   virtual TDBScreenCursor Cursor() const { return cursor_; }
   virtual void SetCursor(TDBScreenCursor cursor) { cursor_ = cursor; }
+  // Whether the calling thread is the screen's own.
+  bool OnOwnThread() const { return std::this_thread::get_id() == owner_; }
 
 private:
   TDBScreenCursor cursor_ = TDBScreenCursor::dcrDefault;
+  const std::thread::id owner_ = std::this_thread::get_id();
 };
 
 // The screen in use: the one put in place, else one that only remembers.
@@ -29,9 +36,10 @@ TCustomDBScreen& DBScreen();
 // it replaced (nullptr for the remembering one).
 TCustomDBScreen* SetDBScreen(TCustomDBScreen* screen);
 
-// Shows the data-access wait cursor for its life when show is true; at its
-// end the cursor before it comes back, or the default one when that was the
-// wait cursor itself (an outer wait that is over by then).
+// Shows the data-access wait cursor for its life when show is true and the
+// screen is this thread's own; at its end the cursor before it comes back,
+// or the default one when that was the wait cursor itself (an outer wait
+// that is over by then).
 class TDBCursorScope {
 public:
   explicit TDBCursorScope(bool show);
@@ -40,7 +48,7 @@ public:
   TDBCursorScope& operator=(const TDBCursorScope&) = delete;
 
 private:
-  bool show_;
+  TCustomDBScreen* screen_ = nullptr;
   TDBScreenCursor previous_ = TDBScreenCursor::dcrDefault;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "DBScreen.h"
@@ -182,6 +183,17 @@ TEST_F(ASQLite3Query, ReadingRowsShowsTheWaitCursorAndGivesTheOldOneBack) {
     EXPECT_EQ(screen.set.empty(), !c.sqlCursor);
   }
   lv::TProfileListeners::Remove(&listener);
+
+  // A worker's read leaves the screen of the thread that made it alone.
+  screen.TCustomDBScreen::SetCursor(dcrHourGlass);
+  screen.set.clear();
+  std::thread([this] {
+    lv::TASQLite3Query query(db);
+    query.SetSQL("select * from categories");
+    query.Open();
+  }).join();
+  EXPECT_TRUE(screen.set.empty());
+  EXPECT_EQ(screen.Cursor(), dcrHourGlass);
   lv::SetDBScreen(saved);
 }
 
