@@ -318,12 +318,15 @@ build_xvidcore() {
 # their code. Every decoder, demuxer, parser, muxer and filter stays: a
 # user's input may be anything, an output name may have any extension, and
 # a filter text may name any filter. No capture devices: the program has its
-# own. This leaves out an eighth of FFmpeg's build.
+# own. This leaves out an eighth of FFmpeg's build. The names are those of
+# FFmpeg's configure, which differ from some encoders' own ("msmpeg4v3" is
+# the encoder "msmpeg4", "ra_144" is "real_144", "movtext" is "mov_text"); a
+# name configure does not know fails the build.
 ffmpeg_encoders=(
-  libx264 mpeg4 h263 h263p flv mpeg1video mpeg2video wmv1 wmv2 msmpeg4v2 msmpeg4 rv10 rv20 dvvideo rawvideo
+  libx264 mpeg4 h263 h263p flv mpeg1video mpeg2video wmv1 wmv2 msmpeg4v2 msmpeg4v3 rv10 rv20 dvvideo rawvideo
   bmp mjpeg png gif tiff
-  aac ac3 ac3_fixed mp2 mp2fixed libmp3lame wmav1 wmav2 real_144 libopencore_amrnb pcm_s16le pcm_s16be
-  ass ssa srt subrip text webvtt mov_text dvdsub dvbsub xsub ttml
+  aac ac3 ac3_fixed mp2 mp2fixed libmp3lame wmav1 wmav2 ra_144 libopencore_amrnb pcm_s16le pcm_s16be
+  ass ssa srt subrip text webvtt movtext dvdsub dvbsub xsub ttml
 )
 
 build_ffmpeg() {
@@ -346,6 +349,7 @@ build_ffmpeg() {
       --extra-cflags="-I$p/include -I/usr/$arch-w64-mingw32/include" \
       --extra-ldflags="-L$p/lib -static-libgcc" \
       --extra-libs="-lpthread" \
+    && ! grep -F 'did not match anything' ffbuild/config.log \
     && make -j"$jobs" && make install) >"$b.log" 2>&1
 }
 
