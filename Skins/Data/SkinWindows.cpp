@@ -60,6 +60,10 @@ void TWindowSkinNotices::ShowSkinError(const std::string& text) {
     OnError(text);
     return;
   }
+  lv::ShowSkinError(text);
+}
+
+void ShowSkinError(const std::string& text) {
   if (const auto& box = SkinErrorBox()) {
     box(text);
     return;

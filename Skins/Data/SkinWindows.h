@@ -33,6 +33,8 @@ public:
 // The box that shows the skin's failures: the skinning engine puts its own
 // message box here; unset, the system's box captioned "Error" shows them.
 std::function<void(const std::string&)>& SkinErrorBox();
+// Shows a failure of the skin in that box.
+void ShowSkinError(const std::string& text);
 
 // The name of the skin the program holds, and its packed data from the
 // program's resources (empty when the resource is missing).

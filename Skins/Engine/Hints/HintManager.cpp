@@ -13,6 +13,7 @@
 #include "SkinManager.h"
 #include "SkinMaskPaint.h"
 #include "SkinSectionPaint.h"
+#include "SkinWindows.h"
 #include "TextWin32.h"
 
 namespace lv {
@@ -309,6 +310,11 @@ void TsCustomHintWindow::ShowLayered(const RECT& bounds, bool wasVisible) {
   ReleaseDC(nullptr, screen);
 }
 
+THintScreenDC& HintScreenDC() {
+  static THintScreenDC source = [] { return GetDC(nullptr); };
+  return source;
+}
+
 void TsCustomHintWindow::ShowOverScreen(const RECT& bounds) {
   HWND window = Handle();
   const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
@@ -316,10 +322,13 @@ void TsCustomHintWindow::ShowOverScreen(const RECT& bounds) {
     SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~LONG_PTR(WS_EX_LAYERED));
     layered_ = false;
   }
-  HDC screen = GetDC(nullptr);
+  HDC screen = HintScreenDC()();
   ShowWindow(window, SW_HIDE);
   // Out of resources: no hint, and no earlier one left standing in its place.
-  if (screen == nullptr) return;
+  if (screen == nullptr) {
+    ShowSkinError("GDI error (out of resources)");
+    return;
+  }
   screenCapture_ = CopyFromDC(screen, bounds.left, bounds.top, width, height);
   ReleaseDC(nullptr, screen);
   scratch_ = screenCapture_;

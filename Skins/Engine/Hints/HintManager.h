@@ -100,6 +100,12 @@ TsHintManager* ActiveHintManager();
 // The hint window that shows it frees it and sets this back to nullptr.
 TFrame*& HintFrame();
 
+// Where a hint shown without layered windows gets the screen's DC to copy
+// what lies under it: GetDC of the desktop. Another source lets a failure
+// be tried.
+using THintScreenDC = HDC (*)();
+THintScreenDC& HintScreenDC();
+
 class TsCustomHintWindow : public THintWindow {
 public:
   TsCustomHintWindow(TComponent* owner, TsHintStyle shape);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DarkSkinCopy.h"
@@ -16,6 +17,7 @@
 #include "SkinCommonData.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
+#include "SkinWindows.h"
 #include "StdCtrls.h"
 
 namespace {
@@ -335,6 +337,20 @@ TEST_F(HintManagerTest, WithoutLayeredWindowsTheHintIsPaintedOverTheScreen) {
   }
   EXPECT_GT(inside, 1000);
   EXPECT_EQ(same, inside);
+}
+
+TEST_F(HintManagerTest, WithoutTheScreensDCTheHintStaysHiddenAndTheFailureIsShown) {
+  Preset(TsHintsPredefinitions::shEllipse);
+  ReplaceLayeredUpdate(nullptr);
+  std::vector<std::string> errors;
+  auto savedBox = std::exchange(SkinErrorBox(), [&](const std::string& text) { errors.push_back(text); });
+  const THintScreenDC savedSource = std::exchange(HintScreenDC(), []() -> HDC { return nullptr; });
+  TsCustomHintWindow* hint = Show(400, 400);
+  HintScreenDC() = savedSource;
+  SkinErrorBox() = std::move(savedBox);
+  ASSERT_NE(hint, nullptr);
+  EXPECT_FALSE(IsWindowVisible(hint->Handle()));
+  EXPECT_EQ(errors, std::vector<std::string>{"GDI error (out of resources)"});
 }
 
 TEST_F(HintManagerTest, FromTheSkinTheHintTakesTheSectionsLookAndNoShadowOfItsOwn) {
