@@ -311,29 +311,10 @@ build_xvidcore() {
     && cp =build/xvidcore.a "$p/lib/libxvidcore.a" && cp ../../src/xvid.h "$p/include/") >"$b.log" 2>&1
 }
 
-# FFmpeg's encoders: what the built-in and a user's own profiles can name
-# (each profile's video and audio encoder is one of a fixed list, an image
-# sequence takes its container's own), the subtitle encoders that a
-# container's default subtitle stream may need, and kin of those that share
-# their code. Every decoder, demuxer, parser, muxer and filter stays: a
-# user's input may be anything, an output name may have any extension, and
-# a filter text may name any filter. No capture devices: the program has its
-# own. This leaves out an eighth of FFmpeg's build. The names are those of
-# FFmpeg's configure, which differ from some encoders' own ("msmpeg4v3" is
-# the encoder "msmpeg4", "ra_144" is "real_144", "movtext" is "mov_text"); a
-# name configure does not know fails the build.
-ffmpeg_encoders=(
-  libx264 mpeg4 h263 h263p flv mpeg1video mpeg2video wmv1 wmv2 msmpeg4v2 msmpeg4v3 rv10 rv20 dvvideo rawvideo
-  bmp mjpeg png gif tiff
-  aac ac3 ac3_fixed mp2 mp2fixed libmp3lame wmav1 wmav2 ra_144 libopencore_amrnb pcm_s16le pcm_s16be
-  ass ssa srt subrip text webvtt movtext dvdsub dvbsub xsub ttml
-)
-
 build_ffmpeg() {
   local arch=$1 b p="$prefix_root/$1"
-  local xvid=() encoders
-  [ -f "$p/lib/libxvidcore.a" ] && xvid=(--enable-libxvid libxvid)
-  encoders=$(IFS=,; echo "${ffmpeg_encoders[*]}${xvid[1]:+,${xvid[1]}}")
+  local xvid=()
+  [ -f "$p/lib/libxvidcore.a" ] && xvid=(--enable-libxvid)
   b=$(fresh_copy ffmpeg "$arch") || return 1
   (cd "$b" && PKG_CONFIG_LIBDIR="$p/lib/pkgconfig" ./configure \
       --prefix="$p" --enable-cross-compile --target-os=mingw32 --arch="$arch" \
@@ -344,12 +325,10 @@ build_ffmpeg() {
       --enable-w32threads --enable-zlib \
       --enable-libx264 --enable-libmp3lame --enable-libopencore-amrnb \
       --enable-libfreetype --enable-libfribidi --enable-libass \
-      ${xvid[0]:+"${xvid[0]}"} \
-      --disable-encoders --enable-encoder="$encoders" --disable-indevs --disable-outdevs \
+      "${xvid[@]}" \
       --extra-cflags="-I$p/include -I/usr/$arch-w64-mingw32/include" \
       --extra-ldflags="-L$p/lib -static-libgcc" \
       --extra-libs="-lpthread" \
-    && ! grep -F 'did not match anything' ffbuild/config.log \
     && make -j"$jobs" && make install) >"$b.log" 2>&1
 }
 
