@@ -61,39 +61,74 @@ report_failed() {
   fi
 }
 
-# The libraries for Windows are built (or found in their cache) in the
-# background while the host builds and tests run: much of their build is
-# configure scripts on one core, which leaves the other cores to the host.
-# They build in a process group of their own, which an early exit stops whole.
+# The libraries for Windows and then the win64 build are the longest chain
+# of the run: the libraries are built (or found in their cache) at once, in
+# a process group of their own that an early exit stops whole. Beside them
+# the host stages run: their builds at a lower priority, so that the chain
+# keeps its pace and they take what it leaves (much of a library's build is
+# a configure script on one core); their tests at the normal one, as they
+# time threads. The host stages' output follows the libraries'.
 mkdir -p "$(dirname "$deps_prefix")"
 deps_log=$(dirname "$deps_prefix")/build-deps.log
 deps_start=$SECONDS
 setsid bash tools/build-deps.sh >"$deps_log" 2>&1 &
 deps_pid=$!
-stop_deps() { kill -- -"$deps_pid" 2>/dev/null || true; }
-trap stop_deps EXIT
-
-for preset in host-asan host-tsan; do
-  build "$preset"
-done
-# Every host test case is a test of its own, each in its own folders: they
-# run side by side.
-for preset in host-asan host-tsan; do
-  run_tests "$preset" -j "$(nproc)"
-done
+# host_stages: builds and tests both host presets; exit status 8 when a
+# build failed, else bit 1 for failed host-asan tests and bit 2 for host-tsan.
+host_stages() {
+  local preset start status=0 bit
+  for preset in host-asan host-tsan; do
+    nice -n 10 bash -c "set -euo pipefail; $(declare -f elapsed build); build $preset" || return 8
+  done
+  # Every host test case is a test of its own, each in its own folders: they
+  # run side by side.
+  for preset in host-asan host-tsan; do
+    start=$SECONDS
+    bit=1
+    [ "$preset" = host-tsan ] && bit=2
+    echo "== test $preset"
+    ctest --preset "$preset" -j "$(nproc)" || status=$((status | bit))
+    echo "== tested $preset in $(elapsed $start)"
+  done
+  return $status
+}
+host_log=$(mktemp)
+setsid bash -c "set -uo pipefail; $(declare -f elapsed build host_stages); host_stages" >"$host_log" 2>&1 &
+host_pid=$!
+stop_background() {
+  kill -- -"$deps_pid" 2>/dev/null || true
+  kill -- -"$host_pid" 2>/dev/null || true
+}
+trap stop_background EXIT
 
 echo "== the libraries for Windows"
 if ! wait $deps_pid; then
   cat "$deps_log"
   echo "FAILED: building the libraries for Windows"
-  report_failed || true
   exit 1
 fi
-trap - EXIT
 grep -E 'built |could not' "$deps_log" || echo "(all in the cache)"
 echo "== the libraries for Windows were ready $(elapsed $deps_start) after they were started"
 
 build win64
+
+echo "== beside them: the host stages"
+host_status=0
+wait "$host_pid" || host_status=$?
+trap - EXIT
+cat "$host_log"
+rm -f "$host_log"
+case $host_status in
+  0) ;;
+  1 | 2 | 3)
+    [ $((host_status & 1)) = 0 ] || failed+=(host-asan)
+    [ $((host_status & 2)) = 0 ] || failed+=(host-tsan)
+    ;;
+  *)
+    echo "FAILED: building the host stages"
+    exit 1
+    ;;
+esac
 
 # The Windows tests run one program at a time (their windows share one
 # display) and leave most of a second core idle: meanwhile the i686 build and
