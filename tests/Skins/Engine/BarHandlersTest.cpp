@@ -34,10 +34,7 @@ using namespace lv;
 class SpeedButtonHandlerTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    savedFactory_ = ControlAdapterFactory();
-    RegisterControlAdapter();
-    engine_test::PrepareManager(manager_);
-    manager_.SetIsDefault(true);
+    skinning_.Start(manager_);
     manager_.SetThirdParty(TThirdPartyKind::SpeedButton, "TSpeedButton");
     ASSERT_TRUE(manager_.Active());
     form_ = std::make_unique<TForm>(nullptr);
@@ -47,8 +44,7 @@ protected:
   void TearDown() override {
     manager_.SetHoveredControl(nullptr);
     form_.reset();
-    manager_.SetIsDefault(false);
-    ControlAdapterFactory() = savedFactory_;
+    skinning_.End();
   }
   TSpeedButton* Add(int left, int top, int width, int height) {
     auto* button = new TSpeedButton(form_.get());
@@ -81,7 +77,7 @@ protected:
     return picture;
   }
 
-  TControlAdapterFactory savedFactory_;
+  engine_test::TProgramControlSkinning skinning_;
   TWindowSkinNotices notices_;
   TsSkinManager manager_{&notices_};
   std::unique_ptr<TForm> form_;

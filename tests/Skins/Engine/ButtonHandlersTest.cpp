@@ -69,10 +69,7 @@ using engine_test::TSkinnedControls;
 class ButtonHandlersTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    savedFactory_ = ControlAdapterFactory();
-    RegisterControlAdapter();
-    engine_test::PrepareManager(manager_);
-    manager_.SetIsDefault(true);
+    skinning_.Start(manager_);
     ASSERT_TRUE(manager_.Active());
     form_ = std::make_unique<TForm>(nullptr);
     form_->SetBounds(100, 100, 420, 300);
@@ -81,8 +78,7 @@ protected:
   void TearDown() override {
     manager_.SetHoveredControl(nullptr);
     form_.reset();
-    manager_.SetIsDefault(false);
-    ControlAdapterFactory() = savedFactory_;
+    skinning_.End();
   }
   TButton* Add(const std::string& caption, int left, int top, int width, int height) {
     auto* button = new TButton(form_.get());
@@ -144,7 +140,7 @@ protected:
 
   TWindowSkinNotices notices_;
   TsSkinManager manager_{&notices_};
-  TControlAdapterFactory savedFactory_;
+  engine_test::TProgramControlSkinning skinning_;
   std::unique_ptr<TForm> form_;
   TsSkinProvider* provider_ = nullptr;
 };

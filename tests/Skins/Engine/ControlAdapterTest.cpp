@@ -24,18 +24,14 @@ using namespace lv;
 class ControlAdapterTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    savedFactory_ = ControlAdapterFactory();
-    RegisterControlAdapter();
-    engine_test::PrepareManager(manager_);
-    manager_.SetIsDefault(true);
+    skinning_.Start(manager_);
     ASSERT_TRUE(manager_.Active());
     form_ = std::make_unique<TForm>(nullptr);
     form_->SetBounds(80, 80, 400, 260);
   }
   void TearDown() override {
     form_.reset();
-    manager_.SetIsDefault(false);
-    ControlAdapterFactory() = savedFactory_;
+    skinning_.End();
   }
   template <class T>
   T* Add(const std::string& caption, int top) {
@@ -61,7 +57,7 @@ protected:
 
   TWindowSkinNotices notices_;
   TsSkinManager manager_{&notices_};
-  TControlAdapterFactory savedFactory_;
+  engine_test::TProgramControlSkinning skinning_;
   std::unique_ptr<TForm> form_;
   TsSkinProvider* provider_ = nullptr;  // owned by the form
 };

@@ -90,10 +90,7 @@ private:
 class FrameAdapterTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    savedFactory_ = ControlAdapterFactory();
-    RegisterControlAdapter();
-    engine_test::PrepareManager(manager_);
-    manager_.SetIsDefault(true);
+    skinning_.Start(manager_);
     ASSERT_TRUE(manager_.Active());
     form_ = std::make_unique<TForm>(nullptr);
     form_->SetBounds(80, 80, 460, 320);
@@ -115,8 +112,7 @@ protected:
   void TearDown() override {
     SetSkinAnimationInProgress(false);
     form_.reset();
-    manager_.SetIsDefault(false);
-    ControlAdapterFactory() = savedFactory_;
+    skinning_.End();
   }
   TacCtrlAdapter& Skin() {
     provider_ = new TsSkinProvider(form_.get());
@@ -161,7 +157,7 @@ protected:
 
   TWindowSkinNotices notices_;
   TsSkinManager manager_{&notices_};
-  TControlAdapterFactory savedFactory_;
+  engine_test::TProgramControlSkinning skinning_;
   std::unique_ptr<TForm> form_;
   TPanel* panel_ = nullptr;
   TFrame* frame_ = nullptr;

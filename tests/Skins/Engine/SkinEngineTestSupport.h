@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "AdapterFactory.h"
+#include "ControlAdapter.h"
 #include "Forms.h"
 #include "MainWnd.h"
 #include "PngWriter.h"
@@ -75,6 +77,29 @@ inline void PrepareManager(lv::TsSkinManager& manager, const std::string& skin =
   manager.SetSkinName(skin);
   manager.SetActive(true);
 }
+
+// A form's controls skinned as in the program, for a fixture: Start
+// registers the control adapter as the program does and makes the manager
+// (prepared as the program makes it) the default one; End, once the test's
+// forms are gone, puts back the adapter maker that was there before.
+class TProgramControlSkinning {
+public:
+  void Start(lv::TsSkinManager& manager) {
+    saved_ = lv::ControlAdapterFactory();
+    lv::RegisterControlAdapter();
+    PrepareManager(manager);
+    manager.SetIsDefault(true);
+    manager_ = &manager;
+  }
+  void End() {
+    if (manager_ != nullptr) manager_->SetIsDefault(false);
+    lv::ControlAdapterFactory() = saved_;
+  }
+
+private:
+  lv::TControlAdapterFactory saved_;
+  lv::TsSkinManager* manager_ = nullptr;
+};
 
 // One picture handed to the layered-window function (a stand-in for it
 // records what it is given).
