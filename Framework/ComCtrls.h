@@ -322,7 +322,9 @@ public:
 
 private:
   friend class TPageControl;
-  void PaintBorder();
+  // Fills the margin of the border width with the sheet's colour (window
+  // coordinates).
+  void PaintBorder(HDC dc);
   TPageControl* pageControl_ = nullptr;
   bool tabVisible_ = true;
   int imageIndex_ = -1;

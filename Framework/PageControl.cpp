@@ -81,20 +81,14 @@ void TTabSheet::SetBorderWidth(int value) {
   Invalidate();
 }
 
-void TTabSheet::PaintBorder() {
-  if (borderWidth_ == 0 || !HandleAllocated()) return;
-  HDC dc = GetWindowDC(Handle());
-  if (dc == nullptr) return;
-  RECT window{};
-  GetWindowRect(Handle(), &window);
-  RECT whole{0, 0, window.right - window.left, window.bottom - window.top};
-  RECT inner = whole;
-  InflateRect(&inner, -borderWidth_, -borderWidth_);
-  ExcludeClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
+void TTabSheet::PaintBorder(HDC dc) {
+  RECT whole{0, 0, Width(), Height()};
+  SaveDC(dc);
+  ExcludeClipRect(dc, borderWidth_, borderWidth_, Width() - borderWidth_, Height() - borderWidth_);
   HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
   FillRect(dc, &whole, brush);
   DeleteObject(brush);
-  ReleaseDC(Handle(), dc);
+  RestoreDC(dc, -1);
 }
 
 void TTabSheet::WndProc(TMessage& message) {
@@ -108,20 +102,16 @@ void TTabSheet::WndProc(TMessage& message) {
       return;
     case WM_NCPAINT:
       TWinControl::WndProc(message);
-      PaintBorder();
+      if (borderWidth_ > 0) {
+        if (HDC dc = GetWindowDC(Handle())) {
+          PaintBorder(dc);
+          ReleaseDC(Handle(), dc);
+        }
+      }
       return;
     case WM_PRINT:
       TWinControl::WndProc(message);
-      if (borderWidth_ > 0 && (message.LParam & PRF_NONCLIENT) != 0) {
-        auto* dc = reinterpret_cast<HDC>(message.WParam);
-        RECT whole{0, 0, Width(), Height()};
-        SaveDC(dc);
-        ExcludeClipRect(dc, borderWidth_, borderWidth_, Width() - borderWidth_, Height() - borderWidth_);
-        HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
-        FillRect(dc, &whole, brush);
-        DeleteObject(brush);
-        RestoreDC(dc, -1);
-      }
+      if (borderWidth_ > 0 && (message.LParam & PRF_NONCLIENT) != 0) PaintBorder(reinterpret_cast<HDC>(message.WParam));
       return;
     default: break;
   }
