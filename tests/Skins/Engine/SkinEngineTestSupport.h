@@ -171,6 +171,24 @@ inline BOOL WINAPI RecordGlowPictures(HWND window, HDC, POINT*, SIZE* size, HDC 
   return TRUE;
 }
 
+// For its life the glow windows' pictures are kept in Calls (through
+// RecordGlowPictures); at its end the layered-window function in place
+// before comes back.
+class TGlowRecording {
+public:
+  TGlowRecording() : saved_(lv::ReplaceLayeredUpdate(RecordGlowPictures)) { gShownPictures = &Calls; }
+  ~TGlowRecording() {
+    lv::ReplaceLayeredUpdate(saved_);
+    gShownPictures = nullptr;
+  }
+  TGlowRecording(const TGlowRecording&) = delete;
+  TGlowRecording& operator=(const TGlowRecording&) = delete;
+  std::vector<TShownPicture> Calls;
+
+private:
+  lv::UpdateLayeredWindowProc saved_;
+};
+
 // The window's top-left width x height as WM_PRINT draws it, frame included.
 inline lv::Bitmap32 PrintedPicture(HWND window, int width, int height) {
   HDC screen = GetDC(nullptr);

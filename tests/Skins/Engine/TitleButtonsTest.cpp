@@ -382,9 +382,8 @@ TEST_F(TitleButtonsTest, TopAlignedButtonsOfAMaximisedFormKeepToTheFormsTop) {
 // A glyph drawn on in place (through its canvas) ends the button's glow as
 // a new one does: hovered again, the button's glow fades in anew with it.
 TEST_F(TitleButtonsTest, AGlyphChangedInPlaceFadesInAnewWithTheButtonsNextGlow) {
-  std::vector<TShownPicture> calls;
-  engine_test::gShownPictures = &calls;
-  const auto saved = ReplaceLayeredUpdate(engine_test::RecordGlowPictures);
+  engine_test::TGlowRecording recording;
+  std::vector<TShownPicture>& calls = recording.Calls;
   TacSBAnimation::ManualTicks = true;
   TsTitleButton& user = provider_->TitleButtons().Add();
   TBitmap glyph(12, 12);
@@ -418,16 +417,12 @@ TEST_F(TitleButtonsTest, AGlyphChangedInPlaceFadesInAnewWithTheButtonsNextGlow) 
   EXPECT_EQ(count(0xFF0000u), 0) << "not the old one";
   FreeTitleButtonTimers(*provider_);
   provider_->TitleButtons().Items.pop_back();
-  ReplaceLayeredUpdate(saved);
-  engine_test::gShownPictures = nullptr;
 }
 
 // A button pressed and released over itself glows hot again: the glow shows
 // the hot picture, not the pressed one.
 TEST_F(TitleButtonsTest, AButtonReleasedOverItselfGlowsWithItsHotPicture) {
-  std::vector<TShownPicture> calls;
-  engine_test::gShownPictures = &calls;
-  const auto saved = ReplaceLayeredUpdate(engine_test::RecordGlowPictures);
+  engine_test::TGlowRecording recording;
   TacSBAnimation::ManualTicks = true;
   form_->Show();
   Paint();
@@ -450,8 +445,6 @@ TEST_F(TitleButtonsTest, AButtonReleasedOverItselfGlowsWithItsHotPicture) {
   ASSERT_EQ(image.Width(), hot.Width());
   EXPECT_TRUE(std::equal(hot.Data(), hot.Data() + hot.PixelCount(), image.Data()));
   FreeTitleButtonTimers(*provider_);
-  ReplaceLayeredUpdate(saved);
-  engine_test::gShownPictures = nullptr;
 }
 
 // A short hint fades in when the system fades its tooltips; a long one never.
@@ -465,9 +458,8 @@ TEST_F(TitleButtonsTest, OnlyAShortHintFadesIn) {
 }
 
 TEST_F(TitleButtonsTest, HoveredButtonGlowsInAndOutThroughTheLayeredWindow) {
-  std::vector<TShownPicture> calls;
-  engine_test::gShownPictures = &calls;
-  const auto saved = ReplaceLayeredUpdate(engine_test::RecordGlowPictures);
+  engine_test::TGlowRecording recording;
+  std::vector<TShownPicture>& calls = recording.Calls;
   TacSBAnimation::ManualTicks = true;
   form_->Show();
   Paint();
@@ -515,8 +507,6 @@ TEST_F(TitleButtonsTest, HoveredButtonGlowsInAndOutThroughTheLayeredWindow) {
 
   FreeTitleButtonTimers(*provider_);
   EXPECT_EQ(close.GlowTimer, nullptr);
-  ReplaceLayeredUpdate(saved);
-  engine_test::gShownPictures = nullptr;
 }
 
 }  // namespace
