@@ -171,7 +171,7 @@ private:
   TButton* btnEditProfile_ = nullptr;
   TFileNameEdit* edtSavePath_ = nullptr;
   // The category of the task (0 until one is picked: the root) and the
-  // folder targets go into (the output folder until then).
+  // folder targets go into (the output folder while none is picked).
   TVirtualTreeEdit* FCategoryEdit = nullptr;
   TFrameVideoInfo* frameVideoInfoDst_ = nullptr;
   TFramePreview* FramePreview_ = nullptr;

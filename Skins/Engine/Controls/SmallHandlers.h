@@ -56,7 +56,7 @@ public:
   bool PaintText() override;
 
   const bool IsBitmap;
-  // The window's bitmap copied at the first paint; nullptr until then.
+  // The window's bitmap copied at its first paint; nullptr before it.
   std::unique_ptr<Bitmap32> Picture;
 };
 
