@@ -186,7 +186,7 @@ TEST(PNGGraphic, BackgroundAndTransparentColoursAreEightBitColours) {
   struct Case {
     const char* what;
     Bytes header;
-    std::vector<ChunkSpec> chunks;
+    std::vector<ChunkLayout> chunks;
     lv::TColor background, transparent;
   } cases[] = {
       {"grey 1-bit", Header(8, 1, 1, 0), {{"bKGD", {0, 1}}, {"tRNS", {0, 0}}}, 0xFFFFFF, 0},
