@@ -49,7 +49,9 @@ using TProgressEvent = std::function<void(TPNGGraphic& sender, TProgressStage st
 // A PNG picture. LoadFrom... decodes into Bitmap(): grey and indexed pictures
 // come out as their palette colours (PixelFormat pf1bit, pf4bit or pf8bit),
 // RGB as pf24bit, both with alpha 0; RGB with alpha as pf32bit with straight
-// alpha; grey with alpha loses its alpha. Errors throw PictureError (or
+// alpha; grey with alpha loses its alpha. A file without image data gives an
+// empty bitmap and no error; image data that ends early leaves the pixels not
+// reached in the background colour. Errors throw PictureError (or
 // EGraphicCompression, EColorConversionError) with the reason; the bitmap is
 // then empty.
 class TPNGGraphic {
