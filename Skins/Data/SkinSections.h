@@ -34,6 +34,8 @@ struct TsGradPie {
 };
 using TsGradArray = std::vector<TsGradPie>;
 // "c1;c2;percent;mode;x;..." - five words a stop, a trailing part dropped.
+// Throws ESkinError when one of a stop's first four words is no integer,
+// which ends the skin's load.
 TsGradArray ParseGradientData(const std::string& text);
 
 // The global values of the loaded skin (GLOBALINFO).

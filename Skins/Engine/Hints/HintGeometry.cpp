@@ -6,6 +6,7 @@
 #include "AlphaGraph.h"
 #include "BitmapUtils.h"
 #include "SkinGradients.h"
+#include "SkinPack.h"
 #include "SkinSections.h"
 #include "SkinUtils.h"
 
@@ -468,7 +469,13 @@ void PaintHintBorder(Bitmap32& image, const THintShape& shape) {
 void PaintHintBackground(Bitmap32& bitmap, const PixelRect& rect, THintLook& look, const Bitmap32* texture) {
   TsGradArray stops;
   if (look.GradientPercent > 0) {
-    stops = ParseGradientData(look.GradientData);
+    // A gradient text that is not numbers paints like one without a stop:
+    // the look comes from the program's forms, and a paint never throws.
+    try {
+      stops = ParseGradientData(look.GradientData);
+    } catch (const ESkinError&) {
+      stops.clear();
+    }
     if (stops.empty()) look.GradientPercent = 0;
   }
   const std::uint32_t color = ColorPixel(look.Color);
