@@ -99,7 +99,9 @@ private:
 // alpha is 0 become all zero; other pictures are left alone.
 void ClearTransparentWhite(Bitmap32& bitmap);
 
-// Reads a PNG or BMP picture by its first bytes; throws PictureError.
+// Reads a PNG or BMP picture by its first bytes; throws PictureError. The
+// framework keeps no table of picture formats by file extension (every
+// picture is read here by its first bytes), so "png" is registered nowhere.
 Bitmap32 ReadPicture(const void* data, std::size_t size);
 
 }  // namespace lv
