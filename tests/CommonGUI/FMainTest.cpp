@@ -315,6 +315,27 @@ TEST_F(MainForm, ReadingACategorysTasksShowsTheWaitCursor) {
   EXPECT_NE(GetCursor(), wait);
 }
 
+// A header column of the task list dragged onto another column takes that
+// place.
+TEST_F(MainForm, TheTaskListsHeaderColumnsAreDraggedToAnotherPlace) {
+  TVirtualStringTree& list = *List().vstTaskList;
+  TVirtualTreeColumns& columns = list.Header().Columns();
+  ASSERT_EQ(columns.Count(), 10);
+  const int y = -list.Header().Height() / 2;
+  auto mouse = [&list, y](UINT msg, WPARAM keys, int x) {
+    SendMessageW(list.Handle(), msg, keys, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+  };
+  // "文件" (0 to 150) onto "目标" (250 to 400).
+  mouse(WM_LBUTTONDOWN, MK_LBUTTON, 50);
+  mouse(WM_MOUSEMOVE, MK_LBUTTON, 150);
+  mouse(WM_MOUSEMOVE, MK_LBUTTON, 300);
+  mouse(WM_LBUTTONUP, 0, 300);
+  EXPECT_EQ(columns[0]->Text(), "文件");
+  EXPECT_EQ(columns[0]->Position(), 2);
+  EXPECT_EQ(columns.ColumnAtPosition(0)->Text(), "大小");
+  EXPECT_EQ(columns.ColumnAtPosition(1)->Text(), "目标");
+}
+
 TEST_F(MainForm, OpensWithTheRunningRootSelectedAndTheStoredCategories) {
   TFrameExplorer& explorer = *form_->FrameExplorer;
   ASSERT_NE(explorer.ConvertingNode(), nullptr);
