@@ -955,6 +955,34 @@ TEST_F(MainForm, ThePickerOffersTheRootAloneAndATaskOfACategoryDeletedMeanwhileE
   EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }
 
+// The data module's actions as their list holds them: the task commands
+// under "Task", the category commands under "Category".
+TEST_F(MainForm, TheDataModulesActionsAreListedUnderTheirCategories) {
+  const struct {
+    TAction* action;
+    const char* category;
+    const char* caption;
+  } actions[] = {
+      {windows_->actDelTask, "Task", "Delete Task(s)"},
+      {windows_->actOpenSource, "Task", "Open Source File"},
+      {windows_->actOpenConverted, "Task", "Open Converted File"},
+      {windows_->actRename, "Task", "Rename"},
+      {windows_->actExploreFile, "Task", "Explore The File"},
+      {windows_->actOpenFolder, "Category", "Open Folder"},
+      {windows_->actNewCategory, "Category", "New Category"},
+      {windows_->actDelCategory, "Category", "Delete"},
+      {windows_->actCategoryProp, "Category", "Properties"},
+  };
+  ASSERT_EQ(windows_->actlstExplorer->ActionCount(), static_cast<int>(std::size(actions)));
+  for (int i = 0; i < windows_->actlstExplorer->ActionCount(); ++i) {
+    TAction& listed = *windows_->actlstExplorer->Actions(i);
+    SCOPED_TRACE(listed.Name());
+    EXPECT_EQ(&listed, actions[i].action);
+    EXPECT_EQ(listed.Category(), actions[i].category);
+    EXPECT_EQ(listed.Caption(), actions[i].caption);
+  }
+}
+
 TEST_F(MainForm, CategoryCommandsWithTheirDialogAndQuestion) {
   TFrameExplorer& explorer = *form_->FrameExplorer;
   const std::string folder = folder_ + "\\新分类";
