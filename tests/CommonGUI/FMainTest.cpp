@@ -896,6 +896,22 @@ TEST_F(MainForm, TheCategoryPickerPicksACategoryAndOffersItAgain) {
   EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }
 
+// A database whose root category is gone lists its categories once, however
+// often the picker drops down.
+TEST_F(MainForm, ThePickerOfADatabaseWithoutTheRootCategoryListsEachCategoryOnce) {
+  TPersistentManager::NewCategory("影片", folder_ + "\\影片", -1);
+  module_->Database().dbConfig.ExecuteSQL("delete from categories where ID=1");
+  PickerForm f(folder_);
+  PickerUser user{*f.picker};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    user.DropDown();
+    EXPECT_EQ(user.Rows(), std::vector<std::string>{"影片"});
+    user.Key(VK_ESCAPE);
+  }
+  EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
 // The wizard offers no category: its task carries category 0, its target
 // goes into the output folder, and it ends under the root category.
 TEST_F(MainForm, TheRealWizardStartsAConversionThatEndsUnderTheRootCategory) {
