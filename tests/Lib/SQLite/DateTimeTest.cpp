@@ -180,7 +180,8 @@ TEST(DateTime, TextsOfWindowsLocalesReadBackWithTheirSettings) {
 // them in that locale, mornings and afternoons alike.
 TEST(DateTime, TextsWrittenWithTheSettingsOfWindowsLocalesAreWindowsOwn) {
   for (const SYSTEMTIME& time : {SYSTEMTIME{2011, 4, 0, 3, 20, 48, 3, 0}, SYSTEMTIME{2009, 12, 0, 31, 9, 5, 7, 0}}) {
-    const TDateTime value = EncodeDateTime({time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond});
+    const TDateTime value =
+        EncodeDateTime({time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond});
     // locale: nullptr for the user's.
     auto written = [&time](const wchar_t* locale) {
       wchar_t date[128] = {}, clock[128] = {};
