@@ -163,6 +163,8 @@ public:
 
 private:
   TColor ColorAnswer() const;
+  // Closes the control's glow window when one is shown.
+  void CloseGlow();
   void SendToHost(TSkinCommand command, unsigned low);
   bool HostDestroying() const;
 
