@@ -93,7 +93,8 @@ void BlendGlyphByAlpha(Bitmap32& target, const Bitmap32& glyph, int x, int y,
 
 // --- Windows never skinned ---------------------------------------------------
 
-// The class names (sorted) whose windows are never given a skin provider.
+// The class names (sorted) whose windows are never given a skin provider;
+// the one list of them, read by the creation hook and the skin state.
 bool IsNeverSkinnedClass(const std::string& className);
 
 }  // namespace lv
