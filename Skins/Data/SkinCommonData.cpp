@@ -20,7 +20,6 @@
 #include "SkinManager.h"
 #include "SkinUtils.h"
 #include "StdCtrls.h"
-#include "ToolGlyphs.h"
 
 namespace lv {
 

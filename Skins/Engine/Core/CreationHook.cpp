@@ -9,9 +9,9 @@
 #include "MainWnd.h"
 #include "SkinForms.h"
 #include "SkinManager.h"
+#include "SkinUtils.h"
 #include "SkinWindows.h"
 #include "TextWin32.h"
-#include "ToolGlyphs.h"
 
 namespace lv {
 
