@@ -1,5 +1,6 @@
 #include "SkinUtils.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -248,6 +249,11 @@ bool ParseSkinInteger(std::string_view text, int& value) {
                                                    : static_cast<uint32_t>(magnitude));
   value = static_cast<int32_t>(bits);
   return true;
+}
+
+bool IsNeverSkinnedClass(const std::string& className) {
+  static constexpr std::array<std::string_view, 2> kNeverSkinned = {"TApplication", "TfcPopup"};
+  return std::binary_search(kNeverSkinned.begin(), kNeverSkinned.end(), std::string_view(className));
 }
 
 }  // namespace lv

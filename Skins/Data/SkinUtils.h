@@ -89,4 +89,8 @@ enum class TSkinCaptionId {
 };
 std::string_view SkinCaption(TSkinCaptionId id);
 
+// The class names (sorted) whose windows are never given a skin provider;
+// the one list of them, read by the creation hook and the skin state.
+bool IsNeverSkinnedClass(const std::string& className);
+
 }  // namespace lv

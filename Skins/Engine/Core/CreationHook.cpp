@@ -1,9 +1,7 @@
 #include "CreationHook.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <string_view>
 
 #include "AdapterFactory.h"
 #include "ControlTree.h"
@@ -11,6 +9,7 @@
 #include "MainWnd.h"
 #include "SkinForms.h"
 #include "SkinManager.h"
+#include "SkinUtils.h"
 #include "SkinWindows.h"
 #include "TextWin32.h"
 
@@ -21,8 +20,6 @@ namespace {
 HHOOK g_hook = nullptr;
 const TsSkinManager* g_hookOwner = nullptr;  // the manager that installed the hook
 
-// Classes of windows that are never given a provider.
-constexpr std::array<std::string_view, 2> kExcludedFormClasses = {"TApplication", "TfcPopup"};
 constexpr char kUtilityWindowClass[] = "TPUtilWindow";
 constexpr char kMessageFormClass[] = "TMessageForm";
 constexpr char kDialogClass[] = "#32770";
@@ -57,8 +54,7 @@ bool AttachDialog(HWND window) {
 
 bool AttachForm(TCustomForm& form, const std::string& className) {
   if ((form.Tag() & kAuxiliaryTag) == kAuxiliaryTag) return false;
-  if (std::find(kExcludedFormClasses.begin(), kExcludedFormClasses.end(), className) != kExcludedFormClasses.end())
-    return false;
+  if (IsNeverSkinnedClass(className)) return false;
   const unsigned rule = className == kMessageFormClass ? srStdDialogs : srStdForms;
   if ((TsSkinManager::Default()->SkinningRules() & rule) == 0) return false;
   if (!SkinAttachFactories().FormProvider) return false;

@@ -7,6 +7,7 @@
 #include "BitmapUtils.h"
 #include "SkinGradients.h"
 #include "SkinPack.h"
+#include "SkinSectionPaint.h"
 #include "SkinSections.h"
 #include "SkinUtils.h"
 
@@ -482,11 +483,8 @@ void PaintHintBackground(Bitmap32& bitmap, const PixelRect& rect, THintLook& loo
   const PixelRect area = rect.Intersect(bitmap.Bounds());
   bool textured = false;
   if (look.TexturePercent >= 1 && texture != nullptr && !texture->Empty()) {
-    for (int y = area.Top; y < area.Bottom; ++y) {
-      std::uint32_t* row = bitmap.Row(y);
-      const std::uint32_t* source = texture->Row((y - rect.Top) % texture->Height());
-      for (int x = area.Left; x < area.Right; ++x) row[x] = source[(x - rect.Left) % texture->Width()] | 0xFF000000u;
-    }
+    TileGraphic(bitmap, rect, *texture);
+    FillAlphaByte(bitmap, area, 255, false);  // the body is opaque, whatever alpha the picture holds
     textured = true;
   } else {
     bitmap.FillRect(area, color);

@@ -81,4 +81,11 @@ TEST(SkinUtils, Captions) {
   EXPECT_EQ(lv::SkinCaption(lv::TSkinCaptionId::Count_), "");
 }
 
+TEST(SkinUtils, NeverSkinnedClasses) {
+  EXPECT_TRUE(lv::IsNeverSkinnedClass("TApplication"));
+  EXPECT_TRUE(lv::IsNeverSkinnedClass("TfcPopup"));
+  EXPECT_FALSE(lv::IsNeverSkinnedClass("tapplication"));
+  EXPECT_FALSE(lv::IsNeverSkinnedClass("TFormMain"));
+}
+
 }  // namespace
