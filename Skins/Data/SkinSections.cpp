@@ -289,7 +289,11 @@ void ReadSkinSections(const TSkinIni& ini, const std::vector<std::string>& commo
 
   sections.clear();
   for (const auto& name : ini.SectionNames()) sections.push_back(ReadSection(ini, name));
+  MergeCommonSections(ini, commonSections, sections);
+}
 
+void MergeCommonSections(const TSkinIni& ini, const std::vector<std::string>& commonSections,
+                         std::vector<TsGeneralData>& sections) {
   if (commonSections.empty()) return;
   const auto common = SplitIniSections(commonSections);
   for (const auto& section : common)

@@ -702,6 +702,15 @@ void RegisterTaskbarAnimations() {
     TsSkinProvider* p = MainFormProvider();
     if (p == nullptr) return;
     p->FrameStateBits &= ~unsigned(fsbHiddenByAnimation);
+    // The frame cache still holds the picture taken for the hide: it goes
+    // where no border window shows it, and the frame is painted anew (a cache
+    // made again is painted only when its background counts as changed).
+    const TsSkinManager* manager = p->Manager();
+    if (p->SkinData) {
+      const bool drop = manager != nullptr && manager->GetExtendedBorders() && !p->HasBorderWindow();
+      if (drop) p->SkinData->CacheBitmap.reset();
+      if (drop || DesktopCompositionOn()) p->SkinData->BackgroundChanged = true;
+    }
     if (p->ExtBorder) {
       p->ExtBorder->Showing = false;
       p->ExtBorder->UpdateRunning = false;

@@ -8,6 +8,7 @@
 #include "BorderForm.h"
 #include "FormAnimations.h"
 #include "FormMenuLine.h"
+#include "FormPicture.h"
 #include "FrameGeometry.h"
 #include "FramePaint.h"
 #include "FrameServices.h"
@@ -356,7 +357,14 @@ void TsSkinProvider::MakeCoverImage() {
     CoverImage.reset();
     return;
   }
-  CoverImage = std::make_unique<Bitmap32>(*cache);
+  // The frame as the cache holds it, the client area painted in with every
+  // child window.
+  auto image = std::make_unique<Bitmap32>(*cache);
+  if (!CopyFormImage(*this, *image)) {
+    CoverImage.reset();
+    return;
+  }
+  CoverImage = std::move(image);
 }
 
 void TsSkinProvider::ShowCoverInBorder(std::uint8_t alpha) {

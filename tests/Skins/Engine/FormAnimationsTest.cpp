@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -16,10 +17,12 @@
 #include "ChoiceCtrls.h"
 #include "ControlAdapter.h"
 #include "FramePaint.h"
+#include "LiveSkin.h"
 #include "SkinAppHook.h"
 #include "SkinEngine.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
+#include "SkinUtils.h"
 #include "SkinnedFormFixture.h"
 #include "SteppedClock.h"
 #include "TestFolders.h"
@@ -665,6 +668,108 @@ TEST_F(FormAnimationsTest, ASkinChangeFadesTheNewLookInOverTheOld) {
     }
     form_->Hide();
   }
+}
+
+// With an extended border the old look that the border window shows while a
+// skin change fades in is the form as it is when that change begins, its
+// child windows included: taken anew for every change, also after a change
+// that failed.
+TEST_F(FormAnimationsTest, TheOldLookOfASkinChangeIsTheFormWithItsChildrenAsItBegins) {
+  manager_.AnimEffects().FormShow.Time = 0;
+  const std::filesystem::path skins = std::filesystem::temp_directory_path() / "lv-old-look-skins";
+  std::filesystem::remove_all(skins);
+  std::filesystem::create_directories(skins);
+  std::filesystem::copy_file(std::string(lv::test::SkinsFolder()) + "/Shipped/Lumivarta Teal.asz",
+                             skins / "Lumivarta Teal.asz");
+  WriteWholeFile((skins / "Broken.asz").string(), std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 's', 'k', 'i', 'n'});
+  manager_.SetSkinDirectory(skins.string());
+  std::vector<std::string> errors;
+  notices_.OnError = [&errors](const std::string& text) { errors.push_back(text); };
+  router_.reset();  // the provider's own routing, as in the program
+  // The button skinned, as in the program.
+  const TControlAdapterFactory savedFactory = ControlAdapterFactory();
+  RegisterControlAdapter();
+  manager_.SetExtendedBorders(true);
+  auto* button = new TButton(form_.get());
+  button->SetParent(form_.get());
+  button->SetCaption("OK");
+  button->SetBounds(30, 20, 110, 30);
+  form_->Show();
+  engine_test::PumpUntil([] { return false; }, 100);
+  ASSERT_TRUE(provider_->ExtBorder);
+  HWND border = provider_->ExtBorder->Window();
+  ASSERT_NE(border, nullptr);
+
+  manager_.SetSkinName("Broken");  // begun, then refused
+  ASSERT_EQ(errors.size(), 1u);
+  ASSERT_EQ(manager_.SkinName(), kInternalSkinName);
+  button->SetBounds(220, 120, 110, 30);
+  engine_test::PumpUntil([] { return false; }, 100);
+  RECT client{};
+  GetClientRect(Window(), &client);
+  HDC dc = GetDC(Window());
+  const Bitmap32 shown = CopyFromDC(dc, 0, 0, client.right, client.bottom);
+  ReleaseDC(Window(), dc);
+
+  g_formFrames.clear();
+  manager_.SetSkinName("Lumivarta Teal");
+  ASSERT_EQ(manager_.SkinName(), "Lumivarta Teal");
+  const Frame* old = nullptr;
+  for (const Frame& f : g_formFrames)
+    if (f.Window == border && f.Alpha == 255 && !f.Pixels.empty()) {
+      old = &f;
+      break;
+    }
+  ASSERT_NE(old, nullptr) << "the border window showed no old look";
+  const int x0 = ClientOffsetX(*provider_), y0 = ClientOffsetY(*provider_);
+  ASSERT_LE(x0 + client.right, old->Size.cx);
+  ASSERT_LE(y0 + client.bottom, old->Size.cy);
+  int differing = 0;
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x)
+      differing += (old->Pixel(x0 + x, y0 + y) & 0xFFFFFFu) != (shown.Pixel(x, y) & 0xFFFFFFu) ? 1 : 0;
+  EXPECT_LE(differing, 60) << "the old look is not the form as it was";
+  manager_.SetExtendedBorders(false);
+  notices_.OnError = nullptr;
+  form_->Hide();
+  PumpUntil([] { return HideTimersAlive() == 0; }, 3000);
+  manager_.SetSkinDirectory(std::string(lv::test::SkinsFolder()) + "/Shipped");
+  std::filesystem::remove_all(skins);
+  ControlAdapterFactory() = savedFactory;
+}
+
+// A skin that the skin editor sends shows at once: no cover fades it in, and
+// the form is drawn in it; the skin-change animation stays set for others.
+TEST_F(FormAnimationsTest, ALiveSkinShowsAtOnceWithoutTheSkinChangeFade) {
+  manager_.AnimEffects().FormShow.Time = 0;
+  router_.reset();  // the provider's own routing, as in the program
+  form_->Show();
+  engine_test::PumpUntil([] { return false; }, 100);
+  const std::string shipped = std::string(lv::test::SkinsFolder()) + "/Shipped";
+  const auto options = ReadWholeFile(shipped + "/Lumivarta Dark/Options.dat");
+  ASSERT_TRUE(options);
+  const auto titlePixel = [this] {
+    RECT r{};
+    GetWindowRect(Window(), &r);
+    HDC dc = GetWindowDC(Window());
+    const COLORREF pixel = GetPixel(dc, (r.right - r.left) / 2, ClientOffsetY(*provider_) / 2);
+    ReleaseDC(Window(), dc);
+    return pixel;
+  };
+  const COLORREF before = titlePixel();
+
+  g_formFrames.clear();
+  const milliseconds start = clock_.now;
+  const TLiveSkin skin{"Lumivarta Dark", shipped, std::string(options->begin(), options->end())};
+  ASSERT_TRUE(ApplyLiveSkin(manager_, skin));
+  SetSkinPreviewMode(false);
+  ASSERT_EQ(manager_.SkinName(), "Lumivarta Dark");
+  EXPECT_TRUE(g_formFrames.empty()) << g_formFrames.size() << " pictures of a fade";
+  EXPECT_EQ((clock_.now - start).count(), 0);
+  EXPECT_FALSE(SkinAnimationInProgress());
+  EXPECT_TRUE(manager_.AnimEffects().SkinChanging.Active);
+  engine_test::PumpUntil([] { return false; }, 50);
+  EXPECT_NE(titlePixel(), before) << "the title bar still shows the skin before";
 }
 
 }  // namespace
