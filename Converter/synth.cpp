@@ -40,6 +40,12 @@ std::string NotInstalled() { return std::string("synth: AviSynth is not installe
 
 bool IsYuv420(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P; }
 
+// What failed, with AviSynth's own message when it gave one.
+std::string Failure(const std::string& what, const avs::Value& value) {
+  const std::string message = avs::ErrorText(value);
+  return message.empty() ? what : what + ": " + message;
+}
+
 }  // namespace
 
 std::string ScriptOf(const std::string& arguments) {
@@ -172,7 +178,7 @@ void TScriptFilter::Apply(AVFrame* picture) {
   std::string failure;
   avs::Value source = invoke(environment_, "FfmpegSource", avs::ArrayValue(nullptr, 0), nullptr);
   if (!avs::IsClip(source)) {
-    failure = std::string("the picture source failed: ") + avs::ErrorText(source);
+    failure = Failure("the picture source failed", source);
     release(source);
     current_ = nullptr;
     throw EAVError("synth: " + failure);
@@ -200,7 +206,7 @@ void TScriptFilter::Apply(AVFrame* picture) {
     }
     if (clip != nullptr) Entry<avs::ReleaseClip>(AV.avs_release_clip)(clip);
   } else {
-    failure = "the script failed: " + std::string(avs::ErrorText(result));
+    failure = Failure("the script failed", result);
   }
   release(result);
   current_ = nullptr;

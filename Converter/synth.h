@@ -66,8 +66,9 @@ public:
   TScriptFilter& operator=(const TScriptFilter&) = delete;
 
   // Runs the script on picture (YUV 4:2:0, writable) in place. Throws
-  // EAVError with AviSynth's reason when the script gives no picture; the
-  // picture is then unchanged.
+  // EAVError with AviSynth's reason when the script gives no picture (the
+  // picture is then unchanged): passing it on as it is would make a file
+  // that looks converted but lacks the script's work.
   void Apply(AVFrame* picture);
   const std::string& Script() const { return script_; }
 
