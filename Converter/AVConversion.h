@@ -72,11 +72,11 @@ struct TInputStream {
 struct TVideoGraph {
   AVFilterGraph* graph = nullptr;
   AVFilterContext* source = nullptr;
-  AVFilterContext* sink = nullptr;
+  AVFilterContext* sink = nullptr;  // in the script's second graph when there is a script
   int width = 0, height = 0, format = -1;  // the pictures the source takes
   AVRational sampleAspect{0, 1};
   int filterWidth = 0, filterHeight = 0;   // what the user's filters see
-  std::unique_ptr<TScriptFilter> script;   // run on the pictures the graph gives
+  std::unique_ptr<TScriptStage> script;    // the script and the graph behind it
 };
 
 struct TOutputStream {

@@ -57,6 +57,7 @@
 #include "PushSourceAudio.h"
 #include "PushSourcePictures.h"
 #include "PushSourceTimeline.h"
+#include "synth.h"
 
 struct AVCodecContext;
 struct AVFilterContext;
@@ -371,7 +372,8 @@ private:
   std::unique_ptr<TPcmConverter> audioConverter_;
   AVFilterGraph* graph_ = nullptr;
   AVFilterContext* graphSource_ = nullptr;
-  AVFilterContext* graphSink_ = nullptr;
+  AVFilterContext* graphSink_ = nullptr;  // in the script's second graph when there is a script
+  std::unique_ptr<TScriptStage> script_;  // the script and the graph behind it
   // What the graph was made for: its input pictures and output format.
   int graphInWidth_ = 0, graphInHeight_ = 0, graphInFormat_ = -1;
   bool graphRgb_ = false;
