@@ -189,7 +189,8 @@ private:
   void AdjustTimestamps(TInputFile& file, TInputStream& ist, AVPacket* packet);
 
   // ---- AVPacketPath.cpp
-  void OutputPacket(TInputStream& ist, const AVPacket* packet);
+  // False when the packet could not be decoded.
+  bool OutputPacket(TInputStream& ist, const AVPacket* packet);
   void CopyPacket(TOutputStream& ost, TInputStream& ist, const AVPacket* packet);
   bool DecodeSend(TInputStream& ist, const AVPacket* packet);
   bool DecodeFailed(TInputStream& ist, int code, int errorLinesBefore);

@@ -69,7 +69,7 @@ bool ReserveSamples(AVFrame* frame, const AVCodecContext* encoder, int count) {
 
 }  // namespace
 
-void TConversion::OutputPacket(TInputStream& ist, const AVPacket* packet) {
+bool TConversion::OutputPacket(TInputStream& ist, const AVPacket* packet) {
   const AVRational timeBase = ist.stream->time_base;
   if (ist.nextPts == AV_NOPTS_VALUE) ist.nextPts = ist.pts;
   if (packet != nullptr) {
@@ -81,11 +81,8 @@ void TConversion::OutputPacket(TInputStream& ist, const AVPacket* packet) {
     for (TOutputStream* ost : ist.outputs)
       if (ost->copy) CopyPacket(*ost, ist, packet);
   }
-  if (ist.decoding) {
-    DecodeSend(ist, packet);
-    return;
-  }
-  if (packet == nullptr) return;
+  if (ist.decoding) return DecodeSend(ist, packet);
+  if (packet == nullptr) return true;
   // Not decoded: the next timestamp follows from the packet's length.
   int64_t duration = 0;
   if (packet->duration > 0) {
@@ -97,6 +94,7 @@ void TConversion::OutputPacket(TInputStream& ist, const AVPacket* packet) {
                                MicrosecondTimeBase);
   }
   ist.nextPts += duration;
+  return true;
 }
 
 void TConversion::CopyPacket(TOutputStream& ost, TInputStream& ist, const AVPacket* packet) {

@@ -843,9 +843,10 @@ void TConversion::MainLoop() {
       continue;
     }
     AdjustTimestamps(file, ist, packet_);
-    OutputPacket(ist, packet_);
+    const bool handled = OutputPacket(ist, packet_);
     AV.av_packet_unref(packet_);
-    PrintReport(false);
+    // A packet that could not be decoded changed nothing to report.
+    if (handled) PrintReport(false);
   }
 }
 
@@ -913,17 +914,19 @@ void TConversion::FailDecoding(const TInputStream& ist) {
 }
 
 void TConversion::PrintReport(bool final) {
-  const int64_t now = AV.av_gettime();
+  // The clock moves only with the reports during the loop; the final report
+  // leaves it where the last of them put it.
   if (!final) {
+    const int64_t now = AV.av_gettime();
     const int64_t last = converter_.lastTime_.load();
     if (last == 0) {
       converter_.lastTime_.store(now);
       return;
     }
     if (now - last < 500000) return;
+    converter_.lastTime_.store(now);
+    converter_.usedTime_.store(now - converter_.timerStart_.load() - converter_.pausedTime_);
   }
-  converter_.lastTime_.store(now);
-  converter_.usedTime_.store(now - converter_.timerStart_.load() - converter_.pausedTime_);
   AVIOContext* out = outputs_.empty() ? nullptr : outputs_.front().context->pb;
   if (out != nullptr) {
     int64_t size = AV.avio_size(out);

@@ -700,6 +700,92 @@ TEST_F(AVConverterTest, UsedTimeLeavesOutThePause) {
   EXPECT_GE(converter->LastTime() - converter->StartTime(), 2500000);  // the clock itself ran on
 }
 
+// The report clock moves only with the reports of the main loop: the final
+// report leaves it, and the used time with it, where the loop's last report
+// put it.
+TEST_F(AVConverterTest, TheFinalReportLeavesTheClockOfTheLastReport) {
+  Setup("clip.mp4", TempPath("final-report.avi"));
+  converter->SetProgressInterval(0);
+  std::vector<std::pair<int64_t, int64_t>> seen;  // last time, used time
+  events.onProgress = [&seen](TAVConverter& sender) { seen.emplace_back(sender.LastTime(), sender.GetUsedTime()); };
+  ASSERT_TRUE(ConvertAndWait(*converter));
+  ASSERT_EQ(events.complete, 1) << events.failure;
+  ASSERT_GE(seen.size(), 2u);
+  const auto& loopEnd = seen[seen.size() - 2];  // the final report comes after it
+  EXPECT_NE(loopEnd.first, 0);
+  EXPECT_EQ(converter->LastTime(), loopEnd.first);
+  EXPECT_EQ(converter->GetUsedTime(), loopEnd.second);
+}
+
+// A packet that could not be decoded gives no report: with nothing but
+// undecodable sound to convert, the report clock never starts.
+TEST_F(AVConverterTest, APacketThatFailsToDecodeGivesNoReport) {
+  Setup("bad-audio.ts", TempPath("bad-audio-only.mp4"));
+  Options().VideoOptions().SetVideoDisable(true);
+  converter->SetProgressInterval(0);
+  std::vector<int64_t> clocks;
+  events.onProgress = [&clocks](TAVConverter& sender) { clocks.push_back(sender.LastTime()); };
+  ASSERT_TRUE(ConvertAndWait(*converter));
+  EXPECT_EQ(events.failed, 1);
+  EXPECT_GT(clocks.size(), 10u);
+  EXPECT_EQ(std::count(clocks.begin(), clocks.end(), int64_t{0}), static_cast<std::ptrdiff_t>(clocks.size()));
+}
+
+// The program's main thread runs a worker's call as soon as it comes, even
+// while window messages wait (its idle wait wakes for the call alone). This
+// one does the same: messages posted to it are handled only by
+// ProcessMessages, while the test waits on the calls alone.
+class PostingMainThread : public lv::CallQueueMainThread {
+public:
+  PostingMainThread() { SetQuiet(true); }
+  void Post(std::function<void()> message) { posted_.push_back(std::move(message)); }
+  void ProcessMessages() override {
+    std::vector<std::function<void()>> messages;
+    messages.swap(posted_);
+    for (const auto& message : messages) message();
+    CallQueueMainThread::ProcessMessages();
+  }
+  bool RunCallsUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      CallQueueMainThread::ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+
+private:
+  std::vector<std::function<void()>> posted_;  // main thread only
+};
+
+// What the last reports left waiting is handled before OnComplete, so that
+// the owner hears of the end after all that the reports caused.
+TEST(AVConverterCompletion, WhatTheReportsLeftWaitingComesBeforeOnComplete) {
+  Queue();
+  PostingMainThread mainThread;
+  struct Restore {
+    ~Restore() { lv::SetMainThread(&Queue()); }
+  } restore;
+  lv::SetMainThread(&mainThread);
+  TAVConverter one;
+  one.InputFiles().Add(MediaPath("tone.wav"));
+  one.OutputFiles().Add(TempPath("posted.wav"));
+  int posted = 0, handled = 0, completes = 0, waitingAtComplete = -1;
+  one.OnProgress = [&](TAVConverter&) {
+    ++posted;
+    mainThread.Post([&handled] { ++handled; });
+  };
+  one.OnComplete = [&](TAVConverter&) {
+    ++completes;
+    waitingAtComplete = posted - handled;
+  };
+  one.Convert();
+  ASSERT_TRUE(mainThread.RunCallsUntil([&one] { return !one.Running(); }));
+  ASSERT_EQ(completes, 1);
+  EXPECT_GT(posted, 0);
+  EXPECT_EQ(waitingAtComplete, 0);
+}
+
 TEST_F(AVConverterTest, StopLeavesAShorterCompleteFile) {
   const std::string output = TempPath("stopped.mp4");
   Setup("clip.avi", output);
