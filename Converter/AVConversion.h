@@ -160,6 +160,7 @@ private:
   void ParseStreamMaps();
   void ResolveFormats();
   void OpenInputFile(int index);
+  void SetForcedInputOptions(AVDictionary** options) const;
   int ParameterStream(int fileIndex, const AVFormatContext* context, AVMediaType type) const;
   void LogFrameRateDifference(const AVStream& stream, AVRational rate);
   void OpenOutputFile(int index);

@@ -367,6 +367,22 @@ int ListedOrFirst(const T* list, T end, int wanted) {
   return list[0];
 }
 
+// The encoder's sample format for wanted: wanted when the encoder lists it,
+// else the same samples laid out the other way (decoders and encoders of
+// today differ in packed and planar layouts), else the list's first entry.
+int ChooseSampleFormat(const AVSampleFormat* list, int wanted) {
+  if (list == nullptr) return wanted;
+  const auto listed = [list](int format) {
+    for (const AVSampleFormat* entry = list; *entry != AV_SAMPLE_FMT_NONE; ++entry)
+      if (*entry == format) return true;
+    return false;
+  };
+  if (listed(wanted)) return wanted;
+  const auto format = static_cast<AVSampleFormat>(wanted);
+  const int other = AV.av_get_alt_sample_fmt(format, AV.av_sample_fmt_is_planar(format) == 0);
+  return listed(other) ? other : list[0];
+}
+
 bool MissesParameters(const AVCodecContext& decoder) {
   if (decoder.codec_type == AVMEDIA_TYPE_VIDEO)
     return decoder.width <= 0 || decoder.height <= 0 || decoder.pix_fmt == AV_PIX_FMT_NONE;
@@ -560,6 +576,14 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
           RoundKeptSize(*ost.codec, format, encoder->width, encoder->height))
         Log(AV_LOG_INFO, Format("The picture size %dx%d is scaled to %dx%d, which %s takes\n", decoder->width,
                                 decoder->height, encoder->width, encoder->height, ost.codec->name));
+      // The source's bit depth holds only for pictures that keep their size
+      // and format; where its chroma samples sit holds for all.
+      const bool resampled = encoder->width != decoder->width || encoder->height != decoder->height ||
+                             encoder->pix_fmt != decoder->pix_fmt;
+      const AVPixFmtDescriptor* layout = AV.av_pix_fmt_desc_get(encoder->pix_fmt);
+      encoder->bits_per_raw_sample =
+          resampled || layout == nullptr ? 0 : std::min(decoder->bits_per_raw_sample, layout->comp[0].depth);
+      encoder->chroma_sample_location = decoder->chroma_sample_location;
       ConfigureVideoFilters(ost, decoder->width, decoder->height, decoder->pix_fmt, sar);
     } else if (ost.type == AVMEDIA_TYPE_AUDIO) {
       const TAudioOptions& audio = options_.AudioOptions();
@@ -593,8 +617,11 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
       int sampleFormat = audio.AudioSampleFmt() != sfAuto ? static_cast<int>(audio.AudioSampleFmt()) - 1
                                                           : decoder->sample_fmt;
       if (sampleFormat < 0) sampleFormat = AV_SAMPLE_FMT_S16;
-      sampleFormat = ListedOrFirst(ost.codec->sample_fmts, AV_SAMPLE_FMT_NONE, sampleFormat);
+      sampleFormat = ChooseSampleFormat(ost.codec->sample_fmts, sampleFormat);
       encoder->sample_fmt = static_cast<AVSampleFormat>(sampleFormat);
+      // The source's bit depth, as far as the encoder's samples hold it.
+      encoder->bits_per_raw_sample =
+          std::min(decoder->bits_per_raw_sample, AV.av_get_bytes_per_sample(encoder->sample_fmt) * 8);
       int rate = audio.AudioSampleRate() != 0 ? audio.AudioSampleRate()
                  : decoder->sample_rate > 0      ? decoder->sample_rate
                                                  : 44100;

@@ -37,7 +37,7 @@ public:
   X(av_opt_get_int) X(av_opt_set_int) X(av_opt_find) X(av_opt_set_bin) X(av_int_list_length_for_size)    \
   X(av_frame_alloc) X(av_frame_free) X(av_frame_ref) X(av_frame_unref) X(av_frame_clone)                \
   X(av_frame_get_buffer) X(av_frame_make_writable) X(av_frame_copy_props)                               \
-  X(av_get_sample_fmt_name) X(av_get_bytes_per_sample) X(av_sample_fmt_is_planar)                       \
+  X(av_get_sample_fmt_name) X(av_get_bytes_per_sample) X(av_sample_fmt_is_planar) X(av_get_alt_sample_fmt) \
   X(av_samples_set_silence) X(av_get_pix_fmt_name) X(av_pix_fmt_desc_get) X(av_get_pix_fmt)             \
   X(av_channel_layout_default) X(av_channel_layout_copy) X(av_channel_layout_uninit)                    \
   X(av_channel_layout_compare) X(av_channel_layout_describe) X(av_audio_fifo_alloc)                     \

@@ -24,6 +24,7 @@
 
 #include "AVInput.h"
 #include "MainThread.h"
+#include "MediaReadBack.h"
 #include "QuietMainThread.h"
 #include "TestMedia.h"
 #include "ThreadName.h"
@@ -1142,6 +1143,74 @@ TEST_F(AVConverterTest, H264AndDiscOutputsArePicturesTheirPlayersTake) {
       EXPECT_NE(seen.log.find(line), std::string::npos) << seen.log;
     }
   }
+}
+
+// A stream's parameters as its container gives them, without decoding.
+AVCodecParameters HeaderOf(const std::string& name, AVMediaType type) {
+  AVCodecParameters header{};
+  AVFormatContext* context = nullptr;
+  if (lv::OpenAVInput(&context, name, nullptr, nullptr) < 0) return header;
+  for (unsigned i = 0; i < context->nb_streams; ++i)
+    if (context->streams[i]->codecpar->codec_type == type) {
+      header = *context->streams[i]->codecpar;
+      header.extradata = nullptr;
+      header.extradata_size = 0;
+      header.ch_layout = AVChannelLayout{};
+      break;
+    }
+  lv::CloseAVInput(&context);
+  return header;
+}
+
+// An encoder takes where the source's chroma samples sit and its bit depth:
+// Matroska records the siting of MPEG-4 pictures, and sound keeps its bits
+// in WavPack (whose encoder takes planar samples only, 8-bit ones first).
+TEST_F(AVConverterTest, EncodersKeepTheSourcesChromaSitingAndBitDepth) {
+  const std::string pictures = TempPath("siting.mkv");
+  OneConversion toMatroska(MediaPath("clip.avi"), pictures);
+  ASSERT_TRUE(toMatroska.Completes());
+  EXPECT_EQ(HeaderOf(pictures, AVMEDIA_TYPE_VIDEO).chroma_location, AVCHROMA_LOC_LEFT);
+
+  const std::string wide = TempPath("tone-32.wav");
+  OneConversion widen(MediaPath("tone.wav"), wide,
+                      [](TAVConvertOptions& o) { o.AudioOptions().SetEncoderAudioCodecName("pcm_s32le"); });
+  ASSERT_TRUE(widen.Completes());
+  for (const auto& [source, bits] : {std::pair{MediaPath("tone.wav"), 16}, std::pair{wide, 32}}) {
+    SCOPED_TRACE(source);
+    const std::string packed = TempPath("packed-" + std::to_string(bits) + ".wv");
+    OneConversion pack(source, packed);
+    ASSERT_TRUE(pack.Completes());
+    EXPECT_EQ(HeaderOf(packed, AVMEDIA_TYPE_AUDIO).bits_per_coded_sample, bits);
+  }
+}
+
+// A raw input is read with the size, pixel format and rate of the options:
+// ten red 64x48 RGB pictures at 10 a second last a second.
+TEST_F(AVConverterTest, ARawInputIsReadWithTheSizeFormatAndRateOfTheOptions) {
+  const std::string raw = TempPath("red.rgb");
+  {
+    std::ofstream out(Utf8Path(raw), std::ios::binary);
+    for (int i = 0; i < 64 * 48 * 10; ++i) out.write("\xff\0\0", 3);
+  }
+  const std::string output = TempPath("from-raw.avi");
+  OneConversion one(raw, output, [](TAVConvertOptions& o) {
+    o.SetInputFormat("rawvideo");
+    o.VideoOptions().SetFrameWidth(64);
+    o.VideoOptions().SetFrameHeight(48);
+    o.VideoOptions().SetFramePixFormat(AV_PIX_FMT_RGB24);
+    o.VideoOptions().FrameRate().SetNum(10);
+    o.VideoOptions().FrameRate().SetDen(1);
+    o.VideoOptions().SetEncoderVideoCodecName("mpeg4");
+  });
+  ASSERT_TRUE(one.Completes());
+  const MediaInfo info = ReadBack(output);
+  const StreamInfo* video = info.Find(AVMEDIA_TYPE_VIDEO);
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(video->width, 64);
+  EXPECT_EQ(video->height, 48);
+  EXPECT_EQ(video->packets, 10);
+  EXPECT_NEAR(info.duration, 1.0, 0.15);
+  EXPECT_EQ(lv::test::FirstPicture(output).Name(), "red");
 }
 
 // ---- failures -------------------------------------------------------------------------
