@@ -232,7 +232,9 @@ void TConversion::DoVideoOut(TOutputStream& ost, AVFrame* picture, AVRational ti
   const int topFieldFirst = options_.VideoOptions().TopFieldFirst();
   for (int64_t i = 0; i < nb; ++i) {
     picture->pts = ost.syncOpts;
-    picture->pict_type = AV_PICTURE_TYPE_NONE;
+    // With a motion-estimation threshold the encoder follows the source's
+    // picture types; otherwise it chooses its own.
+    if (options_.VideoOptions().MeThreshold() == 0) picture->pict_type = AV_PICTURE_TYPE_NONE;
     if ((encoder->flags & (AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME)) && topFieldFirst != -1)
       picture->top_field_first = topFieldFirst;
     if (!options_.VideoOptions().SameQuality()) picture->quality = 0;

@@ -1409,6 +1409,7 @@ namespace {
 struct Packet {
   double pts = 0;  // seconds
   std::string data;
+  bool key = false;
 };
 
 // The packets of an output's first stream of type, and that stream's codec.
@@ -1426,7 +1427,8 @@ std::vector<Packet> PacketsOf(const std::string& name, AVMediaType type, std::st
     while (lv::AV.av_read_frame(context, packet) >= 0) {
       if (packet->stream_index == index)
         packets.push_back({packet->pts == AV_NOPTS_VALUE ? -1 : static_cast<double>(packet->pts) * lv::RationalToDouble(stream->time_base),
-                           std::string(reinterpret_cast<const char*>(packet->data), static_cast<size_t>(packet->size))});
+                           std::string(reinterpret_cast<const char*>(packet->data), static_cast<size_t>(packet->size)),
+                           (packet->flags & AV_PKT_FLAG_KEY) != 0});
       lv::AV.av_packet_unref(packet);
     }
     lv::AV.av_packet_free(&packet);
@@ -1486,6 +1488,29 @@ TEST_F(AVConverterTest, AMotionEstimationThresholdTakesEffect) {
   }
   // Pictures whose blocks keep the zero vector where they moved cost more.
   EXPECT_GT(bytes[1], bytes[0] * 21 / 20) << bytes[0] << " " << bytes[1];
+}
+
+// With a motion-estimation threshold the encoder keeps the source's picture
+// types: its key pictures fall where the source's do (every tenth picture),
+// not where its own group size (12) puts them.
+TEST_F(AVConverterTest, AMotionEstimationThresholdKeepsTheSourcesPictureTypes) {
+  for (const int threshold : {0, 100000}) {
+    SCOPED_TRACE(threshold);
+    const std::string output = TempPath("picture-types-" + std::to_string(threshold) + ".avi");
+    OneConversion one(MediaPath("ten.mkv"), output, [threshold](TAVConvertOptions& o) {
+      o.VideoOptions().SetEncoderVideoCodecName("mpeg4");
+      o.VideoOptions().SetMeThreshold(threshold);
+      o.SetRecordingTime(2000000);
+    });
+    ASSERT_TRUE(one.Completes());
+    const std::vector<Packet> packets = PacketsOf(output, AVMEDIA_TYPE_VIDEO);
+    std::vector<int> keys;
+    for (size_t i = 0; i < packets.size(); ++i)
+      if (packets[i].key) keys.push_back(static_cast<int>(i));
+    const std::vector<int> expected =
+        threshold != 0 ? std::vector<int>{0, 10, 20, 30, 40} : std::vector<int>{0, 12, 24, 36, 48};
+    EXPECT_EQ(keys, expected);
+  }
 }
 
 TEST_F(AVConverterTest, BitstreamFiltersApplyAndABadNameIsShownOnce) {
