@@ -499,7 +499,13 @@ int TConversion::ReadPacket(TInputFile& file, AVPacket* packet) {
     result = AV.av_packet_ref(packet, next);
     AV.av_packet_free(&next);
   }
-  if (result >= 0 && !captureFormat_.empty()) StampCaptureTime(file.context, packet);
+  if (result >= 0 && !captureFormat_.empty()) {
+    const int completed = CompleteCapturePacket(file.context, packet);
+    if (completed < 0) {
+      AV.av_packet_unref(packet);
+      return completed;
+    }
+  }
   return result;
 }
 

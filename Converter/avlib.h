@@ -59,7 +59,7 @@ public:
   X(avcodec_send_packet) X(avcodec_receive_frame) X(avcodec_send_frame) X(avcodec_receive_packet)       \
   X(avcodec_flush_buffers) X(avcodec_decode_subtitle2) X(avcodec_encode_subtitle) X(avsubtitle_free)    \
   X(av_packet_alloc) X(av_packet_free) X(av_packet_ref) X(av_packet_unref) X(av_packet_rescale_ts)      \
-  X(av_new_packet) X(av_get_bits_per_sample) X(av_get_exact_bits_per_sample) X(av_codec_is_encoder)     \
+  X(av_new_packet) X(av_packet_new_side_data) X(av_get_bits_per_sample) X(av_get_exact_bits_per_sample) X(av_codec_is_encoder)     \
   X(av_codec_is_decoder) X(av_bsf_get_by_name) X(av_bsf_alloc) X(av_bsf_init) X(av_bsf_send_packet)     \
   X(av_bsf_receive_packet) X(av_bsf_free) X(av_dv_codec_profile2)
 
