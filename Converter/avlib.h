@@ -121,7 +121,8 @@ extern TAVLibTable AV;
 void LoadAVLibraries();
 
 // Releases everything (safe when nothing is loaded). Main thread only, after
-// every conversion has ended.
+// every conversion has ended. A library that the system will not release is
+// an internal error (std::logic_error), raised once all else is released.
 void UnloadAVLibraries();
 
 bool AVLibrariesLoaded();
