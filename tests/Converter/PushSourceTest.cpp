@@ -24,6 +24,7 @@
 #include "TestMedia.h"
 #include "TestSinkFilter.h"
 #include "TextWin32.h"
+#include "avlib.h"
 
 namespace lv {
 namespace {
@@ -490,6 +491,29 @@ TEST_F(PushSourceTest, LoadFailuresAndBadSettingsGiveErrorCodes) {
   looped->GetDuration(&duration);
   EXPECT_NEAR(Seconds(duration), 20.0, 0.1);
   looped->Release();
+}
+
+// A filter that cannot load the libraries fails to be made and leaves no
+// lock or event behind.
+TEST(PushSourceCreation, AFilterWithoutItsLibrariesLeavesNoHandles) {
+  UnloadAVLibraries();
+  SetAVLibraryDirectory("no-such-folder-4711");
+  DWORD before = 0, after = 0;
+  ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &before));
+  int refused = 0;
+  for (int i = 0; i < 5; ++i) {
+    try {
+      (new TFFPushSource())->Release();
+    } catch (const EAVError&) {
+      ++refused;
+    }
+  }
+  ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &after));
+  SetAVLibraryDirectory("");
+  LoadAVLibraries();
+  EXPECT_EQ(refused, 5);
+  EXPECT_GT(before, 0u);
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(PushSourceTest, SeekingInterfaceTakesOnlyMediaTime) {
