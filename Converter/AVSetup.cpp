@@ -913,15 +913,15 @@ void TConversion::SetupVideoEncoder(TOutputStream& ost) {
   if (!video.IntraMatrix().Empty()) encoder->intra_matrix = copyMatrix(video.IntraMatrixValues());
   if (!video.InterMatrix().Empty()) encoder->inter_matrix = copyMatrix(video.InterMatrixValues());
   encoder->intra_dc_precision = video.IntraDcPrecision() - 8;
-  // The rate control's buffer starts three quarters full unless an option
-  // says otherwise: avcodec_open2 sets that once the options, the buffer size
-  // among them, are in.
   // The encoders of today keep no motion-estimation threshold of that name;
   // the nearest is the score below which the zero vector ends the search.
   if (video.MeThreshold() != 0) encoder->mv0_threshold = video.MeThreshold();
   if (options_.DoPSNR()) encoder->flags |= AV_CODEC_FLAG_PSNR;
   if (video.Pass() == 1) encoder->flags |= AV_CODEC_FLAG_PASS1;
   if (video.Pass() == 2) encoder->flags |= AV_CODEC_FLAG_PASS2;
+  // The rate control's buffer starts three quarters full unless an option
+  // says otherwise: avcodec_open2 sets that once the options, the buffer size
+  // among them, are in.
 }
 
 namespace {
