@@ -160,6 +160,7 @@ private:
   void ParseStreamMaps();
   void ResolveFormats();
   void OpenInputFile(int index);
+  void SetForcedInputOptions(AVDictionary** options) const;
   int ParameterStream(int fileIndex, const AVFormatContext* context, AVMediaType type) const;
   void LogFrameRateDifference(const AVStream& stream, AVRational rate);
   void OpenOutputFile(int index);
@@ -189,7 +190,8 @@ private:
   void AdjustTimestamps(TInputFile& file, TInputStream& ist, AVPacket* packet);
 
   // ---- AVPacketPath.cpp
-  void OutputPacket(TInputStream& ist, const AVPacket* packet);
+  // False when the packet could not be decoded.
+  bool OutputPacket(TInputStream& ist, const AVPacket* packet);
   void CopyPacket(TOutputStream& ost, TInputStream& ist, const AVPacket* packet);
   bool DecodeSend(TInputStream& ist, const AVPacket* packet);
   bool DecodeFailed(TInputStream& ist, int code, int errorLinesBefore);

@@ -54,9 +54,17 @@ TFFPushSource::TFFPushSource(const std::wstring& name) : TDSBaseFilter(name, CLS
   InitializeCriticalSection(&seekingLock_);
   wakeEvent_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   seekDoneEvent_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  videoPin_ = std::make_unique<TFFPushPinBitmap>(this);
-  audioPin_ = std::make_unique<TFFPushPinWav>(this);
-  LoadAVLibraries();
+  try {
+    videoPin_ = std::make_unique<TFFPushPinBitmap>(this);
+    audioPin_ = std::make_unique<TFFPushPinWav>(this);
+    LoadAVLibraries();
+  } catch (...) {
+    // No destructor runs for a filter that was never made.
+    audioPin_.reset();
+    videoPin_.reset();
+    FreeOwnHandles();
+    throw;
+  }
 }
 
 TFFPushSource::~TFFPushSource() {
@@ -83,8 +91,12 @@ TFFPushSource::~TFFPushSource() {
   if (heldPicture_ != nullptr) AV.av_frame_free(&heldPicture_);
   if (packet_ != nullptr) AV.av_packet_free(&packet_);
   FreeMediaTypeContents(fileType_);
-  CloseHandle(wakeEvent_);
-  CloseHandle(seekDoneEvent_);
+  FreeOwnHandles();
+}
+
+void TFFPushSource::FreeOwnHandles() {
+  if (wakeEvent_ != nullptr) CloseHandle(wakeEvent_);
+  if (seekDoneEvent_ != nullptr) CloseHandle(seekDoneEvent_);
   DeleteCriticalSection(&seekingLock_);
   DeleteCriticalSection(&streamLock_);
 }

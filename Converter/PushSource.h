@@ -305,6 +305,9 @@ protected:
   HRESULT QueryOwnInterface(REFIID iid, void** object) override;
 
 private:
+  // The locks and events that the constructor makes first.
+  void FreeOwnHandles();
+
   struct TStreamList {
     std::vector<int> streams;
     int current = -1;

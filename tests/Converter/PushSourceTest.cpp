@@ -26,6 +26,7 @@
 #include "TestMedia.h"
 #include "TestSinkFilter.h"
 #include "TextWin32.h"
+#include "avlib.h"
 
 namespace lv {
 namespace {
@@ -574,6 +575,41 @@ TEST_F(PushSourceTest, LoadFailuresAndBadSettingsGiveErrorCodes) {
   looped->GetDuration(&duration);
   EXPECT_NEAR(Seconds(duration), 20.0, 0.1);
   looped->Release();
+}
+
+// The handles open in this process, found one by one (Wine keeps no count
+// of them for GetProcessHandleCount).
+int OpenHandleCount() {
+  int count = 0;
+  for (uintptr_t value = 4; value < 0x10000; value += 4) {
+    DWORD flags = 0;
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+  }
+  return count;
+}
+
+// A filter that cannot load the libraries fails to be made and leaves no
+// lock or event behind.
+TEST(PushSourceCreation, AFilterWithoutItsLibrariesLeavesNoHandles) {
+  UnloadAVLibraries();
+  SetAVLibraryDirectory("no-such-folder-4711");
+  int refused = 0;
+  int before = 0;
+  // The first attempt may leave what the system keeps for later loads.
+  for (int i = 0; i < 6; ++i) {
+    if (i == 1) before = OpenHandleCount();
+    try {
+      (new TFFPushSource())->Release();
+    } catch (const EAVError&) {
+      ++refused;
+    }
+  }
+  const int after = OpenHandleCount();
+  SetAVLibraryDirectory("");
+  LoadAVLibraries();
+  EXPECT_EQ(refused, 6);
+  EXPECT_GT(before, 0);
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(PushSourceTest, SeekingInterfaceTakesOnlyMediaTime) {
