@@ -505,8 +505,7 @@ void AnimateFormVanish(TsSkinProvider& p) {
   const TsSkinManager* manager = p.Manager();
   const Bitmap32* cache = p.SkinData ? p.SkinData->CacheBitmap.get() : nullptr;
   HWND window = p.FormWindow();
-  std::unique_ptr<TForm> cover(p.VanishCover);
-  p.VanishCover = nullptr;
+  std::unique_ptr<TForm> cover = std::move(p.VanishCover);
   if (manager == nullptr || !HideAnimates(manager->AnimEffects().FormHide) || cache == nullptr || cache->Empty() ||
       window == nullptr || !LayeredWindowsAvailable()) {
     // No fade: no image is captured and no cover shown; a cover made when the
