@@ -22,12 +22,11 @@
 // skin; AnimateReappearAfterSkinChange fades the new look in over the old one
 // in a cover, then lets the form paint again. It blocks like a show.
 //
-// Frames are paced by the animation clock (AnimationGeometry.h), on 12 ms
-// steps from the first frame.
+// Frames are paced by the animation clock (AnimationGeometry.h): every frame
+// is presented and followed by a 12 ms pause.
 #include "FormAnimations.h"
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -145,8 +144,8 @@ std::unique_ptr<TForm> MakeAnimationCover(TComponent* owner) {
   return cover;
 }
 
-// Steps a shown cover through the frames of a show: one every 12 ms, each
-// followed by afterFrame (when set) with its alpha. A frame showing the whole
+// Steps a shown cover through the frames of a show, each followed by
+// afterFrame (when set) with its alpha and a 12 ms pause. A frame showing the whole
 // snapshot after another one that did only changes the constant alpha.
 void RunShowStepping(TLayeredPresenter& presenter, HWND cover, const Bitmap32& snapshot,
                      const std::vector<TAnimFrame>& frames, const std::function<void(std::uint8_t)>& afterFrame) {
@@ -154,11 +153,8 @@ void RunShowStepping(TLayeredPresenter& presenter, HWND cover, const Bitmap32& s
   // Colour 0, alpha 0, sized by the first stretched frame: a fade alone
   // presents the snapshot itself.
   Bitmap32 work;
-  const int steps = static_cast<int>(frames.size()) - 1;
   bool wholeShown = false;
-  TFramePacer pacer(AnimationClock(), steps);
-  for (int i = 0; i <= steps; i = pacer.WaitNext(i)) {
-    const TAnimFrame& frame = frames[std::size_t(i)];
+  for (const TAnimFrame& frame : frames) {
     if (frame.Stretched) {
       ComposeFrame(work, snapshot, frame, false);
       presenter.Present(cover, work, frame.Alpha);
@@ -167,6 +163,7 @@ void RunShowStepping(TLayeredPresenter& presenter, HWND cover, const Bitmap32& s
     }
     wholeShown = !frame.Stretched;
     if (afterFrame) afterFrame(frame.Alpha);
+    PauseAfterFrame(AnimationClock());
   }
 }
 
@@ -423,8 +420,7 @@ void ReappearWithoutLayeredWindows(TsSkinProvider& p, int steps) {
       DrawToDC(dc, 0, 0, blend);
       GdiFlush();
       c -= step;
-      if (i < steps)
-        AnimationClock().SleepUntil(AnimationClock().Now() + std::chrono::milliseconds(AnimationTick));
+      if (i < steps) PauseAfterFrame(AnimationClock());
     }
   }
   DrawToDC(dc, 0, 0, image);
@@ -570,7 +566,6 @@ void TacHideTimer::EndFade() {
   FadeSource.reset();
   FadeFrame.reset();
   frames_.clear();
-  pacer_.reset();
   presenter_.reset();
 }
 
@@ -596,10 +591,9 @@ void TacHideTimer::StartFade(std::unique_ptr<TForm> window, Bitmap32 snapshot, i
   ShowWindow(cover, SW_SHOWNOACTIVATE);
   SetWindowPos(cover, HWND_TOPMOST, place.left, place.top, w, h,
                SWP_NOOWNERZORDER | SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOREDRAW);
-  pacer_ = std::make_unique<TFramePacer>(AnimationClock(), steps);
   if (ApplicationEnding()) {
     // No tick reaches the main thread any more: the fade runs here.
-    while (Step()) AnimationClock().SleepUntil(AnimationClock().Now() + std::chrono::milliseconds(AnimationTick));
+    while (Step()) PauseAfterFrame(AnimationClock());
     EndFade();
     return;
   }
@@ -622,7 +616,7 @@ bool TacHideTimer::Step() {
     // frames are whole): only the constant alpha changes.
     presenter_->Present(FadeWindow->Handle(), *FadeSource, frame.Alpha, false);
   }
-  FadeStepIndex = pacer_ ? pacer_->DueAfter(FadeStepIndex) : FadeStepIndex + 1;
+  ++FadeStepIndex;
   return true;
 }
 

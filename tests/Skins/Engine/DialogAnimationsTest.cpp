@@ -119,7 +119,8 @@ TEST_F(DialogAnimationsTest, ShowingStepsACoverUpToFullAlphaBeforeTheDialogShows
     ASSERT_TRUE(IsWindowVisible(dialog));
     EXPECT_FALSE(AnimationInProgress);
     EXPECT_EQ(RecordedAlphas(), c.alphas);
-    EXPECT_EQ((clock_.now - start).count(), AnimationSteps(c.time) * AnimationTick);
+    const int steps = AnimationSteps(c.time);
+    EXPECT_EQ((clock_.now - start).count(), (steps > 0 ? steps + 1 : 0) * AnimationTick) << "a pause after each frame";
     if (g_dialogFrames.empty()) continue;
     RECT place{};
     GetWindowRect(dialog, &place);
