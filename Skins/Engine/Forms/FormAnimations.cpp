@@ -428,7 +428,9 @@ void ReappearWithoutLayeredWindows(TsSkinProvider& p, int steps) {
   SetSkinAnimationInProgress(false);
   if (form.Visible() && window != nullptr) {
     SendMessageW(window, WM_SETREDRAW, 1, 0);
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    // Before version 6 the form is only let paint again, not forced to.
+    if (LOBYTE(LOWORD(GetVersion())) > 5)
+      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
     if ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED) == 0)
       SetWindowPos(cover, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER);
   }
