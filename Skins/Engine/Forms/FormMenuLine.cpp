@@ -161,7 +161,7 @@ TsSkinProvider* MenuLineProviderOf(const TMenuItem& item) {
   return ProviderGlobals().MDISkinProvider;
 }
 
-void PaintMenuLine(TsSkinProvider& provider, Bitmap32& cache, const TFrameLayoutInput& in) {
+void PaintMenuLine(TsSkinProvider& provider, Bitmap32& cache, const TFrameLayoutInput& in, int state) {
   TsSkinManager* manager = provider.Manager();
   HWND window = provider.FormWindow();
   TMainMenu* menu = provider.HostForm != nullptr ? provider.HostForm->Menu() : nullptr;
@@ -175,11 +175,8 @@ void PaintMenuLine(TsSkinProvider& provider, Bitmap32& cache, const TFrameLayout
   const int section = MenuLineSectionIndex(provider, *manager, name);
   const PixelRect line =
       MenuLineRect(in.Margins, TitleBottom(in), cache.Width(), rows, in.MenuLineHeight).Intersect(cache.Bounds());
-  if (manager->IsValidSectionIndex(section) && !line.IsEmpty()) {
-    const int states = manager->SectionTable()[static_cast<size_t>(section)].States;
-    const int state = std::max(0, std::min<int>(provider.FrameActive, states - 1));
+  if (manager->IsValidSectionIndex(section) && !line.IsEmpty())
     PaintSectionItem(section, name, MakeCacheInfo(&cache, 0, 0), -1, -1, manager, cache, {}, line, state);
-  }
 
   // Its copy, the background every item is drawn over.
   const PixelRect copy = MenuLineBackgroundRect(cache.Width(), in.Margins, ClientOffsetX(in), ClientOffsetY(in), rows,

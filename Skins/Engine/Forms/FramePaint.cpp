@@ -597,7 +597,7 @@ void PaintFormNonClient(TsSkinProvider& provider) {
     if (MakeGripImage(provider, grip, at)) BlitRect(cache, at.x, at.y, grip, grip.Bounds());
   }
   if (!exDraw) PaintFormTitleBar(provider, in, cache, cacheWidth, formRect, false);
-  PaintMenuLine(provider, cache, in);
+  PaintMenuLine(provider, cache, in, state);
   if (provider.ExtBorder && !exDraw) PaintFormCaption(provider, in, cache, cacheWidth);
   PaintMdiArea(provider, in, cache, MenuLineHeight(provider) > 0);
   if (provider.ExtBorder) PaintExtendedShadow(provider, in, cache, exDraw);
