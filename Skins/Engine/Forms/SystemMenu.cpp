@@ -146,8 +146,9 @@ void TsSystemMenu::BuildItems() {
 
   const int count = GetMenuItemCount(system);
   for (int position = 0; position < count; ++position) {
+    // Read signed: identifiers past 0x7FFFFFFF are the application's too.
     const int id = static_cast<int>(GetMenuItemID(system, position));
-    if (id < 0 || id >= static_cast<int>(SC_SIZE)) continue;
+    if (id >= static_cast<int>(SC_SIZE)) continue;
     wchar_t buffer[256] = {};
     const int length = GetMenuStringW(system, static_cast<UINT>(position), buffer, 255, MF_BYPOSITION);
     if (length <= 0) continue;
@@ -208,8 +209,9 @@ void TsSystemMenu::SendCommand(UINT command, bool thenUpdate) {
 void TsSystemMenu::ExtItemClick(TObject* sender) {
   auto* item = dynamic_cast<TMenuItem*>(sender);
   HWND window = Owner != nullptr ? Owner->FormWindow() : nullptr;
+  // The identifier as the system menu holds it, 32 bits not sign-extended.
   if (item != nullptr && window != nullptr)
-    PostMessageW(window, WM_SYSCOMMAND, static_cast<WPARAM>(item->Tag()), 0);
+    PostMessageW(window, WM_SYSCOMMAND, static_cast<WPARAM>(static_cast<UINT>(item->Tag())), 0);
 }
 
 void TsSystemMenu::Popup(int x, int y) {
