@@ -8,7 +8,7 @@
 #include "SkinManager.h"
 #include "RouterState.h"
 #include "SkinProvider.h"
-#include "SkinUtils.h"
+#include "SkinCaptions.h"
 #include "SystemMenuGeometry.h"
 #include "TextWin32.h"
 
@@ -125,7 +125,7 @@ void TsSystemMenu::BuildItems() {
   const auto make = [&](UINT command, TSkinCaptionId fallback, const char* name, bool thenUpdate) {
     const SysMenuEntryText text = SplitSysMenuText(CommandText(system, command));
     auto* item = new TMenuItem(menu_.get());
-    item->SetCaption(text.Caption.empty() ? std::string(SkinCaption(fallback)) : WideToUtf8(text.Caption));
+    item->SetCaption(text.Caption.empty() ? SkinCaption(fallback) : WideToUtf8(text.Caption));
     item->SetName(name);
     item->SetTag(command);
     item->OnClick = [this, command, thenUpdate](TObject*) { SendCommand(command, thenUpdate); };
@@ -261,7 +261,7 @@ void TsSystemMenu::AddSkinItems() {
   if (names.empty()) return;
   TMenuItem& root = menu_->Items();
   auto* select = new TMenuItem(menu_.get());
-  select->SetCaption(std::string(SkinCaption(TSkinCaptionId::AvailableSkins)));
+  select->SetCaption(SkinCaption(TSkinCaptionId::AvailableSkins));
   select->SetName(kSkinSelectName);
   root.Insert(0, select);
   auto* line = new TMenuItem(menu_.get());

@@ -74,11 +74,4 @@ TEST(SkinUtils, IntegerFormsOfSkinFiles) {
   }
 }
 
-TEST(SkinUtils, Captions) {
-  EXPECT_EQ(lv::SkinCaption(lv::TSkinCaptionId::OK), "OK");
-  EXPECT_EQ(lv::SkinCaption(lv::TSkinCaptionId::Help), "&Help");
-  EXPECT_EQ(lv::SkinCaption(lv::TSkinCaptionId::Create), "Create");
-  EXPECT_EQ(lv::SkinCaption(lv::TSkinCaptionId::Count_), "");
-}
-
 }  // namespace
