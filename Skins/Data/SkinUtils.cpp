@@ -12,17 +12,6 @@ namespace lv {
 
 namespace {
 
-constexpr std::array<const char*, static_cast<size_t>(TSkinCaptionId::Count_)> kCaptions = {
-    "OK", "Cancel", "&Help", "Restore", "Move", "Size", "Minimize", "Maximize", "Close", "File open",
-    "Available skins", "(internal)", "Error setting %s.Count",
-    "Listbox (%s) style must be virtual in order to set Count", "Add to custom colors set", "Define colors",
-    "Main palette :", "Additional colors :", "Color", "Red :", "Green :", "Blue :", "Decimal - ", "Hex - ",
-    "TsFrameAdapter adapter must be placed on the handled frame", "Hint Designer Form", "Preserved settings :",
-    "Style :", "Bevel width", "Blur", "Arrow length", "Horiz. margin", "Vert. margin", "Corners radius",
-    "Max width", "Pause hide (ms)", "Percent", "Offset", "Transparency", "No picture available", "Font",
-    "Texture", "Load from file", "Save to file as...", "Color", "Top border", "Bottom border", "Shadow",
-    "Background", "Gradient", "Preview of the future hint window", "Root :", "Select directory", "Create"};
-
 std::filesystem::path PathOf(const std::string& name) {
   std::string text = name;
 #ifndef _WIN32
@@ -43,11 +32,6 @@ int HexDigit(char c) {
 
 TColor SkinColorToRGB(TColor color) {
   return color < 0 ? ResolveColor(color) : color;
-}
-
-std::string_view SkinCaption(TSkinCaptionId id) {
-  const auto index = static_cast<size_t>(id);
-  return index < kCaptions.size() ? kCaptions[index] : "";
 }
 
 int ClampByte(int value) { return value < 0 ? 0 : (value > 255 ? 255 : value); }

@@ -721,7 +721,7 @@ void RegisterTaskbarAnimations() {
   services.ReleaseMainFormCover = [] {
     TsSkinProvider* p = MainFormProvider();
     if (p == nullptr || p->VanishCover == nullptr) return false;
-    std::unique_ptr<TForm> cover(std::exchange(p->VanishCover, nullptr));
+    std::unique_ptr<TForm> cover = std::move(p->VanishCover);
     if (HWND window = p->FormWindow(); window != nullptr && cover->HandleAllocated())
       SetWindowPos(cover->Handle(), window, 0, 0, 0, 0, kQuietPlacement);
     return true;

@@ -41,6 +41,9 @@ struct Frame : engine_test::TLayeredFrame {
   DWORD CentreColour = 0;  // 0xRRGGBB, premultiplied
 };
 std::vector<Frame> g_formFrames;
+// The time each bitmap handed over takes on the animation clock.
+engine_test::TSteppedClock* g_presentClock = nullptr;
+milliseconds g_presentWork{0};
 
 BOOL WINAPI RecordFormFrame(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
                         DWORD) {
@@ -54,6 +57,7 @@ BOOL WINAPI RecordFormFrame(HWND window, HDC, POINT*, SIZE* size, HDC source, PO
     frame.CentreColour = centre & 0xFFFFFF;
   }
   g_formFrames.push_back(std::move(frame));
+  if (g_presentClock != nullptr) g_presentClock->now += g_presentWork;
   return TRUE;
 }
 
@@ -93,13 +97,16 @@ TEST_F(FormAnimationsTest, ShowStepsTheCoverUpToTheFinalAlphaEvery12Ms) {
     const char* name;
     unsigned time;
     TacAnimType mode;
+    int work;  // milliseconds each bitmap handed over takes
     std::vector<int> alphas;  // the first frame shows the cover hidden, the last at the final alpha
   };
   const Case cases[] = {
-      {"fading, 2 steps", 24, TacAnimType::atFading, {0, 128, 255, 255, 255}},
-      {"fading, 4 steps", 48, TacAnimType::atFading, {0, 64, 128, 191, 255, 255, 255}},
-      {"aero, 4 steps", 48, TacAnimType::atAero, {0, 64, 128, 191, 255, 255, 255}},
-      {"no steps", 11, TacAnimType::atAero, {255}},
+      {"fading, 2 steps", 24, TacAnimType::atFading, 0, {0, 128, 255, 255, 255}},
+      {"fading, 4 steps", 48, TacAnimType::atFading, 0, {0, 64, 128, 191, 255, 255, 255}},
+      {"aero, 4 steps", 48, TacAnimType::atAero, 0, {0, 64, 128, 191, 255, 255, 255}},
+      // Slow frames are all shown all the same, each with its pause.
+      {"aero, 4 slow steps", 48, TacAnimType::atAero, 30, {0, 64, 128, 191, 255, 255, 255}},
+      {"no steps", 11, TacAnimType::atAero, 0, {255}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,13 +116,18 @@ TEST_F(FormAnimationsTest, ShowStepsTheCoverUpToTheFinalAlphaEvery12Ms) {
     PumpUntil([] { return HideTimersAlive() == 0; }, 3000);
     GiveCache();
     g_formFrames.clear();
+    g_presentClock = &clock_;
+    g_presentWork = milliseconds(c.work);
     const milliseconds start = clock_.now;
     form_->Show();
+    g_presentClock = nullptr;
     EXPECT_TRUE(IsWindowVisible(Window()));
     EXPECT_FALSE(AnimationInProgress);
     EXPECT_EQ(Alphas(g_formFrames), c.alphas);
-    // The steps keep to the 12 ms of each, the work of a frame included.
-    EXPECT_EQ((clock_.now - start).count(), AnimationSteps(c.time) * AnimationTick);
+    // Every frame of the steps is followed by a 12 ms pause, whatever its work took.
+    const int steps = AnimationSteps(c.time);
+    EXPECT_EQ((clock_.now - start).count(),
+              int(g_formFrames.size()) * c.work + (steps > 0 ? steps + 1 : 0) * AnimationTick);
     if (g_formFrames.size() < 3) continue;
     // The aero image grows from an inset to the whole cover; fading shows it whole.
     const bool aero = c.mode == TacAnimType::atAero;
@@ -628,7 +640,7 @@ TEST_F(FormAnimationsTest, ASkinChangeFadesTheNewLookInOverTheOld) {
         if (f.Window == coverWindow) cover.push_back(f);
       }
       EXPECT_EQ(Alphas(cover), (std::vector<int>{0, 32, 64, 96, 128, 159, 191, 223, 255, 255, 255}));
-      EXPECT_EQ((clock_.now - start).count(), 8 * AnimationTick);
+      EXPECT_EQ((clock_.now - start).count(), 9 * AnimationTick) << "a pause after each of the 9 frames";
       for (const Frame& f : cover) EXPECT_EQ(f.CentreAlpha, 255u);
       EXPECT_FALSE(IsWindow(coverWindow)) << "the cover outlives the change";
       EXPECT_TRUE(IsWindowVisible(Window()));

@@ -779,7 +779,7 @@ TEST_F(MinimizeTest, ARestoreWithoutAnimationPutsTheMainFormsStillPictureAway) {
   manager_.AnimEffects().Minimizing.Time = 48;
   DwmStandIn dwm;  // composition off
   ShowWindow(Window(), SW_MINIMIZE);
-  provider_->VanishCover = CreateImageCover(*provider_);
+  provider_->VanishCover.reset(CreateImageCover(*provider_));
   ASSERT_NE(provider_->VanishCover, nullptr);
   HWND cover = provider_->VanishCover->Handle();
   ASSERT_TRUE(IsWindowVisible(cover));
