@@ -526,6 +526,59 @@ TEST_F(DialogHandlerTest, ExtendedDrawModeMovesTheTitleButtonsByTheCentreOffset)
   manager_->SetExtendedBorders(false);
 }
 
+// The title's own section fills the title band of a dialog in its extended
+// border, unless the skin draws the border itself (border mode 1): its
+// border's picture holds the title then.
+TEST_F(DialogHandlerTest, ASkinDrawingTheBorderItselfLeavesOutTheTitleSection) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-dialog-exdraw-title";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::pair<const char*, bool> kSkins[] = {{"Mode0", true}, {"Mode1", false}};
+  for (const auto& [name, titled] : kSkins) {
+    ASSERT_TRUE(lv::test::CopyDarkSkinWith(dir, name, {{"[GLOBALINFO]", std::string("BORDERMODE=") +
+                                                                            (titled ? "0" : "1") + "\r\n"}}));
+    // A red title section.
+    const std::string options = (dir / name / "Options.dat").string();
+    const auto text = ReadWholeFile(options);
+    ASSERT_TRUE(text);
+    std::string data(text->begin(), text->end());
+    const auto title = data.find("[FORMTITLE]");
+    ASSERT_NE(title, std::string::npos);
+    for (const char* key : {"\nCOLOR=$202020", "\nHOTCOLOR=$202020"}) {
+      const auto at = data.find(key, title);
+      ASSERT_NE(at, std::string::npos) << key;
+      data.replace(data.find('$', at), 7, "$0000FF");
+    }
+    ASSERT_TRUE(WriteWholeFile(options, {data.begin(), data.end()}));
+  }
+  manager_->SetSkinDirectory(dir.string());
+  manager_->SetExtendedBorders(true);
+  for (const auto& [name, titled] : kSkins) {
+    SCOPED_TRACE(name);
+    manager_->SetSkinName(name);
+    ASSERT_EQ(manager_->SkinName(), name);
+    HWND dialog = Open();
+    TacDialogWnd* handler = HandlerOf(dialog);
+    ASSERT_NE(handler, nullptr);
+    ASSERT_NE(handler->ExtBorder, nullptr);
+    const Bitmap32& cache = *handler->SkinData->CacheBitmap;
+    int red = 0;
+    for (int y = 0; y < handler->ClientOffsetY(); ++y)
+      for (int x = handler->ClientOffsetX(); x < handler->Buttons[dbClose].Rect.left; ++x) {
+        const std::uint32_t p = cache.Pixel(x, y);
+        red += int(PixelR(p)) > int(PixelG(p)) + 80 && int(PixelR(p)) > int(PixelB(p)) + 80 ? 1 : 0;
+      }
+    if (titled)
+      EXPECT_GT(red, 100);
+    else
+      EXPECT_EQ(red, 0);
+    DestroyWindow(dialog);
+    DispatchRounds(8);
+  }
+  manager_->SetExtendedBorders(false);
+}
+
 // A caption whose section has a text glow for its state glows under its text.
 TEST_F(DialogHandlerTest, ACaptionGlowsWithItsSectionsGlow) {
   namespace fs = std::filesystem;
