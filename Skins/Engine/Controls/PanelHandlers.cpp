@@ -536,6 +536,9 @@ void TacTabControlWnd::UpdateSpinButton() {
   // A handler still bound to that very window is the one a new one would be.
   if (UpDownHandler != nullptr && UpDownHandler->Wnd == spin && !UpDownHandler->Unhooked) return;
   FreeHandler(UpDownHandler);
+  // Arrows skinned already (a dialog gives its up-downs handlers of their
+  // own) keep their one handler.
+  if (QueryWndSkinCommand(spin, SkinCmdIsSkinned)) return;
   UpDownHandler = MakeSpinWnd(spin, nullptr, SkinManager, "UPDOWNBTN");
 }
 

@@ -18,6 +18,7 @@
 #include "FormTaskbar.h"
 #include "GlowWindows.h"
 #include "MenuWindowHandler.h"
+#include "PanelHandlers.h"
 #include "Menus.h"
 #include "SkinableMenus.h"
 #include "FrameworkTestSupport.h"
@@ -1333,6 +1334,36 @@ TEST_F(DialogHandlerTest, AnUpDownsArrowButtonsStartTwoPixelsFromItsLeftEdge) {
   DeleteDC(dc);
   EXPECT_EQ(markedLeft, 2 * r.bottom) << "the buttons cover the buddy's border";
   EXPECT_EQ(markedThird, 0) << "the buttons start further right";
+}
+
+// A tab control with more tabs than fit shows scroll arrows of its own; the
+// dialog skins them as it skins every up-down, and the tab control's handler
+// leaves them that one handler.
+TEST_F(DialogHandlerTest, ATabControlsScrollArrowsHaveOneHandler) {
+  HWND dialog = Open();
+  HWND tabs = GetDlgItem(dialog, engine_test::tdTabs);
+  auto* tabHandler = dynamic_cast<TacTabControlWnd*>(GetMessageHook(tabs));
+  ASSERT_NE(tabHandler, nullptr);
+  for (int i = 0; i < 12; ++i) {
+    std::wstring text = L"页面 " + std::to_wstring(i + 4);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text.data();
+    SendMessageW(tabs, TCM_INSERTITEMW, WPARAM(3 + i), reinterpret_cast<LPARAM>(&item));
+  }
+  HWND arrows = FindWindowExW(tabs, nullptr, L"msctls_updown32", nullptr);
+  ASSERT_NE(arrows, nullptr);
+  // The dialog attaches the arrows first, as it does at its next frame paint.
+  SendSkinCommandToWnd(dialog, SkinCmdAttachChildren);
+  RedrawWindow(tabs, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  DispatchRounds(8);
+  const TacProvider* provider = FindDialogProvider(dialog);
+  ASSERT_NE(provider, nullptr);
+  int handlers = int(std::count_if(provider->ControlHandlers.begin(), provider->ControlHandlers.end(),
+                                   [&](const TacMainWnd* h) { return h->Wnd == arrows && !h->Unhooked; }));
+  if (tabHandler->UpDownHandler != nullptr && tabHandler->UpDownHandler->Wnd == arrows) ++handlers;
+  EXPECT_EQ(handlers, 1);
+  EXPECT_NE(GetMessageHook(arrows), nullptr);
 }
 
 // The caption is written in the system's caption font in the character set
