@@ -295,11 +295,8 @@ bool TacProvider::AttachToDialog(HWND window) {
   ControlHandlers.clear();
   TsSkinManager* manager = TsSkinManager::Default();
   if (DialogHandler != nullptr || manager == nullptr || !manager->Active()) return true;
-  const auto& make = SkinAttachFactories().DialogHandler;
-  if (!make) return true;
-  // The skin paints the dialog's scroll bars: the system's flat ones go.
-  if (const auto& flatBars = FormScrollBars().FlatBars) flatBars(window, false);
-  DialogHandler = make(window, *this);
+  if (!SkinAttachFactories().DialogHandler) return true;
+  CreateDialogHandler(window);
   const TMessageBoxPos& place = MessageBoxPos();
   if (place.X != -1 || place.Y != -1)
     SetWindowPos(window, nullptr, place.X, place.Y, 0, 0, SWP_NOSIZE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
@@ -309,6 +306,27 @@ bool TacProvider::AttachToDialog(HWND window) {
   }
   SendSkinCommandToWnd(window, SkinCmdRefresh, reinterpret_cast<LPARAM>(manager));
   return true;
+}
+
+void TacProvider::CreateDialogHandler(HWND window) {
+  TsSkinManager* manager = TsSkinManager::Default();
+  const auto& flatBars = FormScrollBars().FlatBars;
+  if (manager == nullptr || !manager->Active()) {
+    delete DialogHandler;
+    DialogHandler = nullptr;
+    // Without the skin the dialog's scroll bars are the system's flat ones again.
+    if (flatBars) flatBars(window, true);
+    return;
+  }
+  // The skin paints the dialog's scroll bars: the system's flat ones go.
+  if (flatBars) flatBars(window, false);
+  const auto& destroyed = SkinAttachFactories().DialogDestroyed;
+  if (DialogHandler != nullptr && destroyed && destroyed(*DialogHandler)) {
+    delete DialogHandler;
+    DialogHandler = nullptr;
+  }
+  const auto& make = SkinAttachFactories().DialogHandler;
+  if (DialogHandler == nullptr && make) DialogHandler = make(window, *this);
 }
 
 bool TacProvider::AttachChildren(HWND window) {
