@@ -1255,7 +1255,7 @@ void TacDialogWnd::HandleSize(TMessage& message) {
     } else {
       const TDialogFrameInput in = FrameInput();
       const Bitmap32* cache = SkinData->CacheBitmap.get();
-      const bool composed = DwmCompositionActive();
+      const bool composed = DwmCompositionEnabled();
       // Minimized under composition the dialog is out of sight in the
       // taskbar: its frame waits for the restore.
       const bool hidden = in.Iconic && composed;
@@ -1300,7 +1300,7 @@ void TacDialogWnd::HandleSize(TMessage& message) {
 void TacDialogWnd::HandleShowWindow(TMessage& message) {
   // Under composition the window stays layered (unseen) while the system
   // shows it, so its own first paint never shows; the system's fades stay off.
-  const bool composed = DwmCompositionActive();
+  const bool composed = DwmCompositionEnabled();
   const LONG exStyle = GetWindowLongW(Wnd, GWL_EXSTYLE);
   if (composed) SetWindowLongW(Wnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
   TacScrollWnd::HandleMessage(message);
@@ -1547,7 +1547,7 @@ void TacDialogWnd::HandleNcPaint() {
   Caption = GetWndText(Wnd);
   HWND border = BorderClientBorderWindow();
   if (border != nullptr && !IsWindowVisible(border) && !AnimationInProgress) {
-    if (DwmCompositionActive()) {
+    if (DwmCompositionEnabled()) {
       UpdateRegion(false);
       UpdateBorder(true);
       // The repaint the focus brings waits for this paint to end
