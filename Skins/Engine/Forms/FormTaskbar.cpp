@@ -706,10 +706,7 @@ void RegisterTaskbarAnimations() {
     TsSkinProvider* p = MainFormProvider();
     if (p == nullptr) return;
     p->FrameStateBits &= ~unsigned(fsbHiddenByAnimation);
-    if (p->ExtBorder) {
-      p->ExtBorder->Showing = false;
-      p->ExtBorder->UpdateRunning = false;
-    }
+    if (p->ExtBorder) p->ExtBorder->UpdateRunning = false;
   };
   // A restore that does not animate: the main form's still image goes behind
   // the form, then away.

@@ -90,7 +90,6 @@ void SetChildrenRedraw(TCustomForm& form, bool on) {
 bool RestoreCommand(TsSkinProvider& p, TMessage& m) {
   if ((p.FrameStateBits & fsbHiddenByAnimation) != 0) {
     p.FrameStateBits &= ~unsigned(fsbHiddenByAnimation);
-    if (p.ExtBorder) p.ExtBorder->Showing = false;
     PassWithoutMinimizeAnimation(p, m);
     return true;
   }
@@ -354,7 +353,6 @@ void OnShowingChanged(TsSkinProvider& p, TMessage& m) {
   }
   if (IsMdiParent(p)) UpdateMdiClientSkinner(p, true);
   p.FrameStateBits &= ~unsigned(fsbHiddenByAnimation);
-  if (p.ExtBorder) p.ExtBorder->Showing = false;
   // A minimize timer's saved image goes with it (not from inside its own step).
   if (auto* timer = dynamic_cast<TacMinTimer*>(p.AnimationTimer.get()); timer != nullptr && !timer->StepRunning)
     p.AnimationTimer.reset();
@@ -445,7 +443,6 @@ void CaptureForHiding(TsSkinProvider& p) {
   p.FrameStateBits |= fsbHiddenByAnimation;
   if (p.SkinData->CacheBitmap) CopyFormImage(p, *p.SkinData->CacheBitmap);
   if (HWND border = BorderWindowOf(p)) {
-    p.ExtBorder->Showing = true;
     SetWindowRgn(border, p.ExtBorder->CreateBorderRegion(0, 0), FALSE);
     if (p.SkinData->CacheBitmap) ShowLayeredBitmap(border, *p.SkinData->CacheBitmap, p.BlendValue());
     SetWindowPos(border, nullptr, 0, 0, 0, 0,
@@ -458,10 +455,7 @@ void CaptureForHiding(TsSkinProvider& p) {
 void UndoHidingCapture(TsSkinProvider& p) {
   p.FrameStateBits &= ~unsigned(fsbHiddenByAnimation);
   p.SkinData->BackgroundChanged = true;
-  if (p.ExtBorder) {
-    p.ExtBorder->Showing = false;
-    p.ExtBorder->UpdateExBorder(true, 255);
-  }
+  if (p.ExtBorder) p.ExtBorder->UpdateExBorder(true, 255);
 }
 
 bool HideAnimationWanted(const TsSkinProvider& p) {

@@ -730,7 +730,6 @@ TEST_F(MinimizeTest, ARestoreEndsTheMainFormsHidingPictureAndItsBorderFollowsAga
   ShowWindow(Window(), SW_MINIMIZE);
   // The hide animation's capture, as the form's hiding leaves it.
   provider_->FrameStateBits |= fsbHiddenByAnimation;
-  provider_->ExtBorder->Showing = true;
   provider_->ExtBorder->UpdateRunning = true;
 
   SysCommand(Application->Handle(), SC_RESTORE);
