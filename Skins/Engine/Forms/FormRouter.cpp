@@ -307,7 +307,10 @@ void OnNcActivate(TsSkinProvider& p, TMessage& m) {
       p.MenuLineCount = -1;
     }
   }
-  if (!p.AnimationTimer) {
+  // A minimize timer stays with the form after its animation: only a running
+  // one paints the frame itself.
+  const auto* timer = dynamic_cast<const TacThreadedTimer*>(p.AnimationTimer.get());
+  if (timer == nullptr || !timer->Enabled()) {
     SendMessageW(window, WM_NCPAINT, 0, 0);
     if (p.ExtBorder) p.ExtBorder->UpdateExBorder(true, 255);
   }

@@ -9,7 +9,9 @@
 #include "SkinManager.h"
 #include "SkinProvider.h"
 #include "SkinWindows.h"
+#include "ThreadedTimer.h"
 #include "TitleButtons.h"
+#include "WindowHooks.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -687,6 +689,46 @@ TEST(FormRouter, AFormWithoutAMenuToMeasureIsNotMarkedPrepared) {
   f.Provider().MenusPrepared = 0;
   SendMessageW(f.Window(), WM_NCACTIVATE, 1, 0);
   EXPECT_EQ(f.Provider().MenusPrepared, 0);
+}
+
+// Counts the frame paints a form is asked for, seen before its router.
+class NcPaintSpy : public TWindowHook {
+public:
+  explicit NcPaintSpy(TControl* form) { Attach(form); }
+  int Count = 0;
+
+protected:
+  void HookProc(TMessage& message) override {
+    if (message.Msg == WM_NCPAINT) ++Count;
+    CallPrevious(message);
+  }
+};
+
+// Activation repaints the frame unless an animation runs; a minimize timer
+// left at rest after its animation does not keep the frame unpainted.
+TEST(FormRouter, ActivationRepaintsTheFrameUnlessAnAnimationRuns) {
+  struct Case {
+    const char* name;
+    bool timer, running, paints;
+  };
+  const Case cases[] = {
+      {"no timer", false, false, true},
+      {"a timer at rest", true, false, true},
+      {"a running timer", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+    TsSkinProvider& p = f.Provider();
+    if (c.timer) {
+      auto timer = std::make_unique<TacThreadedTimer>(nullptr);
+      timer->SetEnabled(c.running);  // never ticks: no OnTimer
+      p.AnimationTimer = std::move(timer);
+    }
+    NcPaintSpy spy(&f.Form());
+    SendMessageW(f.Window(), WM_NCACTIVATE, p.FrameActive ? FALSE : TRUE, 0);
+    EXPECT_EQ(spy.Count > 0, c.paints) << c.name;
+    p.AnimationTimer.reset();
+  }
 }
 
 }  // namespace
