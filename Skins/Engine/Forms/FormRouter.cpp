@@ -404,12 +404,13 @@ void OnNcLButtonDown(TsSkinProvider& p, TMessage& m) {
   if (code == HTSYSMENU) {
     m.Result = 0;
     PassOn(p, m);
-    if (m.Result != 0) return;
+    if (m.Result != 0 || !ProviderAlive(&p)) return;
     SetHotTitleButton(p, 0, true);
     TsSkinManager* manager = p.Manager();
     if (manager == nullptr || !manager->SkinnedPopups()) {
+      // The messages let through may free the form.
       ProcessMessagesFor(200);
-      if (p.SkinData->PaintLocked) return;
+      if (!ProviderAlive(&p) || p.SkinData->PaintLocked) return;
     }
     ShowSystemMenuBelowIcon(p);
     return;
