@@ -481,8 +481,8 @@ void ClickMaxButton(TsSkinProvider& p, TMessage& m, bool pressed) {
     SetHotTitleButton(p, 0, true);
     return PassOn(p, m);
   }
-  TsSkinProvider* mdiParent = G().MDISkinProvider;
-  if (IsMdiChild(p) && mdiParent != nullptr) mdiParent->SkinData->BeginUpdate();
+  TsSkinProvider* mdiParent = IsMdiChild(p) ? G().MDISkinProvider : nullptr;
+  if (mdiParent != nullptr) mdiParent->SkinData->BeginUpdate();
   SetHotTitleButton(p, 0, true);
   HWND window = Window(p);
   if (Zoomed(p)) {
@@ -497,6 +497,11 @@ void ClickMaxButton(TsSkinProvider& p, TMessage& m, bool pressed) {
     if (IsMdiChild(p)) G().MaxMdiChildProvider = nullptr;
     SendMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   }
+  // The child's command ends the parent's update where it refreshes the
+  // parent's frame, which it does not for a parent without its MDI client
+  // skinner: what is still held here is let go.
+  if (mdiParent != nullptr && ProviderAlive(mdiParent) && (mdiParent->SkinData->StateBits & sbUpdating) != 0)
+    mdiParent->SkinData->EndUpdate(false);
   UpdateSysMenuItems(p);
 }
 
