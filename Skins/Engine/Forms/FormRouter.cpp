@@ -843,7 +843,12 @@ void OnPrint(TsSkinProvider& p, TMessage& m) {
   const int saved = SaveDC(dc);
   if (p.ExtBorder || p.DrawNonClientArea()) {
     if (p.ExtBorder && (data.BackgroundChanged || !data.CacheBitmap)) PaintFormNonClient(p);
-    PaintFrameToDC(p, dc);
+    // A frameless form with a sizing frame is printed with the bands the
+    // screen shows of it.
+    if (p.ExtBorder || HasFormFrame(p) || !HasSizingFrame(window))
+      PaintFrameToDC(p, dc);
+    else
+      PaintThickFrameToDC(p, dc);
   }
   POINT origin{};
   GetViewportOrgEx(dc, &origin);
