@@ -48,9 +48,13 @@ bool Loading(const TsSkinProvider& p) {
   return (p.HostForm->ComponentState() & csLoading) != 0 || (p.ComponentState() & csLoading) != 0;
 }
 bool Terminating() { return Application != nullptr && Application->Terminated(); }
-// The application window is minimised (the main form goes with it).
-bool ApplicationMinimizing() {
-  return Application != nullptr && Application->Handle() != nullptr && IsIconic(Application->Handle());
+// The application is being minimised (the main form goes with it): the last
+// system command of the application window was a minimise, as the manager's
+// hook of that window keeps it.
+constexpr unsigned kAppMinimizing = 2;
+bool ApplicationMinimizing(const TsSkinProvider& p) {
+  const TsSkinManager* manager = p.Manager();
+  return manager != nullptr && manager->AppMinimizeState() == kAppMinimizing;
 }
 
 // The updating flag (what SkinCmdSetUpdating sets): not the state bit of
@@ -519,7 +523,7 @@ void OnWindowPosChanging(TsSkinProvider& p, TMessage& m) {
     }
   } else if (LayeredHiding(p)) {
     if ((pos->flags & SWP_HIDEWINDOW) != 0 && p.SkinData->CacheBitmap && !IsIconic(window) &&
-        !ApplicationMinimizing() && HideAnimationWanted(p) && (p.FrameStateBits & fsbHiddenByAnimation) == 0) {
+        !ApplicationMinimizing(p) && HideAnimationWanted(p) && (p.FrameStateBits & fsbHiddenByAnimation) == 0) {
       CaptureForHiding(p);
       if (!p.ExtBorder) p.VanishCover = CreateImageCover(p);
     } else if (HWND border = BorderWindowOf(p); border != nullptr && pos->cx != 0 && pos->cy != 0 &&
@@ -556,7 +560,7 @@ void OnWindowPosChanged(TsSkinProvider& p, TMessage& m) {
           : 0;
   const TacAnimEffects& effects = manager->AnimEffects();
   if ((pos->flags & SWP_HIDEWINDOW) != 0 && !p.SuppressAnimation && p.SkinData->CacheBitmap && !IsIconic(window)) {
-    if (ApplicationMinimizing() && IsMainForm(p) && effects.Minimizing.Active) {
+    if (ApplicationMinimizing(p) && IsMainForm(p) && effects.Minimizing.Active) {
       p.CallSavedWindowProc(m);
       if (ProviderAlive(&p)) p.AnimationRunning = 0;
       return;
