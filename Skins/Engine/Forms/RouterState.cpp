@@ -204,7 +204,8 @@ void MdiChildCommand(TsSkinProvider& p, TMessage& m) {
     case SC_KEYMENU:
       // Never goes on: the system would open its own menu. The child's
       // system menu key (Alt+-, which reaches the child as this command with
-      // a space) opens the skinned one.
+      // a space) still opens the skinned one: the skin takes WS_SYSMENU off
+      // the child, and the keyboard would have no other way to its menu.
       endParentUpdate();
       if (m.LParam == ' ' && p.SysMenu && p.SysMenu->VisibleClose()) ShowSystemMenuBelowIcon(p);
       return;
