@@ -611,9 +611,9 @@ void TacBorderForm::HandleMessage(TMessage& message) {
       TMessage test{WM_NCHITTEST, 0, message.LParam, 0};
       HitTest(test);
       const TsSkinManager* manager = ManagerOf(this);
-      if (test.Result == HTCAPTION && provider != nullptr && manager != nullptr &&
-          manager->AnimEffects().BlendOnMoving.Active && !IsZoomed(owner) && !IsIconic(owner) &&
-          (!DwmCompositionEnabled() || (provider->BlendValue() != 255 && provider->AllowBlendOnMoving)) &&
+      const TacBlendOnMoving* blend = manager != nullptr ? &manager->AnimEffects().BlendOnMoving : nullptr;
+      if (test.Result == HTCAPTION && provider != nullptr && blend != nullptr && blend->Active && !IsZoomed(owner) &&
+          !IsIconic(owner) && (!DwmCompositionEnabled() || (blend->BlendValue != 255 && provider->AllowBlendOnMoving)) &&
           StartBlendMove(*provider))
         return;
       if (test.Result == HTSYSMENU) {
