@@ -346,10 +346,23 @@ POINT TacDialogWnd::BorderClientOffset() const {
   return POINT{in.ExtBorderExtra + in.Margins.Left, in.ExtTitleExtra + in.Margins.Top};
 }
 
-RECT TacDialogWnd::BorderClientContent() const {
+RECT TacDialogWnd::BorderClientContent(int pendingWidth, int pendingHeight) const {
   const TDialogFrameInput in = FrameInput();
   const int x = DialogClientOffsetX(in), y = DialogClientOffsetY(in);
-  return RECT{x, y, x + in.ClientWidth, y + in.ClientHeight};
+  if (!BorderClientSizing()) return RECT{x, y, x + in.ClientWidth, y + in.ClientHeight};
+  // The border keeps to the smaller of the last and the current client area,
+  // or to the size the dialog is about to get.
+  const auto extent = [](int last, int current, int pending, int window) {
+    if (last < current) return last;
+    return pending != 0 ? current + pending - window : current;
+  };
+  return RECT{x, y, x + extent(LastClientRect.right - LastClientRect.left, in.ClientWidth, pendingWidth, in.Width),
+              y + extent(LastClientRect.bottom - LastClientRect.top, in.ClientHeight, pendingHeight, in.Height)};
+}
+
+void TacDialogWnd::CopyClientIntoPicture() {
+  if (SkinData != nullptr && SkinData->CacheBitmap && !SkinData->CacheBitmap->Empty())
+    CaptureDialogClient(*this, *SkinData->CacheBitmap);
 }
 
 LRESULT TacDialogWnd::BorderClientHitTest(POINT screen) {
