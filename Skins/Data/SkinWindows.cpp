@@ -15,6 +15,7 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <utility>
 
 namespace lv {
 
@@ -268,7 +269,16 @@ bool IsWow64() {
   return function && function(GetCurrentProcess(), &wow64) && wow64;
 }
 
+namespace {
+CompositionQuery g_compositionStandIn = nullptr;
+}  // namespace
+
+CompositionQuery ReplaceCompositionQuery(CompositionQuery standIn) {
+  return std::exchange(g_compositionStandIn, standIn);
+}
+
 bool DwmCompositionEnabled() {
+  if (g_compositionStandIn != nullptr) return g_compositionStandIn();
   using IsEnabledFn = HRESULT(WINAPI*)(BOOL*);
   static SharedLibrary dwm;
   static const IsEnabledFn isEnabled = [] {

@@ -79,8 +79,14 @@ bool IsXPOrNewer();
 bool IsMinimizeAnimationOn();
 void SetMinimizeAnimation(bool on);
 bool IsWow64();
-// Desktop composition is on (dwmapi.dll, looked up at run time).
+// Desktop composition is on: dwmapi.dll's answer (looked up at run time, off
+// without it), or the stand-in's while one is in place. The one question the
+// whole skinning engine asks.
 bool DwmCompositionEnabled();
+// Puts a stand-in in the place of the system's answer (nullptr: the system's
+// again); returns the one it replaced.
+using CompositionQuery = bool (*)();
+CompositionQuery ReplaceCompositionQuery(CompositionQuery standIn);
 // The program's own small and large icons from its file (its first icon, or
 // the shell's icon of a file that carries none), taken once and released at
 // the program's end; null where there is none. Title bars

@@ -346,10 +346,23 @@ POINT TacDialogWnd::BorderClientOffset() const {
   return POINT{in.ExtBorderExtra + in.Margins.Left, in.ExtTitleExtra + in.Margins.Top};
 }
 
-RECT TacDialogWnd::BorderClientContent() const {
+RECT TacDialogWnd::BorderClientContent(int pendingWidth, int pendingHeight) const {
   const TDialogFrameInput in = FrameInput();
   const int x = DialogClientOffsetX(in), y = DialogClientOffsetY(in);
-  return RECT{x, y, x + in.ClientWidth, y + in.ClientHeight};
+  if (!BorderClientSizing()) return RECT{x, y, x + in.ClientWidth, y + in.ClientHeight};
+  // The border keeps to the smaller of the last and the current client area,
+  // or to the size the dialog is about to get.
+  const auto extent = [](int last, int current, int pending, int window) {
+    if (last < current) return last;
+    return pending != 0 ? current + pending - window : current;
+  };
+  return RECT{x, y, x + extent(LastClientRect.right - LastClientRect.left, in.ClientWidth, pendingWidth, in.Width),
+              y + extent(LastClientRect.bottom - LastClientRect.top, in.ClientHeight, pendingHeight, in.Height)};
+}
+
+void TacDialogWnd::CopyClientIntoPicture() {
+  if (SkinData != nullptr && SkinData->CacheBitmap && !SkinData->CacheBitmap->Empty())
+    CaptureDialogClient(*this, *SkinData->CacheBitmap);
 }
 
 LRESULT TacDialogWnd::BorderClientHitTest(POINT screen) {
@@ -1257,7 +1270,7 @@ void TacDialogWnd::HandleSize(TMessage& message) {
     } else {
       const TDialogFrameInput in = FrameInput();
       const Bitmap32* cache = SkinData->CacheBitmap.get();
-      const bool composed = DwmCompositionActive();
+      const bool composed = DwmCompositionEnabled();
       // Minimized under composition the dialog is out of sight in the
       // taskbar: its frame waits for the restore.
       const bool hidden = in.Iconic && composed;
@@ -1302,7 +1315,7 @@ void TacDialogWnd::HandleSize(TMessage& message) {
 void TacDialogWnd::HandleShowWindow(TMessage& message) {
   // Under composition the window stays layered (unseen) while the system
   // shows it, so its own first paint never shows; the system's fades stay off.
-  const bool composed = DwmCompositionActive();
+  const bool composed = DwmCompositionEnabled();
   const LONG exStyle = GetWindowLongW(Wnd, GWL_EXSTYLE);
   if (composed) SetWindowLongW(Wnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
   TacScrollWnd::HandleMessage(message);
@@ -1549,7 +1562,7 @@ void TacDialogWnd::HandleNcPaint() {
   Caption = GetWndText(Wnd);
   HWND border = BorderClientBorderWindow();
   if (border != nullptr && !IsWindowVisible(border) && !AnimationInProgress) {
-    if (DwmCompositionActive()) {
+    if (DwmCompositionEnabled()) {
       UpdateRegion(false);
       UpdateBorder(true);
       // The repaint the focus brings waits for this paint to end

@@ -115,7 +115,9 @@ public:
   HWND BorderClientBorderWindow() const override;
   POINT BorderClientOffset() const override;
   void PaintBorderPicture() override { PaintNonClient(); }
-  RECT BorderClientContent() const override;
+  RECT BorderClientContent(int pendingWidth, int pendingHeight) const override;
+  bool BorderClientSizing() const override { return (MovingFlags & kSizingBorder) != 0; }
+  void CopyClientIntoPicture() override;
   LRESULT BorderClientHitTest(POINT screen) override;
   bool BorderShowsWholePicture() const override { return (MovingFlags & kBlendMoving) != 0 || BorderShowing; }
 
@@ -138,6 +140,9 @@ public:
   std::unique_ptr<TacBorderForm> ExtBorder;
   std::unique_ptr<TacMoveTimer> MoveTimer;
   static constexpr std::uint32_t kBlendMoving = 0x80;
+  // The border window follows a size change of the dialog. No message of the
+  // dialog sets it: the border is updated after each size change instead.
+  static constexpr std::uint32_t kSizingBorder = 0x01;
   std::uint32_t MovingFlags = 0;
   bool BorderShowing = false;  // the border window shows the closing dialog whole
   // The frame cache's client area holds the dialog's look on the screen,

@@ -20,8 +20,15 @@ public:
   // Repaints the frame cache (the border's picture) when its background changed.
   virtual void PaintBorderPicture() = 0;
   // The part of the border window the window shows itself (left out of the
-  // border's region), in border-window coordinates; empty when none.
-  virtual RECT BorderClientContent() const = 0;
+  // border's region), in border-window coordinates; empty when none. While
+  // the border follows a size change, the window's last client size and the
+  // size pending for the window (0: none) bound it.
+  virtual RECT BorderClientContent(int pendingWidth, int pendingHeight) const = 0;
+  // The border window follows a size change of the window.
+  virtual bool BorderClientSizing() const = 0;
+  // Copies what the window shows of its client area into the picture at its
+  // place there, opaque.
+  virtual void CopyClientIntoPicture() = 0;
   // The hit code of a screen point over the border window; lights the title
   // button under it. -1 where the window has nothing.
   virtual LRESULT BorderClientHitTest(POINT screen) = 0;

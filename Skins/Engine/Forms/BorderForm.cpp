@@ -57,6 +57,14 @@ POINT ScreenToBorder(HWND borderWindow, LPARAM lParam) {
 
 bool ApplicationGoing() { return Application == nullptr || Application->Terminated(); }
 
+// A skin is being loaded into the owner's manager: the owner's client goes
+// into the border's picture meanwhile. A load here lets no message through,
+// so no update of the border comes while it runs.
+bool SkinBeingLoaded(const TacBorderForm& border) {
+  const TsSkinManager* manager = ManagerOf(&border);
+  return manager != nullptr && manager->Loading();
+}
+
 }  // namespace
 
 // The border window's procedure, as a hook on its form: it sees each message
@@ -161,28 +169,25 @@ RECT TacBorderForm::ContentRect(int pendingWidth, int pendingHeight) const {
 HRGN TacBorderForm::CreateBorderRegion(int pendingWidth, int pendingHeight) {
   HWND window = Window();
   HWND owner = OwnerWindow();
-  if (window != nullptr && OwnerProvider == nullptr && OwnerClient != nullptr) {
-    HRGN whole = CreateRectRgn(0, 0, WindowWidthOf(window), WindowHeightOf(window));
-    const RECT content = OwnerClient->BorderClientContent();
-    if (!OwnerClient->BorderShowsWholePicture() && !IsRectEmpty(&content)) {
-      HRGN hole = CreateRectRgn(content.left, content.top, content.right, content.bottom);
-      CombineRgn(whole, whole, hole, RGN_DIFF);
-      DeleteObject(hole);
-    }
-    return whole;
-  }
-  if (window == nullptr || OwnerProvider == nullptr) return nullptr;
+  if (window == nullptr || (OwnerProvider == nullptr && OwnerClient == nullptr)) return nullptr;
   const RECT m = MarginsOf(*this);
   const int width = WindowWidthOf(window), height = WindowHeightOf(window);
   HRGN region = nullptr;
   if (owner != nullptr && IsZoomed(owner)) {
-    const int f = OwnerProvider->FrameBorderWidth(false), e = ExtBorderExtra(this);
+    // Maximised: neither the shadow nor the outer border shows.
+    const int f = FrameBorderWidth(owner, this, false), e = ExtBorderExtra(this);
     region = CreateRectRgn(f + e + m.left, m.top + 4, width - f - e - m.right, height - f - e - m.bottom);
   }
   const unsigned pictureStates = fsbBlendMoving | fsbMinimizing | fsbRestoring | fsbSnapshotShown | fsbHiddenByAnimation;
-  if ((OwnerProvider->FrameStateBits & pictureStates) != 0) return region;
+  const bool wholePicture = OwnerProvider != nullptr ? (OwnerProvider->FrameStateBits & pictureStates) != 0
+                                                     : OwnerClient->BorderShowsWholePicture();
+  // A dialog's border shows its whole picture through a region of the whole window.
+  if (wholePicture && (region != nullptr || OwnerProvider != nullptr)) return region;
   if (region == nullptr) region = CreateRectRgn(0, 0, width, height);
-  const RECT content = ContentRect(pendingWidth, pendingHeight);
+  if (wholePicture) return region;
+  const RECT content = OwnerProvider != nullptr ? ContentRect(pendingWidth, pendingHeight)
+                                                : OwnerClient->BorderClientContent(pendingWidth, pendingHeight);
+  if (IsRectEmpty(&content)) return region;
   HRGN hole = CreateRectRgn(content.left, content.top, content.right, content.bottom);
   CombineRgn(region, region, hole, RGN_XOR);
   DeleteObject(hole);
@@ -242,7 +247,7 @@ void TacBorderForm::UpdateExBorder(bool repaint, std::uint8_t alpha) {
   const bool zoomedCut = IsZoomed(owner) && DwmCompositionEnabled();
 
   const unsigned pictureStates = fsbBlendMoving | fsbMinimizing | fsbRestoring | fsbSnapshotShown;
-  if ((p.FrameStateBits & pictureStates) != 0) {
+  if ((p.FrameStateBits & pictureStates) != 0 || SkinBeingLoaded(*this)) {
     if (OwnerSkinData->BackgroundChanged) PaintFormNonClient(p);
     repaint = true;
     if (OwnerSkinData->CacheBitmap) CopyFormImage(p, *OwnerSkinData->CacheBitmap);
@@ -292,18 +297,23 @@ void TacBorderForm::UpdateClientBorder(bool repaint, std::uint8_t alpha) {
     return;
   }
   UpdateRunning = true;
-  if (OwnerSkinData->BackgroundChanged) {
-    OwnerClient->PaintBorderPicture();
-    repaint = true;
-  }
   HWND target = owner;
   if ((GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) {
     // The active topmost dialog comes first among the topmost windows.
     if (GetActiveWindow() == owner)
       SetWindowPos(owner, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
     target = HWND_TOPMOST;
-  } else if (IsIconic(owner)) {
+  } else if (IsIconic(owner) || OwnerClient->BorderClientSizing()) {
+    // Iconic or being sized, the dialog has the border just above it.
     target = GetWindow(owner, GW_HWNDPREV);
+  }
+  if (SkinBeingLoaded(*this)) {
+    if (OwnerSkinData->BackgroundChanged) OwnerClient->PaintBorderPicture();
+    repaint = true;
+    OwnerClient->CopyClientIntoPicture();
+  } else if (OwnerSkinData->BackgroundChanged) {
+    OwnerClient->PaintBorderPicture();
+    repaint = true;
   }
   const int x = ownerRect.left - OffsetX(), y = ownerRect.top - OffsetY();
   const Bitmap32* cache = OwnerSkinData->CacheBitmap.get();
@@ -611,9 +621,9 @@ void TacBorderForm::HandleMessage(TMessage& message) {
       TMessage test{WM_NCHITTEST, 0, message.LParam, 0};
       HitTest(test);
       const TsSkinManager* manager = ManagerOf(this);
-      if (test.Result == HTCAPTION && provider != nullptr && manager != nullptr &&
-          manager->AnimEffects().BlendOnMoving.Active && !IsZoomed(owner) && !IsIconic(owner) &&
-          (!DwmCompositionEnabled() || (provider->BlendValue() != 255 && provider->AllowBlendOnMoving)) &&
+      const TacBlendOnMoving* blend = manager != nullptr ? &manager->AnimEffects().BlendOnMoving : nullptr;
+      if (test.Result == HTCAPTION && provider != nullptr && blend != nullptr && blend->Active && !IsZoomed(owner) &&
+          !IsIconic(owner) && (!DwmCompositionEnabled() || (blend->BlendValue != 255 && provider->AllowBlendOnMoving)) &&
           StartBlendMove(*provider))
         return;
       if (test.Result == HTSYSMENU) {
@@ -802,9 +812,9 @@ int ExtTitleExtra(const TacBorderForm* border) {
 }
 
 int ExtBorderExtra(const TacBorderForm* border) {
-  if (border == nullptr || border->OwnerProvider == nullptr) return 0;
-  const TsSkinProvider& p = *border->OwnerProvider;
-  return p.FrameBorderWidth(true) - p.FrameBorderWidth(false);
+  if (border == nullptr) return 0;
+  HWND owner = border->OwnerWindow();
+  return FrameBorderWidth(owner, border, true) - FrameBorderWidth(owner, border, false);
 }
 
 bool HasSizingFrame(HWND window) {

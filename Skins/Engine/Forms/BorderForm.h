@@ -70,8 +70,6 @@ public:
   const Bitmap32* ShadowTemplate = nullptr;  // the manager's active or inactive shadow, not owned
   bool UpdateRunning = false;
   bool InMouseMessage = false;
-  // The border window shows the form's last picture while the form goes.
-  bool Showing = false;
 
 private:
   class TBorderHook;

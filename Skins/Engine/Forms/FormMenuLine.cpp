@@ -18,6 +18,7 @@
 #include "SkinMaskPaint.h"
 #include "SkinSectionPaint.h"
 #include "SkinUtils.h"
+#include "SkinWindows.h"
 
 namespace lv {
 
@@ -194,7 +195,7 @@ void PaintMenuLine(TsSkinProvider& provider, Bitmap32& cache, const TFrameLayout
   if (line.IsEmpty()) return;
   // Under desktop composition the painter gets the main menu before any item
   // is drawn (its handle may be rebuilt by that).
-  if (DwmCompositionActive() && manager == TsSkinManager::Default())
+  if (DwmCompositionEnabled() && manager == TsSkinManager::Default())
     if (const auto& prepare = FormMenuServices().PrepareMainMenu) prepare(*menu, provider.DrawNonClientArea());
   HMENU handle = GetMenu(window);
   if (handle == nullptr) return;

@@ -307,7 +307,10 @@ void OnNcActivate(TsSkinProvider& p, TMessage& m) {
       p.MenuLineCount = -1;
     }
   }
-  if (!p.AnimationTimer) {
+  // A minimize timer stays with the form after its animation: only a running
+  // one paints the frame itself.
+  const auto* timer = dynamic_cast<const TacThreadedTimer*>(p.AnimationTimer.get());
+  if (timer == nullptr || !timer->Enabled()) {
     SendMessageW(window, WM_NCPAINT, 0, 0);
     if (p.ExtBorder) p.ExtBorder->UpdateExBorder(true, 255);
   }
@@ -401,12 +404,13 @@ void OnNcLButtonDown(TsSkinProvider& p, TMessage& m) {
   if (code == HTSYSMENU) {
     m.Result = 0;
     PassOn(p, m);
-    if (m.Result != 0) return;
+    if (m.Result != 0 || !ProviderAlive(&p)) return;
     SetHotTitleButton(p, 0, true);
     TsSkinManager* manager = p.Manager();
     if (manager == nullptr || !manager->SkinnedPopups()) {
+      // The messages let through may free the form.
       ProcessMessagesFor(200);
-      if (p.SkinData->PaintLocked) return;
+      if (!ProviderAlive(&p) || p.SkinData->PaintLocked) return;
     }
     ShowSystemMenuBelowIcon(p);
     return;
@@ -477,8 +481,8 @@ void ClickMaxButton(TsSkinProvider& p, TMessage& m, bool pressed) {
     SetHotTitleButton(p, 0, true);
     return PassOn(p, m);
   }
-  TsSkinProvider* mdiParent = G().MDISkinProvider;
-  if (IsMdiChild(p) && mdiParent != nullptr) mdiParent->SkinData->BeginUpdate();
+  TsSkinProvider* mdiParent = IsMdiChild(p) ? G().MDISkinProvider : nullptr;
+  if (mdiParent != nullptr) mdiParent->SkinData->BeginUpdate();
   SetHotTitleButton(p, 0, true);
   HWND window = Window(p);
   if (Zoomed(p)) {
@@ -493,6 +497,11 @@ void ClickMaxButton(TsSkinProvider& p, TMessage& m, bool pressed) {
     if (IsMdiChild(p)) G().MaxMdiChildProvider = nullptr;
     SendMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   }
+  // The child's command ends the parent's update where it refreshes the
+  // parent's frame, which it does not for a parent without its MDI client
+  // skinner: what is still held here is let go.
+  if (mdiParent != nullptr && ProviderAlive(mdiParent) && (mdiParent->SkinData->StateBits & sbUpdating) != 0)
+    mdiParent->SkinData->EndUpdate(false);
   UpdateSysMenuItems(p);
 }
 
@@ -834,7 +843,12 @@ void OnPrint(TsSkinProvider& p, TMessage& m) {
   const int saved = SaveDC(dc);
   if (p.ExtBorder || p.DrawNonClientArea()) {
     if (p.ExtBorder && (data.BackgroundChanged || !data.CacheBitmap)) PaintFormNonClient(p);
-    PaintFrameToDC(p, dc);
+    // A frameless form with a sizing frame is printed with the bands the
+    // screen shows of it.
+    if (p.ExtBorder || HasFormFrame(p) || !HasSizingFrame(window))
+      PaintFrameToDC(p, dc);
+    else
+      PaintThickFrameToDC(p, dc);
   }
   POINT origin{};
   GetViewportOrgEx(dc, &origin);

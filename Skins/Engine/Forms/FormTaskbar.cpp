@@ -82,6 +82,12 @@ Fn Dwm(Fn TDwmFunctions::*member, const char* name) {
 
 bool DwmLoaded() { return g_dwmStandIns != nullptr || DwmLibrary().Loaded(); }
 
+bool StandInComposition() {
+  const auto query = g_dwmStandIns != nullptr ? g_dwmStandIns->IsCompositionEnabled : nullptr;
+  BOOL enabled = FALSE;
+  return query != nullptr && SUCCEEDED(query(&enabled)) && enabled;
+}
+
 // A top-down 32-bit DIB section with the bitmap's pixels; the caller deletes it.
 HBITMAP MakeDib(const Bitmap32& image) {
   BITMAPINFO info{};
@@ -259,21 +265,19 @@ void SystemMoveLoop(HWND window) { SendMessageW(window, WM_SYSCOMMAND, 0xF012, 0
 
 // ---- The desktop window manager ---------------------------------------------------
 
-void ReplaceDwmFunctions(const TDwmFunctions* standIns) { g_dwmStandIns = standIns; }
+void ReplaceDwmFunctions(const TDwmFunctions* standIns) {
+  g_dwmStandIns = standIns;
+  // Composition is asked of the stand-ins too, wherever the engine asks it.
+  ReplaceCompositionQuery(standIns != nullptr ? &StandInComposition : nullptr);
+}
 
 HRESULT CallDwmSetWindowAttribute(HWND window, DWORD attribute, const void* value, DWORD size) {
   auto set = Dwm(&TDwmFunctions::SetWindowAttribute, "DwmSetWindowAttribute");
   return set != nullptr ? set(window, attribute, value, size) : kNotImplemented;
 }
 
-bool DwmCompositionActive() {
-  auto query = Dwm(&TDwmFunctions::IsCompositionEnabled, "DwmIsCompositionEnabled");
-  BOOL enabled = FALSE;
-  return query != nullptr && query(&enabled) == S_OK && enabled;
-}
-
 void DisableDwmTransitions(HWND window, bool disabled) {
-  if (window == nullptr || !DwmCompositionActive()) return;
+  if (window == nullptr || !DwmCompositionEnabled()) return;
   const BOOL value = disabled ? TRUE : FALSE;
   CallDwmSetWindowAttribute(window, kDwmTransitionsForceDisabled, &value, sizeof value);
 }
@@ -454,7 +458,7 @@ RECT FindTaskbarButtonRect(HWND target) {
 RECT TaskbarTargetRect(TacMinTimer& timer) {
   HWND tray = FindShellTrayWindow();
   if (tray == nullptr) return RECT{};
-  if (!DwmCompositionActive()) {
+  if (!DwmCompositionEnabled()) {
     const RECT button = FindTaskbarButtonRect();
     if (!IsRectEmpty(&button)) return button;
   }
@@ -711,10 +715,7 @@ void RegisterTaskbarAnimations() {
       if (drop) p->SkinData->CacheBitmap.reset();
       if (drop || DesktopCompositionOn()) p->SkinData->BackgroundChanged = true;
     }
-    if (p->ExtBorder) {
-      p->ExtBorder->Showing = false;
-      p->ExtBorder->UpdateRunning = false;
-    }
+    if (p->ExtBorder) p->ExtBorder->UpdateRunning = false;
   };
   // A restore that does not animate: the main form's still image goes behind
   // the form, then away.

@@ -57,8 +57,8 @@ inline constexpr HRESULT kNotImplemented = HRESULT(0x80004001L);
 
 // The system's DwmSetWindowAttribute, or E_NOTIMPL without it.
 HRESULT CallDwmSetWindowAttribute(HWND window, DWORD attribute, const void* value, DWORD size);
-// Desktop composition is on (false without the function).
-bool DwmCompositionActive();
+// Whether desktop composition is on: DwmCompositionEnabled (SkinWindows.h),
+// which answers through the stand-ins while they are in place.
 // With composition on: the system's open and close transitions of the window off (or on again).
 void DisableDwmTransitions(HWND window, bool disabled = true);
 // Asks the system for new taskbar pictures of the window (only once DWMAPI.DLL is loaded).

@@ -727,13 +727,19 @@ void PaintFrame(TsSkinProvider& provider) {
   } else if (HasFormFrame(provider) || !HasSizingFrame(window) || iconic) {
     PaintFrameToDC(provider, dc);
   } else {
-    if (data.BackgroundChanged) PaintFormNonClient(provider);
-    if (!MenuLinePaintedBySkin(provider)) ExcludeSystemMenuBar(window, dc);
-    if (const Bitmap32* cache = data.CacheBitmap.get(); cache != nullptr && !cache->Empty())
-      for (const TFrameBand& band : ThickFrameBands(in, cache->Width(), cache->Height()))
-        CopyCacheBand(dc, *cache, band);
+    PaintThickFrameToDC(provider, dc);
   }
   provider.RegionUpdating = 0;
+}
+
+void PaintThickFrameToDC(TsSkinProvider& provider, HDC dc) {
+  TsCommonData& data = *provider.SkinData;
+  if (data.BackgroundChanged) PaintFormNonClient(provider);
+  if (!MenuLinePaintedBySkin(provider)) ExcludeSystemMenuBar(provider.FormWindow(), dc);
+  const Bitmap32* cache = data.CacheBitmap.get();
+  if (cache == nullptr || cache->Empty()) return;
+  for (const TFrameBand& band : ThickFrameBands(LayoutInput(provider), cache->Width(), cache->Height()))
+    CopyCacheBand(dc, *cache, band);
 }
 
 void PaintClientArea(TsSkinProvider& provider, HDC dc, bool repaintChildren) {

@@ -12,6 +12,9 @@ namespace lv {
 void PaintFormNonClient(TsSkinProvider& provider);
 void PaintFrame(TsSkinProvider& provider);
 void PaintFrameToDC(TsSkinProvider& provider, HDC dc);
+// The frame of a form without a frame of its own but with a sizing frame: the
+// cache repainted when its background changed, four bands copied from it.
+void PaintThickFrameToDC(TsSkinProvider& provider, HDC dc);
 void PaintClientArea(TsSkinProvider& provider, HDC dc, bool repaintChildren);
 void HandleClientPaint(TsSkinProvider& provider, TMessage& message);
 void PaintClientDirect(TsSkinProvider& provider, HDC dc);

@@ -48,9 +48,13 @@ bool Loading(const TsSkinProvider& p) {
   return (p.HostForm->ComponentState() & csLoading) != 0 || (p.ComponentState() & csLoading) != 0;
 }
 bool Terminating() { return Application != nullptr && Application->Terminated(); }
-// The application window is minimised (the main form goes with it).
-bool ApplicationMinimizing() {
-  return Application != nullptr && Application->Handle() != nullptr && IsIconic(Application->Handle());
+// The application is being minimised (the main form goes with it): the last
+// system command of the application window was a minimise, as the manager's
+// hook of that window keeps it.
+constexpr unsigned kAppMinimizing = 2;
+bool ApplicationMinimizing(const TsSkinProvider& p) {
+  const TsSkinManager* manager = p.Manager();
+  return manager != nullptr && manager->AppMinimizeState() == kAppMinimizing;
 }
 
 // The updating flag (what SkinCmdSetUpdating sets): not the state bit of
@@ -90,7 +94,6 @@ void SetChildrenRedraw(TCustomForm& form, bool on) {
 bool RestoreCommand(TsSkinProvider& p, TMessage& m) {
   if ((p.FrameStateBits & fsbHiddenByAnimation) != 0) {
     p.FrameStateBits &= ~unsigned(fsbHiddenByAnimation);
-    if (p.ExtBorder) p.ExtBorder->Showing = false;
     PassWithoutMinimizeAnimation(p, m);
     return true;
   }
@@ -201,7 +204,8 @@ void MdiChildCommand(TsSkinProvider& p, TMessage& m) {
     case SC_KEYMENU:
       // Never goes on: the system would open its own menu. The child's
       // system menu key (Alt+-, which reaches the child as this command with
-      // a space) opens the skinned one.
+      // a space) still opens the skinned one: the skin takes WS_SYSMENU off
+      // the child, and the keyboard would have no other way to its menu.
       endParentUpdate();
       if (m.LParam == ' ' && p.SysMenu && p.SysMenu->VisibleClose()) ShowSystemMenuBelowIcon(p);
       return;
@@ -354,7 +358,6 @@ void OnShowingChanged(TsSkinProvider& p, TMessage& m) {
   }
   if (IsMdiParent(p)) UpdateMdiClientSkinner(p, true);
   p.FrameStateBits &= ~unsigned(fsbHiddenByAnimation);
-  if (p.ExtBorder) p.ExtBorder->Showing = false;
   // A minimize timer's saved image goes with it (not from inside its own step).
   if (auto* timer = dynamic_cast<TacMinTimer*>(p.AnimationTimer.get()); timer != nullptr && !timer->StepRunning)
     p.AnimationTimer.reset();
@@ -445,7 +448,6 @@ void CaptureForHiding(TsSkinProvider& p) {
   p.FrameStateBits |= fsbHiddenByAnimation;
   if (p.SkinData->CacheBitmap) CopyFormImage(p, *p.SkinData->CacheBitmap);
   if (HWND border = BorderWindowOf(p)) {
-    p.ExtBorder->Showing = true;
     SetWindowRgn(border, p.ExtBorder->CreateBorderRegion(0, 0), FALSE);
     if (p.SkinData->CacheBitmap) ShowLayeredBitmap(border, *p.SkinData->CacheBitmap, p.BlendValue());
     SetWindowPos(border, nullptr, 0, 0, 0, 0,
@@ -458,10 +460,7 @@ void CaptureForHiding(TsSkinProvider& p) {
 void UndoHidingCapture(TsSkinProvider& p) {
   p.FrameStateBits &= ~unsigned(fsbHiddenByAnimation);
   p.SkinData->BackgroundChanged = true;
-  if (p.ExtBorder) {
-    p.ExtBorder->Showing = false;
-    p.ExtBorder->UpdateExBorder(true, 255);
-  }
+  if (p.ExtBorder) p.ExtBorder->UpdateExBorder(true, 255);
 }
 
 bool HideAnimationWanted(const TsSkinProvider& p) {
@@ -525,7 +524,7 @@ void OnWindowPosChanging(TsSkinProvider& p, TMessage& m) {
     }
   } else if (LayeredHiding(p)) {
     if ((pos->flags & SWP_HIDEWINDOW) != 0 && p.SkinData->CacheBitmap && !IsIconic(window) &&
-        !ApplicationMinimizing() && HideAnimationWanted(p) && (p.FrameStateBits & fsbHiddenByAnimation) == 0) {
+        !ApplicationMinimizing(p) && HideAnimationWanted(p) && (p.FrameStateBits & fsbHiddenByAnimation) == 0) {
       CaptureForHiding(p);
       if (!p.ExtBorder) p.VanishCover.reset(CreateImageCover(p));
     } else if (HWND border = BorderWindowOf(p); border != nullptr && pos->cx != 0 && pos->cy != 0 &&
@@ -562,7 +561,7 @@ void OnWindowPosChanged(TsSkinProvider& p, TMessage& m) {
           : 0;
   const TacAnimEffects& effects = manager->AnimEffects();
   if ((pos->flags & SWP_HIDEWINDOW) != 0 && !p.SuppressAnimation && p.SkinData->CacheBitmap && !IsIconic(window)) {
-    if (ApplicationMinimizing() && IsMainForm(p) && effects.Minimizing.Active) {
+    if (ApplicationMinimizing(p) && IsMainForm(p) && effects.Minimizing.Active) {
       p.CallSavedWindowProc(m);
       if (ProviderAlive(&p)) p.AnimationRunning = 0;
       return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DarkSkinCopy.h"
+#include "FormTaskbar.h"
 #include "FramePaint.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
@@ -425,6 +426,55 @@ TEST_F(BorderFormTest, NonClientPressesOnTheBorderGoOnToTheFormAndShadowPressesD
                                                          {WM_NCLBUTTONUP, static_cast<WPARAM>(-1)},
                                                          {WM_NCRBUTTONDOWN, HTCAPTION}};
   EXPECT_EQ(spy.seen, expected);
+}
+
+HWND gBorderDragged = nullptr;
+void RecordBorderDrag(HWND window) { gBorderDragged = window; }
+HRESULT WINAPI BorderCompositionOn(BOOL* enabled) {
+  *enabled = TRUE;
+  return S_OK;
+}
+
+// Under composition a caption press on the border fades the form while it is
+// dragged when the manager's blend value fades it, whatever the form's own
+// alpha is.
+TEST_F(BorderFormTest, ACaptionPressFadesTheDragByTheManagersBlendValue) {
+  FillCache(0xFF000000);
+  provider_->ExtBorder->UpdateExBorder(true, 255);
+  HWND border = provider_->ExtBorder->Window();
+  RECT r{};
+  GetWindowRect(border, &r);
+  const LPARAM caption = MAKELPARAM(r.left + (r.right - r.left) / 2, r.top + Margins().top + 12);
+  TDwmFunctions composition;
+  composition.IsCompositionEnabled = &BorderCompositionOn;
+  ReplaceDwmFunctions(&composition);
+  const BlendMoveLoop previousLoop = ReplaceBlendMoveLoop(&RecordBorderDrag);
+  TacBlendOnMoving& blend = manager_.AnimEffects().BlendOnMoving;
+  blend.Active = true;
+  NonClientSpy form;  // keeps the presses from the system's own move loop
+  form.Attach(form_.get());
+  struct Case {
+    const char* name;
+    std::uint8_t managerValue;
+    bool formAlphaBlend;
+    bool fades;
+  };
+  const Case cases[] = {
+      {"the manager fades an opaque form", 170, false, true},
+      {"the manager leaves a translucent form as it is", 255, true, false},
+  };
+  for (const Case& c : cases) {
+    blend.BlendValue = c.managerValue;
+    form_->SetAlphaBlendValue(128);
+    form_->SetAlphaBlend(c.formAlphaBlend);
+    gBorderDragged = nullptr;
+    SendMessageW(border, WM_NCLBUTTONDOWN, HTOBJECT, caption);
+    EXPECT_EQ(gBorderDragged == border, c.fades) << c.name;
+  }
+  form.Detach();
+  blend = TacBlendOnMoving{};
+  ReplaceBlendMoveLoop(previousLoop);
+  ReplaceDwmFunctions(nullptr);
 }
 
 }  // namespace

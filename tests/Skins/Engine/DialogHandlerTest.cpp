@@ -485,6 +485,81 @@ TEST_F(DialogHandlerTest, ExtendedBorderFollowsTheManager) {
   EXPECT_EQ(box.top, 0);  // the title is the dialog's own again
 }
 
+// While the border follows a size change of the dialog, it keeps the frame
+// over the smaller of the dialog's last and current client area, or over
+// what the pending size leaves of it.
+TEST_F(DialogHandlerTest, TheBorderFollowingASizeChangeCoversWhatTheDialogLoses) {
+  manager_->SetExtendedBorders(true);
+  engine_test::TestDialogOptions sizable;
+  sizable.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+  HWND dialog = Open(sizable);
+  TacDialogWnd* handler = HandlerOf(dialog);
+  ASSERT_NE(handler, nullptr);
+  ASSERT_NE(handler->ExtBorder, nullptr);
+  RECT window{}, client{};
+  GetWindowRect(dialog, &window);
+  GetClientRect(dialog, &client);
+  const int x = handler->ClientOffsetX(), y = handler->ClientOffsetY();
+  const int midY = y + client.bottom / 2;
+  struct Case {
+    const char* name;
+    RECT last;
+    int pendingWidth;
+    int right;  // of the content, from its left
+  };
+  const Case cases[] = {
+      {"a smaller last client area", RECT{0, 0, client.right - 20, client.bottom}, 0, client.right - 20},
+      {"a pending size", client, int(window.right - window.left) - 30, client.right - 30},
+  };
+  handler->MovingFlags |= TacDialogWnd::kSizingBorder;
+  for (const Case& c : cases) {
+    handler->LastClientRect = c.last;
+    HRGN region = handler->ExtBorder->CreateBorderRegion(c.pendingWidth, 0);
+    ASSERT_NE(region, nullptr) << c.name;
+    EXPECT_TRUE(PtInRegion(region, x + c.right + 4, midY)) << c.name;
+    EXPECT_FALSE(PtInRegion(region, x + c.right - 4, midY)) << c.name;
+    DeleteObject(region);
+  }
+  handler->MovingFlags &= ~TacDialogWnd::kSizingBorder;
+  handler->LastClientRect = client;
+  manager_->SetExtendedBorders(false);
+}
+
+// Maximised, the dialog's border shows neither the shadow nor its outer
+// border; the picture of a closing dialog keeps that region whole.
+TEST_F(DialogHandlerTest, AMaximisedDialogsBorderLeavesTheShadowOut) {
+  manager_->SetExtendedBorders(true);
+  engine_test::TestDialogOptions sizable;
+  sizable.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX;
+  HWND dialog = Open(sizable);
+  TacDialogWnd* handler = HandlerOf(dialog);
+  ASSERT_NE(handler, nullptr);
+  ASSERT_NE(handler->ExtBorder, nullptr);
+  SendMessageW(dialog, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  DispatchRounds(8);
+  ASSERT_TRUE(IsZoomed(dialog));
+  ASSERT_NE(handler->ExtBorder, nullptr);
+  TacBorderForm& border = *handler->ExtBorder;
+  RECT r{};
+  GetWindowRect(border.Window(), &r);
+  const PixelRect& m = manager_->ExtBorderMargins();
+  const int h = r.bottom - r.top;
+  const POINT shadow{m.Left / 2, h / 2}, title{(r.right - r.left) / 2, m.Top + 6};
+  const POINT content{handler->ClientOffsetX() + 10, handler->ClientOffsetY() + 10};
+  for (const bool closing : {false, true}) {
+    handler->BorderShowing = closing;
+    HRGN region = border.CreateBorderRegion(0, 0);
+    ASSERT_NE(region, nullptr) << closing;
+    EXPECT_FALSE(PtInRegion(region, shadow.x, shadow.y)) << closing;
+    EXPECT_TRUE(PtInRegion(region, title.x, title.y)) << closing;
+    EXPECT_EQ(PtInRegion(region, content.x, content.y) != FALSE, closing) << closing;
+    DeleteObject(region);
+  }
+  handler->BorderShowing = false;
+  SendMessageW(dialog, WM_SYSCOMMAND, SC_RESTORE, 0);
+  manager_->SetExtendedBorders(false);
+}
+
 // A skin that draws the extended border itself (border mode 1) places the
 // title lower by its centre offset: the title buttons move down by it. The
 // caption is written there also when the skin's border picture is missing,

@@ -9,7 +9,9 @@
 #include "SkinManager.h"
 #include "SkinProvider.h"
 #include "SkinWindows.h"
+#include "ThreadedTimer.h"
 #include "TitleButtons.h"
+#include "WindowHooks.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -687,6 +689,93 @@ TEST(FormRouter, AFormWithoutAMenuToMeasureIsNotMarkedPrepared) {
   f.Provider().MenusPrepared = 0;
   SendMessageW(f.Window(), WM_NCACTIVATE, 1, 0);
   EXPECT_EQ(f.Provider().MenusPrepared, 0);
+}
+
+// Counts the frame paints a form is asked for, seen before its router.
+class NcPaintSpy : public TWindowHook {
+public:
+  explicit NcPaintSpy(TControl* form) { Attach(form); }
+  int Count = 0;
+
+protected:
+  void HookProc(TMessage& message) override {
+    if (message.Msg == WM_NCPAINT) ++Count;
+    CallPrevious(message);
+  }
+};
+
+// Activation repaints the frame unless an animation runs; a minimize timer
+// left at rest after its animation does not keep the frame unpainted.
+TEST(FormRouter, ActivationRepaintsTheFrameUnlessAnAnimationRuns) {
+  struct Case {
+    const char* name;
+    bool timer, running, paints;
+  };
+  const Case cases[] = {
+      {"no timer", false, false, true},
+      {"a timer at rest", true, false, true},
+      {"a running timer", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SkinnedForm f(TFormBorderStyle::bsSizeable, kAllIcons);
+    TsSkinProvider& p = f.Provider();
+    if (c.timer) {
+      auto timer = std::make_unique<TacThreadedTimer>(nullptr);
+      timer->SetEnabled(c.running);  // never ticks: no OnTimer
+      p.AnimationTimer = std::move(timer);
+    }
+    NcPaintSpy spy(&f.Form());
+    SendMessageW(f.Window(), WM_NCACTIVATE, p.FrameActive ? FALSE : TRUE, 0);
+    EXPECT_EQ(spy.Count > 0, c.paints) << c.name;
+    p.AnimationTimer.reset();
+  }
+}
+
+// Counts the menu windows the thread opens while it lives.
+class RouterMenuWindowCounter {
+public:
+  RouterMenuWindowCounter() {
+    count_ = 0;
+    hook_ = SetWindowsHookExW(WH_CBT, &Proc, nullptr, GetCurrentThreadId());
+  }
+  ~RouterMenuWindowCounter() { UnhookWindowsHookEx(hook_); }
+  RouterMenuWindowCounter(const RouterMenuWindowCounter&) = delete;
+  RouterMenuWindowCounter& operator=(const RouterMenuWindowCounter&) = delete;
+  int Count() const { return count_; }
+
+private:
+  static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
+    wchar_t name[16] = {};
+    if (code == HCBT_CREATEWND && GetClassNameW(reinterpret_cast<HWND>(wParam), name, 16) > 0 &&
+        std::wstring(name) == L"#32768")
+      ++count_;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline int count_ = 0;
+  HHOOK hook_ = nullptr;
+};
+
+// Without skinned popups a click on the title icon lets the queued messages
+// through before the menu opens; a form they free opens no menu.
+TEST(FormRouter, AFormFreedWhileItsIconClickWaitsOpensNoMenu) {
+  TsSkinManager manager;
+  PrepareProgramSkinManager(manager);
+  manager.SetSkinName(kInternalSkinName);
+  manager.SetSkinnedPopups(false);
+  auto* form = new TForm(nullptr);
+  form->SetBounds(120, 100, 420, 300);
+  form->SetCaption("Freed");
+  TsSkinProvider::CreateForForm(form);
+  form->Show();
+  Pump();
+  HWND window = form->Handle();
+  RECT r{};
+  GetWindowRect(window, &r);
+  RouterMenuWindowCounter menus;
+  form->Release();  // frees the form once its message comes through
+  SendMessageW(window, WM_NCLBUTTONDOWN, HTSYSMENU, MAKELPARAM(r.left + 10, r.top + 10));
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(menus.Count(), 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "FramePaint.h"
 #include "PngWriter.h"
 #include "SkinAppHook.h"
+#include "SkinEffects.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
 #include "SkinnedFormFixture.h"
@@ -210,12 +211,23 @@ TEST_F(FormTaskbarTest, MissingDwmFunctionsDoNothing) {
   provider_->SkinData->CacheBitmap = std::make_unique<Bitmap32>(400, 400);
   BOOL value = TRUE;
   EXPECT_EQ(CallDwmSetWindowAttribute(Window(), 3, &value, sizeof value), kNotImplemented);
-  EXPECT_FALSE(DwmCompositionActive());
+  EXPECT_FALSE(DwmCompositionEnabled());
   EXPECT_EQ(SetIconicThumbnail(Window(), *provider_, 200, 100), 0);
   EXPECT_FALSE(SetIconicLivePreview(Window(), *provider_));
   EnableIconicThumbnails(Window(), true);
   InvalidateIconicBitmaps(Window());
   EXPECT_EQ(provider_->FrameStateBits & fsbTaskbarImage, 0u);
+}
+
+// Composition is one question, answered by the stand-ins wherever the engine
+// and the skin data ask it.
+TEST_F(FormTaskbarTest, CompositionIsTheStandInsAnswerEverywhere) {
+  for (const BOOL composition : {FALSE, TRUE}) {
+    DwmStandIn dwm;
+    g_dwm.Composition = composition;
+    EXPECT_EQ(DwmCompositionEnabled(), composition != FALSE) << composition;
+    EXPECT_EQ(DesktopCompositionOn(), composition != FALSE) << composition;
+  }
 }
 
 TEST_F(FormTaskbarTest, ThumbnailAndLivePreviewFromTheFrameCache) {
@@ -498,8 +510,8 @@ TEST_F(MinimizeTest, StillCoverShowsTheWindowWithItsShapeOverIt) {
 TEST_F(MinimizeTest, AnimatedMinimizeAndRestoreStepTheImageAndLeaveTheFormAsItWas) {
   manager_.AnimEffects().Minimizing.Active = true;
   manager_.AnimEffects().Minimizing.Time = 48;  // 4 steps, 85 of alpha a step
-  DwmStandIn dwm;
-  g_dwm.Composition = TRUE;  // the target is a point on the taskbar's edge
+  DwmStandIn dwm;  // composition off: the skin minimizes the form itself
+  // No button of the form on the taskbar: the target is a point on its edge.
   StandInTaskbar taskbar({0, 0, 1920, 40}, {}, {});
   const RECT start = WindowRect();
 
@@ -719,7 +731,6 @@ TEST_F(MinimizeTest, ARestoreEndsTheMainFormsHidingPictureAndItsBorderFollowsAga
   ShowWindow(Window(), SW_MINIMIZE);
   // The hide animation's capture, as the form's hiding leaves it.
   provider_->FrameStateBits |= fsbHiddenByAnimation;
-  provider_->ExtBorder->Showing = true;
   provider_->ExtBorder->UpdateRunning = true;
 
   SysCommand(Application->Handle(), SC_RESTORE);

@@ -803,6 +803,23 @@ TEST_F(MdiFormTest, TheChildsSystemMenuKeyOpensItsSkinnedSystemMenu) {
   ProviderGlobals().MaxMdiChildProvider = nullptr;
 }
 
+// The child's maximise button holds the parent's frame while the child
+// changes and lets it go again, also for a parent without a client skinner.
+TEST_F(MdiFormTest, TheChildsMaximiseButtonNeverLeavesTheParentsFrameHeld) {
+  TForm* child = children_[1];
+  new TsSkinProvider(child);
+  framework_test::Pump();
+  UpdateMdiClientSkinner(*provider_, false);
+  ASSERT_EQ(provider_->MdiClientSkinner, nullptr);
+  HWND window = child->Handle();
+  SendMessageW(window, WM_NCLBUTTONDOWN, HTMAXBUTTON, 0);
+  SendMessageW(window, WM_NCLBUTTONUP, HTMAXBUTTON, 0);
+  EXPECT_TRUE(IsZoomed(window));
+  EXPECT_EQ(provider_->SkinData->StateBits & sbUpdating, 0);
+  SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  ProviderGlobals().MaxMdiChildProvider = nullptr;
+}
+
 // A new skin connects the skinned parent's client window again.
 TEST_F(MdiFormTest, ANewSkinConnectsTheClientAgain) {
   ASSERT_TRUE(provider_->MdiClientSkinner);
