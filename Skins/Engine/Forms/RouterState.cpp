@@ -202,12 +202,9 @@ void MdiChildCommand(TsSkinProvider& p, TMessage& m) {
       UpdateSysMenuItems(p);
       return;
     case SC_KEYMENU:
-      // Never goes on: the system would open its own menu. The child's
-      // system menu key (Alt+-, which reaches the child as this command with
-      // a space) still opens the skinned one: the skin takes WS_SYSMENU off
-      // the child, and the keyboard would have no other way to its menu.
+      // Never goes on and opens no menu: the system would open its own over
+      // the skinned frame.
       endParentUpdate();
-      if (m.LParam == ' ' && p.SysMenu && p.SysMenu->VisibleClose()) ShowSystemMenuBelowIcon(p);
       return;
     default:
       p.CallSavedWindowProc(m);
@@ -277,9 +274,6 @@ void OnSysCommand(TsSkinProvider& p, TMessage& m) {
   if (mdiChild) {
     MdiChildCommand(p, m);
   } else if (IsMdiParent(p)) {
-    // The child's system menu key reaching the parent while a maximised
-    // child's icon starts its menu line: that child's skinned menu.
-    if ((m.WParam & 0xFFF0) == SC_KEYMENU && m.LParam == '-' && OpenMaximisedChildSystemMenu(p)) return;
     p.CallSavedWindowProc(m);
     if (!ProviderAlive(&p)) return;
     TsSkinProvider* parent = ProviderGlobals().MDISkinProvider;

@@ -768,36 +768,35 @@ TEST_F(MdiFormTest, AClickOnTheMaximisedChildsIconOpensItsSkinnedSystemMenu) {
   ProviderGlobals().MaxMdiChildProvider = nullptr;
 }
 
-// The child's system menu key (Alt+-, which the system turns into the child's
-// keyboard menu command with a space) opens the same skinned menu, the
-// maximised child's as well as a restored one's, whichever window has it.
-TEST_F(MdiFormTest, TheChildsSystemMenuKeyOpensItsSkinnedSystemMenu) {
+// The child's keyboard menu command (Alt+-, which the system turns into the
+// child's keyboard menu command with a space) opens no menu, maximised or not.
+TEST_F(MdiFormTest, TheChildsKeyboardMenuCommandOpensNoMenu) {
   RegisterSkinnedMenus();
   TForm* child = children_[1];
-  auto* childProvider = new TsSkinProvider(child);
+  new TsSkinProvider(child);
   framework_test::Pump();
   constexpr LPARAM kAltDown = LPARAM(1) << 29;
   struct Case {
     const char* name;
-    bool maximised, toFrame;
+    bool maximised;
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
   };
-  for (const Case& c : {Case{"Alt+- on the maximised child", true, false, WM_SYSCHAR, '-', kAltDown},
-                        Case{"keyboard menu command of the maximised child", true, false, WM_SYSCOMMAND, SC_KEYMENU, ' '},
-                        Case{"Alt+- on the frame", true, true, WM_SYSCHAR, '-', kAltDown},
-                        Case{"Alt+- on a restored child", false, false, WM_SYSCHAR, '-', kAltDown}}) {
+  for (const Case& c : {Case{"Alt+- on the maximised child", true, WM_SYSCHAR, '-', kAltDown},
+                        Case{"keyboard menu command of the maximised child", true, WM_SYSCOMMAND, SC_KEYMENU, ' '},
+                        Case{"Alt+- on a restored child", false, WM_SYSCHAR, '-', kAltDown},
+                        Case{"keyboard menu command of a restored child", false, WM_SYSCOMMAND, SC_KEYMENU, ' '}}) {
     SendMessageW(child->Handle(), WM_SYSCOMMAND, c.maximised ? SC_MAXIMIZE : SC_RESTORE, 0);
     framework_test::Pump();
     ASSERT_EQ(IsZoomed(child->Handle()) != 0, c.maximised) << c.name;
     gOpenMenu = nullptr;
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, NoteOpenMenu);
-    SendMessageW(c.toFrame ? frame_->Handle() : child->Handle(), c.message, c.wParam, c.lParam);
+    SendMessageW(child->Handle(), c.message, c.wParam, c.lParam);
     KillTimer(nullptr, timer);
     framework_test::Pump();
-    ASSERT_TRUE(childProvider->SysMenu) << c.name;
-    EXPECT_EQ(gOpenMenu, childProvider->SysMenu->Menu().Handle()) << c.name;
+    EXPECT_EQ(gOpenMenu, nullptr) << c.name;
+    EXPECT_EQ(provider_->SkinData->StateBits & sbUpdating, 0) << c.name;
   }
   SendMessageW(child->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
   ProviderGlobals().MaxMdiChildProvider = nullptr;
