@@ -244,8 +244,9 @@ TsSkinManager::TLoadOutcome TsSkinManager::LoadInto(TSkinTables& tables, std::st
   }
   const TsStoredSkin& stored = internalSkins_[index];
   if (stored.Data.empty()) {
-    // No description: the sections stay, without masks.
-    tables.Sections = tables_->Sections;
+    // No description: the sections stay, without masks. They are taken as
+    // read, so that the colour settings turn them once, not once more.
+    tables.Sections = tables_->PlainSections;
     ReadSkinTables({nullptr, nullptr, ""}, ReadSettings(), tables);
   } else {
     const auto packed = ReadPackedSkin(stored.Data);
@@ -397,6 +398,7 @@ void TsSkinManager::DeactivateSkin() {
   tables_->MasterImage.reset();
   tables_->Patterns.clear();
   tables_->Sections.clear();
+  tables_->PlainSections.clear();
   LoadCommonMasks(*tables_, false);  // no skin, no extended border
   if (menuPainter_) menuPainter_->SkinChanged();
   deactivating_ = false;

@@ -90,6 +90,9 @@ struct TCommonMaskIndexes {
 struct TSkinTables {
   TsSkinData Skin;
   std::vector<TsGeneralData> Sections;
+  // The sections before the hue offset and saturation turned them: a skin
+  // without a description keeps these and is turned from them again.
+  std::vector<TsGeneralData> PlainSections;
   std::vector<TsMaskData> Masks;
   std::vector<TsPatternData> Patterns;
   std::shared_ptr<Bitmap32> MasterImage;

@@ -651,4 +651,39 @@ TEST_F(SkinManagerTest, HueOffsetAndSaturationRecolourTheSkin) {
   EXPECT_TRUE(notices_.errors.empty());
 }
 
+// A stored skin without data keeps the sections of the skin before; every
+// colour setting turns them from their own colours, once.
+TEST_F(SkinManagerTest, ASkinWithoutDescriptionIsRecolouredOnceForEachSetting) {
+  AddInternal("Turn", RedSkin(0));
+  AddInternal("Empty", {});
+  const lv::TColor red = 0x0000C8;
+  manager_.SetSkinName("Turn");
+  manager_.SetSkinName("Empty");
+  ASSERT_EQ(manager_.SkinName(), "Empty");
+  struct Step {
+    int hue, saturation;
+    lv::TColor expected;
+  };
+  const Step steps[] = {
+      {120, 0, lv::ShiftColorHue(120, red)},
+      {120, 20, lv::ChangeColorSaturation(lv::ShiftColorHue(120, red), 20)},
+      {60, 20, lv::ChangeColorSaturation(lv::ShiftColorHue(60, red), 20)},
+      {0, 0, red},
+  };
+  for (const Step& step : steps) {
+    manager_.SetHueOffset(step.hue);
+    manager_.SetSaturation(step.saturation);
+    const int button = manager_.FindSectionIndex("BUTTON");
+    ASSERT_GE(button, 0);
+    EXPECT_EQ(manager_.SectionTable()[static_cast<size_t>(button)].Color, step.expected)
+        << step.hue << " " << step.saturation;
+  }
+  // Loaded again under the same settings, the colours stay.
+  manager_.SetHueOffset(120);
+  manager_.SetSkinName("Empty");
+  EXPECT_EQ(manager_.SectionTable()[static_cast<size_t>(manager_.FindSectionIndex("BUTTON"))].Color,
+            lv::ShiftColorHue(120, red));
+  EXPECT_TRUE(notices_.errors.empty());
+}
+
 }  // namespace
