@@ -651,6 +651,42 @@ TEST_F(SkinManagerTest, HueOffsetAndSaturationRecolourTheSkin) {
   EXPECT_TRUE(notices_.errors.empty());
 }
 
+// A colour or border setting reads the skin again; when that read fails, the
+// setting reports it as a skin-name load does and throws nothing: the old
+// skin and the old value stay.
+TEST_F(SkinManagerTest, ASettingWhoseReloadFailsReportsItAndKeepsTheSkin) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::function<bool()> unchanged;
+  };
+  const Case cases[] = {
+      {"hue offset", [&] { manager_.SetHueOffset(120); }, [&] { return manager_.HueOffset() == 0; }},
+      {"saturation", [&] { manager_.SetSaturation(20); }, [&] { return manager_.Saturation() == 0; }},
+      {"extended borders", [&] { manager_.SetExtendedBorders(true); },
+       [&] { return !manager_.ExtendedBorders(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFolder("Folder", {{"Options.dat", BytesOf("[GLOBALINFO]\nVERSION=3\n[BUTTON]\nCOLOR=$0000C8\n")}});
+    manager_.SetSkinName("Folder");
+    ASSERT_EQ(manager_.SkinName(), "Folder");
+    const auto* sections = &manager_.SectionTable();
+    WriteFolder("Folder", {{"Options.dat", BytesOf("[GLOBALINFO]\nSHADOW1BLUR=soft\n")}});
+    notices_.errors.clear();
+    notices_.commands.clear();
+    EXPECT_NO_THROW(c.change());
+    EXPECT_TRUE(c.unchanged());
+    ASSERT_EQ(notices_.errors.size(), 1u);
+    EXPECT_NE(notices_.errors[0].find("soft"), std::string::npos) << notices_.errors[0];
+    EXPECT_TRUE(notices_.commands.empty());
+    EXPECT_EQ(&manager_.SectionTable(), sections);
+    EXPECT_EQ(manager_.SkinName(), "Folder");
+    EXPECT_EQ(manager_.SkinInfo(), "3");
+    EXPECT_EQ(manager_.SectionTable()[static_cast<size_t>(manager_.FindSectionIndex("BUTTON"))].Color, 0x0000C8);
+  }
+}
+
 // A stored skin without data keeps the sections of the skin before; every
 // colour setting turns them from their own colours, once.
 TEST_F(SkinManagerTest, ASkinWithoutDescriptionIsRecolouredOnceForEachSetting) {
