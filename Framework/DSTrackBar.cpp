@@ -9,6 +9,23 @@ TDSTrackBar::TDSTrackBar(TComponent* owner) : TTrackBar(owner), timer_(new TTime
   timer_->OnTimer = [this](TObject*) { UpdatePosition(); };
 }
 
+TDSTrackBar::~TDSTrackBar() {
+  Destroying();
+  SetFilterGraph(nullptr);
+}
+
+void TDSTrackBar::SetFilterGraph(TFilterGraph* graph) {
+  if (graph == graph_) return;
+  if (graph_ != nullptr) graph_->RemoveFreeNotification(this);
+  graph_ = graph;
+  if (graph_ != nullptr) graph_->FreeNotification(this);
+}
+
+void TDSTrackBar::Notification(TComponent* component, TOperation operation) {
+  TTrackBar::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == graph_) graph_ = nullptr;
+}
+
 void TDSTrackBar::UpdatePosition() {
   if (graph_ == nullptr || !graph_->Active()) return;
   const int64_t interval = static_cast<int64_t>(std::max(1u, TimerInterval()));

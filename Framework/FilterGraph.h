@@ -115,6 +115,7 @@ public:
   ~TVideoWindow() override;
   LV_CLASS(TVideoWindow, TCustomControl)
 
+  // The graph component; the window forgets it when it is freed.
   TFilterGraph* FilterGraph() const { return graph_; }
   void SetFilterGraph(TFilterGraph* graph);
 
@@ -130,6 +131,7 @@ public:
 protected:
   void Resize() override;
   void Paint() override;
+  void Notification(TComponent* component, TOperation operation) override;
 
 private:
   TFilterGraph* graph_ = nullptr;
@@ -143,10 +145,12 @@ private:
 class TDSTrackBar : public TTrackBar {
 public:
   explicit TDSTrackBar(TComponent* owner);
+  ~TDSTrackBar() override;
   LV_CLASS(TDSTrackBar, TTrackBar)
 
+  // The graph component; the bar forgets it when it is freed.
   TFilterGraph* FilterGraph() const { return graph_; }
-  void SetFilterGraph(TFilterGraph* graph) { graph_ = graph; }
+  void SetFilterGraph(TFilterGraph* graph);
   unsigned TimerInterval() const { return timer_->Interval(); }
   void SetTimerInterval(unsigned ms) { timer_->SetInterval(ms); }
   // Reads the graph's position now (as the timer does).
@@ -157,6 +161,7 @@ public:
 
 protected:
   void Changed() override;
+  void Notification(TComponent* component, TOperation operation) override;
 
 private:
   TFilterGraph* graph_ = nullptr;

@@ -189,12 +189,14 @@ void TCustomImageList::CreateImageList() {
   UINT flags = ILC_COLOR32 | (masked_ ? ILC_MASK : 0);
   handle_ = ImageList_Create(width_, height_, flags, 0, allocBy_);
   if (handle_ == nullptr) throw std::runtime_error("Out of system resources: cannot make an image list");
+  madeHere_ = true;
   ImageList_SetBkColor(handle_, ListColor(bkColor_));
 }
 
 void TCustomImageList::DestroyImageList() {
-  if (handle_ != nullptr && !shareImages_) ImageList_Destroy(handle_);
+  if (handle_ != nullptr && (madeHere_ || !shareImages_)) ImageList_Destroy(handle_);
   handle_ = nullptr;
+  madeHere_ = false;
 }
 
 HIMAGELIST TCustomImageList::Handle() {
@@ -206,6 +208,7 @@ void TCustomImageList::SetHandle(HIMAGELIST list) {
   if (list == handle_) return;
   DestroyImageList();
   handle_ = list;
+  madeHere_ = false;
   if (list != nullptr) {
     int cx = 0, cy = 0;
     ImageList_GetIconSize(list, &cx, &cy);
@@ -223,7 +226,7 @@ void TCustomImageList::SetSize(int width, int height) {
   width_ = width;
   height_ = height;
   if (handle_ != nullptr) {
-    if (shareImages_) {
+    if (shareImages_ && !madeHere_) {
       handle_ = nullptr;
     } else {
       ImageList_SetIconSize(handle_, width, height);  // also empties the list
@@ -504,6 +507,7 @@ void TCustomImageList::Assign(TCustomImageList& source) {
       handle_ = source.handle_;
     } else {
       handle_ = ImageList_Duplicate(source.handle_);
+      madeHere_ = handle_ != nullptr;
     }
   }
   changePending_ = true;

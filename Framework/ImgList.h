@@ -87,7 +87,8 @@ public:
   void SetDrawingStyle(TDrawingStyle value);
   TImageType ImageType() const { return imageType_; }
   void SetImageType(TImageType value);
-  // Shared: the system list belongs to someone else and is not destroyed.
+  // Shared: a system list handed to this one (SetHandle, Assign) belongs to
+  // someone else and is not destroyed; one it made itself always is.
   bool ShareImages() const { return shareImages_; }
   void SetShareImages(bool value) { shareImages_ = value; }
 
@@ -147,6 +148,7 @@ private:
   TDrawingStyle drawingStyle_ = TDrawingStyle::dsNormal;
   TImageType imageType_ = TImageType::itImage;
   HIMAGELIST handle_ = nullptr;
+  bool madeHere_ = false;  // handle_ was made by this list
   int updateCount_ = 0;
   std::vector<TChangeLink*> links_;
 };

@@ -87,14 +87,26 @@ TVideoWindow::TVideoWindow(TComponent* owner) : TCustomControl(owner) { SetColor
 TVideoWindow::~TVideoWindow() {
   Destroying();
   Detach();
-  if (graph_ != nullptr) graph_->SetVideoWindow(nullptr);
+  SetFilterGraph(nullptr);
 }
 
 void TVideoWindow::SetFilterGraph(TFilterGraph* graph) {
   if (graph == graph_) return;
-  if (graph_ != nullptr) graph_->SetVideoWindow(nullptr);
+  if (graph_ != nullptr) {
+    graph_->SetVideoWindow(nullptr);
+    graph_->RemoveFreeNotification(this);
+  }
   graph_ = graph;
-  if (graph_ != nullptr) graph_->SetVideoWindow(this);
+  if (graph_ != nullptr) {
+    graph_->SetVideoWindow(this);
+    graph_->FreeNotification(this);
+  }
+}
+
+// A graph being freed still lets go of our renderer as it goes inactive.
+void TVideoWindow::Notification(TComponent* component, TOperation operation) {
+  TCustomControl::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == graph_) graph_ = nullptr;
 }
 
 std::string TVideoWindow::ConnectPin(IGraphBuilder* graph, IPin* pin, HRESULT* result) {

@@ -185,8 +185,8 @@ void TsAlphaImageList::Assign(TCustomImageList& source) {
   SetBlendColor(other->BlendColor());
   int width = other->Width(), height = other->Height();
   if (other->HandleAllocated()) ImageList_GetIconSize(other->Handle(), &width, &height);
-  // The old system list goes as this list held it; the source's sharing
-  // holds for the new one.
+  // The old system list goes as this list held it; the source's sharing is
+  // taken, but the new list is made here and goes with this one.
   DestroyImageList();
   SetShareImages(other->ShareImages());
   SetSize(width, height);

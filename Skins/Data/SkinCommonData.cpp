@@ -712,7 +712,7 @@ bool TsCommonData::HandleControlMessage(TMessage& message) {
           UpdateGlow(false);
         else {
           CloseAllSkinGlows();
-          GlowIndex = -1;  // closed with the others: the number may be given to another glow now
+          GlowIndex = -1;  // closed with the others
         }
       }
       // An edit-like frame shows the hover when its section has a hot state.

@@ -184,7 +184,7 @@ bool IsNoGlowKind(int kind);
 struct TGlowWindowHost {
   // control: the control's screen rectangle; visible: its visible part in its
   // own coordinates; parent: the window the glow lies above. Answers the
-  // glow's index, -1 when none was made.
+  // glow's number (never one of another glow), -1 when none was made.
   std::function<int(const RECT& control, const RECT& visible, const std::string& section, int margin, HWND parent,
                     TsSkinManager* manager)>
       Open;

@@ -303,13 +303,14 @@ void ReadSkinTables(const TSkinSource& source, const TSkinReadSettings& settings
     LoadBackgroundImages(source, commonSections, settings.Manager, t);
     ReadSkinSections(*source.Description, commonSections, t.Skin, t.Sections);
   } else {
-    // No description: the sections kept from the skin before still get the
-    // common sections they lack.
+    // No description: the sections kept from the skin before (as read, before
+    // the colour settings turned them) still get the common sections they lack.
     t.Masks.clear();
     t.Patterns.clear();
     t.MasterImage = std::make_shared<Bitmap32>();
     MergeCommonSections(TSkinIni(), commonSections, t.Sections);
   }
+  t.PlainSections = t.Sections;
   ApplyHueOffset(t, settings.HueOffset);
   ApplySaturation(t, settings.Saturation);
   LoadCommonMasks(t, settings.ExtendedBorders);

@@ -186,17 +186,25 @@ TSkinReadSettings TsSkinManager::ReadSettings() const {
 
 void TsSkinManager::SetHueOffset(int offset) {
   if (offset == hueOffset_) return;
+  const int old = hueOffset_;
   hueOffset_ = offset;
   if (!active_) return;
-  ReloadCurrent();
+  if (!ReloadCurrent()) {
+    hueOffset_ = old;
+    return;
+  }
   if (!updatesSuspended_) UpdateSkinnedWindows(true);
 }
 
 void TsSkinManager::SetSaturation(int amount) {
   if (amount == saturation_) return;
+  const int old = saturation_;
   saturation_ = amount;
   if (!active_) return;
-  ReloadCurrent();
+  if (!ReloadCurrent()) {
+    saturation_ = old;
+    return;
+  }
   if (!updatesSuspended_) UpdateSkinnedWindows(true);
 }
 
@@ -204,7 +212,10 @@ void TsSkinManager::SetExtendedBorders(bool value) {
   if (value == extendedBorders_) return;
   extendedBorders_ = value;
   if (tables_->Skin.SkinActive) {
-    ReloadCurrent();
+    if (!ReloadCurrent()) {
+      extendedBorders_ = !value;
+      return;
+    }
     UpdateSkinnedWindows(true);
   }
 }
@@ -244,8 +255,9 @@ TsSkinManager::TLoadOutcome TsSkinManager::LoadInto(TSkinTables& tables, std::st
   }
   const TsStoredSkin& stored = internalSkins_[index];
   if (stored.Data.empty()) {
-    // No description: the sections stay, without masks.
-    tables.Sections = tables_->Sections;
+    // No description: the sections stay, without masks. They are taken as
+    // read, so that the colour settings turn them once, not once more.
+    tables.Sections = tables_->PlainSections;
     ReadSkinTables({nullptr, nullptr, ""}, ReadSettings(), tables);
   } else {
     const auto packed = ReadPackedSkin(stored.Data);
@@ -307,22 +319,29 @@ void TsSkinManager::LoadSkin(const std::string& name) {
   if (OnAfterChange) OnAfterChange(*this);
 }
 
-void TsSkinManager::ReloadCurrent() {
+bool TsSkinManager::ReloadCurrent() {
   auto fresh = std::make_unique<TSkinTables>();
   std::string name = skinName_;
   loading_ = true;
+  TLoadOutcome outcome = TLoadOutcome::NoSkin;
   try {
-    const TLoadOutcome outcome = LoadInto(*fresh, name);
+    outcome = LoadInto(*fresh, name);
+  } catch (const std::exception& e) {
+    // As with a skin name: the old skin stays and the user hears why.
     loading_ = false;
-    if (outcome == TLoadOutcome::NoSkin) return;
+    if (notices_) notices_->ShowSkinError(e.what());
+    return false;
   } catch (...) {
     loading_ = false;
     throw;
   }
+  loading_ = false;
+  if (outcome == TLoadOutcome::NoSkin) return true;
   fresh->Skin.SkinActive = tables_->Skin.SkinActive;
   skinName_ = name;
   tables_ = std::move(fresh);
   TellOfLoadedSkin();
+  return true;
 }
 
 void TsSkinManager::TellOfLoadedSkin() {
@@ -397,6 +416,7 @@ void TsSkinManager::DeactivateSkin() {
   tables_->MasterImage.reset();
   tables_->Patterns.clear();
   tables_->Sections.clear();
+  tables_->PlainSections.clear();
   LoadCommonMasks(*tables_, false);  // no skin, no extended border
   if (menuPainter_) menuPainter_->SkinChanged();
   deactivating_ = false;

@@ -90,6 +90,9 @@ struct TCommonMaskIndexes {
 struct TSkinTables {
   TsSkinData Skin;
   std::vector<TsGeneralData> Sections;
+  // The sections before the hue offset and saturation turned them: a skin
+  // without a description keeps these and is turned from them again.
+  std::vector<TsGeneralData> PlainSections;
   std::vector<TsMaskData> Masks;
   std::vector<TsPatternData> Patterns;
   std::shared_ptr<Bitmap32> MasterImage;
@@ -172,7 +175,9 @@ public:
   std::string SkinInfo() const;
   std::string Version() const { return kVersion; }
   int HueOffset() const { return hueOffset_; }
-  // Reloads the skin with its colours turned; failures pass to the caller.
+  // Reloads the skin with its colours turned. A skin that fails to load is
+  // reported as by SetSkinName; the old skin and the old value stay (so for
+  // SetSaturation and SetExtendedBorders).
   void SetHueOffset(int offset);
   int Saturation() const { return saturation_; }
   void SetSaturation(int amount);
@@ -304,7 +309,9 @@ private:
   enum class TLoadOutcome { Loaded, NoSkin };
   TLoadOutcome LoadInto(TSkinTables& tables, std::string& name);
   void LoadSkin(const std::string& name);
-  void ReloadCurrent();
+  // Reads the current skin again under changed settings; false when the
+  // load failed (reported, the old tables kept).
+  bool ReloadCurrent();
   // The notes and the version notice of a skin just read.
   void TellOfLoadedSkin();
   // Tells of a skin newer than the engine (or, under "/actest", an old one).

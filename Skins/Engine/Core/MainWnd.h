@@ -49,7 +49,7 @@ struct THandlerServices {
   // The window under the mouse as the manager knows it, and telling it.
   std::function<HWND(const TsSkinManager& manager)> HoveredWnd;
   std::function<void(TsSkinManager& manager, HWND window)> SetHoveredControl;
-  // Closes the glow window of that index.
+  // Closes the glow window of that number.
   std::function<void(int glowIndex)> CloseGlowWindow;
   // The control's popup menu handed to the skinned menus before it opens.
   std::function<void(TsSkinManager& manager, TControl& control)> HookPopupMenu;

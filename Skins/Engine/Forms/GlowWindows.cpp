@@ -1,6 +1,7 @@
 #include "GlowWindows.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "BitmapUtils.h"
@@ -43,6 +44,7 @@ PixelRect ToPixelRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}
 
 // One control glow of the list.
 struct TacGlowEffect {
+  int Id = -1;
   TsSkinManager* GlowManager = nullptr;
   int GlowMaskIndex = -1;
   int GlowMargin = 0;
@@ -52,6 +54,19 @@ struct TacGlowEffect {
 std::vector<std::unique_ptr<TacGlowEffect>>& GlowEffects() {
   static std::vector<std::unique_ptr<TacGlowEffect>> effects;
   return effects;
+}
+
+// A glow's number is never given again (not even after CloseAllGlows), so
+// that a number a control still holds from before can only miss.
+int NewGlowId() {
+  static int last = -1;
+  last = last == INT_MAX ? 0 : last + 1;
+  return last;
+}
+
+std::vector<std::unique_ptr<TacGlowEffect>>::iterator FindGlow(int id) {
+  auto& effects = GlowEffects();
+  return std::find_if(effects.begin(), effects.end(), [id](const auto& effect) { return effect->Id == id; });
 }
 
 // The glows are closed when the program ends. The list is made first, so
@@ -123,37 +138,46 @@ int OpenGlowWindow(const RECT& controlRect, const RECT& visibleRect, const std::
     BlitRect(shown, 0, 0, picture, RectOfSize(place.CutLeft, place.CutTop, shown.Width(), shown.Height()));
 
     auto effect = std::make_unique<TacGlowEffect>();
+    effect->Id = NewGlowId();
     effect->GlowManager = glowManager;
     effect->GlowMaskIndex = maskIndex;
     effect->GlowMargin = margin;
     effect->GlowForm = std::make_unique<TacGlowWindow>(IsTopmost(parentWindow));
     effect->GlowForm->Show(shown, place.Window.Left, place.Window.Top, 255, GlowInsertAfter(parentWindow));
+    const int id = effect->Id;
     GlowEffects().push_back(std::move(effect));
-    return int(GlowEffects().size()) - 1;
+    return id;
   } catch (...) {
     // No glow is no failure the user should hear of.
     return -1;
   }
 }
 
-void CloseGlowWindow(int index) {
-  auto& effects = GlowEffects();
-  if (index < 0 || size_t(index) >= effects.size()) return;
-  effects[size_t(index)].reset();
+void CloseGlowWindow(int id) {
+  const auto found = FindGlow(id);
+  if (found == GlowEffects().end()) return;
+  // Out of the list before its window goes, whatever that window's end sends.
+  const std::unique_ptr<TacGlowEffect> effect = std::move(*found);
+  GlowEffects().erase(found);
 }
 
-void CloseAllGlows() { GlowEffects().clear(); }
+void CloseAllGlows() {
+  std::vector<std::unique_ptr<TacGlowEffect>> closed;
+  closed.swap(GlowEffects());
+}
 
-HWND GlowWindowHandle(int index) {
-  const auto& effects = GlowEffects();
-  if (index < 0 || size_t(index) >= effects.size() || !effects[size_t(index)]) return nullptr;
-  return effects[size_t(index)]->GlowForm ? effects[size_t(index)]->GlowForm->Handle() : nullptr;
+HWND GlowWindowHandle(int id) {
+  const auto found = FindGlow(id);
+  if (found == GlowEffects().end()) return nullptr;
+  return (*found)->GlowForm ? (*found)->GlowForm->Handle() : nullptr;
 }
 
 void SendToOpenGlowWindows(UINT message, WPARAM wParam, LPARAM lParam) {
-  // A receiver may close glows: the list is read anew at each step.
-  for (size_t i = 0; i < GlowEffects().size(); ++i)
-    if (HWND window = GlowWindowHandle(int(i))) SendMessageW(window, message, wParam, lParam);
+  // A receiver may close glows: each is looked for anew before it is sent to.
+  std::vector<int> ids;
+  for (const auto& effect : GlowEffects()) ids.push_back(effect->Id);
+  for (const int id : ids)
+    if (HWND window = GlowWindowHandle(id)) SendMessageW(window, message, wParam, lParam);
 }
 
 void InstallGlowWindowHosts() {

@@ -3,8 +3,9 @@
 // that let every mouse message through.
 //
 // Control glows (OpenGlowWindow) live in one process-wide list; a glow is
-// known by its index there, and closing one leaves its slot empty so that the
-// other indexes stay valid. Skins/Data's controls reach them through
+// known by a number that no other glow is ever given, so that a number still
+// held after its glow was closed (one by one or all together) reaches no
+// other glow. Skins/Data's controls reach them through
 // GlowWindowHost (SkinCommonData.h), the skin manager closes them all before
 // every skin change through SkinFormsHost (SkinForms.h); InstallGlowWindowHosts
 // connects both.
@@ -34,17 +35,17 @@ constexpr int kEngineWindowTag = -98;
 
 // Opens a glow around controlRect (screen) from the mask maskName + "0" of
 // sectionName; visibleRect is the control's visible part in its own
-// coordinates. Its index in the glow list, or -1 (no layered windows, no such
-// mask). alpha is not used (the mask's own alpha shows).
+// coordinates. The glow's number, or -1 (no layered windows, no such mask).
+// alpha is not used (the mask's own alpha shows).
 int OpenGlowWindow(const RECT& controlRect, const RECT& visibleRect, const std::string& sectionName,
                    const std::string& maskName, int margin, std::uint8_t alpha, HWND parentWindow,
                    TsSkinManager* manager);
-// Frees the glow at index (an index out of range or closed does nothing).
-void CloseGlowWindow(int index);
+// Frees the glow of that number (a number of no open glow does nothing).
+void CloseGlowWindow(int id);
 // Frees every glow and empties the list.
 void CloseAllGlows();
-// The window of the glow at index, nullptr when there is none.
-HWND GlowWindowHandle(int index);
+// The window of the glow of that number, nullptr when there is none.
+HWND GlowWindowHandle(int id);
 // Sends the message to the window of every open glow.
 void SendToOpenGlowWindows(UINT message, WPARAM wParam, LPARAM lParam);
 // Connects Skins/Data's glow seams to the functions above.

@@ -75,7 +75,7 @@ struct TitleButtonData {
   int MaskIndex = -1;
   RECT Rect{};
   std::uint8_t UsesBigMask = 0;
-  int GlowId = -1;                     // index of the button's open glow window, -1 none
+  int GlowId = -1;                     // number of the button's open glow window, -1 none
   TacSBAnimation* GlowTimer = nullptr;  // owned; freed by FreeTitleButtonTimers
   int HitCode = 0;
 };

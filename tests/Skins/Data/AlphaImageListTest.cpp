@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -202,6 +203,52 @@ TEST(AlphaImageList, AssignCopiesImagesAsIconsWhereNoItemsAreKept) {
     EXPECT_EQ(DrawOnBackground(copy, 0).Pixel(3, 3) & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(source.BkColor(), 0x00123456);
     EXPECT_EQ(ImageList_GetBkColor(source.Handle()), COLORREF(0x00123456));
+  }
+}
+
+// The bitmap behind a system list's images: a GDI object while the list lives.
+HGDIOBJ ImagesBitmapOf(HIMAGELIST list) {
+  IMAGEINFO info{};
+  return ImageList_GetImageInfo(list, 0, &info) ? info.hbmImage : nullptr;
+}
+
+// Sharing spares a system list handed to the list, never one it made itself:
+// that one is destroyed when the list goes.
+TEST(AlphaImageList, AListDestroysTheSystemListItMadeItselfEvenWhenSharing) {
+  struct Case {
+    const char* what;
+    std::function<HIMAGELIST(TsAlphaImageList& list, TsAlphaImageList& source)> make;
+  } cases[] = {
+      {"assigned from a list that shares",
+       [](TsAlphaImageList& list, TsAlphaImageList& source) {
+         source.SetShareImages(true);
+         list.Assign(source);
+         return list.Handle();
+       }},
+      {"sharing after it made its list",
+       [](TsAlphaImageList& list, TsAlphaImageList&) {
+         list.SetSize(4, 4);
+         list.AddItem(TsImageFormat::ifICO, SolidIco(0xFF0000FF));
+         list.SetShareImages(true);
+         return list.Handle();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TsAlphaImageList source(nullptr);
+    source.SetSize(4, 4);
+    source.AddItem(TsImageFormat::ifICO, SolidIco(0xFF0000FF));
+    HGDIOBJ images = nullptr;
+    {
+      TsAlphaImageList list(nullptr);
+      HIMAGELIST made = c.make(list, source);
+      ASSERT_NE(made, source.Handle());
+      images = ImagesBitmapOf(made);
+      ASSERT_NE(images, nullptr);
+      ASSERT_NE(GetObjectType(images), 0u);
+    }
+    EXPECT_EQ(GetObjectType(images), 0u);
+    EXPECT_EQ(source.Count(), 1);
   }
 }
 

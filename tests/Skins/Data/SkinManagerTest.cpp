@@ -651,4 +651,75 @@ TEST_F(SkinManagerTest, HueOffsetAndSaturationRecolourTheSkin) {
   EXPECT_TRUE(notices_.errors.empty());
 }
 
+// A colour or border setting reads the skin again; when that read fails, the
+// setting reports it as a skin-name load does and throws nothing: the old
+// skin and the old value stay.
+TEST_F(SkinManagerTest, ASettingWhoseReloadFailsReportsItAndKeepsTheSkin) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::function<bool()> unchanged;
+  };
+  const Case cases[] = {
+      {"hue offset", [&] { manager_.SetHueOffset(120); }, [&] { return manager_.HueOffset() == 0; }},
+      {"saturation", [&] { manager_.SetSaturation(20); }, [&] { return manager_.Saturation() == 0; }},
+      {"extended borders", [&] { manager_.SetExtendedBorders(true); },
+       [&] { return !manager_.ExtendedBorders(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFolder("Folder", {{"Options.dat", BytesOf("[GLOBALINFO]\nVERSION=3\n[BUTTON]\nCOLOR=$0000C8\n")}});
+    manager_.SetSkinName("Folder");
+    ASSERT_EQ(manager_.SkinName(), "Folder");
+    const auto* sections = &manager_.SectionTable();
+    WriteFolder("Folder", {{"Options.dat", BytesOf("[GLOBALINFO]\nSHADOW1BLUR=soft\n")}});
+    notices_.errors.clear();
+    notices_.commands.clear();
+    EXPECT_NO_THROW(c.change());
+    EXPECT_TRUE(c.unchanged());
+    ASSERT_EQ(notices_.errors.size(), 1u);
+    EXPECT_NE(notices_.errors[0].find("soft"), std::string::npos) << notices_.errors[0];
+    EXPECT_TRUE(notices_.commands.empty());
+    EXPECT_EQ(&manager_.SectionTable(), sections);
+    EXPECT_EQ(manager_.SkinName(), "Folder");
+    EXPECT_EQ(manager_.SkinInfo(), "3");
+    EXPECT_EQ(manager_.SectionTable()[static_cast<size_t>(manager_.FindSectionIndex("BUTTON"))].Color, 0x0000C8);
+  }
+}
+
+// A stored skin without data keeps the sections of the skin before; every
+// colour setting turns them from their own colours, once.
+TEST_F(SkinManagerTest, ASkinWithoutDescriptionIsRecolouredOnceForEachSetting) {
+  AddInternal("Turn", RedSkin(0));
+  AddInternal("Empty", {});
+  const lv::TColor red = 0x0000C8;
+  manager_.SetSkinName("Turn");
+  manager_.SetSkinName("Empty");
+  ASSERT_EQ(manager_.SkinName(), "Empty");
+  struct Step {
+    int hue, saturation;
+    lv::TColor expected;
+  };
+  const Step steps[] = {
+      {120, 0, lv::ShiftColorHue(120, red)},
+      {120, 20, lv::ChangeColorSaturation(lv::ShiftColorHue(120, red), 20)},
+      {60, 20, lv::ChangeColorSaturation(lv::ShiftColorHue(60, red), 20)},
+      {0, 0, red},
+  };
+  for (const Step& step : steps) {
+    manager_.SetHueOffset(step.hue);
+    manager_.SetSaturation(step.saturation);
+    const int button = manager_.FindSectionIndex("BUTTON");
+    ASSERT_GE(button, 0);
+    EXPECT_EQ(manager_.SectionTable()[static_cast<size_t>(button)].Color, step.expected)
+        << step.hue << " " << step.saturation;
+  }
+  // Loaded again under the same settings, the colours stay.
+  manager_.SetHueOffset(120);
+  manager_.SetSkinName("Empty");
+  EXPECT_EQ(manager_.SectionTable()[static_cast<size_t>(manager_.FindSectionIndex("BUTTON"))].Color,
+            lv::ShiftColorHue(120, red));
+  EXPECT_TRUE(notices_.errors.empty());
+}
+
 }  // namespace

@@ -97,22 +97,41 @@ TEST_F(GlowWindowsTest, AGlowSurroundsItsControlByTheMaskMarginsLessItsMargin) {
   }
 }
 
-TEST_F(GlowWindowsTest, ClosingAGlowKeepsTheOthersIndexes) {
+TEST_F(GlowWindowsTest, ClosingAGlowKeepsTheOthersNumbers) {
   const RECT control{10, 10, 60, 40}, all{0, 0, 50, 30};
-  EXPECT_EQ(Open(control, all), 0);
-  EXPECT_EQ(Open(control, all), 1);
-  EXPECT_EQ(Open(control, all), 2);
-  const HWND second = GlowWindowHandle(1);
-  CloseGlowWindow(0);
-  CloseGlowWindow(0);   // closed already: nothing
-  CloseGlowWindow(17);  // out of range: nothing
-  EXPECT_EQ(GlowWindowHandle(0), nullptr);
-  EXPECT_EQ(GlowWindowHandle(1), second);
+  const int first = Open(control, all);
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(Open(control, all), first + 1);
+  EXPECT_EQ(Open(control, all), first + 2);
+  const HWND second = GlowWindowHandle(first + 1);
+  CloseGlowWindow(first);
+  CloseGlowWindow(first);       // closed already: nothing
+  CloseGlowWindow(first + 17);  // no such glow: nothing
+  EXPECT_EQ(GlowWindowHandle(first), nullptr);
+  EXPECT_EQ(GlowWindowHandle(first + 1), second);
   EXPECT_TRUE(IsWindow(second));
-  EXPECT_EQ(Open(control, all), 3);
+  EXPECT_EQ(Open(control, all), first + 3);
   CloseAllGlows();
   EXPECT_FALSE(IsWindow(second));
-  EXPECT_EQ(Open(control, all), 0);
+}
+
+// A control still holding the number of a glow closed with all the others
+// (a skin change, a form hidden) neither closes nor reaches the glow another
+// control opens afterwards.
+TEST_F(GlowWindowsTest, AStaleGlowNumberReachesNoNewerGlow) {
+  const RECT control{10, 10, 60, 40}, all{0, 0, 50, 30};
+  const int stale = Open(control, all);
+  ASSERT_GE(stale, 0);
+  CloseAllGlows();
+  const int fresh = Open(control, all);
+  ASSERT_GE(fresh, 0);
+  const HWND window = GlowWindowHandle(fresh);
+  ASSERT_NE(window, nullptr);
+  EXPECT_NE(fresh, stale);
+  EXPECT_EQ(GlowWindowHandle(stale), nullptr);
+  CloseGlowWindow(stale);
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(GlowWindowHandle(fresh), window);
 }
 
 TEST_F(GlowWindowsTest, NoGlowWithoutItsMaskOrLayeredWindows) {
