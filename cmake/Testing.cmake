@@ -63,6 +63,27 @@ function(lumivarta_unity_sources target)
   set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
 endfunction()
 
+# lumivarta_wine_place(<test>): a test of a Windows build that runs a Windows
+# program asks for one place of the resource "wine" (tools/wine-slots.sh: a
+# display and a Wine prefix of its own), so that a run with a resource file
+# (tools/check.sh) runs a few such tests side by side without their windows
+# meeting; a plain ctest run has no resource file and runs them as before.
+# Most of them wait (for messages, timers, Wine's server) rather than
+# compute. Those that compute (conversions, the profile catalogue) are named
+# in LUMIVARTA_COMPUTING_TESTS and take every processor of the run as well,
+# so that they run alone: side by side their time would only grow, and so
+# would their neighbours'.
+set(LUMIVARTA_COMPUTING_TESTS ProfileConversionTests)
+function(lumivarta_wine_place test)
+  if(NOT WIN32)
+    return()
+  endif()
+  set_property(TEST ${test} PROPERTY RESOURCE_GROUPS "wine:1")
+  if(test IN_LIST LUMIVARTA_COMPUTING_TESTS)
+    set_property(TEST ${test} PROPERTY PROCESSORS 64)
+  endif()
+endfunction()
+
 # lumivarta_add_test(<name> SOURCES ... [LIBS ...] [MEDIA])
 #   On the host every test case becomes a test of its own. Under Wine a test
 #   program is one test: starting Wine for every case would cost more than the
@@ -90,6 +111,7 @@ function(lumivarta_add_test name)
                           "${CMAKE_SOURCE_DIR}/tools/run-gtest;${CMAKE_SOURCE_DIR}/tools/wine-run")
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${LUMIVARTA_SHOT_DIR})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600 ${properties})
+    lumivarta_wine_place(${name})
   else()
     include(GoogleTest)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tools/run-gtest")
