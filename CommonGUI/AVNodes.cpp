@@ -9,6 +9,7 @@
 
 #include "Configuration.h"
 #include "DvdSource.h"
+#include "LocaleDates.h"
 #include "PersistentManager.h"
 #include "ShellServices.h"
 #include "Strings.h"
@@ -589,7 +590,9 @@ std::string TConvertingTask::GetCaption(int column) {
     default:
       break;
   }
-  if (isConverted_) return column == 6 ? DateTimeToText(date_) : std::string();
+  // The date in the user's short date and time forms, read at each paint so
+  // that a change of the system's settings shows at once.
+  if (isConverted_) return column == 6 ? DateTimeToLocaleText(date_, UserLocaleDateFormats()) : std::string();
   switch (column) {
     case 6:
       return std::to_string(converter_ ? converter_->Progress() : 0) + "%";

@@ -29,9 +29,10 @@ void FillImages(TImageList& list, int size, std::initializer_list<TProgramImage>
 }
 
 // category: the group the action is listed under ("Task", "Category").
-TAction* MakeAction(TActionList* list, const char* name, const char* /*category*/, const char* caption) {
+TAction* MakeAction(TActionList* list, const char* name, const char* category, const char* caption) {
   auto* action = new TAction(list->Owner());
   action->SetName(name);
+  action->SetCategory(category);
   action->SetCaption(caption);
   action->SetActionList(list);
   return action;

@@ -58,7 +58,7 @@ PVirtualNode TFrameExplorer::AddNode(TNodeObject* object, PVirtualNode parent) {
 }
 
 void TFrameExplorer::LoadTree() {
-  if (FRootCategory != nullptr) return;
+  if (loaded_) return;
   vstExplorer->BeginUpdate();
   try {
     if ((FFrameOptions & kNoRunningRoot) == 0 && FConvertingNode == nullptr) {
@@ -66,6 +66,9 @@ void TFrameExplorer::LoadTree() {
       AddNode(FConvertingNode, nullptr);
     }
     LoadChildNodes(-1, nullptr);
+    // Read once, whether or not the root category was among the rows: a
+    // database without it would otherwise get every category added again.
+    loaded_ = TPersistentManager::HasDatabase();
   } catch (...) {
     vstExplorer->EndUpdate();
     throw;

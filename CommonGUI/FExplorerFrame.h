@@ -33,8 +33,9 @@ public:
   void SetCategoryMenu(TPopupMenu* menu) { categoryMenu_ = menu; }
 
   // The running-tasks root (unless kNoRunningRoot), then every category,
-  // depth first, fully expanded. Once the root category (ID 1) has been
-  // loaded, a second call does nothing.
+  // depth first, fully expanded. Once the categories have been read from the
+  // database (with the root category, ID 1, or without it), a second call
+  // does nothing.
   void LoadTree();
   // Adds the categories whose parent has categoryId under parent, each with
   // its own children.
@@ -72,6 +73,8 @@ private:
 
   TConvertingNode* FConvertingNode = nullptr;
   TConvertedNode* FRootCategory = nullptr;
+  // The categories have been read.
+  bool loaded_ = false;
   unsigned FFrameOptions = 0;
   TPopupMenu* categoryMenu_ = nullptr;
   TWndMethod treeWndProc_;

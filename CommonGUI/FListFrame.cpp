@@ -11,7 +11,7 @@ TFrameList::TFrameList(TComponent* owner) : TFrame(owner) {
   vstTaskList->SetName("vstTaskList");
   vstTaskList->SetParent(this);
   vstTaskList->SetAlign(TAlign::alClient);
-  vstTaskList->Header().SetOptions(hoColumnResize | hoVisible);
+  vstTaskList->Header().SetOptions(hoColumnResize | hoVisible | hoDrag);
   vstTaskList->SetPaintOptions(0);  // a list: no buttons, no root lines
   vstTaskList->SetSelectionOptions(toFullRowSelect | toMultiSelect | toRightClickSelect);
   vstTaskList->OnGetText = [this](TVirtualStringTree* sender, PVirtualNode node, TColumnIndex column,

@@ -72,11 +72,11 @@ struct TInputStream {
 struct TVideoGraph {
   AVFilterGraph* graph = nullptr;
   AVFilterContext* source = nullptr;
-  AVFilterContext* sink = nullptr;
+  AVFilterContext* sink = nullptr;  // in the script's second graph when there is a script
   int width = 0, height = 0, format = -1;  // the pictures the source takes
   AVRational sampleAspect{0, 1};
   int filterWidth = 0, filterHeight = 0;   // what the user's filters see
-  std::unique_ptr<TScriptFilter> script;   // run on the pictures the graph gives
+  std::unique_ptr<TScriptStage> script;    // the script and the graph behind it
 };
 
 struct TOutputStream {
@@ -160,6 +160,7 @@ private:
   void ParseStreamMaps();
   void ResolveFormats();
   void OpenInputFile(int index);
+  void SetForcedInputOptions(AVDictionary** options) const;
   int ParameterStream(int fileIndex, const AVFormatContext* context, AVMediaType type) const;
   void LogFrameRateDifference(const AVStream& stream, AVRational rate);
   void OpenOutputFile(int index);
@@ -189,7 +190,8 @@ private:
   void AdjustTimestamps(TInputFile& file, TInputStream& ist, AVPacket* packet);
 
   // ---- AVPacketPath.cpp
-  void OutputPacket(TInputStream& ist, const AVPacket* packet);
+  // False when the packet could not be decoded.
+  bool OutputPacket(TInputStream& ist, const AVPacket* packet);
   void CopyPacket(TOutputStream& ost, TInputStream& ist, const AVPacket* packet);
   bool DecodeSend(TInputStream& ist, const AVPacket* packet);
   bool DecodeFailed(TInputStream& ist, int code, int errorLinesBefore);

@@ -202,6 +202,9 @@ void TAVConverter::DoStopped() {
 
 void TAVConverter::DoComplete() {
   try {
+    // What the last reports left waiting (a repaint, a posted message) is
+    // handled before the owner hears of the end.
+    MainThread().ProcessMessages();
     if (OnComplete) OnComplete(*this);
   } catch (...) {
     // The completion handler's failures are not the conversion's.

@@ -2,6 +2,12 @@
 //
 //   buffer "src" -> [yadif] -> [scale] -> the user's filter text -> buffersink "out"
 //
+// A filter text that holds the script filter runs in two graphs, the script
+// between them (synth.h):
+//
+//   buffer "src" -> [yadif] -> [scale] -> filters before it -> buffersink "script"
+//   -> the script -> buffer "script" -> filters after it -> buffersink "out"
+//
 // The sink accepts only the encoder's pixel format, so the library converts
 // to it by itself (with our scaler flags). The first graph decides the
 // encoded size: the user's filters see the requested size and may change it
@@ -38,9 +44,34 @@ void TConversion::ConfigureVideoFilters(TOutputStream& ost, int width, int heigh
   AVCodecContext* encoder = ost.encoder;
   const bool rebuild = graph.filterWidth != 0;
   FreeFilterGraph(graph);
+  const auto refuse = [this, &graph](const std::string& reason) {
+    FreeFilterGraph(graph);
+    Log(AV_LOG_ERROR, reason + "\n");
+    detail_ = reason;
+    throw EAVError("Error opening filters!");
+  };
+  // The script filter is ours, not the libraries': the text is split at it,
+  // and the rest of it, in the libraries' syntax, runs before and after it.
+  const std::string whole = options_.FilterOptions().VideoFilters();
+  const TScriptSplit split = SplitScriptFilter(whole);
+  if (!split.reason.empty()) refuse(split.reason);
+  std::string head, tail;
+  try {
+    head = TranslateFilterText(split.found ? split.head : whole, FontFamilyOfFile);
+    if (split.found) tail = TranslateFilterText(split.tail, FontFamilyOfFile);
+  } catch (const EFilterTextError& error) {
+    refuse(error.what());
+  }
+  if (split.found) {
+    try {
+      graph.script = std::make_unique<TScriptStage>(split.arguments);
+    } catch (const EAVError& error) {
+      refuse(error.what());
+    }
+  }
+
   graph.graph = AV.avfilter_graph_alloc();
   if (graph.graph == nullptr) throw EAVError("Error opening filters!");
-
   std::string flags;
   if (const AVDictionaryEntry* entry = AV.av_dict_get(converter_.templates_[TAVConverter::kScalerTemplate], "sws_flags",
                                                       nullptr, 0)) {
@@ -63,12 +94,6 @@ void TConversion::ConfigureVideoFilters(TOutputStream& ost, int width, int heigh
 
   int result = 0;
   graph.source = CreateFilter(graph.graph, "buffer", "src", sourceArgs, result);
-  if (graph.source != nullptr) graph.sink = CreateFilter(graph.graph, "buffersink", "out", "", result);
-  if (graph.sink != nullptr) {
-    const int sinkFormat = encoder->pix_fmt;
-    result = AV.av_opt_set_bin(graph.sink, "pix_fmts", reinterpret_cast<const uint8_t*>(&sinkFormat), sizeof sinkFormat,
-                               AV_OPT_SEARCH_CHILDREN);
-  }
   AVFilterContext* last = graph.source;
   if (result >= 0 && options_.VideoOptions().Deinterlace()) {
     AVFilterContext* yadif = CreateFilter(graph.graph, "yadif", "deinterlace", "", result);
@@ -83,54 +108,32 @@ void TConversion::ConfigureVideoFilters(TOutputStream& ost, int width, int heigh
     if (scale != nullptr) result = AV.avfilter_link(last, 0, scale, 0);
     last = scale;
   }
+  // With a script, the filters before it end the first graph, and the
+  // second graph, from the script on, holds the rest and the sink.
+  AVFilterGraph* sinkGraph = graph.graph;
+  std::string text = head;
+  if (result >= 0 && graph.script != nullptr) {
+    result = graph.script->BuildFirstGraph(graph.graph, last, head);
+    last = graph.script->Source();
+    sinkGraph = graph.script->SecondGraph();
+    text = tail;
+  }
+  if (result >= 0) graph.sink = CreateFilter(sinkGraph, "buffersink", "out", "", result);
+  if (result >= 0) {
+    const int sinkFormat = encoder->pix_fmt;
+    result = AV.av_opt_set_bin(graph.sink, "pix_fmts", reinterpret_cast<const uint8_t*>(&sinkFormat), sizeof sinkFormat,
+                               AV_OPT_SEARCH_CHILDREN);
+  }
   // Behind the user's filters: the sink, or, once the encoder's size is
   // fixed, a scaler to that size in front of it.
-  AVFilterContext* tail = graph.sink;
+  AVFilterContext* end = graph.sink;
   if (result >= 0 && rebuild) {
     const std::string scaleArgs = std::to_string(encoder->width) + ":" + std::to_string(encoder->height) + ":" + flags;
-    tail = CreateFilter(graph.graph, "scale", "encoder-size", scaleArgs, result);
-    if (tail != nullptr) result = AV.avfilter_link(tail, 0, graph.sink, 0);
+    end = CreateFilter(sinkGraph, "scale", "encoder-size", scaleArgs, result);
+    if (end != nullptr) result = AV.avfilter_link(end, 0, graph.sink, 0);
   }
-  std::string text = options_.FilterOptions().VideoFilters();
-  // The script filter is ours, not the libraries': it runs on the pictures
-  // that leave the graph, or the graph is refused with the reason.
-  std::string reason, scriptArguments;
-  bool script = false;
-  const std::string whole = text;
-  if (result >= 0) reason = SplitScriptFilter(whole, text, scriptArguments, script);
-  if (reason.empty() && script && encoder->pix_fmt != AV_PIX_FMT_YUV420P && encoder->pix_fmt != AV_PIX_FMT_YUVJ420P)
-    reason = "synth: a script takes YUV 4:2:0 pictures only";
-  if (reason.empty() && script) {
-    try {
-      graph.script = std::make_unique<TScriptFilter>(scriptArguments);
-    } catch (const EAVError& error) {
-      reason = error.what();
-    }
-  }
-  if (!reason.empty()) {
-    FreeFilterGraph(graph);
-    Log(AV_LOG_ERROR, reason + "\n");
-    detail_ = reason;
-    throw EAVError("Error opening filters!");
-  }
-  // The rest of the stored filter text, in the libraries' syntax.
-  if (result >= 0) {
-    try {
-      text = TranslateFilterText(text, FontFamilyOfFile);
-    } catch (const EFilterTextError& error) {
-      FreeFilterGraph(graph);
-      detail_ = error.what();
-      throw EAVError("Error opening filters!");
-    }
-  }
-  if (result >= 0) {
-    if (text.empty()) {
-      result = AV.avfilter_link(last, 0, tail, 0);
-    } else {
-      result = ParseFilterTextBetween(graph.graph, text, last, tail);
-    }
-  }
-  if (result >= 0) result = AV.avfilter_graph_config(graph.graph, nullptr);
+  if (result >= 0) result = text.empty() ? AV.avfilter_link(last, 0, end, 0) : ParseFilterTextBetween(sinkGraph, text, last, end);
+  if (result >= 0) result = AV.avfilter_graph_config(sinkGraph, nullptr);
   if (result < 0) {
     FreeFilterGraph(graph);
     Fail("Error opening filters!", result);
@@ -177,13 +180,23 @@ void TConversion::DrainFilterGraph(TOutputStream& ost, bool flush) {
     const int result = AV.av_buffersrc_add_frame_flags(graph.source, nullptr, 0);
     if (result < 0 && result != AVERROR_EOF) Fail("Error while filtering", result);
   }
+  if (graph.script != nullptr) {
+    int result;
+    try {
+      result = graph.script->Pass();
+    } catch (const EAVError& error) {
+      Log(AV_LOG_ERROR, std::string(error.what()) + "\n");
+      detail_ = error.what();
+      throw EAVError("Error while filtering");
+    }
+    if (result < 0 && result != AVERROR_EOF) Fail("Error while filtering", result);
+  }
   const AVRational timeBase = AV.av_buffersink_get_time_base(graph.sink);
   for (;;) {
     const int result = AV.av_buffersink_get_frame(graph.sink, ost.filtered);
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) break;
     if (result < 0) Fail("Error while filtering", result);
     try {
-      if (graph.script != nullptr && AV.av_frame_make_writable(ost.filtered) >= 0) graph.script->Apply(ost.filtered);
       if (!ost.finished) DoVideoOut(ost, ost.filtered, timeBase);
     } catch (...) {
       AV.av_frame_unref(ost.filtered);

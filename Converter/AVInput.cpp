@@ -205,20 +205,25 @@ int OpenCaptureInput(AVFormatContext** context, const std::string& format, const
   if (reader == nullptr) return Fail(context, AVERROR_DEMUXER_NOT_FOUND);
   stream->ReaderOptions(options);
   TCaptureStream* source = stream.get();
-  return OpenStreamInput(context, source, std::move(stream), name, reader, options);
+  const int result = OpenStreamInput(context, source, std::move(stream), name, reader, options);
+  if (result < 0) return result;
+  const int described = source->DescribeStream(**context);
+  if (described < 0) CloseAVInput(context);
+  return described;
 }
 
-void StampCaptureTime(const AVFormatContext* context, AVPacket* packet) {
+int CompleteCapturePacket(const AVFormatContext* context, AVPacket* packet) {
   const AVIOContext* io = context->pb;
-  if (io == nullptr || io->read_packet != ReadStream || packet->pos < 0) return;
+  if (io == nullptr || io->read_packet != ReadStream || packet->pos < 0) return 0;
   const auto* capture = dynamic_cast<const TCaptureStream*>(StreamOf(io->opaque));
   if (capture == nullptr || packet->stream_index < 0 ||
       packet->stream_index >= static_cast<int>(context->nb_streams))
-    return;
+    return 0;
   const int64_t time = capture->CaptureTime(packet->pos);
-  if (time == AV_NOPTS_VALUE) return;
-  packet->pts = packet->dts =
-      AV.av_rescale_q(time, MicrosecondTimeBase, context->streams[packet->stream_index]->time_base);
+  if (time != AV_NOPTS_VALUE)
+    packet->pts = packet->dts =
+        AV.av_rescale_q(time, MicrosecondTimeBase, context->streams[packet->stream_index]->time_base);
+  return capture->DecoratePacket(packet->pos, *packet);
 }
 
 void CloseAVInput(AVFormatContext** context) {

@@ -82,6 +82,12 @@ public:
   // they are (picture size and pixel format, or sample rate and channels).
   virtual const char* ReaderName() const = 0;
   virtual void ReaderOptions(AVDictionary** options) const = 0;
+  // Once the reader is open: what it could not be told by its options (0 on
+  // success, else a library error code).
+  virtual int DescribeStream(AVFormatContext& /*context*/) const { return 0; }
+  // What a packet of the bytes from offset on carries beside them (0 on
+  // success, else a library error code).
+  virtual int DecoratePacket(int64_t /*offset*/, AVPacket& /*packet*/) const { return 0; }
 
   // Microseconds after the capture of the stream's first byte at which the
   // byte at offset was captured (for sound: recorded); AV_NOPTS_VALUE for an
@@ -129,9 +135,10 @@ int OpenCaptureInput(AVFormatContext** context, const std::string& format, const
                      const TCaptureParameters& parameters, AVDictionary** options);
 
 // Gives a packet read from a capture input the time its first byte was
-// captured (in its stream's time base, from 0 at the first byte); leaves
-// packets of other inputs alone.
-void StampCaptureTime(const AVFormatContext* context, AVPacket* packet);
+// captured (in its stream's time base, from 0 at the first byte) and what
+// the capture knows of it beside its bytes (a bitmap's palette); leaves
+// packets of other inputs alone. 0, or a library error code.
+int CompleteCapturePacket(const AVFormatContext* context, AVPacket* packet);
 
 // Registers stream for inputs named "stream:<id>" and returns its id: a new
 // positive number, never given out again in this process. The caller keeps

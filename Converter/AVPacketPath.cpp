@@ -69,7 +69,7 @@ bool ReserveSamples(AVFrame* frame, const AVCodecContext* encoder, int count) {
 
 }  // namespace
 
-void TConversion::OutputPacket(TInputStream& ist, const AVPacket* packet) {
+bool TConversion::OutputPacket(TInputStream& ist, const AVPacket* packet) {
   const AVRational timeBase = ist.stream->time_base;
   if (ist.nextPts == AV_NOPTS_VALUE) ist.nextPts = ist.pts;
   if (packet != nullptr) {
@@ -81,11 +81,8 @@ void TConversion::OutputPacket(TInputStream& ist, const AVPacket* packet) {
     for (TOutputStream* ost : ist.outputs)
       if (ost->copy) CopyPacket(*ost, ist, packet);
   }
-  if (ist.decoding) {
-    DecodeSend(ist, packet);
-    return;
-  }
-  if (packet == nullptr) return;
+  if (ist.decoding) return DecodeSend(ist, packet);
+  if (packet == nullptr) return true;
   // Not decoded: the next timestamp follows from the packet's length.
   int64_t duration = 0;
   if (packet->duration > 0) {
@@ -97,6 +94,7 @@ void TConversion::OutputPacket(TInputStream& ist, const AVPacket* packet) {
                                MicrosecondTimeBase);
   }
   ist.nextPts += duration;
+  return true;
 }
 
 void TConversion::CopyPacket(TOutputStream& ost, TInputStream& ist, const AVPacket* packet) {
@@ -234,7 +232,9 @@ void TConversion::DoVideoOut(TOutputStream& ost, AVFrame* picture, AVRational ti
   const int topFieldFirst = options_.VideoOptions().TopFieldFirst();
   for (int64_t i = 0; i < nb; ++i) {
     picture->pts = ost.syncOpts;
-    picture->pict_type = AV_PICTURE_TYPE_NONE;
+    // With a motion-estimation threshold the encoder follows the source's
+    // picture types; otherwise it chooses its own.
+    if (options_.VideoOptions().MeThreshold() == 0) picture->pict_type = AV_PICTURE_TYPE_NONE;
     if ((encoder->flags & (AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME)) && topFieldFirst != -1)
       picture->top_field_first = topFieldFirst;
     if (!options_.VideoOptions().SameQuality()) picture->quality = 0;

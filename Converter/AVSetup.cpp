@@ -417,9 +417,13 @@ void TConversion::OpenInputFile(int index) {
   converter_.SetContextOptions(&formatOptions, TAVConverter::kFormatTemplate, AV_OPT_FLAG_DECODING_PARAM);
   // Looping an input is the picture-sequence reader's own option.
   if (options_.LoopInput()) AV.av_dict_set(&formatOptions, "loop", "1", 0);
+  if (inputFormat_ != nullptr) SetForcedInputOptions(&formatOptions);
   // A Stop interrupts the library's reading, however slow the input is.
   AVFormatContext* context = AV.avformat_alloc_context();
   if (context == nullptr) throw EAVError("Out of memory");
+  // A device with nothing to give yet says so instead of holding the worker
+  // (the main loop looks again shortly).
+  context->flags |= AVFMT_FLAG_NONBLOCK;
   context->interrupt_callback.callback = [](void* converter) {
     return static_cast<const TAVConverter*>(converter)->stopRequested_.load() ? 1 : 0;
   };
@@ -549,6 +553,34 @@ void TConversion::OpenInputFile(int index) {
   input.tsOffset = options_.CopyTS() ? options_.InputTSOffset() : options_.InputTSOffset() - timestamp;
 }
 
+// What a forced input format cannot learn from its data (raw pictures: their
+// size, pixel format and rate) or takes from the user (a capture device's
+// channel and video standard), each given where the format has the option.
+void TConversion::SetForcedInputOptions(AVDictionary** options) const {
+  const AVClass* const* format = &inputFormat_->priv_class;
+  if (*format == nullptr) return;
+  const auto has = [format](const char* name) {
+    return AV.av_opt_find(const_cast<AVClass**>(format), name, nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ) != nullptr;
+  };
+  const TVideoOptions& video = options_.VideoOptions();
+  // The size an earlier input left, else the one asked for: the first input
+  // of a run has no earlier size, and raw pictures cannot be read without one.
+  const int width = frameWidth_ > 0 ? frameWidth_ : video.FrameWidth();
+  const int height = frameHeight_ > 0 ? frameHeight_ : video.FrameHeight();
+  if (width > 0 && height > 0 && has("video_size"))
+    AV.av_dict_set(options, "video_size", Format("%dx%d", width, height).c_str(), 0);
+  const char* pixelFormat =
+      video.FramePixFormat() >= 0 ? AV.av_get_pix_fmt_name(static_cast<AVPixelFormat>(video.FramePixFormat())) : nullptr;
+  if (pixelFormat != nullptr && has("pixel_format")) AV.av_dict_set(options, "pixel_format", pixelFormat, 0);
+  const TRational& rate = video.FrameRate();
+  if (rate.num() > 0 && rate.den() > 0 && has("framerate"))
+    AV.av_dict_set(options, "framerate", Format("%d/%d", rate.num(), rate.den()).c_str(), 0);
+  const TGrabOptions& grab = options_.GrabOptions();
+  if (has("channel")) AV.av_dict_set_int(options, "channel", grab.VideoChannel(), 0);
+  if (!grab.VideoStandard().empty() && has("standard"))
+    AV.av_dict_set(options, "standard", grab.VideoStandard().c_str(), 0);
+}
+
 // The stream of a type whose parameters the outputs start from: the first
 // one a stream map names, else the best one (as the transcoding stage takes
 // them without maps); -1 when the file has none.
@@ -647,6 +679,7 @@ void TConversion::OpenOutputFile(int index) {
     throw EAVError("unexpected error");
   }
   context->max_delay = static_cast<int>(std::nearbyint(options_.MuxerOptions().MuxMaxDelay() * 1e6));
+  context->flags |= AVFMT_FLAG_NONBLOCK;
   output.limitFileSize = options_.LimitFileSize();
 }
 
@@ -886,6 +919,9 @@ void TConversion::SetupVideoEncoder(TOutputStream& ost) {
   if (options_.DoPSNR()) encoder->flags |= AV_CODEC_FLAG_PSNR;
   if (video.Pass() == 1) encoder->flags |= AV_CODEC_FLAG_PASS1;
   if (video.Pass() == 2) encoder->flags |= AV_CODEC_FLAG_PASS2;
+  // The rate control's buffer starts three quarters full unless an option
+  // says otherwise: avcodec_open2 sets that once the options, the buffer size
+  // among them, are in.
 }
 
 namespace {

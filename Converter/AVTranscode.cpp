@@ -367,6 +367,22 @@ int ListedOrFirst(const T* list, T end, int wanted) {
   return list[0];
 }
 
+// The encoder's sample format for wanted: wanted when the encoder lists it,
+// else the same samples laid out the other way (decoders and encoders of
+// today differ in packed and planar layouts), else the list's first entry.
+int ChooseSampleFormat(const AVSampleFormat* list, int wanted) {
+  if (list == nullptr) return wanted;
+  const auto listed = [list](int format) {
+    for (const AVSampleFormat* entry = list; *entry != AV_SAMPLE_FMT_NONE; ++entry)
+      if (*entry == format) return true;
+    return false;
+  };
+  if (listed(wanted)) return wanted;
+  const auto format = static_cast<AVSampleFormat>(wanted);
+  const int other = AV.av_get_alt_sample_fmt(format, AV.av_sample_fmt_is_planar(format) == 0);
+  return listed(other) ? other : list[0];
+}
+
 bool MissesParameters(const AVCodecContext& decoder) {
   if (decoder.codec_type == AVMEDIA_TYPE_VIDEO)
     return decoder.width <= 0 || decoder.height <= 0 || decoder.pix_fmt == AV_PIX_FMT_NONE;
@@ -483,7 +499,13 @@ int TConversion::ReadPacket(TInputFile& file, AVPacket* packet) {
     result = AV.av_packet_ref(packet, next);
     AV.av_packet_free(&next);
   }
-  if (result >= 0 && !captureFormat_.empty()) StampCaptureTime(file.context, packet);
+  if (result >= 0 && !captureFormat_.empty()) {
+    const int completed = CompleteCapturePacket(file.context, packet);
+    if (completed < 0) {
+      AV.av_packet_unref(packet);
+      return completed;
+    }
+  }
   return result;
 }
 
@@ -560,6 +582,14 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
           RoundKeptSize(*ost.codec, format, encoder->width, encoder->height))
         Log(AV_LOG_INFO, Format("The picture size %dx%d is scaled to %dx%d, which %s takes\n", decoder->width,
                                 decoder->height, encoder->width, encoder->height, ost.codec->name));
+      // The source's bit depth holds only for pictures that keep their size
+      // and format; where its chroma samples sit holds for all.
+      const bool resampled = encoder->width != decoder->width || encoder->height != decoder->height ||
+                             encoder->pix_fmt != decoder->pix_fmt;
+      const AVPixFmtDescriptor* layout = AV.av_pix_fmt_desc_get(encoder->pix_fmt);
+      encoder->bits_per_raw_sample =
+          resampled || layout == nullptr ? 0 : std::min(decoder->bits_per_raw_sample, layout->comp[0].depth);
+      encoder->chroma_sample_location = decoder->chroma_sample_location;
       ConfigureVideoFilters(ost, decoder->width, decoder->height, decoder->pix_fmt, sar);
     } else if (ost.type == AVMEDIA_TYPE_AUDIO) {
       const TAudioOptions& audio = options_.AudioOptions();
@@ -593,8 +623,11 @@ void TConversion::PrepareOutputStream(TOutputStream& ost) {
       int sampleFormat = audio.AudioSampleFmt() != sfAuto ? static_cast<int>(audio.AudioSampleFmt()) - 1
                                                           : decoder->sample_fmt;
       if (sampleFormat < 0) sampleFormat = AV_SAMPLE_FMT_S16;
-      sampleFormat = ListedOrFirst(ost.codec->sample_fmts, AV_SAMPLE_FMT_NONE, sampleFormat);
+      sampleFormat = ChooseSampleFormat(ost.codec->sample_fmts, sampleFormat);
       encoder->sample_fmt = static_cast<AVSampleFormat>(sampleFormat);
+      // The source's bit depth, as far as the encoder's samples hold it.
+      encoder->bits_per_raw_sample =
+          std::min(decoder->bits_per_raw_sample, AV.av_get_bytes_per_sample(encoder->sample_fmt) * 8);
       int rate = audio.AudioSampleRate() != 0 ? audio.AudioSampleRate()
                  : decoder->sample_rate > 0      ? decoder->sample_rate
                                                  : 44100;
@@ -843,9 +876,10 @@ void TConversion::MainLoop() {
       continue;
     }
     AdjustTimestamps(file, ist, packet_);
-    OutputPacket(ist, packet_);
+    const bool handled = OutputPacket(ist, packet_);
     AV.av_packet_unref(packet_);
-    PrintReport(false);
+    // A packet that could not be decoded changed nothing to report.
+    if (handled) PrintReport(false);
   }
 }
 
@@ -913,17 +947,19 @@ void TConversion::FailDecoding(const TInputStream& ist) {
 }
 
 void TConversion::PrintReport(bool final) {
-  const int64_t now = AV.av_gettime();
+  // The clock moves only with the reports during the loop; the final report
+  // leaves it where the last of them put it.
   if (!final) {
+    const int64_t now = AV.av_gettime();
     const int64_t last = converter_.lastTime_.load();
     if (last == 0) {
       converter_.lastTime_.store(now);
       return;
     }
     if (now - last < 500000) return;
+    converter_.lastTime_.store(now);
+    converter_.usedTime_.store(now - converter_.timerStart_.load() - converter_.pausedTime_);
   }
-  converter_.lastTime_.store(now);
-  converter_.usedTime_.store(now - converter_.timerStart_.load() - converter_.pausedTime_);
   AVIOContext* out = outputs_.empty() ? nullptr : outputs_.front().context->pb;
   if (out != nullptr) {
     int64_t size = AV.avio_size(out);

@@ -440,9 +440,12 @@ std::vector<TFilterTextPart> FilterTextParts(const std::string& text) {
   bool known = false;
   for (const TItemPlace& place : items) known = known || (!place.item.empty() && IsKnownItem(place.item));
   // Filters of a text in the libraries' syntax: the text "before" one is the
-  // prefix up to its separator, put back into the item's own form.
+  // prefix up to its separator, put back into the item's own form; the text
+  // "after" it is what follows its separator, in that form, and then the
+  // rest of the text (from the item's delimiter on).
   const auto addFilters = [&parts](const std::string& graph, const std::string& prefix, bool quoted,
-                                   const std::string& beforeItem) {
+                                   const std::string& beforeItem, const std::string& rest,
+                                   const std::string& afterItem) {
     for (const TFilterPlace& filter : SplitGraphFilters(graph)) {
       TFilterTextPart part;
       part.filter = Trimmed(graph, filter.begin, filter.end);
@@ -451,24 +454,29 @@ std::vector<TFilterTextPart> FilterTextParts(const std::string& text) {
       const std::string head = filter.separator == std::string::npos ? "" : graph.substr(0, filter.separator);
       part.before = Trimmed(head, 0, head.size()).empty() ? beforeItem
                                                           : prefix + (quoted ? JoinFilterTexts({head}) : head);
+      const std::string tail = filter.end < graph.size() ? graph.substr(filter.end + 1) : "";
+      part.after = Trimmed(tail, 0, tail.size()).empty() ? afterItem : (quoted ? JoinFilterTexts({tail}) : tail) + rest;
       parts.push_back(std::move(part));
     }
   };
   // Without items of a known kind the text goes to the libraries as it is.
   if (!known) {
-    addFilters(text, "", false, "");
+    addFilters(text, "", false, "", "", "");
     return parts;
   }
   for (const TItemPlace& place : items) {
     if (place.item.empty()) continue;
-    // The text before the item, its delimiter dropped.
+    // The text before the item, its delimiter dropped, and after it.
     const std::string beforeItem = place.begin == 0 ? std::string() : text.substr(0, place.begin - 1);
+    const std::string afterItem = place.end < text.size() ? text.substr(place.end + 1) : std::string();
     if (IsKnownItem(place.item)) {
       TFilterTextPart part;
       part.before = beforeItem;
+      part.after = afterItem;
       parts.push_back(std::move(part));
     } else {
-      addFilters(place.item, text.substr(0, place.begin), place.quoted, beforeItem);
+      addFilters(place.item, text.substr(0, place.begin), place.quoted, beforeItem, text.substr(place.end),
+                 afterItem);
     }
   }
   return parts;

@@ -53,6 +53,9 @@ struct TFilterTextPart {
   // The stored filter text without this part and all that follows it, in
   // the text's own form.
   std::string before;
+  // The stored filter text without this part and all that goes before it,
+  // in the text's own form.
+  std::string after;
 };
 // The parts of a stored filter text in their order; empty items and empty
 // filters are no parts.

@@ -54,9 +54,17 @@ TFFPushSource::TFFPushSource(const std::wstring& name) : TDSBaseFilter(name, CLS
   InitializeCriticalSection(&seekingLock_);
   wakeEvent_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   seekDoneEvent_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  videoPin_ = std::make_unique<TFFPushPinBitmap>(this);
-  audioPin_ = std::make_unique<TFFPushPinWav>(this);
-  LoadAVLibraries();
+  try {
+    videoPin_ = std::make_unique<TFFPushPinBitmap>(this);
+    audioPin_ = std::make_unique<TFFPushPinWav>(this);
+    LoadAVLibraries();
+  } catch (...) {
+    // No destructor runs for a filter that was never made.
+    audioPin_.reset();
+    videoPin_.reset();
+    FreeOwnHandles();
+    throw;
+  }
 }
 
 TFFPushSource::~TFFPushSource() {
@@ -83,8 +91,12 @@ TFFPushSource::~TFFPushSource() {
   if (heldPicture_ != nullptr) AV.av_frame_free(&heldPicture_);
   if (packet_ != nullptr) AV.av_packet_free(&packet_);
   FreeMediaTypeContents(fileType_);
-  CloseHandle(wakeEvent_);
-  CloseHandle(seekDoneEvent_);
+  FreeOwnHandles();
+}
+
+void TFFPushSource::FreeOwnHandles() {
+  if (wakeEvent_ != nullptr) CloseHandle(wakeEvent_);
+  if (seekDoneEvent_ != nullptr) CloseHandle(seekDoneEvent_);
   DeleteCriticalSection(&seekingLock_);
   DeleteCriticalSection(&streamLock_);
 }
@@ -269,15 +281,39 @@ bool TFFPushSource::VideoReady() const {
 
 void TFFPushSource::FreeFilterGraph() {
   if (graph_ != nullptr) AV.avfilter_graph_free(&graph_);
+  script_.reset();
   graphSource_ = graphSink_ = nullptr;
 }
 
 // The pictures pass from the decoder through the video filter text (or
-// straight) to the sink, which brings them to the output pixel format.
+// straight) to the sink, which brings them to the output pixel format. A
+// text that holds the script filter runs in two graphs, the script between
+// them (synth.h).
 void TFFPushSource::BuildFilterGraph(const AVFrame* picture) {
   FreeFilterGraph();
+  // The stored filter text, in the libraries' syntax (as the conversion
+  // reads it, so the preview shows what the conversion will make).
+  const TScriptSplit split = SplitScriptFilter(videoFilters_);
+  if (!split.reason.empty()) throw EAVError("Parse Graph Failed with Filter " + videoFilters_ + ": " + split.reason);
+  std::string head, tail;
+  try {
+    head = TranslateFilterText(split.found ? split.head : videoFilters_, FontFamilyOfFile);
+    if (split.found) tail = TranslateFilterText(split.tail, FontFamilyOfFile);
+  } catch (const EFilterTextError& error) {
+    throw EAVError("Parse Graph Failed with Filter " + videoFilters_ + ": " + error.what());
+  }
+  if (split.found) {
+    try {
+      script_ = std::make_unique<TScriptStage>(split.arguments);
+    } catch (const EAVError& error) {
+      throw EAVError("Parse Graph Failed with Filter " + videoFilters_ + ": " + error.what());
+    }
+  }
   graph_ = AV.avfilter_graph_alloc();
-  if (graph_ == nullptr) throw EAVError("Can not create filter");
+  if (graph_ == nullptr) {
+    FreeFilterGraph();
+    throw EAVError("Can not create filter");
+  }
   graph_->scale_sws_opts = AV.av_strdup("flags=bicubic");
   graph_->nb_threads = 1;
   const AVStream* stream = format_->streams[video_.Stream()];
@@ -292,35 +328,43 @@ void TFFPushSource::BuildFilterGraph(const AVFrame* picture) {
                 graphInHeight_, graphInFormat_, stream->time_base.num, stream->time_base.den, aspect.num,
                 aspect.den);
   if (AV.avfilter_graph_create_filter(&graphSource_, AV.avfilter_get_by_name("buffer"), "src", args, nullptr,
-                                      graph_) < 0 ||
-      AV.avfilter_graph_create_filter(&graphSink_, AV.avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
                                       graph_) < 0) {
+    FreeFilterGraph();
+    throw EAVError("Can not create filter");
+  }
+  // With a script, the filters before it end the first graph, and the
+  // second graph, from the script on, holds the rest and the sink.
+  AVFilterGraph* sinkGraph = graph_;
+  AVFilterContext* from = graphSource_;
+  std::string text = head;
+  if (script_ != nullptr) {
+    if (script_->BuildFirstGraph(graph_, graphSource_, Trim(head).empty() ? std::string() : head) < 0) {
+      FreeFilterGraph();
+      throw EAVError("Parse Graph Failed with Filter " + videoFilters_);
+    }
+    sinkGraph = script_->SecondGraph();
+    from = script_->Source();
+    text = tail;
+  }
+  if (AV.avfilter_graph_create_filter(&graphSink_, AV.avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                      sinkGraph) < 0) {
     FreeFilterGraph();
     throw EAVError("Can not create filter");
   }
   const AVPixelFormat format = graphRgb_ ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P;
   AV.av_opt_set_bin(graphSink_, "pix_fmts", reinterpret_cast<const uint8_t*>(&format), sizeof format,
                     AV_OPT_SEARCH_CHILDREN);
-  // The stored filter text, in the libraries' syntax (as the conversion
-  // reads it, so the preview shows what the conversion will make).
-  std::string graphText;
-  try {
-    graphText = TranslateFilterText(videoFilters_, FontFamilyOfFile);
-  } catch (const EFilterTextError& error) {
-    FreeFilterGraph();
-    throw EAVError("Parse Graph Failed with Filter " + videoFilters_ + ": " + error.what());
-  }
-  if (!Trim(graphText).empty()) {
-    const int result = ParseFilterTextBetween(graph_, graphText, graphSource_, graphSink_);
+  if (!Trim(text).empty()) {
+    const int result = ParseFilterTextBetween(sinkGraph, text, from, graphSink_);
     if (result < 0) {
       FreeFilterGraph();
       throw EAVError("Parse Graph Failed with Filter " + videoFilters_);
     }
-  } else if (AV.avfilter_link(graphSource_, 0, graphSink_, 0) < 0) {
+  } else if (AV.avfilter_link(from, 0, graphSink_, 0) < 0) {
     FreeFilterGraph();
     throw EAVError("line filter failed");
   }
-  if (AV.avfilter_graph_config(graph_, nullptr) < 0) {
+  if (AV.avfilter_graph_config(sinkGraph, nullptr) < 0) {
     FreeFilterGraph();
     throw EAVError("config graph failed");
   }
@@ -651,6 +695,15 @@ void TFFPushSource::DecodeLoop() {
       DecodeStep();
     }
   } catch (const std::exception& failure) {
+    // Nothing more comes: the pins end their streams once their queues are
+    // empty, so no renderer waits for pictures that never come.
+    {
+      TDSLock lock(streamLock_);
+      DropHeldPicture();
+      endOfFile_ = true;
+    }
+    videoPin_->WakeStreaming();
+    audioPin_->WakeStreaming();
     ReportFailure(failure.what());
   }
 }
@@ -757,7 +810,9 @@ void TFFPushSource::HandleSubtitlePacket(AVPacket* packet, double loopOffset) {
   videoPin_->AppendSubtitle(std::move(subtitle));
 }
 
+// A script that fails ends the decoding (DecodeLoop) with its reason.
 void TFFPushSource::DrainFilterGraph(double loopOffset) {
+  if (script_ != nullptr) script_->Pass();
   while (!resizePending_ && AV.av_buffersink_get_frame(graphSink_, filtered_) >= 0) {
     QueuePicture(filtered_, loopOffset);
     AV.av_frame_unref(filtered_);

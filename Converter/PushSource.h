@@ -57,6 +57,7 @@
 #include "PushSourceAudio.h"
 #include "PushSourcePictures.h"
 #include "PushSourceTimeline.h"
+#include "synth.h"
 
 struct AVCodecContext;
 struct AVFilterContext;
@@ -304,6 +305,9 @@ protected:
   HRESULT QueryOwnInterface(REFIID iid, void** object) override;
 
 private:
+  // The locks and events that the constructor makes first.
+  void FreeOwnHandles();
+
   struct TStreamList {
     std::vector<int> streams;
     int current = -1;
@@ -371,7 +375,8 @@ private:
   std::unique_ptr<TPcmConverter> audioConverter_;
   AVFilterGraph* graph_ = nullptr;
   AVFilterContext* graphSource_ = nullptr;
-  AVFilterContext* graphSink_ = nullptr;
+  AVFilterContext* graphSink_ = nullptr;  // in the script's second graph when there is a script
+  std::unique_ptr<TScriptStage> script_;  // the script and the graph behind it
   // What the graph was made for: its input pictures and output format.
   int graphInWidth_ = 0, graphInHeight_ = 0, graphInFormat_ = -1;
   bool graphRgb_ = false;

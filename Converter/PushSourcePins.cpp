@@ -199,6 +199,8 @@ HRESULT TFFPushPinBitmap::GetMediaType(int position, AM_MEDIA_TYPE* type) {
   header.biSize = sizeof(BITMAPINFOHEADER);
   header.biWidth = width;
   header.biHeight = height;
+  // One plane for YV12 too: a bitmap header counts the device's planes,
+  // which must be 1, and renderers refuse a header with any other count.
   header.biPlanes = 1;
   header.biBitCount = rgb ? 32 : 12;
   header.biCompression = rgb ? BI_RGB : kFourccYV12;

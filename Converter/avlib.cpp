@@ -2,16 +2,38 @@
 
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 #include "EngineLog.h"
 #include "SharedLibrary.h"
+
+#if defined(_WIN32) && (defined(__i386__) || defined(__x86_64__))
+#include <xmmintrin.h>
+#endif
 
 namespace lv {
 
 TAVLibTable AV;
 
 namespace {
+
+#if defined(_WIN32) && (defined(__i386__) || defined(__x86_64__))
+// The main thread's arithmetic, set once at start-up whatever the program's
+// start left: every floating-point exception masked, rounding to the nearest
+// (ties to even, which the progress figures rely on), and the x87 unit at
+// 64-bit precision; 64-bit builds compute with SSE, whose control gets the
+// same masks and rounding.
+struct TFloatingPointSetup {
+  TFloatingPointSetup() {
+    const unsigned short x87 = 0x133F;
+    __asm__ __volatile__("fldcw %0" : : "m"(x87));
+#if defined(__x86_64__)
+    _mm_setcsr((_mm_getcsr() & ~_MM_ROUND_MASK) | _MM_MASK_MASK | _MM_ROUND_NEAREST);
+#endif
+  }
+} const floatingPointSetup;
+#endif
 
 #ifdef _WIN32
 #define LV_LIB(windows, posix) windows
@@ -49,7 +71,7 @@ LV_BINDER(LV_AVFORMAT, LV_BIND_TYPED)
 LV_BINDER(LV_AVFILTER, LV_BIND_TYPED)
 LV_BINDER(LV_AVDEVICE, LV_BIND_TYPED)
 
-// Load order; unloading runs backwards except where noted in UnloadAVLibraries.
+// Load order; UnloadAVLibraries has an order of its own.
 const LibraryStep kSteps[] = {
     {LV_LIB("avutil-57.dll", "libavutil.so.57"), nullptr, false, BindLV_AVUTIL, ClearLV_AVUTIL},
     {LV_LIB("synth.dll", "libavisynth.so"), LV_LIB("Devil.dll", "libIL.so.1"), true, BindLV_AVISYNTH,
@@ -63,6 +85,11 @@ const LibraryStep kSteps[] = {
 };
 constexpr int kStepCount = sizeof(kSteps) / sizeof(kSteps[0]);
 constexpr int kAviSynthStep = 1;
+// Steps by index, as they are released: avcodec, avdevice, avformat,
+// swscale, swresample, avfilter, the script filter's libraries, avutil.
+// The libraries of today keep no lock manager to unregister before avcodec
+// goes, nor an avfilter_uninit to call before avfilter goes.
+constexpr int kUnloadOrder[kStepCount] = {4, 7, 5, 2, 3, 6, 1, 0};
 
 struct LoadedState {
   SharedLibrary libraries[kStepCount];
@@ -124,14 +151,21 @@ void LoadAVLibraries() {
 void UnloadAVLibraries() {
   LoadedState& state = State();
   if (state.registered) AV.av_log_set_callback(AV.av_log_default_callback);
-  // Users before the libraries they use.
-  for (int i = kStepCount - 1; i >= 0; --i) {
+  std::string refused;
+  const auto release = [&refused](SharedLibrary& library) {
+    const std::string name = library.FileName();
+    if (!library.Free() && refused.empty()) refused = name + ": " + library.LastError();
+  };
+  for (const int i : kUnloadOrder) {
     kSteps[i].clear();
-    state.libraries[i].Free();
-    state.preloads[i].Free();
+    release(state.libraries[i]);
+    release(state.preloads[i]);
     state.attempted[i] = false;
   }
   state.registered = false;
+  // Everything else is released all the same; a library the system would
+  // not release means its handle was released behind our back.
+  if (!refused.empty()) throw std::logic_error("Assertion failed (avlib): could not release " + refused);
 }
 
 bool AVLibrariesLoaded() { return State().registered; }

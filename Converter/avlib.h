@@ -37,7 +37,7 @@ public:
   X(av_opt_get_int) X(av_opt_set_int) X(av_opt_find) X(av_opt_set_bin) X(av_int_list_length_for_size)    \
   X(av_frame_alloc) X(av_frame_free) X(av_frame_ref) X(av_frame_unref) X(av_frame_clone)                \
   X(av_frame_get_buffer) X(av_frame_make_writable) X(av_frame_copy_props)                               \
-  X(av_get_sample_fmt_name) X(av_get_bytes_per_sample) X(av_sample_fmt_is_planar)                       \
+  X(av_get_sample_fmt_name) X(av_get_bytes_per_sample) X(av_sample_fmt_is_planar) X(av_get_alt_sample_fmt) \
   X(av_samples_set_silence) X(av_get_pix_fmt_name) X(av_pix_fmt_desc_get) X(av_get_pix_fmt)             \
   X(av_channel_layout_default) X(av_channel_layout_copy) X(av_channel_layout_uninit)                    \
   X(av_channel_layout_compare) X(av_channel_layout_describe) X(av_audio_fifo_alloc)                     \
@@ -59,7 +59,7 @@ public:
   X(avcodec_send_packet) X(avcodec_receive_frame) X(avcodec_send_frame) X(avcodec_receive_packet)       \
   X(avcodec_flush_buffers) X(avcodec_decode_subtitle2) X(avcodec_encode_subtitle) X(avsubtitle_free)    \
   X(av_packet_alloc) X(av_packet_free) X(av_packet_ref) X(av_packet_unref) X(av_packet_rescale_ts)      \
-  X(av_new_packet) X(av_get_bits_per_sample) X(av_get_exact_bits_per_sample) X(av_codec_is_encoder)     \
+  X(av_new_packet) X(av_packet_new_side_data) X(av_get_bits_per_sample) X(av_get_exact_bits_per_sample) X(av_codec_is_encoder)     \
   X(av_codec_is_decoder) X(av_bsf_get_by_name) X(av_bsf_alloc) X(av_bsf_init) X(av_bsf_send_packet)     \
   X(av_bsf_receive_packet) X(av_bsf_free) X(av_dv_codec_profile2)
 
@@ -121,7 +121,8 @@ extern TAVLibTable AV;
 void LoadAVLibraries();
 
 // Releases everything (safe when nothing is loaded). Main thread only, after
-// every conversion has ended.
+// every conversion has ended. A library that the system will not release is
+// an internal error (std::logic_error), raised once all else is released.
 void UnloadAVLibraries();
 
 bool AVLibrariesLoaded();

@@ -48,6 +48,10 @@ inline Value ArrayValue(const Value* items, int count) {
   return value;
 }
 inline bool IsError(const Value& value) { return value.type == 'e'; }
+// The message an error value carries ("" for none).
+inline const char* ErrorText(const Value& value) {
+  return IsError(value) && value.d.string != nullptr ? value.d.string : "";
+}
 inline bool IsClip(const Value& value) { return value.type == 'c'; }
 
 inline constexpr int kPixelTypeI420 = static_cast<int>(0xA0000010);
@@ -78,6 +82,28 @@ struct VideoFrame {
   VideoFrameBuffer* vfb;
   int offset, pitch, rowSize, height, offsetU, offsetV, pitchUV;
 };
+
+// A frame's planes (0 Y, 1 U, 2 V) as AviSynth lays them out.
+inline int PlanePitch(const VideoFrame* frame, int plane) { return plane == 0 ? frame->pitch : frame->pitchUV; }
+inline int PlaneRowSize(const VideoFrame* frame, int plane) { return plane == 0 ? frame->rowSize : frame->rowSize / 2; }
+inline int PlaneHeight(const VideoFrame* frame, int plane) { return plane == 0 ? frame->height : frame->height / 2; }
+inline int PlaneOffset(const VideoFrame* frame, int plane) {
+  return plane == 0 ? frame->offset : plane == 1 ? frame->offsetU : frame->offsetV;
+}
+inline const uint8_t* ReadPointer(const VideoFrame* frame, int plane) {
+  return frame->vfb->data + PlaneOffset(frame, plane);
+}
+// The Y plane may be written only while nothing else holds the frame or its
+// buffer (AviSynth's cache may hand the same buffer to others); taking it
+// advances the buffer's sequence number, so that the cache knows the buffer
+// changed. nullptr when it may not be written. U and V are always given.
+inline uint8_t* WritePointer(VideoFrame* frame, int plane) {
+  if (plane == 0) {
+    if (frame->refcount != 1 || frame->vfb->refcount != 1) return nullptr;
+    frame->vfb->sequenceNumber = frame->vfb->sequenceNumber + 1;
+  }
+  return frame->vfb->data + PlaneOffset(frame, plane);
+}
 
 struct FilterInfo;
 using GetFrameFunction = VideoFrame*(LV_AVSC*)(FilterInfo*, int n);

@@ -50,6 +50,9 @@ public:
   void SetVisible(bool value);
   TActionList* ActionList() const { return actionList_; }
   void SetActionList(TActionList* list);
+  // The group the action is listed under in its list; stored only.
+  const std::string& Category() const { return category_; }
+  void SetCategory(const std::string& value) { category_ = value; }
   bool Execute() override;
 
   void AddClient(TActionClient* client);
@@ -57,7 +60,7 @@ public:
 
 private:
   void Changed();
-  std::string caption_, hint_;
+  std::string caption_, hint_, category_;
   int imageIndex_ = -1;
   TShortCut shortCut_ = 0;
   bool checked_ = false, enabled_ = true, visible_ = true;

@@ -5,9 +5,12 @@
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "TextWin32.h"
@@ -211,6 +214,82 @@ void TButtonEdit::ButtonClick() {
 
 // ---- TFileNameEdit
 
+namespace {
+
+bool g_useLatestDialogs = true;
+
+template <typename T>
+struct TComRelease {
+  void operator()(T* object) const { object->Release(); }
+};
+template <typename T>
+using TComPtr = std::unique_ptr<T, TComRelease<T>>;
+
+// What the open dialog is given and what it gives back.
+struct TOpenRequest {
+  HWND Owner = nullptr;
+  std::wstring Filter;  // pairs of zero-ended texts, ending in two zeros
+  int FilterIndex = 1;
+  std::wstring InitialDir, Title, DefaultExt, Start;
+};
+
+// The system's newer dialog; nullopt when the system has none, else whether
+// a file was chosen (its name in chosen, the filter pair in filterIndex).
+std::optional<bool> RunNewerOpenDialog(const TOpenRequest& request, std::wstring& chosen, int& filterIndex) {
+  IFileOpenDialog* raw = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&raw))) ||
+      raw == nullptr)
+    return std::nullopt;
+  const TComPtr<IFileOpenDialog> dialog(raw);
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialog->GetOptions(&options);
+  dialog->SetOptions(options | FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR | FOS_FORCEFILESYSTEM);
+  // The filter's pairs, each a name and its patterns.
+  std::vector<COMDLG_FILTERSPEC> types;
+  for (const wchar_t* text = request.Filter.c_str(); *text != L'\0';) {
+    const wchar_t* patterns = text + wcslen(text) + 1;
+    if (*patterns == L'\0') break;
+    types.push_back({text, patterns});
+    text = patterns + wcslen(patterns) + 1;
+  }
+  if (!types.empty()) {
+    dialog->SetFileTypes(UINT(types.size()), types.data());
+    dialog->SetFileTypeIndex(UINT(std::clamp<int>(request.FilterIndex, 1, int(types.size()))));
+  }
+  if (!request.Title.empty()) dialog->SetTitle(request.Title.c_str());
+  if (!request.DefaultExt.empty()) dialog->SetDefaultExtension(request.DefaultExt.c_str());
+  // The edit's name starts the dialog in its folder, else the initial folder.
+  std::wstring folder = request.InitialDir, name = request.Start;
+  if (const size_t slash = name.find_last_of(L"\\/"); slash != std::wstring::npos) {
+    const std::wstring own = name.substr(0, slash);
+    if (FolderExists(own)) folder = own;
+    name.erase(0, slash + 1);
+  }
+  IShellItem* start = nullptr;
+  if (!folder.empty() && SUCCEEDED(SHCreateItemFromParsingName(folder.c_str(), nullptr, IID_PPV_ARGS(&start))) &&
+      start != nullptr) {
+    dialog->SetFolder(start);
+    start->Release();
+  }
+  if (!name.empty()) dialog->SetFileName(name.c_str());
+  if (FAILED(dialog->Show(request.Owner))) return false;  // cancelled too
+  IShellItem* result = nullptr;
+  if (FAILED(dialog->GetResult(&result)) || result == nullptr) return false;
+  const TComPtr<IShellItem> item(result);
+  wchar_t* path = nullptr;
+  if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)) || path == nullptr) return false;
+  chosen = path;
+  CoTaskMemFree(path);
+  UINT index = 0;
+  if (SUCCEEDED(dialog->GetFileTypeIndex(&index)) && index > 0) filterIndex = int(index);
+  return true;
+}
+
+}  // namespace
+
+bool UseLatestCommonDialogs() { return g_useLatestDialogs; }
+void SetUseLatestCommonDialogs(bool on) { g_useLatestDialogs = on; }
+
 TFileNameEdit::TFileNameEdit(TComponent* owner) : TButtonEdit(owner) {}
 
 void TFileNameEdit::SetAutoComplete(bool value) {
@@ -240,33 +319,44 @@ void TFileNameEdit::ButtonClick() {
   std::wstring title = Utf8ToWide(dialogTitle_), initial = Utf8ToWide(initialDir_), ext = Utf8ToWide(defaultExt_);
   if (!ext.empty() && ext[0] == L'.') ext.erase(0, 1);
 
-  std::vector<wchar_t> file(32768, L'\0');
-  auto run = [&](const std::wstring& start) {
-    std::fill(file.begin(), file.end(), L'\0');
-    std::copy_n(start.begin(), std::min(start.size(), file.size() - 1), file.begin());
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = DialogOwner(*this);
-    dialog.lpstrFilter = filter_.empty() ? nullptr : filter.c_str();
-    dialog.nFilterIndex = static_cast<DWORD>(std::max(filterIndex_, 1));
-    dialog.lpstrFile = file.data();
-    dialog.nMaxFile = static_cast<DWORD>(file.size());
-    dialog.lpstrInitialDir = initial.empty() ? nullptr : initial.c_str();
-    dialog.lpstrTitle = title.empty() ? nullptr : title.c_str();
-    dialog.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
-    dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING |
-                   OFN_NOCHANGEDIR;
-    BOOL chosen = GetOpenFileNameW(&dialog);
-    if (chosen) filterIndex_ = static_cast<int>(dialog.nFilterIndex);
-    return chosen != FALSE;
-  };
   ComScope com;
-  std::wstring current = Utf8ToWide(Text());
-  bool chosen = run(current);
-  // A text that is no file name at all must not keep the dialog away.
-  if (!chosen && CommDlgExtendedError() == FNERR_INVALIDFILENAME) chosen = run(L"");
-  if (!chosen) return;
-  std::string name = WideToUtf8(file.data());
+  const std::wstring current = Utf8ToWide(Text());
+  std::wstring chosenName;
+  std::optional<bool> newer;
+  if (UseLatestCommonDialogs())
+    newer = RunNewerOpenDialog({DialogOwner(*this), filter_.empty() ? std::wstring() : filter, filterIndex_, initial,
+                                title, ext, current},
+                               chosenName, filterIndex_);
+  if (newer.has_value()) {
+    if (!*newer) return;
+  } else {
+    std::vector<wchar_t> file(32768, L'\0');
+    auto run = [&](const std::wstring& start) {
+      std::fill(file.begin(), file.end(), L'\0');
+      std::copy_n(start.begin(), std::min(start.size(), file.size() - 1), file.begin());
+      OPENFILENAMEW dialog{};
+      dialog.lStructSize = sizeof dialog;
+      dialog.hwndOwner = DialogOwner(*this);
+      dialog.lpstrFilter = filter_.empty() ? nullptr : filter.c_str();
+      dialog.nFilterIndex = static_cast<DWORD>(std::max(filterIndex_, 1));
+      dialog.lpstrFile = file.data();
+      dialog.nMaxFile = static_cast<DWORD>(file.size());
+      dialog.lpstrInitialDir = initial.empty() ? nullptr : initial.c_str();
+      dialog.lpstrTitle = title.empty() ? nullptr : title.c_str();
+      dialog.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
+      dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING |
+                     OFN_NOCHANGEDIR;
+      BOOL chosen = GetOpenFileNameW(&dialog);
+      if (chosen) filterIndex_ = static_cast<int>(dialog.nFilterIndex);
+      return chosen != FALSE;
+    };
+    bool chosen = run(current);
+    // A text that is no file name at all must not keep the dialog away.
+    if (!chosen && CommDlgExtendedError() == FNERR_INVALIDFILENAME) chosen = run(L"");
+    if (!chosen) return;
+    chosenName = file.data();
+  }
+  std::string name = WideToUtf8(chosenName);
   bool accept = true;
   if (OnAfterDialog) OnAfterDialog(this, name, accept);
   if (accept) SetText(name);

@@ -86,6 +86,13 @@ private:
 // changed; clearing accept drops the choice and the edit keeps its text.
 using TAfterDialogEvent = std::function<void(TObject* sender, std::string& name, bool& accept)>;
 
+// Which open-file dialog the program shows: the system's newer one (Windows
+// Vista on) while this is on, else the older one, a "#32770" dialog that a
+// window-creation hook sees and can skin. On at start; where the system has
+// no newer dialog the older one shows in any case.
+bool UseLatestCommonDialogs();
+void SetUseLatestCommonDialogs(bool on);
+
 // An edit of a file name whose button opens the system's open-file dialog.
 // The chosen name is put in as it is (no quotes).
 class TFileNameEdit : public TButtonEdit {

@@ -1144,6 +1144,8 @@ void TApplication::ModalFinished() {
   if (--modalLevel_ == 0 && OnModalEnd) OnModalEnd(this);
 }
 
+bool TApplication::HelpContext(int context) { return OnHelp ? OnHelp(context) : false; }
+
 void TApplication::Terminate() {
   terminated_ = true;
   PostQuitMessage(0);

@@ -330,6 +330,8 @@ private:
 
 using TExceptionEvent = std::function<void(TObject* sender, const std::string& message)>;
 using TIdleEvent = std::function<void(TObject* sender, bool& done)>;
+// Shows the help of a context number; true when there was help to show.
+using THelpEvent = std::function<bool(int context)>;
 
 class TApplicationMainThread;
 
@@ -379,6 +381,13 @@ public:
 
   TExceptionEvent OnException;
   TIdleEvent OnIdle;
+
+  // The help of a context number (a message box's Help button asks for it).
+  // The framework has no help system of its own: OnHelp shows the help, and
+  // without it there is none (false).
+  bool HelpContext(int context);
+  THelpEvent OnHelp;
+
   // The application came back from the taskbar (the skin runs it at the end
   // of its restore animation).
   TNotifyEvent OnRestore;

@@ -536,9 +536,6 @@ bool TMenu::DispatchMenuMessage(UINT msg, WPARAM, LPARAM lParam) {
 
 // ---- TPopupMenu
 
-namespace {
-
-// The hidden window that owns popup menus while they are open.
 HWND PopupListWindow() {
   static HWND window = AllocateHWnd([](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
     if (TMenu::DispatchMenuMessage(msg, wParam, lParam)) return TRUE;
@@ -546,8 +543,6 @@ HWND PopupListWindow() {
   });
   return window;
 }
-
-}  // namespace
 
 HWND TPopupMenu::DefaultWindowHandle() const { return PopupListWindow(); }
 

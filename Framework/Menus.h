@@ -215,6 +215,10 @@ private:
   bool autoMerge_ = false;
 };
 
+// The hidden window that owns popup menus while they are open (made at the
+// first call).
+HWND PopupListWindow();
+
 class TPopupMenu : public TMenu {
 public:
   explicit TPopupMenu(TComponent* owner) : TMenu(owner) { Constructed(); }

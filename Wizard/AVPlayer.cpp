@@ -31,9 +31,20 @@ TAVPlayer::~TAVPlayer() {
 
 void TAVPlayer::SetFilterGraph(TFilterGraph* graph) {
   if (graph == graph_) return;
-  if (graph_ != nullptr) graph_->RemoveFilter(this);
+  if (graph_ != nullptr) {
+    graph_->RemoveFilter(this);
+    graph_->RemoveFreeNotification(this);
+  }
   graph_ = graph;
-  if (graph_ != nullptr) graph_->InsertFilter(this);
+  if (graph_ != nullptr) {
+    graph_->InsertFilter(this);
+    graph_->FreeNotification(this);
+  }
+}
+
+void TAVPlayer::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == graph_) graph_ = nullptr;
 }
 
 void TAVPlayer::SetVideoFilters(const std::string& value) {

@@ -24,6 +24,8 @@ public:
   ~TAVPlayer() override;
   LV_CLASS(TAVPlayer, TComponent)
 
+  // The graph component the player belongs to; nullptr once that graph
+  // component has been freed.
   TFilterGraph* FilterGraph() const { return graph_; }
   void SetFilterGraph(TFilterGraph* graph);
   const std::string& VideoFilters() const { return videoFilters_; }
@@ -48,6 +50,9 @@ public:
   IBaseFilter* GetFilter() override { return filter_; }
   std::wstring GetName() override;
   void NotifyFilter(TFilterOperation operation) override;
+
+protected:
+  void Notification(TComponent* component, TOperation operation) override;
 
 private:
   void ReleaseFilter();

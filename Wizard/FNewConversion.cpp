@@ -236,15 +236,15 @@ void TFormNewConversion::CreateControls() {
 
   top += kRowHeight + 10;
   AddRowLabel(pgSettings_, kMargin, top, "保存路径:");
+  // The wizard offers no choice of category: the picker is made but put on
+  // no page, and gives the output folder and category 0 (the root).
   FCategoryEdit = new TVirtualTreeEdit(this);
-  FCategoryEdit->SetParent(pgSettings_);
-  FCategoryEdit->SetBounds(kFieldLeft + 4, top, 150, kRowHeight);
   FCategoryEdit->SetCategoryPath(configuration_.OutputFolder());
   FCategoryEdit->SetCategoryId(0);
   FCategoryEdit->OnChange = [this](TObject*) { PutInCategoryFolder(); };
   edtSavePath_ = new TFileNameEdit(this);
   edtSavePath_->SetParent(pgSettings_);
-  edtSavePath_->SetBounds(kFieldLeft + 162, top, width - kFieldLeft - 154, kRowHeight);
+  edtSavePath_->SetBounds(kFieldLeft + 4, top, width - kFieldLeft + 4, kRowHeight);
   edtSavePath_->SetAutoComplete(true);
 
   top += kRowHeight + 12;
@@ -399,7 +399,12 @@ void TFormNewConversion::CategoryChange(TObject*) {
   if (!shownProfiles_.empty()) {
     cbbProfile_->SetItemIndex(0);
     ProfileChange(cbbProfile_);
+    return;
   }
+  // No profile: nothing of the one chosen before stays on show.
+  frameVideoInfoDst_->ClearVideoInfo();
+  frameVideoInfoDst_->ClearAudioInfo();
+  cbbProfile_->SetHint("");
 }
 
 TAVProfile* TFormNewConversion::CurrentProfile() const {
@@ -539,7 +544,8 @@ void TFormNewConversion::SuggestTargetPath() {
   PutInCategoryFolder();
 }
 
-// The target keeps its file name and goes into the folder of the category.
+// The target keeps its file name and goes into the category's folder, the
+// output folder.
 void TFormNewConversion::PutInCategoryFolder() {
   const std::string name = ExtractFileName(TargetFile());
   if (name.empty()) return;

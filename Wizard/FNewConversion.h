@@ -1,8 +1,8 @@
 // The new-conversion wizard: the user picks a source file, an output profile
-// (a category first, then a profile of it), the category of the task (whose
-// folder the target goes into; the output folder and the root category until
-// he picks one) and a target file, and gets one TConversionSettings whose
-// option set the profile has filled.
+// (a category first, then a profile of it) and a target file, which goes into
+// the configured output folder, and gets one TConversionSettings whose option
+// set the profile has filled. The task belongs to category 0, so that it ends
+// under the root category.
 //
 //   std::unique_ptr<TConversionSettings> settings =
 //       ExecuteNewConversionWizard(mainForm, droppedFile, dataModule.ProfileList(), AVConfiguration());
@@ -170,8 +170,8 @@ private:
   TAction* actEditProfile_ = nullptr;
   TButton* btnEditProfile_ = nullptr;
   TFileNameEdit* edtSavePath_ = nullptr;
-  // The category of the task (0 until one is picked: the root) and the
-  // folder targets go into (the output folder while none is picked).
+  // On no page: gives the category of the task (0, the root) and the folder
+  // targets go into (the output folder).
   TVirtualTreeEdit* FCategoryEdit = nullptr;
   TFrameVideoInfo* frameVideoInfoDst_ = nullptr;
   TFramePreview* FramePreview_ = nullptr;

@@ -22,7 +22,9 @@ public:
   // Loads fileName; on failure returns false and keeps the system's reason in
   // LastError(). Loading again first releases what was loaded before.
   bool Load(const std::string& fileName);
-  void Free();
+  // Releases the library. False, with the system's reason in LastError(),
+  // when the system refused (the handle is forgotten either way).
+  bool Free();
 
   bool IsLoaded() const { return handle_ != nullptr; }
   const std::string& FileName() const { return fileName_; }

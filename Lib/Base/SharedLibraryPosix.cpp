@@ -20,11 +20,15 @@ bool SharedLibrary::Load(const std::string& fileName) {
   return true;
 }
 
-void SharedLibrary::Free() {
-  if (handle_ != nullptr) {
-    dlclose(handle_);
-    handle_ = nullptr;
+bool SharedLibrary::Free() {
+  if (handle_ == nullptr) return true;
+  const bool freed = dlclose(handle_) == 0;
+  if (!freed) {
+    const char* reason = dlerror();
+    lastError_ = reason != nullptr ? reason : "unknown error";
   }
+  handle_ = nullptr;
+  return freed;
 }
 
 void* SharedLibrary::Symbol(const char* name) const {

@@ -22,11 +22,12 @@ bool SharedLibrary::Load(const std::string& fileName) {
   return true;
 }
 
-void SharedLibrary::Free() {
-  if (handle_ != nullptr) {
-    FreeLibrary(static_cast<HMODULE>(handle_));
-    handle_ = nullptr;
-  }
+bool SharedLibrary::Free() {
+  if (handle_ == nullptr) return true;
+  const bool freed = FreeLibrary(static_cast<HMODULE>(handle_)) != FALSE;
+  if (!freed) lastError_ = SystemErrorText(GetLastError());
+  handle_ = nullptr;
+  return freed;
 }
 
 void* SharedLibrary::Symbol(const char* name) const {

@@ -11,11 +11,14 @@ namespace lv {
 // What the worker and the main thread share; the worker keeps it alive for
 // as long as it runs, also after a Stop from inside a tick let it go.
 struct TacTimerThread::TState {
-  TState(IMainThread& main, std::function<void()> call, std::function<void(int)> apply, int first)
-      : mainThread(main), tick(std::move(call)), applyPriority(std::move(apply)), priority(first) {}
+  TState(IMainThread& main, std::function<void()> call, std::function<void(int)> apply, int first,
+         std::function<bool()> end)
+      : mainThread(main), tick(std::move(call)), applyPriority(std::move(apply)), ending(std::move(end)),
+        priority(first) {}
   IMainThread& mainThread;
   const std::function<void()> tick;
   const std::function<void(int)> applyPriority;  // worker only
+  const std::function<bool()> ending;            // main thread only
   int priority;
   bool priorityApplied = false;
   std::mutex lock;
@@ -30,10 +33,11 @@ struct TacTimerThread::TState {
 
 TacTimerThread::TacTimerThread(IMainThread& mainThread, std::function<void()> tick,
                                std::function<void()> servePending, std::function<void(int)> applyPriority,
-                               int priority)
+                               int priority, std::function<bool()> ending)
     : mainThread_(mainThread),
       servePending_(std::move(servePending)),
-      state_(std::make_shared<TState>(mainThread, std::move(tick), std::move(applyPriority), priority)) {
+      state_(std::make_shared<TState>(mainThread, std::move(tick), std::move(applyPriority), priority,
+                                      std::move(ending))) {
   worker_ = std::thread(Work, state_);
 }
 
@@ -118,6 +122,17 @@ void TacTimerThread::Tick(const std::shared_ptr<TState>& state) {
   {
     std::lock_guard<std::mutex> hold(state->lock);
     if (state->stopping || !state->running || state->interval == 0) return;
+  }
+  bool ending = false;
+  try {
+    ending = state->ending && state->ending();
+  } catch (...) {  // a failing question ends nothing
+  }
+  if (ending) {
+    // The worker goes back to its loop when this returns, and leaves it.
+    std::lock_guard<std::mutex> hold(state->lock);
+    state->stopping = true;
+    return;
   }
   state->inTick = true;
   try {

@@ -12,6 +12,9 @@
 // while serving the main thread's pending calls, so a tick already waiting
 // for the main thread cannot lock it up; from Stop on no tick runs. Stop
 // called from inside a tick lets the worker end on its own after the tick.
+// Once the program says it is ending (asked on the main thread at each
+// tick), that tick and every later one do nothing and the worker ends after
+// its current wait.
 // A tick's exception is caught at the tick: none reaches the worker.
 #pragma once
 
@@ -31,8 +34,11 @@ public:
   // something narrower than its whole message loop).
   // applyPriority, when given, runs on the worker itself with the priority
   // last set: once when it starts and again after each change.
+  // ending, when given, is asked on the main thread before each tick whether
+  // the program is ending: when it is, no tick runs any more and the worker
+  // ends.
   TacTimerThread(IMainThread& mainThread, std::function<void()> tick, std::function<void()> servePending = {},
-                 std::function<void(int)> applyPriority = {}, int priority = 0);
+                 std::function<void(int)> applyPriority = {}, int priority = 0, std::function<bool()> ending = {});
   ~TacTimerThread();
   TacTimerThread(const TacTimerThread&) = delete;
   TacTimerThread& operator=(const TacTimerThread&) = delete;

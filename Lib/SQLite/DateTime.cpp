@@ -1,5 +1,6 @@
 #include "DateTime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -187,17 +188,38 @@ struct PictureFields {
   int half = 0;  // the marker of the 12-hour clock: 0 none, 1 am, 2 pm
 };
 
+// The first character (UTF-8) of a marker of the 12-hour clock.
+std::string_view FirstCharacter(std::string_view text) {
+  size_t length = text.empty() ? 0 : 1;
+  while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) ++length;
+  return text.substr(0, length);
+}
+
 // The marker of the 12-hour clock, whole or (firstOnly) its first character.
 int TakeLocaleHalfOfDay(Scanner& in, const TLocaleDateFormats& locale, bool firstOnly) {
-  auto head = [firstOnly](std::string_view marker) {
-    if (!firstOnly || marker.empty()) return marker;
-    size_t length = 1;
-    while (length < marker.size() && (static_cast<unsigned char>(marker[length]) & 0xC0) == 0x80) ++length;
-    return marker.substr(0, length);
-  };
+  auto head = [firstOnly](std::string_view marker) { return firstOnly ? FirstCharacter(marker) : marker; };
   if (in.TakeWord(head(locale.am))) return 1;
   if (in.TakeWord(head(locale.pm))) return 2;
   return 0;
+}
+
+// The text quoted in picture from the quote at at on; two quotes stand for
+// one. at moves past the closing quote.
+std::string QuotedText(std::string_view picture, size_t& at) {
+  std::string quoted;
+  size_t next = at + 1;
+  for (; next < picture.size(); ++next) {
+    if (picture[next] != '\'') {
+      quoted += picture[next];
+    } else if (next + 1 < picture.size() && picture[next + 1] == '\'') {
+      quoted += '\'';
+      ++next;
+    } else {
+      break;
+    }
+  }
+  at = next + 1;
+  return quoted;
 }
 
 // Reads text that follows picture; false where it does not, or where the
@@ -207,21 +229,8 @@ bool ReadPicture(Scanner& in, std::string_view picture, const TLocaleDateFormats
   while (at < picture.size()) {
     const char c = picture[at];
     if (c == '\'') {
-      // Quoted text; two quotes stand for one.
-      std::string quoted;
-      size_t next = at + 1;
-      for (; next < picture.size(); ++next) {
-        if (picture[next] != '\'') {
-          quoted += picture[next];
-        } else if (next + 1 < picture.size() && picture[next + 1] == '\'') {
-          quoted += '\'';
-          ++next;
-        } else {
-          break;
-        }
-      }
+      const std::string quoted = QuotedText(picture, at);
       if (!quoted.empty() && !in.TakeWord(quoted)) return false;
-      at = next + 1;
       continue;
     }
     size_t run = 1;
@@ -268,6 +277,69 @@ bool ReadPicture(Scanner& in, std::string_view picture, const TLocaleDateFormats
     if (!read) return false;
   }
   return true;
+}
+
+// Writes the fields of p that picture shows; nothing where the picture is
+// empty or holds a field that is not written (names of days or months, eras).
+std::optional<std::string> WritePicture(std::string_view picture, const TDateTimeParts& p,
+                                        const TLocaleDateFormats& locale) {
+  if (picture.empty()) return std::nullopt;
+  std::string text;
+  const auto number = [&text](int value, size_t run) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, run >= 2 ? "%02d" : "%d", value);
+    text += digits;
+  };
+  size_t at = 0;
+  while (at < picture.size()) {
+    const char c = picture[at];
+    if (c == '\'') {
+      text += QuotedText(picture, at);
+      continue;
+    }
+    size_t run = 1;
+    while (at + run < picture.size() && picture[at + run] == c) ++run;
+    at += run;
+    switch (c) {
+      case 'd':
+        if (run > 2) return std::nullopt;
+        number(p.day, run);
+        break;
+      case 'M':
+        if (run > 2) return std::nullopt;
+        number(p.month, run);
+        break;
+      case 'y':
+        if (run > 2)
+          number(p.year, 1);
+        else
+          number(p.year % 100, run);
+        break;
+      case 'H':
+        number(p.hour, std::min<size_t>(run, 2));
+        break;
+      case 'h':
+        number(p.hour % 12 == 0 ? 12 : p.hour % 12, std::min<size_t>(run, 2));
+        break;
+      case 'm':
+        number(p.minute, std::min<size_t>(run, 2));
+        break;
+      case 's':
+        number(p.second, std::min<size_t>(run, 2));
+        break;
+      case 't': {
+        const std::string& marker = p.hour < 12 ? locale.am : locale.pm;
+        text += run == 1 ? std::string(FirstCharacter(marker)) : marker;
+        break;
+      }
+      case 'g':
+        return std::nullopt;
+      default:
+        text.append(run, c);
+        break;
+    }
+  }
+  return text;
 }
 
 // A time of day in the locale's form up to the end of the text.
@@ -360,6 +432,12 @@ std::string TimeToText(TDateTime value) {
 }
 
 std::string DateTimeToText(TDateTime value) { return DateToText(value) + " " + TimeToText(value); }
+
+std::string DateTimeToLocaleText(TDateTime value, const TLocaleDateFormats& locale) {
+  const TDateTimeParts parts = DecodeDateTime(value);
+  return WritePicture(locale.shortDate, parts, locale).value_or(DateToText(value)) + " " +
+         WritePicture(locale.time, parts, locale).value_or(TimeToText(value));
+}
 
 std::optional<TDateTime> TextToDateTime(std::string_view text) {
   Scanner in(text);

@@ -86,4 +86,11 @@ struct TLocaleDateFormats {
 // or two digits, whatever the picture asks for.
 std::optional<TDateTime> TextToDateTime(std::string_view text, const TLocaleDateFormats& locale);
 
+// The value in the locale's short date form, a blank and its time form, as
+// the platform writes them ("dd.MM.yyyy" and "tt h:mm:ss" give "02.11.2010
+// AM 8:05:09"); y and yy write the year's last two digits, three or more
+// the whole year. A form that is empty or holds a field not written here
+// (names of days or months, eras) gives the fixed form of that part.
+std::string DateTimeToLocaleText(TDateTime value, const TLocaleDateFormats& locale);
+
 }  // namespace lv

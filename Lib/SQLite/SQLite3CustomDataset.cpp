@@ -147,6 +147,7 @@ void TSQLite3CustomDataset::PrepareAndDescribe(const std::string& sql) {
     descriptions.push_back({name, type.type, size, type.type == ftFloat ? type.precision : 0});
   }
   columnFields_ = std::move(columnFields);
+  if (columnFields_.empty()) return;
 
   // The same columns keep their field objects, so that fields taken before
   // stay valid when the data set opens again.

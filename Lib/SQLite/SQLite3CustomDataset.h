@@ -69,6 +69,17 @@ public:
   bool SQLCursor() const { return sqlCursor_; }
   void SetSQLCursor(bool value) { sqlCursor_ = value; }
 
+  // Kept with the data set and read by nothing: how dates and types are
+  // written and read is the connection's mapper's (SpSqliteMapper.h).
+  // SQLiteDateFormat and TypeLess start false and true, TableDateFormat
+  // empty.
+  bool SQLiteDateFormat() const { return sqliteDateFormat_; }
+  void SetSQLiteDateFormat(bool value) { sqliteDateFormat_ = value; }
+  const std::string& TableDateFormat() const { return tableDateFormat_; }
+  void SetTableDateFormat(const std::string& value) { tableDateFormat_ = value; }
+  bool TypeLess() const { return typeLess_; }
+  void SetTypeLess(bool value) { typeLess_ = value; }
+
   int RecordCount() const { return static_cast<int>(rows_.size()); }
   // The current row's position, 0-based; -1 when there is none or a new
   // record is being inserted.
@@ -127,7 +138,8 @@ protected:
   virtual void BindParameters(const TSQLiteStatement& statement);
 
   // Prepares the first statement of sql and makes the fields of its result
-  // columns; a statement without result columns has no fields.
+  // columns; a statement without result columns keeps the fields there are
+  // (they read Null, there being no rows).
   void PrepareAndDescribe(const std::string& sql);
   const TSQLiteStatement& Statement() const { return statement_; }
   TSQLiteStatement TakeStatement();
@@ -197,6 +209,9 @@ private:
   std::vector<std::string> masterFields_;
   std::vector<TSQLite3CustomDataset*> details_;
   bool sqlCursor_ = true;
+  bool sqliteDateFormat_ = false;
+  std::string tableDateFormat_;
+  bool typeLess_ = true;
 };
 
 }  // namespace lv

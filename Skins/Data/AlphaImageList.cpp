@@ -40,31 +40,54 @@ void TsAlphaImageList::SetItems(const std::vector<TsImgListItem>& items) {
 }
 
 int TsAlphaImageList::AddItem(TsImageFormat format, std::vector<std::uint8_t> data) {
-  items_.push_back({format, TPixelFormat::pf32bit, std::move(data)});
-  const int index = int(items_.size()) - 1;
-  GenerateImages();
-  return index;
+  TsImgListItem item{format, TPixelFormat::pf32bit, std::move(data)};
+  if (keepItemData_ || !generated_) {
+    items_.push_back(std::move(item));
+    const int index = int(items_.size()) - 1;
+    GenerateImages();
+    return index;
+  }
+  // A list that keeps no items holds only the images of the earlier ones:
+  // the new item's image is appended to them.
+  HICON icon = ItemIcon(item);
+  updating_ = true;
+  AppendIcon(icon);
+  updating_ = false;
+  if (icon != nullptr) DestroyIcon(icon);
+  TCustomImageList::Change();
+  return Count() - 1;
 }
 
 void TsAlphaImageList::GenerateImages() {
+  if (Handle() == nullptr) return;
+  BuildImages();
+  TCustomImageList::Change();
+}
+
+HICON TsAlphaImageList::ItemIcon(const TsImgListItem& item) const {
+  if (item.ImageFormat != TsImageFormat::ifPNG) return IconFromIcoFile(item.ImgData, Width(), Height());
+  TPNGGraphic png;
+  png.LoadFromMemory(item.ImgData.data(), item.ImgData.size());
+  return CreateAlphaIconFromPng(png.Bitmap());
+}
+
+void TsAlphaImageList::AppendIcon(HICON icon) {
+  // An image that cannot be read keeps its place as a transparent one, so
+  // that the images after it keep their indexes.
+  HICON blank = icon == nullptr ? CreateAlphaIconFromPng(Bitmap32(Width(), Height())) : nullptr;
+  ImageList_ReplaceIcon(Handle(), -1, icon != nullptr ? icon : blank);
+  if (blank != nullptr) DestroyIcon(blank);
+}
+
+void TsAlphaImageList::BuildImages() {
   HIMAGELIST list = Handle();
-  if (list == nullptr) return;
   updating_ = true;
   ImageList_RemoveAll(list);
   try {
     for (const TsImgListItem& item : items_) {
-      HICON icon = nullptr;
-      if (item.ImageFormat == TsImageFormat::ifPNG) {
-        TPNGGraphic png;
-        png.LoadFromMemory(item.ImgData.data(), item.ImgData.size());
-        icon = CreateAlphaIconFromPng(png.Bitmap());
-      } else {
-        icon = IconFromIcoFile(item.ImgData, Width(), Height());
-      }
-      if (icon != nullptr) {
-        ImageList_ReplaceIcon(list, -1, icon);
-        DestroyIcon(icon);
-      }
+      HICON icon = ItemIcon(item);
+      AppendIcon(icon);
+      if (icon != nullptr) DestroyIcon(icon);
     }
   } catch (...) {
     updating_ = false;
@@ -75,7 +98,6 @@ void TsAlphaImageList::GenerateImages() {
     if (!keepItemData_) items_.clear();
   }
   updating_ = false;
-  TCustomImageList::Change();
 }
 
 bool TsAlphaImageList::IsPngItem(int index) const {
@@ -154,18 +176,48 @@ void TsAlphaImageList::Assign(TCustomImageList& source) {
     TCustomImageList::Assign(source);
     return;
   }
+  if (other == this) return;
   updating_ = true;
-  SetSize(other->Width(), other->Height());
+  if (HandleAllocated()) ImageList_RemoveAll(Handle());
   SetMasked(other->Masked());
-  SetDrawingStyle(other->DrawingStyle());
   SetImageType(other->ImageType());
-  SetBkColor(other->BkColor());
+  SetDrawingStyle(other->DrawingStyle());
   SetBlendColor(other->BlendColor());
-  keepItemData_ = other->keepItemData_;
-  items_ = other->items_;
-  generated_ = false;
+  int width = other->Width(), height = other->Height();
+  if (other->HandleAllocated()) ImageList_GetIconSize(other->Handle(), &width, &height);
+  // The old system list goes as this list held it; the source's sharing
+  // holds for the new one.
+  DestroyImageList();
+  SetShareImages(other->ShareImages());
+  SetSize(width, height);
+  CreateImageList();
+  SetBkColor(other->BkColor());
+  CopyImagesFrom(*other);
   updating_ = false;
-  GenerateImages();
+}
+
+void TsAlphaImageList::CopyImagesFrom(TsAlphaImageList& source) {
+  if (!HandleAllocated()) return;
+  HIMAGELIST from = source.HandleAllocated() ? source.Handle() : nullptr;
+  // The source's icons are taken without its background colour, which it
+  // gets back afterwards.
+  const COLORREF sourceBackground = from != nullptr ? ImageList_SetBkColor(from, CLR_NONE) : CLR_NONE;
+  // A source that kept no items for all its images gives them as icons, so
+  // that none is lost.
+  if (keepItemData_ && source.items_.size() >= std::size_t(source.Count())) {
+    items_ = source.items_;
+    BuildImages();
+  } else {
+    items_.clear();
+    ImageList_RemoveAll(Handle());
+    SetBkColor(clNone);
+    for (int index = 0; from != nullptr && index < ImageList_GetImageCount(from); ++index) {
+      HICON icon = ImageList_GetIcon(from, index, ILD_TRANSPARENT);
+      AppendIcon(icon);
+      if (icon != nullptr) DestroyIcon(icon);
+    }
+  }
+  if (from != nullptr) ImageList_SetBkColor(from, sourceBackground);
 }
 
 void TsAlphaImageList::Loaded() {

@@ -31,7 +31,8 @@ public:
   const std::vector<TsImgListItem>& Items() const { return items_; }
   // Replaces the items and builds the images from them.
   void SetItems(const std::vector<TsImgListItem>& items);
-  // Appends an item and builds the images; returns its index.
+  // Appends an item and builds the images (a list that keeps no item data
+  // appends the item's image to those it has); returns its image's index.
   int AddItem(TsImageFormat format, std::vector<std::uint8_t> data);
   // Whether the items stay once the images are built (on by default).
   bool KeepItemData() const { return keepItemData_; }
@@ -43,7 +44,9 @@ public:
   void ResetAndChange(bool notify);
 
   // Builds the system list from the items: PNG items as icons with alpha,
-  // ICO items as they are. A PNG item that cannot be read throws PictureError.
+  // ICO items as they are; an item without a picture (an ICO file that
+  // cannot be read, a PNG file without image data) as a transparent image.
+  // A PNG item that cannot be read throws PictureError.
   void GenerateImages();
   // Image index as a 32-bit bitmap of the list's size: a PNG item decoded (and
   // resampled when its size differs), otherwise the system list's icon.
@@ -55,7 +58,11 @@ public:
   SIZE DrawItemToBitmap(Bitmap32& bitmap, int x, int y, int index, int framesPerImage = 1, int state = 0,
                         bool reflection = false, int transparency = 0, TColor tint = NoColor);
 
-  // From another alpha image list: size, settings and items (byte for byte).
+  // From another alpha image list: its size, settings and sharing, and its
+  // background colour; its items byte for byte when this list keeps item
+  // data (and the source has an item for every image), else its images as
+  // icons on no background. This list's own keep-item-data stays, and its
+  // users hear of no change.
   void Assign(TCustomImageList& source) override;
 
 protected:
@@ -67,6 +74,13 @@ protected:
 
 private:
   bool IsPngItem(int index) const;
+  // GenerateImages without telling the list's users.
+  void BuildImages();
+  // The item's picture as an icon (nullptr when it has none); throws
+  // PictureError for a PNG file that cannot be read.
+  HICON ItemIcon(const TsImgListItem& item) const;
+  void AppendIcon(HICON icon);
+  void CopyImagesFrom(TsAlphaImageList& source);
   // Image index of the system list, when none of its pixels has alpha: alpha
   // 255 except for KeyPixel pixels, the mask kept.
   void GiveOpaqueAlpha(int index);

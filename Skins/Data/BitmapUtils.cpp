@@ -91,11 +91,6 @@ void BlendLoop(Bitmap32& target, int x, int y, const PixelRect& s, bool fromCach
 }  // namespace
 
 Bitmap32 NewBitmap32(int width, int height) { return Bitmap32(width, height); }
-Bitmap32 NewBitmapLike(const Bitmap32& bitmap) {
-  Bitmap32 b(bitmap.Width(), bitmap.Height());
-  b.PixelFormat = bitmap.PixelFormat;
-  return b;
-}
 
 TColor MixColors(TColor color1, TColor color2, double factor) {
   const auto c1 = static_cast<std::uint32_t>(color1), c2 = static_cast<std::uint32_t>(color2);
@@ -390,24 +385,6 @@ void PaintMaskPartsAlpha(const PixelRect& targetRect, const PixelRect& sourceRec
       const std::uint32_t d = dst[col];
       dst[col] = MakePixel(Lerp256(int(PixelB(d)), int(PixelB(p)), w), Lerp256(int(PixelG(d)), int(PixelG(p)), w),
                            Lerp256(int(PixelR(d)), int(PixelR(p)), w), 255);
-    }
-  }
-}
-
-void CopyByteChannel(Bitmap32& bitmap32, Bitmap8& bitmap8, int n, bool toBytes) {
-  if (n < 0 || n > 3) return;
-  const int shift = 8 * n;
-  const std::uint32_t keep = ~(0xFFu << shift);
-  const int width = std::min(bitmap32.Width(), bitmap8.Width());
-  const int height = std::min(bitmap32.Height(), bitmap8.Height());
-  for (int y = 0; y < height; ++y) {
-    std::uint32_t* wide = bitmap32.Row(y);
-    std::uint8_t* bytes = bitmap8.Row(y);
-    for (int x = 0; x < width; ++x) {
-      if (toBytes)
-        bytes[x] = std::uint8_t(wide[x] >> shift);
-      else
-        wide[x] = (wide[x] & keep) | (std::uint32_t{bytes[x]} << shift);
     }
   }
 }

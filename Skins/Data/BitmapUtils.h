@@ -13,7 +13,6 @@ namespace lv {
 struct TsMaskData;
 
 Bitmap32 NewBitmap32(int width, int height);
-Bitmap32 NewBitmapLike(const Bitmap32& bitmap);
 
 // Per colour byte round(f * c1 + (1 - f) * c2), ties to even; byte 3 from c1.
 TColor MixColors(TColor color1, TColor color2, double factor);
@@ -78,11 +77,6 @@ void CopyMaskPart(Bitmap32& target, const Bitmap32& source, int x, bool fromCach
 // or are left out. Clipped like BlendAlphaBitmap.
 void PaintMaskPartsAlpha(const PixelRect& targetRect, const PixelRect& sourceRect, Bitmap32& target,
                          const TsMaskData& mask, bool fromCache, const TParentCacheRef& cache, const Bitmap32& source);
-
-// Copies byte n (0 blue .. 3 alpha) of every pixel of the 32-bit bitmap into
-// the 8-bit bitmap (toBytes), or the bytes back into byte n (!toBytes), over
-// the part both bitmaps cover; nothing for n outside 0..3.
-void CopyByteChannel(Bitmap32& bitmap32, Bitmap8& bitmap8, int n, bool toBytes);
 
 // Fills the rectangle with rounded corners (ellipses of cornerSize across)
 // with pixel, clipped to the bitmap.

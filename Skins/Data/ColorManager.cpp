@@ -220,9 +220,18 @@ std::vector<std::uint32_t> TColorManager::BuildColorPalette(const std::uint8_t* 
   const unsigned entries = std::min(count, 256u);
   const bool gamma = (targetOptions_ & coApplyGamma) != 0;
   std::vector<std::uint32_t> palette(256, 0);
+  // Entries of 6 or 8 bytes hold 16-bit samples (big-endian with the
+  // byte-swap option), scaled to 8 bits.
+  const bool wide = bytesPerEntry >= 6;
+  const bool swap = (sourceOptions_ & coNeedByteSwap) != 0;
+  const auto sample = [&](const std::uint8_t* e, unsigned n) -> unsigned {
+    if (!wide) return e[n];
+    const std::uint16_t v = Read16(e + 2 * n);
+    return ScaleSample16(swap ? Swap16(v) : v, 255, 65535);
+  };
   for (unsigned i = 0; i < entries; ++i) {
     const std::uint8_t* e = data + std::size_t(i) * bytesPerEntry;
-    unsigned r = dataIsBGR ? e[2] : e[0], g = e[1], b = dataIsBGR ? e[0] : e[2];
+    unsigned r = sample(e, dataIsBGR ? 2 : 0), g = sample(e, 1), b = sample(e, dataIsBGR ? 0 : 2);
     if (gamma) r = gamma_[r], g = gamma_[g], b = gamma_[b];
     palette[i] = MakePixel(b, g, r, 0);
   }

@@ -67,9 +67,11 @@ public:
   // written pixels. Throws EColorConversionError when no converter fits.
   void ConvertScanline(const std::uint8_t* source, std::uint8_t* target, unsigned count, std::uint8_t mask);
 
-  // A palette as pixels (blue, green, red, alpha 0) from 8-bit entries of
-  // bytesPerEntry (3 or 4) bytes, red first (blue first with dataIsBGR), at
-  // most 256; re-indexed for the target depth where source and target depths
+  // A palette as pixels (blue, green, red, alpha 0) from entries of
+  // bytesPerEntry bytes, red first (blue first with dataIsBGR), at most 256:
+  // 3 or 4 bytes hold 8-bit samples, 6 or 8 bytes 16-bit samples (byte-swapped
+  // with coNeedByteSwap) that are scaled to 8 bits; a fourth sample is passed
+  // over. Re-indexed for the target depth where source and target depths
   // differ. Entries the data does not hold are black.
   std::vector<std::uint32_t> BuildColorPalette(const std::uint8_t* data, unsigned bytesPerEntry, unsigned count,
                                                bool dataIsBGR) const;

@@ -54,11 +54,13 @@ bool ApplyLiveSkin(TsSkinManager& manager, const TLiveSkin& skin) {
     manager.SetSkinName(skin.Name);
   } catch (...) {
     gLiveSkinText = nullptr;
-    manager.ResumeUpdates();
+    manager.ResumeUpdates(true, false);
     throw;
   }
   gLiveSkinText = nullptr;
-  manager.ResumeUpdates();
+  // The editor sends skin after skin while its user works: each shows at
+  // once, without the skin-change fade.
+  manager.ResumeUpdates(true, false);
   return true;
 }
 

@@ -9,7 +9,7 @@
 // Applying it: preview mode on (from then on a skin folder is preferred over a
 // packed file of the same name, so that the editor's images are read), the
 // options text stands in for the folder's "Options.dat" during the load, and
-// the windows are refreshed once.
+// the windows are refreshed once, without the skin-change animation.
 #pragma once
 
 #include <cstddef>

@@ -20,7 +20,6 @@ constexpr const char* kCrcError = "Cannot load image. CRC error found in PNG fil
 constexpr const char* kBadColorFormat = "Invalid color format in PNG file.";
 constexpr const char* kExtraData = "Cannot load image. Extra compressed data found in PNG file.";
 constexpr const char* kCompressionError = "Cannot load image. Compression error found in PNG file.";
-constexpr const char* kNoImageData = "Cannot load image. No image data found in PNG file.";
 constexpr const char* kReadError = "Stream read error";
 constexpr const char* kLz77Error = "LZ77 decompression error.";
 
@@ -156,7 +155,7 @@ struct TPNGGraphic::Loader {
   void LoadImageData();
   bool DecodeRow(std::uint8_t* row, std::size_t n);
   bool NextIdat();
-  void ExpandRow(const std::uint8_t* native, std::uint32_t* out, unsigned width) const;
+  void ExpandRow(const std::uint8_t* native, std::uint32_t* out, unsigned width, std::uint8_t columns) const;
   unsigned SampleTo8(unsigned v) const;
   TColor ColorFromSamples(const std::uint8_t* p) const;
   void ReadBackground();
@@ -287,19 +286,29 @@ bool TPNGGraphic::Loader::DecodeRow(std::uint8_t* row, std::size_t n) {
   return true;
 }
 
-void TPNGGraphic::Loader::ExpandRow(const std::uint8_t* native, std::uint32_t* out, unsigned width) const {
+// Expands the pixels of a converted row whose column (x mod 8) has its bit in
+// columns (bit 7 for column 0); the others keep what the bitmap holds.
+void TPNGGraphic::Loader::ExpandRow(const std::uint8_t* native, std::uint32_t* out, unsigned width,
+                                    std::uint8_t columns) const {
+  const auto expand = [&](auto pixelAt) {
+    for (unsigned x = 0; x < width; ++x)
+      if ((columns & (0x80u >> (x & 7))) != 0) out[x] = pixelAt(x);
+  };
   switch (format) {
     case TPixelFormat::pf1bit:
-      for (unsigned x = 0; x < width; ++x) out[x] = palette[(native[x >> 3] >> (7 - (x & 7))) & 1];
+      expand([&](unsigned x) { return palette[(native[x >> 3] >> (7 - (x & 7))) & 1]; });
       break;
     case TPixelFormat::pf4bit:
-      for (unsigned x = 0; x < width; ++x) out[x] = palette[(native[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
+      expand([&](unsigned x) { return palette[(native[x >> 1] >> ((x & 1) ? 0 : 4)) & 15]; });
       break;
     case TPixelFormat::pf8bit:
-      for (unsigned x = 0; x < width; ++x) out[x] = palette[native[x]];
+      expand([&](unsigned x) { return palette[native[x]]; });
       break;
     default:  // 24-bit
-      for (unsigned x = 0; x < width; ++x, native += 3) out[x] = MakePixel(native[0], native[1], native[2], 0);
+      expand([&](unsigned x) {
+        const std::uint8_t* p = native + std::size_t{x} * 3;
+        return MakePixel(p[0], p[1], p[2], 0);
+      });
       break;
   }
 }
@@ -353,7 +362,10 @@ void TPNGGraphic::Loader::LoadImageData() {
   zstream.avail_in = length;
 
   if (d.Interlaced) {
-    std::vector<bool> touched(height, false);
+    // The columns (x mod 8) that the passes read so far hold in each row:
+    // where the data ends early, the pixels of the passes not reached keep
+    // the background.
+    std::vector<std::uint8_t> decoded(height, 0);
     bool more = true;
     for (const Pass& pass : kPasses) {
       if (!more) break;
@@ -368,14 +380,14 @@ void TPNGGraphic::Loader::LoadImageData() {
         }
         Unfilter(current.data(), previous.data(), passBytes, bytesPerPixel);
         colors.ConvertScanline(current.data() + 1, nativeRow(y), width, pass.mask);
-        touched[y] = true;
+        decoded[y] |= pass.mask;
         current.swap(previous);
         if (&pass == &kPasses[6]) RowDone(y);  // the last pass fills every other row
       }
     }
     if (!direct) {
       for (unsigned y = 0; y < height; ++y) {
-        if (touched[y]) ExpandRow(nativeRow(y), bitmap.Row(int(y)), width);
+        if (decoded[y] != 0) ExpandRow(nativeRow(y), bitmap.Row(int(y)), width, decoded[y]);
       }
     }
   } else {
@@ -383,7 +395,7 @@ void TPNGGraphic::Loader::LoadImageData() {
       if (!DecodeRow(current.data(), rowBytes + 1)) break;
       Unfilter(current.data(), previous.data(), rowBytes, bytesPerPixel);
       colors.ConvertScanline(current.data() + 1, nativeRow(y), width, 0xFF);
-      if (!direct) ExpandRow(nativeRow(y), bitmap.Row(int(y)), width);
+      if (!direct) ExpandRow(nativeRow(y), bitmap.Row(int(y)), width, 0xFF);
       current.swap(previous);
       RowDone(y);
     }
@@ -484,8 +496,8 @@ void TPNGGraphic::Loader::Run() {
     throw EGraphicCompression(kLz77Error);
   }
   inflating = false;
-  // A file without image data is not a picture.
-  if (!imageRead) throw PictureError(kNoImageData);
+  // A file without image data loads as an empty picture (no width), which
+  // the skin passes over like a missing file.
 }
 
 TPNGGraphic::TPNGGraphic() { transparency_.fill(255); }

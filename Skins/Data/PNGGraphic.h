@@ -49,7 +49,9 @@ using TProgressEvent = std::function<void(TPNGGraphic& sender, TProgressStage st
 // A PNG picture. LoadFrom... decodes into Bitmap(): grey and indexed pictures
 // come out as their palette colours (PixelFormat pf1bit, pf4bit or pf8bit),
 // RGB as pf24bit, both with alpha 0; RGB with alpha as pf32bit with straight
-// alpha; grey with alpha loses its alpha. Errors throw PictureError (or
+// alpha; grey with alpha loses its alpha. A file without image data gives an
+// empty bitmap and no error; image data that ends early leaves the pixels not
+// reached in the background colour. Errors throw PictureError (or
 // EGraphicCompression, EColorConversionError) with the reason; the bitmap is
 // then empty.
 class TPNGGraphic {
@@ -97,7 +99,9 @@ private:
 // alpha is 0 become all zero; other pictures are left alone.
 void ClearTransparentWhite(Bitmap32& bitmap);
 
-// Reads a PNG or BMP picture by its first bytes; throws PictureError.
+// Reads a PNG or BMP picture by its first bytes; throws PictureError. The
+// framework keeps no table of picture formats by file extension (every
+// picture is read here by its first bytes), so "png" is registered nowhere.
 Bitmap32 ReadPicture(const void* data, std::size_t size);
 
 }  // namespace lv

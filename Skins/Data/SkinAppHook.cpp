@@ -105,7 +105,7 @@ void TSkinApplicationHook::ApplicationWindowHook(TMessage& message, bool& handle
     case WM_THEMECHANGED:
       handled = true;
       return;
-    case kApplicationActivated:
+    case kSkinChangeDone:
       if (Screen != nullptr) {
         for (int i = Screen->FormCount() - 1; i >= 0; --i) {
           TCustomForm* form = Screen->Forms(i);

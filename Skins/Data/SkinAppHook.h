@@ -1,8 +1,8 @@
 // What the default skin manager does with messages of the application as a
 // whole, which reach the application's hidden window rather than a form:
 // minimising and restoring, the closing animation, the task-bar button's
-// system menu and pictures, theme changes, activation and the shaping of skinned popup
-// menus; and the live skin that the external skin editor sends to the main
+// system menu and pictures, theme changes, the end of a skin change and the
+// shaping of skinned popup menus; and the live skin that the external skin editor sends to the main
 // window as WM_COPYDATA.
 //
 // The animations, the providers' system menu and the menu shapes belong to
@@ -58,7 +58,9 @@ TSkinWindowServices& SkinWindowServices();
 inline constexpr UINT kTaskBarSystemMenu = 0x313;
 inline constexpr UINT kIconicThumbnailRequest = 0x323;    // WM_DWMSENDICONICTHUMBNAIL
 inline constexpr UINT kIconicLivePreviewRequest = 0x326;  // WM_DWMSENDICONICLIVEPREVIEWBITMAP
-inline constexpr UINT kApplicationActivated = 0xB000;
+// Sent to the application window when a skin change has reached every
+// window (TWindowSkinNotices): every form then repaints its graphic controls.
+inline constexpr UINT kSkinChangeDone = 0xB000;
 inline constexpr UINT kShapeMenuFromItem = 0xBCB3;
 inline constexpr UINT kShapeMenuWindow = 0xBCB4;
 

@@ -114,6 +114,9 @@ TSkinMenuHook& SkinMenuHook() {
   return hook;
 }
 
+// Nothing in this program names a section here, and nothing sends
+// SkinCmdRepaintSection: the skin editor that would edit one section sends us
+// whole skins (the live skin), which repaint everything. The name stays empty.
 std::string& RepaintSectionName() {
   static std::string name;
   return name;
@@ -180,15 +183,11 @@ void TsCommonData::UpdateGlow(bool remove, HWND window) {
   const TsGeneralData& section = manager->SectionTable()[size_t(SectionIndex)];
   if (section.Glow < 1) return;
   TGlowWindowHost& host = GlowWindowHost();
-  const auto close = [&] {
-    if (GlowIndex >= 0 && host.Close) host.Close(GlowIndex);
-    GlowIndex = -1;
-  };
   RECT control{}, visible{};
   HWND parent = nullptr;
   if (HostControl != nullptr) {
     if (!Hovered || (HostControl->ControlState() & csLButtonDown) != 0 || (remove && GlowIndex >= 0)) {
-      close();
+      CloseGlow();
       return;
     }
     const POINT origin = HostControl->ClientToScreen({0, 0});
@@ -210,13 +209,15 @@ void TsCommonData::UpdateGlow(bool remove, HWND window) {
       TWinControl* above = form->Parent();
       if (above != nullptr && above->HandleAllocated())
         parent = above->Handle();
+      else if (form->FormStyle() == TFormStyle::fsMDIChild && form->HandleAllocated())
+        parent = GetAncestor(form->Handle(), GA_ROOT);  // an MDI child lies inside its main form
       else if (form->HandleAllocated())
         parent = form->Handle();
     }
   } else {
     if (window == nullptr) return;
     if (remove && GlowIndex >= 0) {
-      close();
+      CloseGlow();
       return;
     }
     GetWindowRect(window, &control);
@@ -224,7 +225,7 @@ void TsCommonData::UpdateGlow(bool remove, HWND window) {
     parent = GetAncestor(window, GA_ROOT);
   }
   // A glow still shown (the mouse came back before it closed) gives way to the new one.
-  close();
+  CloseGlow();
   if (host.Open) GlowIndex = host.Open(control, visible, section.SectionName, section.GlowMargin, parent, manager);
 }
 
@@ -233,8 +234,14 @@ TsCommonData::TsCommonData(TControl* owner, bool withCache) : HostControl(owner)
 }
 
 TsCommonData::~TsCommonData() {
-  SectionIndex = BorderMaskIndex = PatternIndex = HotPatternIndex = GlowIndex = -1;
+  CloseGlow();
+  SectionIndex = BorderMaskIndex = PatternIndex = HotPatternIndex = -1;
   HostControl = nullptr;
+}
+
+void TsCommonData::CloseGlow() {
+  if (GlowIndex >= 0 && GlowWindowHost().Close) GlowWindowHost().Close(GlowIndex);
+  GlowIndex = -1;
 }
 
 TsSkinManager* TsCommonData::GetSkinManager() const {
@@ -412,6 +419,9 @@ void TsCommonData::UpdateContainerState(bool recurse) {
                           dynamic_cast<TPageControl*>(host) != nullptr)) {
     if (!HasComplexBackground()) StateBits |= sbPlainContainer;
   }
+  // A form (its provider's skin state) is never marked plain: the form
+  // painters' plain branches leave the client uncopied and the background
+  // flag set, so a child erasing through the form would get nothing.
   if (TWinControl* windowed = AsWindowed(host); recurse && windowed != nullptr)
     for (int i = 0; i < windowed->ControlCount(); ++i)
       PerformSkinCommand(*windowed->Controls(i), SkinCmdGetContainerState, 1);
@@ -436,7 +446,9 @@ bool TsCommonData::ParentHasVariedBackground() const {
 }
 
 bool TsCommonData::NeedsParentRefresh() const {
-  if (PaintUrgently || !Skinned() || HostControl == nullptr || !HostControl->Enabled()) return true;
+  if (PaintUrgently || !Skinned() || HostControl == nullptr || IsNeverSkinnedClass(HostControl->ClassName()) ||
+      !HostControl->Enabled())
+    return true;
   if (GetSkinManager()->SectionTable()[size_t(SectionIndex)].Transparency <= 0) return false;
   return ParentHasVariedBackground();
 }
@@ -486,6 +498,7 @@ int TsCommonData::MaxBorderWidth() const {
   const TsSkinManager* m = GetSkinManager();
   if (m == nullptr || !m->IsValidMaskIndex(BorderMaskIndex)) return 0;
   const TsMaskData& b = m->MaskTable()[size_t(BorderMaskIndex)];
+  // A border mask that draws nothing in the normal state leaves no border there.
   if ((b.DrawMode & 2) != 0) return 0;
   return std::max({int(b.MarginLeft), int(b.MarginTop), int(b.MarginRight), int(b.MarginBottom)});
 }
@@ -628,17 +641,21 @@ bool TsCommonData::HandleControlMessage(TMessage& message) {
         BackgroundChanged = true;
         SendToHost(SkinCmdRefreshBackground, 1);
       }
+      // A glow window does not follow its control.
+      CloseGlow();
       break;
     case WM_SIZE:
-      if (!Skinned()) break;
-      BackgroundChanged = true;
-      // Children pinned to the top-left see another part of a gradient now.
-      if (windowed != nullptr && GetSkinManager()->SectionTable()[size_t(SectionIndex)].GradientPercent > 0)
-        for (int i = 0; i < windowed->ControlCount(); ++i) {
-          TControl* child = windowed->Controls(i);
-          if ((child->ComponentState() & csDestroying) == 0 && (child->Anchors() & (akRight | akBottom)) == 0)
-            PerformSkinCommand(*child, SkinCmdRefreshBackground, 0, 1);
-        }
+      if (Skinned()) {
+        BackgroundChanged = true;
+        // Children pinned to the top-left see another part of a gradient now.
+        if (windowed != nullptr && GetSkinManager()->SectionTable()[size_t(SectionIndex)].GradientPercent > 0)
+          for (int i = 0; i < windowed->ControlCount(); ++i) {
+            TControl* child = windowed->Controls(i);
+            if ((child->ComponentState() & csDestroying) == 0 && (child->Anchors() & (akRight | akBottom)) == 0)
+              PerformSkinCommand(*child, SkinCmdRefreshBackground, 0, 1);
+          }
+      }
+      CloseGlow();
       break;
     case WM_PARENTNOTIFY:
       if (windowed != nullptr && LOWORD(message.WParam) == WM_CREATE)
@@ -658,6 +675,7 @@ bool TsCommonData::HandleControlMessage(TMessage& message) {
     case WM_FONTCHANGE:
     case CM_ENABLEDCHANGED:
       Hovered = HasFocus = false;
+      if (HostControl != nullptr && !HostControl->Enabled()) CloseGlow();
       break;
     case WM_CONTEXTMENU:
       if (HostControl != nullptr && HostControl->PopupMenu() != nullptr && SkinMenuHook())
@@ -692,8 +710,10 @@ bool TsCommonData::HandleControlMessage(TMessage& message) {
       if (!IsNoGlowKind(ControlKind)) {
         if (entered)
           UpdateGlow(false);
-        else
+        else {
           CloseAllSkinGlows();
+          GlowIndex = -1;  // closed with the others: the number may be given to another glow now
+        }
       }
       // An edit-like frame shows the hover when its section has a hot state.
       const bool frameChanges =

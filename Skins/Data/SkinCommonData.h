@@ -163,6 +163,8 @@ public:
 
 private:
   TColor ColorAnswer() const;
+  // Closes the control's glow window when one is shown.
+  void CloseGlow();
   void SendToHost(TSkinCommand command, unsigned low);
   bool HostDestroying() const;
 
@@ -214,10 +216,6 @@ void PaintControlBackground(TsCommonData& data, const TParentCacheRef& parent, i
 // that is another device context): its border mask, or bands of borderWidth
 // in its background colour. client: the rectangle left inside.
 void PaintControlBorders(HDC dc, const RECT& rect, int borderWidth, RECT& client, int state, TsCommonData& data);
-// The section by name (else the fallback name) over the whole bitmap, with
-// what dc shows from source's top-left behind it (or fillColor without dc).
-int PaintSectionByNameFromDC(Bitmap32& bitmap, const std::string& sectionName, const std::string& fallbackName,
-                             HDC dc, TColor fillColor, const RECT& source, const TsSkinManager* manager, int state);
 
 // The section of the first opaque parent up the chain (a parent whose normal
 // transparency exceeds 50 passes the question up) that has font colours of

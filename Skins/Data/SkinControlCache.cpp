@@ -24,10 +24,7 @@ void PaintControlItem(TsCommonData& data, const TParentCacheRef& parent, int sta
   if (m == nullptr || !m->IsValidSectionIndex(data.SectionIndex)) return;
   const TsGeneralData& s = m->SectionTable()[size_t(data.SectionIndex)];
   state = std::clamp(state, 0, std::max(s.States, 1) - 1);
-  const TColor custom =
-      data.CustomColor() && data.HostControl != nullptr ? ControlColorRGB(*data.HostControl) : KeyColor;
-  PaintSectionBackground(data.SectionIndex, data.SkinSection(), parent, custom, data.HotPatternIndex,
-                         data.PatternIndex, m, bitmap, {offsetX, offsetY}, rect, state);
+  PaintControlBackground(data, parent, state, bitmap, offsetX, offsetY, rect);
   PaintSectionCorners(*m, data.SectionIndex, bitmap, rect, state);
   bool bordered = false;
   if (m->IsValidMaskIndex(data.BorderMaskIndex)) {
@@ -126,14 +123,6 @@ void PaintControlBorders(HDC dc, const RECT& rect, int borderWidth, RECT& client
   }
   if (borderWidth > 0 && dc != nullptr)
     FillRectBorder(dc, rect, borderWidth, colour, borderWidth, borderWidth, borderWidth);
-}
-
-int PaintSectionByNameFromDC(Bitmap32& bitmap, const std::string& sectionName, const std::string& fallbackName,
-                             HDC dc, TColor fillColor, const RECT& source, const TsSkinManager* manager, int state) {
-  if (dc == nullptr)
-    return PaintSectionByName(bitmap, sectionName, fallbackName, nullptr, fillColor, {}, manager, state);
-  const Bitmap32 behind = CopyFromDC(dc, source.left, source.top, bitmap.Width(), bitmap.Height());
-  return PaintSectionByName(bitmap, sectionName, fallbackName, &behind, fillColor, behind.Bounds(), manager, state);
 }
 
 int FindOpaqueParentSection(TControl& control, int defaultSection, const TsSkinManager* manager) {

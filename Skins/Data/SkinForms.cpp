@@ -98,7 +98,9 @@ void PrepareSkinChange(const TsSkinManager& manager) {
   for (ISkinnedForm* form : Participants(manager, true)) {
     if (form->HasBorderForm()) {
       form->SetStateBit(sfsSnapshotShown, true);
-      if (!form->HasCoverImage()) form->MakeCoverImage();
+      // Taken anew each time: a cover left from a change that ended without
+      // its fade (a failed load) shows an older look.
+      form->MakeCoverImage();
     }
     form->SetInAnimation(true);
   }

@@ -56,7 +56,8 @@ public:
   virtual void SetStateBit(unsigned bit, bool on) = 0;
   virtual void SetInAnimation(bool on) = 0;
   virtual bool HasCoverImage() const = 0;
-  // A cover of its cache image's size holding the form's current look.
+  // A new cover of its cache image's size holding the form's current look,
+  // its frame with the client area and child windows painted in.
   virtual void MakeCoverImage() = 0;
   // Shows the cover (when there is one) in the extended-border window and
   // gives that window its region again, without redraw.

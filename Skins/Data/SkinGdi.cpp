@@ -1,5 +1,6 @@
 #include "SkinGdi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -54,6 +55,76 @@ void DrawBitmapPart(HDC dc, int x, int y, const Bitmap32& bitmap, const PixelRec
                     DIB_RGB_COLORS);
 }
 
+namespace {
+
+// An 8-bit top-down device-independent bitmap with a grey palette, so that a
+// stretch of its values averages the values themselves.
+struct GreyDibInfo {
+  BITMAPINFOHEADER header;
+  RGBQUAD colours[256];
+};
+GreyDibInfo MakeGreyDibInfo(int width, int height) {
+  GreyDibInfo info{};
+  info.header.biSize = sizeof(BITMAPINFOHEADER);
+  info.header.biWidth = width;
+  info.header.biHeight = -height;
+  info.header.biPlanes = 1;
+  info.header.biBitCount = 8;
+  info.header.biCompression = BI_RGB;
+  info.header.biClrUsed = 256;
+  for (int i = 0; i < 256; ++i) {
+    const BYTE level = static_cast<BYTE>(i);
+    info.colours[i] = RGBQUAD{level, level, level, 0};
+  }
+  return info;
+}
+
+// The rows of an 8-bit bitmap padded to whole double words, as GDI wants them.
+std::size_t DibStride8(int width) { return (std::size_t(width) + 3) & ~std::size_t(3); }
+
+// The picture at width x height: its colours stretched block-wise
+// (COLORONCOLOR), its alpha on its own as grey values with HALFTONE.
+Bitmap32 StretchPicture(const Bitmap32& picture, int width, int height) {
+  const int pw = picture.Width(), ph = picture.Height();
+  TBitmap colours(width, height);
+  HDC colourDC = colours.Canvas().Handle();
+  const BITMAPINFO pictureInfo = TopDownDibInfo(pw, ph);
+  const int oldMode = SetStretchBltMode(colourDC, COLORONCOLOR);
+  StretchDIBits(colourDC, 0, 0, width, height, 0, 0, pw, ph, picture.Data(), &pictureInfo, DIB_RGB_COLORS, SRCCOPY);
+  SetStretchBltMode(colourDC, oldMode);
+  Bitmap32 result = FromTBitmap(colours);
+
+  Bitmap32 source = picture;
+  Bitmap8 alpha(pw, ph);
+  CopyByteChannel(source, alpha, 3, true);
+  std::vector<std::uint8_t> padded(DibStride8(pw) * std::size_t(ph));
+  for (int y = 0; y < ph; ++y) std::copy_n(alpha.Row(y), pw, padded.data() + DibStride8(pw) * std::size_t(y));
+  const GreyDibInfo sourceInfo = MakeGreyDibInfo(pw, ph), targetInfo = MakeGreyDibInfo(width, height);
+  void* bits = nullptr;
+  HBITMAP target = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&targetInfo), DIB_RGB_COLORS, &bits,
+                                    nullptr, 0);
+  HDC alphaDC = CreateCompatibleDC(nullptr);
+  if (target != nullptr && bits != nullptr && alphaDC != nullptr) {
+    HGDIOBJ old = SelectObject(alphaDC, target);
+    SetStretchBltMode(alphaDC, HALFTONE);
+    SetBrushOrgEx(alphaDC, 0, 0, nullptr);
+    StretchDIBits(alphaDC, 0, 0, width, height, 0, 0, pw, ph, padded.data(),
+                  reinterpret_cast<const BITMAPINFO*>(&sourceInfo), DIB_RGB_COLORS, SRCCOPY);
+    GdiFlush();
+    Bitmap8 stretched(width, height);
+    const auto* rows = static_cast<const std::uint8_t*>(bits);
+    for (int y = 0; y < height; ++y) std::copy_n(rows + DibStride8(width) * std::size_t(y), width, stretched.Row(y));
+    CopyByteChannel(result, stretched, 3, false);
+    SelectObject(alphaDC, old);
+  }
+  if (alphaDC != nullptr) DeleteDC(alphaDC);
+  if (target != nullptr) DeleteObject(target);
+  result.PixelFormat = TPixelFormat::pf32bit;
+  return result;
+}
+
+}  // namespace
+
 void DrawPicture(HDC dc, const RECT& rect, const Bitmap32& picture) {
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
   if (picture.Empty() || width <= 0 || height <= 0) return;
@@ -67,11 +138,8 @@ void DrawPicture(HDC dc, const RECT& rect, const Bitmap32& picture) {
   }
   Bitmap32 under = CopyFromDC(dc, rect.left, rect.top, width, height);
   const bool sameSize = picture.Width() == width && picture.Height() == height;
-  Bitmap32 scaled;
-  if (!sameSize && picture.Width() >= 2 && picture.Height() >= 2) {
-    SmoothResample(picture, scaled, width, rfTriangle, height);
-  }
-  const Bitmap32& image = scaled.Empty() ? picture : scaled;
+  const Bitmap32 scaled = sameSize ? Bitmap32() : StretchPicture(picture, width, height);
+  const Bitmap32& image = sameSize ? picture : scaled;
   BlendImageStretch(under.Bounds(), image.Bounds(), under, false, 0, NoColor, false, {}, image);
   DrawToDC(dc, rect.left, rect.top, under);
 }

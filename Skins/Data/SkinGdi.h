@@ -24,8 +24,10 @@ void DrawToDC(HDC dc, int x, int y, const Bitmap32& bitmap);
 void DrawBitmapPart(HDC dc, int x, int y, const Bitmap32& bitmap, const PixelRect& source);
 
 // Draws a picture into a rectangle of a device context: a 32-bit picture is
-// blended with its alpha over what is there (resampled first when the sizes
-// differ), any other picture is copied, stretched to the rectangle.
+// blended with its alpha over what is there (stretched first when the sizes
+// differ: its colours block-wise, its alpha channel on its own with GDI's
+// halftone averaging), any other picture is copied, stretched to the
+// rectangle.
 void DrawPicture(HDC dc, const RECT& rect, const Bitmap32& picture);
 
 // Draws text in a colour into a rectangle of the bitmap: the text is drawn

@@ -303,9 +303,12 @@ void ReadSkinTables(const TSkinSource& source, const TSkinReadSettings& settings
     LoadBackgroundImages(source, commonSections, settings.Manager, t);
     ReadSkinSections(*source.Description, commonSections, t.Skin, t.Sections);
   } else {
+    // No description: the sections kept from the skin before still get the
+    // common sections they lack.
     t.Masks.clear();
     t.Patterns.clear();
     t.MasterImage = std::make_shared<Bitmap32>();
+    MergeCommonSections(TSkinIni(), commonSections, t.Sections);
   }
   ApplyHueOffset(t, settings.HueOffset);
   ApplySaturation(t, settings.Saturation);

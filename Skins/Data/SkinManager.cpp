@@ -113,6 +113,21 @@ TSkinCreationHook& SkinCreationHook() {
   return hook;
 }
 
+std::function<void(bool useLatest)>& CommonDialogsModeSwitch() {
+  static std::function<void(bool)> modeSwitch;
+  return modeSwitch;
+}
+
+void TsSkinManager::UpdateCommonDialogsMode() {
+  if (!IsDefault() || !CommonDialogsModeSwitch()) return;
+  CommonDialogsModeSwitch()(!((skinningRules_ & srStdDialogs) != 0 && active_));
+}
+
+void TsSkinManager::SetSkinningRules(unsigned rules) {
+  skinningRules_ = rules;
+  UpdateCommonDialogsMode();
+}
+
 void TsSkinManager::SetIsDefault(bool value) {
   if (!value && gDefaultManager) return;
   gDefaultManager = this;
@@ -148,6 +163,7 @@ void TsSkinManager::SetActive(bool active) {
     SetSkinName(skinName_);
   } else {
     DeactivateSkin();
+    UpdateCommonDialogsMode();
   }
 }
 
@@ -194,6 +210,9 @@ void TsSkinManager::SetExtendedBorders(bool value) {
 }
 
 TsSkinManager::TLoadOutcome TsSkinManager::LoadInto(TSkinTables& tables, std::string& name) {
+  // Packed files are looked for in the folder resolved against the program's,
+  // as folder skins are and as the skin list finds them: taken from the
+  // working directory, a listed packed skin would not load.
   const std::string directory = WithTrailingBackslash(GetFullSkinDirectory());
   const std::string packedFile = directory + name + kPackedExtension;
   // In preview mode the skin editor's folder wins over a packed file.
@@ -238,9 +257,17 @@ TsSkinManager::TLoadOutcome TsSkinManager::LoadInto(TSkinTables& tables, std::st
 }
 
 void TsSkinManager::SetSkinName(const std::string& name) {
+  if (active_) {
+    LoadSkin(name);
+  } else {
+    skinName_ = name;
+  }
+  UpdateCommonDialogsMode();
+}
+
+void TsSkinManager::LoadSkin(const std::string& name) {
   const std::string oldName = skinName_;
   skinName_ = name;
-  if (!active_) return;
   if (OnBeforeChange) OnBeforeChange(*this);
   const bool prepared = extendedBorders_ && !updatesSuspended_ && animEffects_.SkinChanging.Active;
   if (prepared) PrepareSkinChange(*this);
@@ -267,9 +294,7 @@ void TsSkinManager::SetSkinName(const std::string& name) {
     } else {
       skinName_ = loadedName;
       tables_ = std::move(fresh);
-      if (notices_)
-        for (const std::string& note : tables_->Notes) notices_->LogSkinNote(note);
-      CheckSkinVersion();
+      TellOfLoadedSkin();
       if (!updatesSuspended_) {
         RefreshAllSkinnedWindows(true);
         refreshed = true;
@@ -297,11 +322,29 @@ void TsSkinManager::ReloadCurrent() {
   fresh->Skin.SkinActive = tables_->Skin.SkinActive;
   skinName_ = name;
   tables_ = std::move(fresh);
+  TellOfLoadedSkin();
 }
 
-void TsSkinManager::ResumeUpdates() {
+void TsSkinManager::TellOfLoadedSkin() {
+  if (notices_)
+    for (const std::string& note : tables_->Notes) notices_->LogSkinNote(note);
+  CheckSkinVersion();
+}
+
+void TsSkinManager::RefreshIfActive(bool animate) {
+  if (active_) RefreshAllSkinnedWindows(animate);
+}
+
+void TsSkinManager::ResumeUpdates(bool animate, bool keepAnimation) {
   updatesSuspended_ = false;
-  if (active_) RefreshAllSkinnedWindows(true);
+  bool& changing = animEffects_.SkinChanging.Active;
+  struct TRestore {
+    bool& setting;
+    bool saved;
+    ~TRestore() { setting = saved; }
+  } restore{changing, changing};
+  if (!keepAnimation) changing = false;
+  RefreshIfActive(animate);
 }
 
 void TsSkinManager::RefreshAllSkinnedWindows(bool animate) {
@@ -309,12 +352,17 @@ void TsSkinManager::RefreshAllSkinnedWindows(bool animate) {
   CloseAllSkinGlows();
   if (IsDefault() && SkinCreationHook().Install) SkinCreationHook().Install(*this);
   if (animate) FreezeSkinnedForms(*this);
+  // No flag tells that this broadcast runs: each control looks its indexes
+  // up again on SkinCmdRefresh itself, and no painter asks about it.
   tables_->Skin.SkinActive = false;
   LoadCommonMasks(*tables_, extendedBorders_);
   if (notices_) notices_->Broadcast(SkinCmdRefresh, *this);
   tables_->Skin.SkinActive = true;
   if (ISkinMenuPainter* painter = MenuPainter()) painter->SkinChanged();
-  if (animate) UpdateSkinnedWindows(false);
+  if (animate)
+    UpdateSkinnedWindows(false);
+  else if (notices_)
+    notices_->SkinChangeDone(*this);
 }
 
 void TsSkinManager::UpdateSkinnedWindows(bool freeze) {
@@ -322,6 +370,7 @@ void TsSkinManager::UpdateSkinnedWindows(bool freeze) {
   if (freeze) FreezeSkinnedForms(*this);
   if (notices_) notices_->Broadcast(SkinCmdSetNewSkin, *this);
   FinishSkinChange(*this, true);
+  if (notices_) notices_->SkinChangeDone(*this);
 }
 
 void TsSkinManager::SetHoveredControl(void* window) {
@@ -447,6 +496,9 @@ int TsSkinManager::MaskMarginLeft(int i) const {
 }
 
 int TsSkinManager::MaskMarginRight(int i) const {
+  // An image count of 0 counts as 1 here too, as for the left margin, and the
+  // table keeps its count: the right margin never depends on whether the left
+  // one was asked first.
   if (!IsValidMaskIndex(i)) return 0;
   const TsMaskData& m = tables_->Masks[static_cast<size_t>(i)];
   return EffectiveMargin(m.MarginRight, m.BorderWidth, MaskImageWidth(WithOneImageAtLeast(m)));

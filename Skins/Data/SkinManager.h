@@ -43,6 +43,9 @@ public:
   virtual void ShowNotice(const std::string& text) { (void)text; }
   // A remark about the loaded skin for the log (a value kept as text).
   virtual void LogSkinNote(const std::string& text) { (void)text; }
+  // A skin change has reached every window (after SkinCmdSetNewSkin, or after
+  // SkinCmdRefresh when the change is not animated).
+  virtual void SkinChangeDone(TsSkinManager& manager) { (void)manager; }
   // One command to one window (a window handle), lParam the manager.
   virtual void SendToWindow(void* window, TSkinCommand command, TsSkinManager& manager) {
     (void)window, (void)command, (void)manager;
@@ -57,6 +60,10 @@ struct TSkinCreationHook {
   std::function<void(TsSkinManager&)> Remove;
 };
 TSkinCreationHook& SkinCreationHook();
+
+// The application framework's switch for its newer file dialogs, which the
+// Windows part fills; unset: there is no such switch.
+std::function<void(bool useLatest)>& CommonDialogsModeSwitch();
 
 // Indexes looked up once per load (-1: none).
 struct TCommonMaskIndexes {
@@ -176,7 +183,11 @@ public:
   bool ExtendedBorders() const { return extendedBorders_; }
   void SetExtendedBorders(bool value);
   unsigned SkinningRules() const { return skinningRules_; }
-  void SetSkinningRules(unsigned rules) { skinningRules_ = rules; }
+  void SetSkinningRules(unsigned rules);
+  // The default manager chooses the program's file dialogs: the older ones,
+  // which the creation hook can skin, while it is active and skins standard
+  // dialogs; the system's newer ones otherwise.
+  void UpdateCommonDialogsMode();
   bool SkinnedPopups() const { return skinnedPopups_; }
   // Menus drawn by the skin or by the system; the menu painter follows.
   void SetSkinnedPopups(bool value);
@@ -234,8 +245,12 @@ public:
   void RefreshAllSkinnedWindows(bool animate);
   void UpdateSkinnedWindows(bool freeze = false);
   void DeactivateSkin();
+  // RefreshAllSkinnedWindows while the manager is active.
+  void RefreshIfActive(bool animate);
+  // Loads while updates are suspended tell no window; resuming refreshes them
+  // once, without the skin-change animation unless keepAnimation.
   void SuspendUpdates() { updatesSuspended_ = true; }
-  void ResumeUpdates();
+  void ResumeUpdates(bool animate, bool keepAnimation);
   bool UpdatesSuspended() const { return updatesSuspended_; }
   bool Loading() const { return loading_; }
   // True from the start of the destructor: commands from a manager being
@@ -288,7 +303,10 @@ public:
 private:
   enum class TLoadOutcome { Loaded, NoSkin };
   TLoadOutcome LoadInto(TSkinTables& tables, std::string& name);
+  void LoadSkin(const std::string& name);
   void ReloadCurrent();
+  // The notes and the version notice of a skin just read.
+  void TellOfLoadedSkin();
   // Tells of a skin newer than the engine (or, under "/actest", an old one).
   void CheckSkinVersion();
   TSkinReadSettings ReadSettings() const;

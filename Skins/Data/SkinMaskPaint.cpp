@@ -11,7 +11,11 @@ namespace lv {
 
 namespace {
 
-bool IsKeyPixel(std::uint32_t p) { return (p & 0xFFFFFFu) == (KeyPixel & 0xFFFFFFu); }
+// The window corners test the key colour in any alpha; glyphs, textures and
+// border corners only the key pixel itself, so that a magenta of a 32-bit
+// picture that is not transparent is drawn.
+bool IsKey24(std::uint32_t p) { return (p & 0xFFFFFFu) == (KeyPixel & 0xFFFFFFu); }
+bool IsKey32(std::uint32_t p) { return p == KeyPixel; }
 
 // Clips a copy of the w x h block at (sx, sy) of the source to (dx, dy) of the
 // target: afterwards both origins moved together and the block inside both
@@ -130,6 +134,11 @@ void PaintMaskNineSlice(Bitmap32& bitmap, const PixelRect& rect, bool updateCorn
   const int cx = X0 + L + CW;     // source column of the right parts
   const int by = Y0 + IH - B;     // source row of the bottom parts
   const TParentCacheRef none;
+  // What a piece of an edge may read of the state's image: a piece is never
+  // longer than the centre, except where the centre has no pixels, and then
+  // it stops at the image's edge rather than read the next state's image.
+  const auto rightOfLeft = [&](int n) { return std::min(n, IW - L); };
+  const auto downFromTop = [&](int n) { return std::min(n, IH - T); };
 
   if (mask.MaskType != 0) {
     // Every part through the mask image; corners may take the background.
@@ -137,11 +146,13 @@ void PaintMaskNineSlice(Bitmap32& bitmap, const PixelRect& rect, bool updateCorn
       PaintMaskPartsAlpha(RectOfSize(x, y, w, h), RectOfSize(sx, sy, sw, sh), bitmap, mask,
                           corner && updateCorners, corner ? cache : none, *source);
     };
-    const auto vertical = [&](int x, int w, int sx) {  // an edge down from top + T, tiled by CH
-      if (CH > 0) TileAlong(top + T, bottom - B, CH, [&](int y, int n) { part(x, y, w, n, sx, Y0 + T, w, n, false); });
+    // An edge down from top + T tiled by CH, or right from left + L tiled by
+    // CW; a centre of no pixels leaves one piece per edge.
+    const auto vertical = [&](int x, int w, int sx) {
+      TileAlong(top + T, bottom - B, CH, [&](int y, int n) { part(x, y, w, n, sx, Y0 + T, w, downFromTop(n), false); });
     };
-    const auto horizontal = [&](int y, int h, int sy) {  // an edge right from left + L, tiled by CW
-      if (CW > 0) TileAlong(left + L, right - R, CW, [&](int x, int n) { part(x, y, n, h, X0 + L, sy, n, h, false); });
+    const auto horizontal = [&](int y, int h, int sy) {
+      TileAlong(left + L, right - R, CW, [&](int x, int n) { part(x, y, n, h, X0 + L, sy, rightOfLeft(n), h, false); });
     };
     part(left, top, L, T, X0, Y0, L, T, true);
     vertical(left, L, X0);
@@ -176,9 +187,9 @@ void PaintMaskNineSlice(Bitmap32& bitmap, const PixelRect& rect, bool updateCorn
     const int step = alongX ? (CW >= 1 ? CW : 0) : (CH > 0 ? CH : 0);
     TileAlong(alongX ? dest.Left : dest.Top, alongX ? dest.Right : dest.Bottom, step, [&](int pos, int n) {
       if (alongX)
-        BlitRect(bitmap, pos, dest.Top, *source, RectOfSize(sx, sy, n, dest.Height()));
+        BlitRect(bitmap, pos, dest.Top, *source, RectOfSize(sx, sy, rightOfLeft(n), dest.Height()));
       else
-        BlitRect(bitmap, dest.Left, pos, *source, RectOfSize(sx, sy, dest.Width(), n));
+        BlitRect(bitmap, dest.Left, pos, *source, RectOfSize(sx, sy, dest.Width(), downFromTop(n)));
     });
   };
   corner(left, top, X0, Y0, L, T);
@@ -216,7 +227,7 @@ void DrawMaskGlyphAlpha(const PixelRect& destRect, const PixelRect& sourceRect, 
     for (int col = 0; col < w; ++col) {
       const std::uint32_t s = src[col];
       const unsigned m = PixelR(weights[col]);
-      if (IsKeyPixel(s) || m == 255) continue;
+      if (IsKey32(s) || m == 255) continue;
       const unsigned mm = mode == 1 ? m : std::min(m + 100u, 255u);
       const std::uint32_t d = dst[col];
       const unsigned a = PixelA(d) + (255 - PixelA(d)) * (255 - m) / 255;
@@ -267,7 +278,7 @@ void TileMaskTexture(const PixelRect& destRect, const PixelRect& sourceRect, Bit
     std::uint32_t* dst = dest.Row(dy + row) + dx;
     for (int col = 0; col < w; ++col) {
       const std::uint32_t s = src[col];
-      if (!IsKeyPixel(s)) {
+      if (!IsKey32(s)) {
         const unsigned m = PixelR(source->Pixel(sx + col, sy + row + half));
         const std::uint32_t d = dst[col];
         dst[col] = MakePixel(MaskMix(PixelB(d), PixelB(s), m), MaskMix(PixelG(d), PixelG(s), m),
@@ -309,7 +320,7 @@ void CopyPixelsUnderKeyMask(Bitmap32& dest, const Bitmap32& source, const PixelR
       const std::uint32_t test =
           maskImage != nullptr ? maskImage->Pixel(mx + dx - ox + col, my + dy - oy + row) : d;
       const bool inside = maskImage == nullptr || maskImage->Contains(mx + dx - ox + col, my + dy - oy + row);
-      if (inside && IsKeyPixel(test)) d = source.Row(sy + row)[sx + col];
+      if (inside && IsKey24(test)) d = source.Row(sy + row)[sx + col];
     }
   }
 }
@@ -335,7 +346,7 @@ void FillCornersFromBackground(Bitmap32& cache, const TsMaskData& borderMask, in
       for (int col = 0; col < w; ++col) {
         const int x = cx + col, y = cy + row;
         if (!cache.Contains(x, y) || !source->Contains(sx + col, sy + row)) continue;
-        if (!IsKeyPixel(source->Pixel(sx + col, sy + row))) continue;
+        if (!IsKey32(source->Pixel(sx + col, sy + row))) continue;
         std::uint32_t& p = cache.Row(y)[x];
         if (!background.IsImage || background.Bitmap == nullptr) {
           p = colorPixel;

@@ -44,8 +44,9 @@ const Bitmap32* MaskSourceImage(const TsMaskData& mask);
 // the state is beyond the image count). Margins shrink evenly when rect is
 // narrower or lower than they are; edges and centre are tiled (draw-mode bit
 // 0: stretched), the centre only with draw-mode bit 2, nothing in state 0
-// with bit 1. Corners take the cache's pixels at their key pixels when
-// updateCorners is set.
+// with bit 1; a centre of no pixels leaves one piece per edge, read no
+// further than the state's own image. Corners take the cache's pixels at
+// their key pixels when updateCorners is set.
 void PaintMaskNineSlice(Bitmap32& bitmap, const PixelRect& rect, bool updateCorners, int state,
                         const TsMaskData& mask, const TParentCacheRef& cache);
 
@@ -56,18 +57,18 @@ void PaintMaskStateFrame(Bitmap32& bitmap, int x, int y, int state, const TParen
 // Draws sourceRect of the source (a state image of the mask) at destRect
 // through its mask image: each colour byte ((d - s) * m + s * 256) >> 8, m the
 // mask's red byte (in modes other than 1 raised by 100), alpha growing with the
-// coverage; key pixels and pixels of mask 255 left alone. Masks of type 0 are
-// copied without their key pixels.
+// coverage; key pixels (KeyPixel itself, alpha 0) and pixels of mask 255 left
+// alone. Masks of type 0 are copied without their key pixels.
 void DrawMaskGlyphAlpha(const PixelRect& destRect, const PixelRect& sourceRect, Bitmap32& dest,
                         const TsMaskData& mask, int mode, const Bitmap32& source);
 // One tile of a texture mask: sourceRect drawn at destRect through the mask
-// image half the mask rectangle below it; key pixels take the cache's pixel
-// (ready), its fill colour, or are left alone.
+// image half the mask rectangle below it; key pixels (KeyPixel itself) take
+// the cache's pixel (ready), its fill colour, or are left alone.
 void TileMaskTexture(const PixelRect& destRect, const PixelRect& sourceRect, Bitmap32& dest, const TsMaskData& mask,
                      const TParentCacheRef& cache);
 
-// Copies source pixels into the destination wherever the test pixel passes
-// the key test: the destination pixel itself (maskIndex -1), or the pixel of
+// Copies source pixels into the destination wherever the test pixel has the
+// key colour (in any alpha): the destination pixel itself (maskIndex -1), or the pixel of
 // the mask's image at the origin that the corner code (13 top-left, 14 top-
 // right, 16 bottom-left, 17 bottom-right) chooses. Clipped to both bitmaps and
 // to the mask image.
@@ -83,8 +84,8 @@ struct TCornerBackground {
   const Bitmap32* Bitmap = nullptr;
   int X = 0, Y = 0;
 };
-// Fills the key-colour pixels of the four corners of the border mask (for the
-// state) in a control's cache bitmap with the background. Nothing for an
+// Fills with the background the pixels of a control's cache bitmap in the
+// four corners where the border mask (for the state) is KeyPixel itself. Nothing for an
 // empty cache or a mask without images.
 void FillCornersFromBackground(Bitmap32& cache, const TsMaskData& borderMask, int state,
                                const TCornerBackground& background);

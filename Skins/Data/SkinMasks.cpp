@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+// The system's short-date format is not looked at here: only date editors
+// would ask whether it writes the year in full, and none is skinned in this
+// program.
+
 namespace lv {
 
 namespace {

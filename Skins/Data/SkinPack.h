@@ -45,6 +45,8 @@ struct TByteSource {
 // An inflate-only stream over a zlib stream that starts at the source's
 // current position. Reading stops at the end of the zlib stream and puts the
 // input read beyond it back, so the source then stands right after it.
+// It tells no progress: a skin is read whole into memory and inflated at
+// once, with nothing on screen that could show how far it got.
 class TZDecompressionStream {
 public:
   static constexpr size_t kBufferSize = 0x20000;
@@ -130,7 +132,9 @@ struct TPackedEntry {
 // The packed form of the entries, each compressed at zlib's best level.
 std::vector<uint8_t> WritePackedSkin(const std::vector<TPackedEntry>& entries);
 
-// One skin held inside the program.
+// One skin held inside the program. It keeps no master picture of its own
+// beside Data: every load reads the master image from Data, and nothing else
+// would read a stored one.
 struct TsStoredSkin {
   std::string Name;
   std::vector<uint8_t> Data;  // the packed skin

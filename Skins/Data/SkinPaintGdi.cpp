@@ -4,8 +4,6 @@
 
 #include "SkinGdi.h"
 #include "SkinGradients.h"
-#include "SkinManager.h"
-#include "SkinSectionPaint.h"
 
 namespace lv {
 
@@ -66,19 +64,6 @@ bool InstallTriangleGradientPainter() {
     return true;
   }();
   return installed;
-}
-
-void PaintSectionItemToDC(int sectionIndex, const std::string& sectionName, const TParentCacheRef& parent,
-                          const TsSkinManager* manager, HDC dc, int offsetX, int offsetY, const RECT& rect, int state) {
-  const TsSkinManager* m = manager != nullptr ? manager : TsSkinManager::Default();
-  const int w = rect.right - rect.left, h = rect.bottom - rect.top;
-  if (m == nullptr || !m->IsValidSectionIndex(sectionIndex) || rect.left < 0 || rect.top < 0 || w <= 0 || h <= 0)
-    return;
-  Bitmap32 bitmap(w, h);
-  PaintSectionItem(sectionIndex, sectionName, parent, -1, -1, m, bitmap, {offsetX, offsetY}, bitmap.Bounds(), state);
-  const int saved = SaveDC(dc);
-  DrawToDC(dc, rect.left, rect.top, bitmap);
-  RestoreDC(dc, saved);
 }
 
 void FillRectSolid(HDC dc, const RECT& rect, TColor color) {

@@ -1,28 +1,18 @@
 // The GDI side of section painting: the gradient mesh through msimg32's
-// GradientFill, a section painted straight into a device context, and the
-// small fills and frames that window painters draw into device contexts.
+// GradientFill, and the small fills and frames that window painters draw
+// into device contexts.
 #pragma once
 
 #include <windows.h>
-
-#include <string>
 
 #include "AlphaGraph.h"
 #include "Bitmap32.h"
 
 namespace lv {
 
-class TsSkinManager;
-
 // Looks GradientFill up in msimg32.dll (once; the library stays loaded) and
 // lets FillGradientStops paint mode 2 with it. False when the system lacks it.
 bool InstallTriangleGradientPainter();
-
-// The section painted into a temporary bitmap of rect's size and copied to
-// the device context at rect. Nothing for an invalid section, a rectangle
-// starting left of or above the origin, or one of no size.
-void PaintSectionItemToDC(int sectionIndex, const std::string& sectionName, const TParentCacheRef& parent,
-                          const TsSkinManager* manager, HDC dc, int offsetX, int offsetY, const RECT& rect, int state);
 
 void FillRectSolid(HDC dc, const RECT& rect, TColor color);
 // The top band (full width), the left band below it, the bottom band right of

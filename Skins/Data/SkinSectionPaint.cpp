@@ -263,8 +263,7 @@ void PaintSectionItemWithMask(int sectionIndex, TPaintPoint offset, int textureI
 }
 
 int PaintSectionByName(Bitmap32& bitmap, const std::string& sectionName, const std::string& fallbackName,
-                       const Bitmap32* background, TColor fillColor, const PixelRect& source,
-                       const TsSkinManager* manager, int state) {
+                       TColor fillColor, const TsSkinManager* manager, int state) {
   const TsSkinManager* m = ManagerOr(manager);
   if (m == nullptr) return -1;
   int index = m->FindSectionIndex(sectionName);
@@ -272,10 +271,6 @@ int PaintSectionByName(Bitmap32& bitmap, const std::string& sectionName, const s
   if (index < 0) return -1;
   TParentCacheRef parent;
   parent.FillColor = fillColor;
-  if (background != nullptr) {
-    BlitRect(bitmap, 0, 0, *background, RectOfSize(source.Left, source.Top, bitmap.Width(), bitmap.Height()));
-    parent = MakeCacheInfo(&bitmap, 0, 0);
-  }
   PaintSectionItem(index, m->SectionTable()[size_t(index)].SectionName, parent, -1, -1, m, bitmap, {},
                    bitmap.Bounds(), state);
   return index;
@@ -291,8 +286,12 @@ void PaintImageMask(Bitmap32& bitmap, PixelRect& rect, const Bitmap32* picture, 
   const PixelRect src = picture != nullptr ? picture->Bounds() : FirstImage(mask);
   const int w = src.Width(), h = src.Height();
   if (w <= 0 || h <= 0) return;  // nothing to repeat: the caller fills the whole rectangle
-  if (picture != nullptr) drawMode = 0;
   PixelRect& r = rect;
+  if (picture != nullptr) {
+    TileGraphic(bitmap, r, *picture);
+    r = {};
+    return;
+  }
   if (drawMode == 0 || drawMode == 1 || drawMode == 10) {
     PixelRect area = r;
     if (drawMode == 10) area.Bottom = r.Top + r.Height() / h * h;  // whole rows only

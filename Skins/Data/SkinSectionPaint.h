@@ -60,12 +60,10 @@ void PaintSectionItemWithMask(int sectionIndex, TPaintPoint offset, int textureI
                               const TParentCacheRef& parent, const std::string& sectionName, int borderMaskIndex);
 
 // The section by name, else by the fallback name, over the whole bitmap with
-// fillColor behind it (or, with background, that picture behind it: its
-// pixels from source's top-left). The section's index; -1 and nothing
-// painted when neither exists.
+// fillColor behind it. The section's index; -1 and nothing painted when
+// neither exists.
 int PaintSectionByName(Bitmap32& bitmap, const std::string& sectionName, const std::string& fallbackName,
-                       const Bitmap32* background, TColor fillColor, const PixelRect& source,
-                       const TsSkinManager* manager, int state);
+                       TColor fillColor, const TsSkinManager* manager, int state);
 
 // How PaintImageMask fills a rectangle from a texture (see the table in the
 // implementation); the rectangle it leaves is returned in rect.

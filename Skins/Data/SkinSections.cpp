@@ -210,13 +210,20 @@ TsGeneralData ReadCommonSection(const TSkinIni& ini, const std::vector<TCommonSe
 
 TsGradArray ParseGradientData(const std::string& text) {
   TsGradArray stops(static_cast<size_t>(WordCount(text, ";") / 5));
+  // The first four words of a stop must be integers; the fifth is not read.
+  const auto number = [&](int n) {
+    const std::string word = ExtractWord(n, text, ";");
+    int value = 0;
+    if (!ParseSkinInteger(word, value)) throw ESkinError("'" + word + "' is not a valid integer value");
+    return value;
+  };
   for (size_t i = 0; i < stops.size(); ++i) {
     const int word = static_cast<int>(i) * 5;
     // Negative colours become black, band sizes stay within 0..100 per cent.
-    stops[i].Color1 = std::max(WordToInt(word + 1, text, ";"), 0);
-    stops[i].Color2 = std::max(WordToInt(word + 2, text, ";"), 0);
-    stops[i].Percent = std::clamp(WordToInt(word + 3, text, ";"), 0, 100);
-    stops[i].Mode = WordToInt(word + 4, text, ";");
+    stops[i].Color1 = std::max(number(word + 1), 0);
+    stops[i].Color2 = std::max(number(word + 2), 0);
+    stops[i].Percent = std::clamp(number(word + 3), 0, 100);
+    stops[i].Mode = number(word + 4);
   }
   return stops;
 }
@@ -282,7 +289,11 @@ void ReadSkinSections(const TSkinIni& ini, const std::vector<std::string>& commo
 
   sections.clear();
   for (const auto& name : ini.SectionNames()) sections.push_back(ReadSection(ini, name));
+  MergeCommonSections(ini, commonSections, sections);
+}
 
+void MergeCommonSections(const TSkinIni& ini, const std::vector<std::string>& commonSections,
+                         std::vector<TsGeneralData>& sections) {
   if (commonSections.empty()) return;
   const auto common = SplitIniSections(commonSections);
   for (const auto& section : common)

@@ -34,6 +34,8 @@ struct TsGradPie {
 };
 using TsGradArray = std::vector<TsGradPie>;
 // "c1;c2;percent;mode;x;..." - five words a stop, a trailing part dropped.
+// Throws ESkinError when one of a stop's first four words is no integer,
+// which ends the skin's load.
 TsGradArray ParseGradientData(const std::string& text);
 
 // The global values of the loaded skin (GLOBALINFO).
@@ -125,6 +127,10 @@ int ReadInheritedInteger(const TSkinIni& ini, const std::string& section, const 
 // ESkinError when a value that must be an integer is not.
 void ReadSkinSections(const TSkinIni& ini, const std::vector<std::string>& commonSections, TsSkinData& skinData,
                       std::vector<TsGeneralData>& sections);
+// Adds the sections of the common-sections text that sections lacks; their
+// state counts come from the description ini (4 where it has none).
+void MergeCommonSections(const TSkinIni& ini, const std::vector<std::string>& commonSections,
+                         std::vector<TsGeneralData>& sections);
 
 // Passes every colour of the sections through recolor: the normal and hot
 // colours, glow colours, the font colours that are not -1 and the colours of

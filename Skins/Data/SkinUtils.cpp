@@ -1,5 +1,6 @@
 #include "SkinUtils.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -10,17 +11,6 @@
 namespace lv {
 
 namespace {
-
-constexpr std::array<const char*, static_cast<size_t>(TSkinCaptionId::Count_)> kCaptions = {
-    "OK", "Cancel", "&Help", "Restore", "Move", "Size", "Minimize", "Maximize", "Close", "File open",
-    "Available skins", "(internal)", "Error setting %s.Count",
-    "Listbox (%s) style must be virtual in order to set Count", "Add to custom colors set", "Define colors",
-    "Main palette :", "Additional colors :", "Color", "Red :", "Green :", "Blue :", "Decimal - ", "Hex - ",
-    "TsFrameAdapter adapter must be placed on the handled frame", "Hint Designer Form", "Preserved settings :",
-    "Style :", "Bevel width", "Blur", "Arrow length", "Horiz. margin", "Vert. margin", "Corners radius",
-    "Max width", "Pause hide (ms)", "Percent", "Offset", "Transparency", "No picture available", "Font",
-    "Texture", "Load from file", "Save to file as...", "Color", "Top border", "Bottom border", "Shadow",
-    "Background", "Gradient", "Preview of the future hint window", "Root :", "Select directory", "Create"};
 
 std::filesystem::path PathOf(const std::string& name) {
   std::string text = name;
@@ -42,11 +32,6 @@ int HexDigit(char c) {
 
 TColor SkinColorToRGB(TColor color) {
   return color < 0 ? ResolveColor(color) : color;
-}
-
-std::string_view SkinCaption(TSkinCaptionId id) {
-  const auto index = static_cast<size_t>(id);
-  return index < kCaptions.size() ? kCaptions[index] : "";
 }
 
 int ClampByte(int value) { return value < 0 ? 0 : (value > 255 ? 255 : value); }
@@ -248,6 +233,11 @@ bool ParseSkinInteger(std::string_view text, int& value) {
                                                    : static_cast<uint32_t>(magnitude));
   value = static_cast<int32_t>(bits);
   return true;
+}
+
+bool IsNeverSkinnedClass(const std::string& className) {
+  static constexpr std::array<std::string_view, 2> kNeverSkinned = {"TApplication", "TfcPopup"};
+  return std::binary_search(kNeverSkinned.begin(), kNeverSkinned.end(), std::string_view(className));
 }
 
 }  // namespace lv

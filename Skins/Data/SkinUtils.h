@@ -77,16 +77,8 @@ std::vector<TFolderEntry> ListFolder(const std::string& path);
 // colours do). False for anything else, surrounding blanks allowed.
 bool ParseSkinInteger(std::string_view text, int& value);
 
-// The engine's captions (system menu, message buttons, skin menus and the
-// engine's own dialogs), in their fixed order.
-enum class TSkinCaptionId {
-  OK, Cancel, Help, Restore, Move, Size, Minimize, Maximize, Close, FileOpen, AvailableSkins, Internal,
-  ErrorSettingCount, ListboxMustBeVirtual, AddToCustomColors, DefineColors, MainPalette, AdditionalColors,
-  Color, Red, Green, Blue, Decimal, Hex, FrameAdapterPlacement, HintDesignerForm, PreservedSettings, Style,
-  BevelWidth, Blur, ArrowLength, HorizMargin, VertMargin, CornersRadius, MaxWidth, PauseHide, Percent, Offset,
-  Transparency, NoPicture, Font, Texture, LoadFromFile, SaveToFileAs, Color2, TopBorder, BottomBorder, Shadow,
-  Background, Gradient, HintPreview, Root, SelectDirectory, Create, Count_
-};
-std::string_view SkinCaption(TSkinCaptionId id);
+// The class names (sorted) whose windows are never given a skin provider;
+// the one list of them, read by the creation hook and the skin state.
+bool IsNeverSkinnedClass(const std::string& className);
 
 }  // namespace lv

@@ -1,8 +1,10 @@
 #include "SkinWindows.h"
 
 #include "Dialogs.h"
+#include "FileCtrls.h"
 #include "Forms.h"
 #include "LiveSkin.h"
+#include "SkinAppHook.h"
 #include "SharedLibrary.h"
 #include "SkinCommonData.h"
 #include "SkinForms.h"
@@ -48,6 +50,11 @@ void TWindowSkinNotices::Broadcast(TSkinCommand command, TsSkinManager& manager)
 
 void TWindowSkinNotices::SendToWindow(void* window, TSkinCommand command, TsSkinManager& manager) {
   SendSkinCommand(static_cast<HWND>(window), command, reinterpret_cast<LPARAM>(&manager));
+}
+
+void TWindowSkinNotices::SkinChangeDone(TsSkinManager& manager) {
+  if (Application != nullptr && Application->Handle() != nullptr)
+    SendMessageW(Application->Handle(), kSkinChangeDone, 0, reinterpret_cast<LPARAM>(&manager));
 }
 
 std::function<void(const std::string&)>& SkinErrorBox() {
@@ -154,6 +161,8 @@ void PrepareProgramSkinManager(TsSkinManager& manager) {
     TCustomForm* form = Application != nullptr ? Application->MainForm() : nullptr;
     return form != nullptr && form->HandleAllocated() && IsIconic(form->Handle()) != 0;
   };
+  // The default manager chooses the framework's file dialogs.
+  CommonDialogsModeSwitch() = SetUseLatestCommonDialogs;
   manager.SetProgramFolder(ProgramFolder());
   // Popups show the skin's strip behind their glyph column.
   if (manager.MenuSupport().IcoLineSkin.empty()) manager.MenuSupport().IcoLineSkin = "ICOLINE";

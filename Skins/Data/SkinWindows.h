@@ -26,6 +26,9 @@ public:
   // Notes on the loaded skin go to the debugger's output.
   void LogSkinNote(const std::string& text) override;
   void SendToWindow(void* window, TSkinCommand command, TsSkinManager& manager) override;
+  // Tells the application window (kSkinChangeDone), where the default
+  // manager's hook has every form repaint its graphic controls.
+  void SkinChangeDone(TsSkinManager& manager) override;
   std::function<void(const std::string&)> OnError;
   std::function<void(const std::string&)> OnNotice;
 };

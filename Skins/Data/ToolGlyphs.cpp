@@ -1,8 +1,6 @@
 #include "ToolGlyphs.h"
 
 #include <algorithm>
-#include <array>
-#include <string_view>
 
 #include "BitmapUtils.h"
 
@@ -186,11 +184,6 @@ void BlendGlyphByAlpha(Bitmap32& target, const Bitmap32& glyph, int x, int y, st
         out |= ((((p >> shift) & 0xFFu) * a + ((d >> shift) & 0xFFu) * (255 - a) + 127) / 255) << shift;
       target.SetPixel(x + column, y + row, out);
     }
-}
-
-bool IsNeverSkinnedClass(const std::string& className) {
-  static constexpr std::array<std::string_view, 2> kNeverSkinned = {"TApplication", "TfcPopup"};
-  return std::binary_search(kNeverSkinned.begin(), kNeverSkinned.end(), std::string_view(className));
 }
 
 }  // namespace lv

@@ -91,9 +91,4 @@ inline constexpr std::uint32_t kNoSkippedColour = 0xFFFFFFFFu;
 void BlendGlyphByAlpha(Bitmap32& target, const Bitmap32& glyph, int x, int y,
                        std::uint32_t skipRgb = kNoSkippedColour);
 
-// --- Windows never skinned ---------------------------------------------------
-
-// The class names (sorted) whose windows are never given a skin provider.
-bool IsNeverSkinnedClass(const std::string& className);
-
 }  // namespace lv

@@ -22,6 +22,10 @@
 #include "ShellDoubles.h"
 #include "TestMedia.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace lv {
 namespace {
 
@@ -596,6 +600,26 @@ TEST_F(TaskModel, TheLogKeepsItsLast51Lines) {
   EXPECT_EQ(task.Log().back(), "line 59");
 }
 
+#ifdef _WIN32
+// A setting of the user's locale for the length of a test.
+class TaskRowLocaleSetting {
+public:
+  TaskRowLocaleSetting(LCTYPE type, const wchar_t* value) : type_(type) {
+    wchar_t old[128] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, type, old, 128);
+    old_ = old;
+    SetLocaleInfoW(LOCALE_USER_DEFAULT, type, value);
+  }
+  ~TaskRowLocaleSetting() { SetLocaleInfoW(LOCALE_USER_DEFAULT, type_, old_.c_str()); }
+  TaskRowLocaleSetting(const TaskRowLocaleSetting&) = delete;
+  TaskRowLocaleSetting& operator=(const TaskRowLocaleSetting&) = delete;
+
+private:
+  LCTYPE type_;
+  std::wstring old_;
+};
+#endif
+
 TEST_F(TaskModel, RowTextsOfRunningAndFinishedTasks) {
   auto settings = std::make_unique<TConversionSettings>();
   settings->SetSourceFile("C:\\视频\\a b.avi");
@@ -613,7 +637,16 @@ TEST_F(TaskModel, RowTextsOfRunningAndFinishedTasks) {
   task.SetDate(EncodeDateTime({2024, 9, 30, 14, 5, 6, 0}));
   EXPECT_EQ(task.GetCaption(3), "0KB");  // the target is gone
   EXPECT_EQ(task.GetCaption(5), "1:2:5");
-  EXPECT_EQ(task.GetCaption(6), DateTimeToText(task.Date()));
+#ifdef _WIN32
+  // The date in the user's short date and time forms.
+  const TaskRowLocaleSetting date(LOCALE_SSHORTDATE, L"dd.MM.yyyy");
+  const TaskRowLocaleSetting time(LOCALE_STIMEFORMAT, L"tt h:mm:ss");
+  const TaskRowLocaleSetting afternoon(LOCALE_S2359, L"\u4E0B\u5348");
+  EXPECT_EQ(task.GetCaption(6), "30.09.2024 \u4E0B\u5348 2:05:06");
+#else
+  // No locale settings here: the fixed forms.
+  EXPECT_EQ(task.GetCaption(6), "2024-09-30 14:05:06");
+#endif
   EXPECT_EQ(task.GetCaption(7), "");
 
   task.Settings().SetSourceType(stDvd);

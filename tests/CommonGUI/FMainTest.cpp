@@ -1,9 +1,9 @@
 // The main window driven through its actions, its panes and its messages,
 // with a task database of the test's own, the wizard replaced by a stand-in
-// that returns prepared settings (the tests of the category picker operate
-// the real wizard), and doubles of the shell's services (the close question
-// is answered by the double, alerts and shutdowns recorded). The program's
-// own dialogs are operated through their windows.
+// that returns prepared settings (one test operates the real wizard), and
+// doubles of the shell's services (the close question is answered by the
+// double, alerts and shutdowns recorded). The program's own dialogs are
+// operated through their windows.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -313,6 +313,27 @@ TEST_F(MainForm, ReadingACategorysTasksShowsTheWaitCursor) {
   EXPECT_EQ(waiting, reads);
   EXPECT_EQ(Screen->Cursor(), crDefault);
   EXPECT_NE(GetCursor(), wait);
+}
+
+// A header column of the task list dragged onto another column takes that
+// place.
+TEST_F(MainForm, TheTaskListsHeaderColumnsAreDraggedToAnotherPlace) {
+  TVirtualStringTree& list = *List().vstTaskList;
+  TVirtualTreeColumns& columns = list.Header().Columns();
+  ASSERT_EQ(columns.Count(), 10);
+  const int y = -list.Header().Height() / 2;
+  auto mouse = [&list, y](UINT msg, WPARAM keys, int x) {
+    SendMessageW(list.Handle(), msg, keys, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+  };
+  // "文件" (0 to 150) onto "目标" (250 to 400).
+  mouse(WM_LBUTTONDOWN, MK_LBUTTON, 50);
+  mouse(WM_MOUSEMOVE, MK_LBUTTON, 150);
+  mouse(WM_MOUSEMOVE, MK_LBUTTON, 300);
+  mouse(WM_LBUTTONUP, 0, 300);
+  EXPECT_EQ(columns[0]->Text(), "文件");
+  EXPECT_EQ(columns[0]->Position(), 2);
+  EXPECT_EQ(columns.ColumnAtPosition(0)->Text(), "大小");
+  EXPECT_EQ(columns.ColumnAtPosition(1)->Text(), "目标");
 }
 
 TEST_F(MainForm, OpensWithTheRunningRootSelectedAndTheStoredCategories) {
@@ -775,8 +796,8 @@ TEST_F(MainForm, StoredTasksThatCannotBeReadAreErrorRowsThatCanBeDeleted) {
   EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }
 
-// The category picker of the wizard, operated as a user does: its button
-// drops the category tree down, a click on a category picks it.
+// The category picker, operated as a user does: its button drops the
+// category tree down, a click on a category picks it.
 struct PickerUser {
   TVirtualTreeEdit& picker;
 
@@ -816,20 +837,92 @@ struct PickerUser {
   }
 };
 
-TEST_F(MainForm, TheRealWizardStartsAConversionThatEndsInTheCategoryPickedInIt) {
-  AVConfiguration().SetOutputFolder(folder_);
+// A form of its own holding a category picker that starts on no category
+// and the given folder.
+struct PickerForm {
+  std::unique_ptr<TForm> form{new TForm(nullptr)};
+  TVirtualTreeEdit* picker = new TVirtualTreeEdit(form.get());
+  int changes = 0;
+
+  explicit PickerForm(const std::string& folder) {
+    form->SetClientSize(300, 200);
+    picker->SetParent(form.get());
+    picker->SetBounds(10, 10, 200, 23);
+    picker->SetCategoryPath(folder);
+    picker->OnChange = [this](TObject*) { ++changes; };
+    form->Show();
+    test::Pump();
+  }
+};
+
+TEST_F(MainForm, TheCategoryPickerPicksACategoryAndOffersItAgain) {
   const std::string films = folder_ + "\\影片", shorts = folder_ + "\\短片";
-  std::filesystem::create_directories(Utf8Path(films));
-  std::filesystem::create_directories(Utf8Path(shorts));
   const int filmsId = TPersistentManager::NewCategory("影片", films, 1);
   const int shortsId = TPersistentManager::NewCategory("短片", shorts, filmsId);
+  PickerForm f(folder_ + "\\输出");
+  PickerUser user{*f.picker};
+  // Nothing picked yet: the tree, without the running-tasks root, opens on
+  // the root category.
+  user.DropDown();
+  EXPECT_TRUE(user.Dropped());
+  EXPECT_EQ(user.Rows(), (std::vector<std::string>{"已转换", "影片", "短片"}));
+  EXPECT_EQ(user.Selected(), "已转换");
+  user.Click("短片");
+  EXPECT_FALSE(user.Dropped());
+  EXPECT_EQ(f.picker->Text(), "短片");
+  EXPECT_EQ(f.picker->CategoryId(), shortsId);
+  EXPECT_EQ(f.picker->CategoryPath(), shorts);
+  EXPECT_EQ(f.changes, 1);
+  // Opened again, it shows the picked category; Escape keeps it.
+  user.DropDown();
+  EXPECT_EQ(user.Selected(), "短片");
+  EXPECT_TRUE(WritePng(CaptureScreenOver(f.form->Handle()), "CategoryPicker.png"));
+  user.Key(VK_ESCAPE);
+  EXPECT_FALSE(user.Dropped());
+  EXPECT_EQ(f.picker->CategoryId(), shortsId);
+  EXPECT_EQ(f.changes, 1);
+  // A click on the category already selected, or Enter, picks it too.
+  for (const bool withEnter : {false, true}) {
+    SCOPED_TRACE(withEnter);
+    user.DropDown();
+    if (withEnter)
+      user.Key(VK_RETURN);
+    else
+      user.Click("短片");
+    EXPECT_FALSE(user.Dropped());
+    EXPECT_EQ(f.picker->CategoryId(), shortsId);
+  }
+  EXPECT_EQ(f.changes, 3);
+  EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+// A database whose root category is gone lists its categories once, however
+// often the picker drops down.
+TEST_F(MainForm, ThePickerOfADatabaseWithoutTheRootCategoryListsEachCategoryOnce) {
+  TPersistentManager::NewCategory("影片", folder_ + "\\影片", -1);
+  module_->Database().dbConfig.ExecuteSQL("delete from categories where ID=1");
+  PickerForm f(folder_);
+  PickerUser user{*f.picker};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    user.DropDown();
+    EXPECT_EQ(user.Rows(), std::vector<std::string>{"影片"});
+    user.Key(VK_ESCAPE);
+  }
+  EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+// The wizard offers no category: its task carries category 0, its target
+// goes into the output folder, and it ends under the root category.
+TEST_F(MainForm, TheRealWizardStartsAConversionThatEndsUnderTheRootCategory) {
+  const std::string output = folder_ + "\\输出";
+  AVConfiguration().SetOutputFolder(output);
+  TPersistentManager::NewCategory("影片", folder_ + "\\影片", 1);
   form_->ExecuteNewConversionWizard = [this](const std::string& fileName) {
     return lv::ExecuteNewConversionWizard(form_, fileName, module_->ProfileList(), AVConfiguration());
   };
   bool chosen = false;
-  std::string profile, pickedText, pickedTarget;
-  std::vector<std::string> rows;
-  std::string firstSelected, againSelected;
+  std::string profile;
   test::TWindowOperator operate(L"TFormNewConversion", [&](HWND window) {
     auto* wizard = dynamic_cast<TFormNewConversion*>(TWinControl::FindControl(window));
     if (wizard == nullptr) return;
@@ -837,101 +930,50 @@ TEST_F(MainForm, TheRealWizardStartsAConversionThatEndsInTheCategoryPickedInIt) 
     test::Choose(wizard->CategoryBox(), wizard->CategoryBox()->Items().IndexOf("MP4"));
     test::Choose(wizard->ProfileBox(), 1);
     if (wizard->CurrentProfile() != nullptr) profile = wizard->CurrentProfile()->Description();
-    // Nothing picked yet: the tree opens on the root category.
-    PickerUser user{*wizard->CategoryEdit()};
-    user.DropDown();
-    EXPECT_TRUE(user.Dropped());
-    rows = user.Rows();
-    firstSelected = user.Selected();
-    user.Click("短片");
-    EXPECT_FALSE(user.Dropped());
-    pickedText = wizard->CategoryEdit()->Text();
-    pickedTarget = wizard->TargetFile();
-    // Opened again, it shows the picked category; Escape keeps it.
-    user.DropDown();
-    againSelected = user.Selected();
-    EXPECT_TRUE(WritePng(CaptureScreenOver(window), "CategoryPicker.png"));
-    user.Key(VK_ESCAPE);
-    EXPECT_FALSE(user.Dropped());
-    EXPECT_EQ(wizard->CategoryEdit()->CategoryId(), shortsId);
     test::Pump(TFormNewConversion::kUpdateInterval + 100);
     PostMessageW(wizard->Wizard()->ButtonFinish()->Handle(), BM_CLICK, 0, 0);
   });
   form_->actNewConversion->Execute();
   ASSERT_TRUE(chosen);
-  // The picker's tree: the categories without the running-tasks root.
-  EXPECT_EQ(rows, (std::vector<std::string>{"已转换", "影片", "短片"}));
-  EXPECT_EQ(firstSelected, "已转换");
-  EXPECT_EQ(againSelected, "短片");
-  EXPECT_EQ(pickedText, "短片");
-  const std::string target = shorts + "\\clip.mp4";
-  EXPECT_EQ(pickedTarget, target);
+  const std::string target = output + "\\clip.mp4";
   ASSERT_EQ(Root().Tasks().size(), 1u);
   EXPECT_EQ(Root().Tasks()[0]->Settings().TargetFile(), target);
   EXPECT_EQ(Root().Tasks()[0]->Settings().Profile(), profile);
-  EXPECT_EQ(Root().Tasks()[0]->Settings().CategoryId(), shortsId);
-  ASSERT_TRUE(PumpUntil([this] { return Root().Tasks().empty(); }));
-  const std::vector<TStoredTask> finished = TPersistentManager::LoadConvertedTask(shortsId);
-  ASSERT_EQ(finished.size(), 1u);
-  EXPECT_EQ(finished[0].settings->TargetFile(), target);
-  EXPECT_TRUE(TPersistentManager::LoadConvertedTask(1).empty());
-  EXPECT_GT(test::ReadFileBytes(target).size(), 1000u);
-  EXPECT_TRUE(g_errors.empty()) << g_errors.front();
-}
-
-TEST_F(MainForm, ThePickerOffersTheRootAloneAndATaskOfACategoryDeletedMeanwhileEndsUnderTheRoot) {
-  AVConfiguration().SetOutputFolder(folder_ + "\\输出");
-  form_->ExecuteNewConversionWizard = [this](const std::string& fileName) {
-    return lv::ExecuteNewConversionWizard(form_, fileName, module_->ProfileList(), AVConfiguration());
-  };
-  // With the root category alone, a click on it (already selected) or Enter
-  // picks it, and the target goes into its folder.
-  for (const bool withEnter : {false, true}) {
-    std::unique_ptr<TFormNewConversion> wizard(
-        new TFormNewConversion(nullptr, module_->ProfileList(), AVConfiguration()));
-    wizard->Show();
-    wizard->SetSourceFile(MediaPath("tone.wav"));
-    EXPECT_EQ(wizard->TargetFile(), folder_ + "\\输出\\tone" + wizard->CurrentProfile()->Extension());
-    PickerUser user{*wizard->CategoryEdit()};
-    user.DropDown();
-    EXPECT_EQ(user.Rows(), std::vector<std::string>{"已转换"});
-    EXPECT_EQ(user.Selected(), "已转换");
-    if (withEnter)
-      user.Key(VK_RETURN);
-    else
-      user.Click("已转换");
-    EXPECT_FALSE(user.Dropped()) << withEnter;
-    EXPECT_EQ(wizard->CategoryEdit()->Text(), "已转换");
-    EXPECT_EQ(wizard->CategoryEdit()->CategoryId(), 1);
-    EXPECT_EQ(wizard->TargetFile(), folder_ + "\\tone" + wizard->CurrentProfile()->Extension());
-  }
-
-  // A category picked and then deleted (by another copy of the program)
-  // before the task ends: the task ends under the root, nothing is lost.
-  const std::string gone = folder_ + "\\将删除";
-  std::filesystem::create_directories(Utf8Path(gone));
-  const int goneId = TPersistentManager::NewCategory("将删除", gone, 1);
-  test::TWindowOperator operate(L"TFormNewConversion", [&](HWND window) {
-    auto* wizard = dynamic_cast<TFormNewConversion*>(TWinControl::FindControl(window));
-    if (wizard == nullptr) return;
-    wizard->SetSourceFile(MediaPath("tone.wav"));
-    PickerUser user{*wizard->CategoryEdit()};
-    user.DropDown();
-    user.Click("将删除");
-    TPersistentManager::DeleteCategory(goneId);
-    test::Pump(TFormNewConversion::kUpdateInterval + 100);
-    PostMessageW(wizard->Wizard()->ButtonFinish()->Handle(), BM_CLICK, 0, 0);
-  });
-  form_->actNewConversion->Execute();
-  ASSERT_EQ(Root().Tasks().size(), 1u);
-  const std::string target = Root().Tasks()[0]->Settings().TargetFile();
-  EXPECT_EQ(target.rfind(gone + "\\tone", 0), 0u) << target;
+  EXPECT_EQ(Root().Tasks()[0]->Settings().CategoryId(), 0);
   ASSERT_TRUE(PumpUntil([this] { return Root().Tasks().empty(); }));
   const std::vector<TStoredTask> finished = TPersistentManager::LoadConvertedTask(1);
   ASSERT_EQ(finished.size(), 1u);
   EXPECT_EQ(finished[0].settings->TargetFile(), target);
   EXPECT_GT(test::ReadFileBytes(target).size(), 1000u);
   EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+// The data module's actions as their list holds them: the task commands
+// under "Task", the category commands under "Category".
+TEST_F(MainForm, TheDataModulesActionsAreListedUnderTheirCategories) {
+  const struct {
+    TAction* action;
+    const char* category;
+    const char* caption;
+  } actions[] = {
+      {windows_->actDelTask, "Task", "Delete Task(s)"},
+      {windows_->actOpenSource, "Task", "Open Source File"},
+      {windows_->actOpenConverted, "Task", "Open Converted File"},
+      {windows_->actRename, "Task", "Rename"},
+      {windows_->actExploreFile, "Task", "Explore The File"},
+      {windows_->actOpenFolder, "Category", "Open Folder"},
+      {windows_->actNewCategory, "Category", "New Category"},
+      {windows_->actDelCategory, "Category", "Delete"},
+      {windows_->actCategoryProp, "Category", "Properties"},
+  };
+  ASSERT_EQ(windows_->actlstExplorer->ActionCount(), static_cast<int>(std::size(actions)));
+  for (int i = 0; i < windows_->actlstExplorer->ActionCount(); ++i) {
+    TAction& listed = *windows_->actlstExplorer->Actions(i);
+    SCOPED_TRACE(listed.Name());
+    EXPECT_EQ(&listed, actions[i].action);
+    EXPECT_EQ(listed.Category(), actions[i].category);
+    EXPECT_EQ(listed.Caption(), actions[i].caption);
+  }
 }
 
 TEST_F(MainForm, CategoryCommandsWithTheirDialogAndQuestion) {

@@ -24,6 +24,7 @@
 
 #include "AVInput.h"
 #include "MainThread.h"
+#include "MediaReadBack.h"
 #include "QuietMainThread.h"
 #include "TestMedia.h"
 #include "ThreadName.h"
@@ -700,6 +701,92 @@ TEST_F(AVConverterTest, UsedTimeLeavesOutThePause) {
   EXPECT_GE(converter->LastTime() - converter->StartTime(), 2500000);  // the clock itself ran on
 }
 
+// The report clock moves only with the reports of the main loop: the final
+// report leaves it, and the used time with it, where the loop's last report
+// put it.
+TEST_F(AVConverterTest, TheFinalReportLeavesTheClockOfTheLastReport) {
+  Setup("clip.mp4", TempPath("final-report.avi"));
+  converter->SetProgressInterval(0);
+  std::vector<std::pair<int64_t, int64_t>> seen;  // last time, used time
+  events.onProgress = [&seen](TAVConverter& sender) { seen.emplace_back(sender.LastTime(), sender.GetUsedTime()); };
+  ASSERT_TRUE(ConvertAndWait(*converter));
+  ASSERT_EQ(events.complete, 1) << events.failure;
+  ASSERT_GE(seen.size(), 2u);
+  const auto& loopEnd = seen[seen.size() - 2];  // the final report comes after it
+  EXPECT_NE(loopEnd.first, 0);
+  EXPECT_EQ(converter->LastTime(), loopEnd.first);
+  EXPECT_EQ(converter->GetUsedTime(), loopEnd.second);
+}
+
+// A packet that could not be decoded gives no report: with nothing but
+// undecodable sound to convert, the report clock never starts.
+TEST_F(AVConverterTest, APacketThatFailsToDecodeGivesNoReport) {
+  Setup("bad-audio.ts", TempPath("bad-audio-only.mp4"));
+  Options().VideoOptions().SetVideoDisable(true);
+  converter->SetProgressInterval(0);
+  std::vector<int64_t> clocks;
+  events.onProgress = [&clocks](TAVConverter& sender) { clocks.push_back(sender.LastTime()); };
+  ASSERT_TRUE(ConvertAndWait(*converter));
+  EXPECT_EQ(events.failed, 1);
+  EXPECT_GT(clocks.size(), 10u);
+  EXPECT_EQ(std::count(clocks.begin(), clocks.end(), int64_t{0}), static_cast<std::ptrdiff_t>(clocks.size()));
+}
+
+// The program's main thread runs a worker's call as soon as it comes, even
+// while window messages wait (its idle wait wakes for the call alone). This
+// one does the same: messages posted to it are handled only by
+// ProcessMessages, while the test waits on the calls alone.
+class PostingMainThread : public lv::CallQueueMainThread {
+public:
+  PostingMainThread() { SetQuiet(true); }
+  void Post(std::function<void()> message) { posted_.push_back(std::move(message)); }
+  void ProcessMessages() override {
+    std::vector<std::function<void()>> messages;
+    messages.swap(posted_);
+    for (const auto& message : messages) message();
+    CallQueueMainThread::ProcessMessages();
+  }
+  bool RunCallsUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      CallQueueMainThread::ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+
+private:
+  std::vector<std::function<void()>> posted_;  // main thread only
+};
+
+// What the last reports left waiting is handled before OnComplete, so that
+// the owner hears of the end after all that the reports caused.
+TEST(AVConverterCompletion, WhatTheReportsLeftWaitingComesBeforeOnComplete) {
+  Queue();
+  PostingMainThread mainThread;
+  struct Restore {
+    ~Restore() { lv::SetMainThread(&Queue()); }
+  } restore;
+  lv::SetMainThread(&mainThread);
+  TAVConverter one;
+  one.InputFiles().Add(MediaPath("tone.wav"));
+  one.OutputFiles().Add(TempPath("posted.wav"));
+  int posted = 0, handled = 0, completes = 0, waitingAtComplete = -1;
+  one.OnProgress = [&](TAVConverter&) {
+    ++posted;
+    mainThread.Post([&handled] { ++handled; });
+  };
+  one.OnComplete = [&](TAVConverter&) {
+    ++completes;
+    waitingAtComplete = posted - handled;
+  };
+  one.Convert();
+  ASSERT_TRUE(mainThread.RunCallsUntil([&one] { return !one.Running(); }));
+  ASSERT_EQ(completes, 1);
+  EXPECT_GT(posted, 0);
+  EXPECT_EQ(waitingAtComplete, 0);
+}
+
 TEST_F(AVConverterTest, StopLeavesAShorterCompleteFile) {
   const std::string output = TempPath("stopped.mp4");
   Setup("clip.avi", output);
@@ -1058,6 +1145,74 @@ TEST_F(AVConverterTest, H264AndDiscOutputsArePicturesTheirPlayersTake) {
   }
 }
 
+// A stream's parameters as its container gives them, without decoding.
+AVCodecParameters HeaderOf(const std::string& name, AVMediaType type) {
+  AVCodecParameters header{};
+  AVFormatContext* context = nullptr;
+  if (lv::OpenAVInput(&context, name, nullptr, nullptr) < 0) return header;
+  for (unsigned i = 0; i < context->nb_streams; ++i)
+    if (context->streams[i]->codecpar->codec_type == type) {
+      header = *context->streams[i]->codecpar;
+      header.extradata = nullptr;
+      header.extradata_size = 0;
+      header.ch_layout = AVChannelLayout{};
+      break;
+    }
+  lv::CloseAVInput(&context);
+  return header;
+}
+
+// An encoder takes where the source's chroma samples sit and its bit depth:
+// Matroska records the siting of MPEG-4 pictures, and sound keeps its bits
+// in WavPack (whose encoder takes planar samples only, 8-bit ones first).
+TEST_F(AVConverterTest, EncodersKeepTheSourcesChromaSitingAndBitDepth) {
+  const std::string pictures = TempPath("siting.mkv");
+  OneConversion toMatroska(MediaPath("clip.avi"), pictures);
+  ASSERT_TRUE(toMatroska.Completes());
+  EXPECT_EQ(HeaderOf(pictures, AVMEDIA_TYPE_VIDEO).chroma_location, AVCHROMA_LOC_LEFT);
+
+  const std::string wide = TempPath("tone-32.wav");
+  OneConversion widen(MediaPath("tone.wav"), wide,
+                      [](TAVConvertOptions& o) { o.AudioOptions().SetEncoderAudioCodecName("pcm_s32le"); });
+  ASSERT_TRUE(widen.Completes());
+  for (const auto& [source, bits] : {std::pair{MediaPath("tone.wav"), 16}, std::pair{wide, 32}}) {
+    SCOPED_TRACE(source);
+    const std::string packed = TempPath("packed-" + std::to_string(bits) + ".wv");
+    OneConversion pack(source, packed);
+    ASSERT_TRUE(pack.Completes());
+    EXPECT_EQ(HeaderOf(packed, AVMEDIA_TYPE_AUDIO).bits_per_coded_sample, bits);
+  }
+}
+
+// A raw input is read with the size, pixel format and rate of the options:
+// ten red 64x48 RGB pictures at 10 a second last a second.
+TEST_F(AVConverterTest, ARawInputIsReadWithTheSizeFormatAndRateOfTheOptions) {
+  const std::string raw = TempPath("red.rgb");
+  {
+    std::ofstream out(Utf8Path(raw), std::ios::binary);
+    for (int i = 0; i < 64 * 48 * 10; ++i) out.write("\xff\0\0", 3);
+  }
+  const std::string output = TempPath("from-raw.avi");
+  OneConversion one(raw, output, [](TAVConvertOptions& o) {
+    o.SetInputFormat("rawvideo");
+    o.VideoOptions().SetFrameWidth(64);
+    o.VideoOptions().SetFrameHeight(48);
+    o.VideoOptions().SetFramePixFormat(AV_PIX_FMT_RGB24);
+    o.VideoOptions().FrameRate().SetNum(10);
+    o.VideoOptions().FrameRate().SetDen(1);
+    o.VideoOptions().SetEncoderVideoCodecName("mpeg4");
+  });
+  ASSERT_TRUE(one.Completes());
+  const MediaInfo info = ReadBack(output);
+  const StreamInfo* video = info.Find(AVMEDIA_TYPE_VIDEO);
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(video->width, 64);
+  EXPECT_EQ(video->height, 48);
+  EXPECT_EQ(video->packets, 10);
+  EXPECT_NEAR(info.duration, 1.0, 0.15);
+  EXPECT_EQ(lv::test::FirstPicture(output).Name(), "red");
+}
+
 // ---- failures -------------------------------------------------------------------------
 
 struct FailureCase {
@@ -1254,6 +1409,7 @@ namespace {
 struct Packet {
   double pts = 0;  // seconds
   std::string data;
+  bool key = false;
 };
 
 // The packets of an output's first stream of type, and that stream's codec.
@@ -1271,7 +1427,8 @@ std::vector<Packet> PacketsOf(const std::string& name, AVMediaType type, std::st
     while (lv::AV.av_read_frame(context, packet) >= 0) {
       if (packet->stream_index == index)
         packets.push_back({packet->pts == AV_NOPTS_VALUE ? -1 : static_cast<double>(packet->pts) * lv::RationalToDouble(stream->time_base),
-                           std::string(reinterpret_cast<const char*>(packet->data), static_cast<size_t>(packet->size))});
+                           std::string(reinterpret_cast<const char*>(packet->data), static_cast<size_t>(packet->size)),
+                           (packet->flags & AV_PKT_FLAG_KEY) != 0});
       lv::AV.av_packet_unref(packet);
     }
     lv::AV.av_packet_free(&packet);
@@ -1331,6 +1488,29 @@ TEST_F(AVConverterTest, AMotionEstimationThresholdTakesEffect) {
   }
   // Pictures whose blocks keep the zero vector where they moved cost more.
   EXPECT_GT(bytes[1], bytes[0] * 21 / 20) << bytes[0] << " " << bytes[1];
+}
+
+// With a motion-estimation threshold the encoder keeps the source's picture
+// types: its key pictures fall where the source's do (every tenth picture),
+// not where its own group size (12) puts them.
+TEST_F(AVConverterTest, AMotionEstimationThresholdKeepsTheSourcesPictureTypes) {
+  for (const int threshold : {0, 100000}) {
+    SCOPED_TRACE(threshold);
+    const std::string output = TempPath("picture-types-" + std::to_string(threshold) + ".avi");
+    OneConversion one(MediaPath("ten.mkv"), output, [threshold](TAVConvertOptions& o) {
+      o.VideoOptions().SetEncoderVideoCodecName("mpeg4");
+      o.VideoOptions().SetMeThreshold(threshold);
+      o.SetRecordingTime(2000000);
+    });
+    ASSERT_TRUE(one.Completes());
+    const std::vector<Packet> packets = PacketsOf(output, AVMEDIA_TYPE_VIDEO);
+    std::vector<int> keys;
+    for (size_t i = 0; i < packets.size(); ++i)
+      if (packets[i].key) keys.push_back(static_cast<int>(i));
+    const std::vector<int> expected =
+        threshold != 0 ? std::vector<int>{0, 10, 20, 30, 40} : std::vector<int>{0, 12, 24, 36, 48};
+    EXPECT_EQ(keys, expected);
+  }
 }
 
 TEST_F(AVConverterTest, BitstreamFiltersApplyAndABadNameIsShownOnce) {

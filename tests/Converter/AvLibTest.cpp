@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
 #endif
 
@@ -65,6 +68,31 @@ TEST(AvLib, ALibraryWithoutItsEntryPointsIsNamedAsMissing) {
   std::filesystem::create_symlink(info.dli_fname, folder / lv::AVLibraryFileName(0));
   lv::UnloadAVLibraries();
   ExpectFirstLibraryFailsFrom(folder.string());
+}
+#endif
+
+#ifdef _WIN32
+// A library that the system will not release (its handle was released
+// behind the engine's back) is an internal error naming the unit, raised
+// once everything else is released; a later load starts afresh.
+TEST(AvLib, ALibraryThatCannotBeReleasedIsAnInternalError) {
+  lv::LoadAVLibraries();
+  const char* last = lv::AVLibraryFileName(lv::AVLibraryCount() - 1);
+  HMODULE module = GetModuleHandleA(last);
+  ASSERT_NE(module, nullptr);
+  ASSERT_TRUE(FreeLibrary(module));
+  try {
+    lv::UnloadAVLibraries();
+    ADD_FAILURE() << "the refused release went unreported";
+  } catch (const std::logic_error& error) {
+    const std::string text = error.what();
+    EXPECT_EQ(text.rfind("Assertion failed (avlib): could not release ", 0), 0u) << text;
+    EXPECT_NE(text.find(last), std::string::npos) << text;
+  }
+  EXPECT_FALSE(lv::AVLibrariesLoaded());
+  EXPECT_EQ(lv::AV.avcodec_version, nullptr);
+  lv::LoadAVLibraries();
+  EXPECT_NE(lv::AV.avcodec_find_encoder_by_name("mpeg4"), nullptr);
 }
 #endif
 

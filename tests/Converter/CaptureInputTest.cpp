@@ -2,12 +2,14 @@
 // recording device, converted by the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "AVConverter.h"
@@ -214,6 +216,162 @@ TEST_F(CaptureInputTest, ASequenceOfBitmapsBecomesAVideoOfThePictures) {
   ASSERT_EQ(order.size(), size_t{kPictureCount}) << "frames: " << seen.size();
   for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], static_cast<int>(i));
   EXPECT_GE(seen.size(), size_t{2 * kPictureCount});
+}
+
+// A bitmap of some layout whose upper half is red and lower half blue: its
+// header, its bytes and its colour table.
+struct BitmapLayout {
+  const char* name;
+  lv::TCaptureBitmapInfo info;
+  std::vector<uint8_t> bytes;
+  std::vector<uint32_t> colours;  // blue, green, red from the lowest byte
+};
+
+// Rows of a bottom-up bitmap (or top-down, for a FOURCC): the upper half's
+// row is red, the lower half's blue.
+std::vector<uint8_t> Rows(const lv::TCaptureBitmapInfo& info, const std::vector<uint8_t>& red,
+                          const std::vector<uint8_t>& blue) {
+  std::vector<uint8_t> bytes;
+  for (int row = 0; row < info.height; ++row) {
+    const bool upper = info.compression > 3 ? row < info.height / 2 : row >= info.height / 2;
+    bytes.insert(bytes.end(), (upper ? red : blue).begin(), (upper ? red : blue).end());
+  }
+  return bytes;
+}
+
+std::vector<BitmapLayout> Layouts() {
+  std::vector<BitmapLayout> layouts;
+  const auto add = [&layouts](const char* name, lv::TCaptureBitmapInfo info, std::vector<uint8_t> red,
+                              std::vector<uint8_t> blue, std::vector<uint32_t> colours) {
+    info.imageSize = static_cast<int>(red.size()) * info.height;
+    layouts.push_back({name, info, Rows(info, red, blue), std::move(colours)});
+  };
+  // Palette rows: index 1 (red) and 0 (blue), padded to four bytes.
+  add("8-bit palette", {64, 48, 8, 0, 0, 0, 0, 0}, std::vector<uint8_t>(64, 1), std::vector<uint8_t>(64, 0),
+      {0x0000FF, 0xFF0000});
+  add("4-bit palette, 63 wide", {63, 48, 4, 0, 0, 0, 0, 0}, std::vector<uint8_t>(32, 0x11),
+      std::vector<uint8_t>(32, 0x00), {0x0000FF, 0xFF0000});
+  add("1-bit palette", {64, 48, 1, 0, 0, 0, 0, 0}, std::vector<uint8_t>(8, 0xFF), std::vector<uint8_t>(8, 0x00),
+      {0x0000FF, 0xFF0000});
+  std::vector<uint8_t> red565, blue565, red0, blue0;
+  for (int x = 0; x < 64; ++x) {
+    red565.insert(red565.end(), {0x00, 0xF8});
+    blue565.insert(blue565.end(), {0x1F, 0x00});
+    red0.insert(red0.end(), {0xFF, 0x00, 0x00, 0x00});
+    blue0.insert(blue0.end(), {0x00, 0x00, 0xFF, 0x00});
+  }
+  add("5-6-5 bit fields", {64, 48, 16, 3, 0, 0xF800, 0x07E0, 0x001F}, red565, blue565, {});
+  add("red-first bit fields", {64, 48, 32, 3, 0, 0x0000FF, 0x00FF00, 0xFF0000}, red0, blue0, {});
+  // YUY2 (top-down rows): Y U Y V of two pixels, studio-range red and blue.
+  std::vector<uint8_t> redYuy2, blueYuy2;
+  for (int x = 0; x < 64; x += 2) {
+    redYuy2.insert(redYuy2.end(), {81, 90, 81, 240});
+    blueYuy2.insert(blueYuy2.end(), {41, 240, 41, 110});
+  }
+  add("YUY2", {64, 48, 16, MKTAG('Y', 'U', 'Y', '2'), 0, 0, 0, 0}, redYuy2, blueYuy2, {});
+  return layouts;
+}
+
+class LayoutBitmap : public lv::TCaptureBitmap {
+public:
+  explicit LayoutBitmap(const BitmapLayout& layout) : layout_(layout) {}
+  bool Describe(lv::TCaptureBitmapInfo& info) const override {
+    info = layout_.info;
+    return true;
+  }
+  bool CopyPixels(uint8_t* pixels, int size) const override {
+    if (size < static_cast<int>(layout_.bytes.size())) return false;
+    std::memcpy(pixels, layout_.bytes.data(), layout_.bytes.size());
+    return true;
+  }
+  void CopyPalette(lv::TCapturePalette& palette) const override {
+    std::copy(layout_.colours.begin(), layout_.colours.end(), palette);
+  }
+
+private:
+  const BitmapLayout& layout_;
+};
+
+#ifdef _WIN32
+// The same bitmap as a DIB section of the system, read through its handle.
+class SectionBitmap : public lv::TCaptureBitmap {
+public:
+  explicit SectionBitmap(const BitmapLayout& layout) {
+    struct {
+      BITMAPINFOHEADER header;
+      DWORD table[256];
+    } request{};
+    const lv::TCaptureBitmapInfo& info = layout.info;
+    request.header = {sizeof(BITMAPINFOHEADER), info.width, info.height, 1, static_cast<WORD>(info.bitsPerPixel),
+                      info.compression, 0, 0, 0, 0, 0};
+    if (info.compression == BI_BITFIELDS) {
+      request.table[0] = info.redMask;
+      request.table[1] = info.greenMask;
+      request.table[2] = info.blueMask;
+    }
+    std::copy(layout.colours.begin(), layout.colours.end(), request.table);
+    void* bits = nullptr;
+    handle_ = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&request), DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (handle_ != nullptr) std::memcpy(bits, layout.bytes.data(), layout.bytes.size());
+    inner_ = lv::CaptureBitmapOfHandle(handle_);
+  }
+  ~SectionBitmap() override {
+    if (handle_ != nullptr) DeleteObject(handle_);
+  }
+  SectionBitmap(const SectionBitmap&) = delete;
+  SectionBitmap& operator=(const SectionBitmap&) = delete;
+  bool Made() const { return handle_ != nullptr; }
+  bool Describe(lv::TCaptureBitmapInfo& info) const override { return inner_->Describe(info); }
+  bool CopyPixels(uint8_t* pixels, int size) const override { return inner_->CopyPixels(pixels, size); }
+  void CopyPalette(lv::TCapturePalette& palette) const override { inner_->CopyPalette(palette); }
+
+private:
+  HBITMAP handle_ = nullptr;
+  std::unique_ptr<lv::TCaptureBitmap> inner_;
+};
+#endif
+
+// Palette, bit-field and FOURCC bitmaps are read as their headers say: each
+// gives pictures whose upper half is red and lower half blue.
+TEST_F(CaptureInputTest, BitmapsOfEveryLayoutGiveTheirPictures) {
+  for (const BitmapLayout& layout : Layouts()) {
+    std::vector<std::pair<std::string, std::unique_ptr<lv::TCaptureBitmap>>> bitmaps;
+    bitmaps.emplace_back("", std::make_unique<LayoutBitmap>(layout));
+#ifdef _WIN32
+    if (layout.info.compression <= BI_BITFIELDS) {
+      auto section = std::make_unique<SectionBitmap>(layout);
+      ASSERT_TRUE(section->Made()) << layout.name;
+      bitmaps.emplace_back(", a DIB section", std::move(section));
+    }
+#endif
+    for (auto& [kind, bitmap] : bitmaps) {
+      SCOPED_TRACE(layout.name + kind);
+      const int id = lv::RegisterCaptureBitmap(bitmap.get());
+      const std::string target = lv::test::TempPath("layout.avi");
+      lv::TAVConverter one;
+      std::string failed = "(none)";
+      one.OnFailed = [&failed](lv::TAVConverter&, const std::string& message) { failed = message; };
+      one.InputFiles().Add(std::to_string(id));
+      one.OutputFiles().Add(target);
+      lv::TAVConvertOptions& options = one.ConvertOptions();
+      options.SetInputFormat("bmpcap");
+      options.VideoOptions().SetEncoderVideoCodecName("mpeg4");
+      options.VideoOptions().SetFrameWidth(64);
+      options.VideoOptions().SetFrameHeight(48);
+      options.VideoOptions().SetVideoSyncMethod(0);
+      options.VideoOptions().SetMaxFrames(2);
+      one.Convert();
+      ASSERT_TRUE(lv::test::QuietMainThread().WaitFor([&one] { return !one.Running(); }, std::chrono::seconds(60)));
+      lv::UnregisterCaptureBitmap(id);
+      EXPECT_EQ(failed, "(none)");
+      const lv::test::Picture picture = lv::test::PictureAt(target, 0);
+      ASSERT_EQ(picture.width, 64);
+      const lv::test::Colour upper{picture.Y(32, 8), picture.U(32, 8), picture.V(32, 8)};
+      const lv::test::Colour lower{picture.Y(32, 40), picture.U(32, 40), picture.V(32, 40)};
+      EXPECT_EQ(upper.Name(), "red");
+      EXPECT_EQ(lower.Name(), "blue");
+    }
+  }
 }
 
 TEST_F(CaptureInputTest, BitmapInputsThatCannotBeReadDoNotOpen) {

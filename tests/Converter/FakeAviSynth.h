@@ -1,9 +1,11 @@
 // A stand-in for AviSynth's C interface, installed in the entry-point table
 // in place of the library, which these machines do not have. Its
 // "ScriptClip" records the script it gets and inverts the luma of its source
-// clip's frames; the script "Fail()" makes it return an error value.
+// clip's frames; the script "Fail()" makes it return an error value. While
+// SharedFrames() is set, the frames it makes are held by its cache too.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,6 +39,20 @@ inline std::string& LastScript() {
 inline int& LiveEnvironments() {
   static int count = 0;
   return count;
+}
+inline bool& SharedFrames() {
+  static bool shared = false;
+  return shared;
+}
+// The last frame released: its buffer's sequence number and whether
+// anything was written into it.
+struct ReleasedFrame {
+  long sequence = -1;
+  bool written = false;
+};
+inline ReleasedFrame& LastReleased() {
+  static ReleasedFrame frame;
+  return frame;
 }
 
 inline ScriptEnvironment* LV_AVSC Create(int) {
@@ -85,7 +101,10 @@ inline Value LV_AVSC InvokeOf(ScriptEnvironment* environment, const char* name, 
   Value error{'e', 0, {nullptr}};
   if (std::strcmp(name, "ScriptClip") != 0 || args.type != 'a' || args.arraySize != 2) return error;
   LastScript() = args.d.array[1].d.string;
-  if (LastScript() == "Fail()") return error;
+  if (LastScript() == "Fail()") {
+    error.d.string = "Script error: there is no function named \"Fail\"";
+    return error;
+  }
   auto* clip = new FakeClip;
   clip->source = static_cast<FakeClip*>(args.d.array[0].d.clip);
   ++clip->source->references;
@@ -97,7 +116,7 @@ inline Value LV_AVSC InvokeOf(ScriptEnvironment* environment, const char* name, 
 inline VideoFrame* LV_AVSC NewFrame(ScriptEnvironment*, const VideoInfo* vi, int align) {
   auto* frame = new VideoFrame{};
   frame->vfb = new VideoFrameBuffer{};
-  frame->refcount = 1;
+  frame->refcount = SharedFrames() ? 2 : 1;
   frame->vfb->refcount = 1;
   frame->pitch = (vi->width + align - 1) / align * align;
   frame->pitchUV = (vi->width / 2 + align - 1) / align * align;
@@ -110,6 +129,9 @@ inline VideoFrame* LV_AVSC NewFrame(ScriptEnvironment*, const VideoInfo* vi, int
   return frame;
 }
 inline void LV_AVSC ReleaseFrame(VideoFrame* frame) {
+  LastReleased().sequence = frame->vfb->sequenceNumber;
+  LastReleased().written = std::any_of(frame->vfb->data, frame->vfb->data + frame->vfb->dataSize,
+                                       [](uint8_t byte) { return byte != 0; });
   std::free(frame->vfb->data);
   delete frame->vfb;
   delete frame;
@@ -141,6 +163,7 @@ public:
   }
   ~FakeAviSynth() {
     for (const auto& entry : Entries()) *entry.first = nullptr;
+    fakeavs::SharedFrames() = false;
   }
   FakeAviSynth(const FakeAviSynth&) = delete;
   FakeAviSynth& operator=(const FakeAviSynth&) = delete;

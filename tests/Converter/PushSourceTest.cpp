@@ -13,17 +13,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "FakeAviSynth.h"
 #include "PushSource.h"
 #include "QuietMainThread.h"
 #include "TestMedia.h"
 #include "TestSinkFilter.h"
 #include "TextWin32.h"
+#include "avlib.h"
 
 namespace lv {
 namespace {
@@ -407,6 +410,88 @@ TEST_F(PushSourceTest, PicturesThatChangeSizeMidStreamPlayToTheEnd) {
   EXPECT_NEAR(Seconds(delivered.back().stop), 2.0, 0.05);
 }
 
+// The first picture that leaves the filter, as the OnBuffer event sees it
+// (YV12: its luma plane first).
+struct TFirstPicture {
+  std::mutex lock;
+  std::vector<uint8_t> bytes;
+  int width = 0, height = 0;
+  TFFOnBufferEvent Recorder() {
+    return [this](IBaseFilter*, const void* buffer, int pictureWidth, int pictureHeight) {
+      std::lock_guard<std::mutex> guard(lock);
+      if (!bytes.empty()) return;
+      const auto* from = static_cast<const uint8_t*>(buffer);
+      bytes.assign(from, from + PictureBytes(false, pictureWidth, pictureHeight));
+      width = pictureWidth;
+      height = pictureHeight;
+    };
+  }
+  int Y(int x, int row) {
+    std::lock_guard<std::mutex> guard(lock);
+    return bytes[static_cast<size_t>(row * width + x)];
+  }
+};
+
+// The script filter against the stand-in for AviSynth, which inverts the
+// luma.
+class PushSourceScriptTest : public PushSourceTest {
+protected:
+  // Both outlive the filter, which TearDown releases.
+  test::FakeAviSynth avisynth_;
+  TFirstPicture first_;
+};
+
+// halves.avi: 160x120, 1 s at 10 pictures a second, the left half 0x303030
+// and the right half 0xC8C8C8.
+constexpr int kHalvesDark = 0x30 * 219 / 255 + 16, kHalvesLight = 0xC8 * 219 / 255 + 16;
+
+// A script in the middle of the filters: the pictures show the filters
+// before it (a smaller size), the script's and the filters after it (a
+// mirror).
+TEST_F(PushSourceScriptTest, AScriptAmongTheFiltersRunsOnThePictures) {
+  ASSERT_EQ(S_OK, source_->SetOnBuffer(first_.Recorder()));
+  ASSERT_EQ(S_OK, source_->SetVideoFilters("scale=80:60,synth=Invert(),hflip"));
+  Open("halves.avi", true, false);
+  EXPECT_EQ(80, source_->GetVideoWidth());
+  EXPECT_EQ(60, source_->GetVideoHeight());
+  ASSERT_EQ(S_OK, control_->Run());
+  ASSERT_TRUE(video_->WaitForEndOfStream(60000));
+
+  EXPECT_NEAR(static_cast<double>(video_->Samples().size()), 10.0, 1.0);
+  EXPECT_EQ(test::fakeavs::LastScript(), "Invert()");
+  ASSERT_EQ(80, first_.width);
+  ASSERT_EQ(60, first_.height);
+  EXPECT_NEAR(first_.Y(5, 30), 255 - kHalvesLight, 12);
+  EXPECT_NEAR(first_.Y(74, 30), 255 - kHalvesDark, 12);
+}
+
+// A script that fails on the pictures ends them with its reason: the
+// renderer gets the end of the stream rather than waiting for pictures.
+TEST_F(PushSourceScriptTest, AScriptThatFailsEndsThePicturesWithItsReason) {
+  ASSERT_EQ(S_OK, source_->SetVideoFilters("scale=80:60,synth=Fail(),hflip"));
+  Open("halves.avi", true, false);
+  ASSERT_EQ(S_OK, control_->Run());
+  ASSERT_TRUE(video_->WaitForEndOfStream(60000));
+  EXPECT_TRUE(video_->Samples().empty());
+  const auto reported = [] {
+    for (const std::string& message : test::QuietMainThread().ErrorMessages())
+      if (message.rfind("synth: the script failed", 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(test::QuietMainThread().WaitFor(reported, std::chrono::seconds(10)));
+}
+
+TEST_F(PushSourceTest, AScriptFilterWithoutAviSynthIsRefusedWithTheReason) {
+  if (AviSynthAvailable()) GTEST_SKIP() << "AviSynth is installed here";
+  ASSERT_EQ(S_OK, source_->SetVideoFilters("scale=80:60,synth=Invert(),hflip"));
+  try {
+    source_->LoadFile(Utf8ToWide(test::MediaPath("halves.avi")));
+    ADD_FAILURE() << "the filter text was taken";
+  } catch (const EAVError& error) {
+    EXPECT_NE(std::string(error.what()).find("synth: AviSynth is not installed"), std::string::npos) << error.what();
+  }
+}
+
 // A renderer that takes only RGB32 from a filter set to YV12: the pin
 // agrees RGB32 while the graph connects, and every picture goes out in it.
 TEST_F(PushSourceTest, ARendererThatTakesOnlyRgbGetsRgbPictures) {
@@ -490,6 +575,41 @@ TEST_F(PushSourceTest, LoadFailuresAndBadSettingsGiveErrorCodes) {
   looped->GetDuration(&duration);
   EXPECT_NEAR(Seconds(duration), 20.0, 0.1);
   looped->Release();
+}
+
+// The handles open in this process, found one by one (Wine keeps no count
+// of them for GetProcessHandleCount).
+int OpenHandleCount() {
+  int count = 0;
+  for (uintptr_t value = 4; value < 0x10000; value += 4) {
+    DWORD flags = 0;
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+  }
+  return count;
+}
+
+// A filter that cannot load the libraries fails to be made and leaves no
+// lock or event behind.
+TEST(PushSourceCreation, AFilterWithoutItsLibrariesLeavesNoHandles) {
+  UnloadAVLibraries();
+  SetAVLibraryDirectory("no-such-folder-4711");
+  int refused = 0;
+  int before = 0;
+  // The first attempt may leave what the system keeps for later loads.
+  for (int i = 0; i < 6; ++i) {
+    if (i == 1) before = OpenHandleCount();
+    try {
+      (new TFFPushSource())->Release();
+    } catch (const EAVError&) {
+      ++refused;
+    }
+  }
+  const int after = OpenHandleCount();
+  SetAVLibraryDirectory("");
+  LoadAVLibraries();
+  EXPECT_EQ(refused, 6);
+  EXPECT_GT(before, 0);
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(PushSourceTest, SeekingInterfaceTakesOnlyMediaTime) {

@@ -441,6 +441,7 @@ struct DialogDriver {
   std::wstring name;
   int ticks = 0;
   bool seen = false;
+  bool newer = false;  // the system's newer dialog, which holds an explorer browser
 };
 DialogDriver* g_driver = nullptr;
 
@@ -465,6 +466,15 @@ void CALLBACK DriveDialog(HWND, UINT, UINT_PTR timer, DWORD) {
   if (g_driver->ticks < 3) return;  // let it settle
   KillTimer(nullptr, timer);
   g_driver->seen = true;
+  EnumChildWindows(
+      dialog,
+      [](HWND window, LPARAM) -> BOOL {
+        wchar_t name[32] = {};
+        GetClassNameW(window, name, 32);
+        if (std::wstring(name) == L"ExplorerBrowserControl") g_driver->newer = true;
+        return TRUE;
+      },
+      0);
   if (!g_driver->name.empty()) {
     HWND field = GetDlgItem(dialog, cmb13);
     if (field == nullptr) field = GetDlgItem(dialog, edt1);
@@ -473,7 +483,8 @@ void CALLBACK DriveDialog(HWND, UINT, UINT_PTR timer, DWORD) {
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
 }
 
-void ClickOperatingTheDialog(TButtonEdit* edit, const std::wstring& name) {
+// Returns whether the dialog was the system's newer one.
+bool ClickOperatingTheDialog(TButtonEdit* edit, const std::wstring& name) {
   DialogDriver driver{name};
   g_driver = &driver;
   UINT_PTR timer = SetTimer(nullptr, 0, 150, DriveDialog);
@@ -481,6 +492,7 @@ void ClickOperatingTheDialog(TButtonEdit* edit, const std::wstring& name) {
   KillTimer(nullptr, timer);
   g_driver = nullptr;
   EXPECT_TRUE(driver.seen);
+  return driver.newer;
 }
 
 class TempFolder {
@@ -538,6 +550,31 @@ TEST(FileControls, FileNameEditTakesTheChineseNameChosenInTheOpenDialog) {
   Pump();
   ClickOperatingTheDialog(folderEdit, L"");
   EXPECT_EQ(_wcsicmp(Utf8ToWide(browsed).c_str(), folder.Path().c_str()), 0) << browsed;
+}
+
+// The open dialog follows the framework's switch, which the skin sets: the
+// system's newer dialog while it is on, the older one otherwise. Each gives
+// the chosen name and starts in the folder of the edit's name.
+TEST(FileControls, OpenDialogIsTheNewerOneWhileTheSwitchIsOn) {
+  TempFolder folder;
+  const std::filesystem::path first = folder.Path() / L"第一.mp4", second = folder.Path() / L"第二.mp4";
+  for (const auto& file : {first, second})
+    CloseHandle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  FormFixture f;
+  auto* edit = f.Add<TFileNameEdit>(8, 8, 300, 23);
+  edit->SetFilter("Video Files(*.mp4)|*.mp4|All Files(*.*)|*.*");
+  edit->SetFilterIndex(2);
+  f.Show();
+  ASSERT_TRUE(UseLatestCommonDialogs());  // on at start
+  for (const bool latest : {true, false}) {
+    SCOPED_TRACE(latest ? "newer" : "older");
+    SetUseLatestCommonDialogs(latest);
+    edit->SetText(WideToUtf8(first.wstring()));
+    EXPECT_EQ(ClickOperatingTheDialog(edit, second.filename().wstring()), latest);
+    EXPECT_EQ(edit->FileName(), WideToUtf8(second.wstring()));
+    EXPECT_EQ(edit->FilterIndex(), 2);
+  }
+  SetUseLatestCommonDialogs(true);
 }
 
 TEST(FileControls, LinkLabelShowsTheHandAndOpensItsUrlWhenClicked) {

@@ -13,6 +13,7 @@
 #include "AVConvertOptions.h"
 #include "AVProfile.h"
 #include "ChoiceCtrls.h"
+#include "ComboEdit.h"
 #include "Configuration.h"
 #include "ConversionSettings.h"
 #include "DialogTestSupport.h"
@@ -36,6 +37,28 @@ using lv::test::Pump;
 using lv::test::WizardFixture;
 using lv::test::kOutputFolder;
 
+// The eight values the information panel shows, video first.
+std::vector<std::string> InfoPanelValues(const TFrameVideoInfo& info) {
+  return {info.FrameSizeLabel()->Caption(),    info.VideoEncoderLabel()->Caption(), info.FrameRateLabel()->Caption(),
+          info.VideoBitrateLabel()->Caption(), info.SampleRateLabel()->Caption(),   info.AudioEncoderLabel()->Caption(),
+          info.ChannelsLabel()->Caption(),     info.AudioBitrateLabel()->Caption()};
+}
+
+// The windows of the wizard that the user can see and that drop a window
+// down from a button of theirs (the category picker is one).
+int VisibleComboEdits(HWND form) {
+  int count = 0;
+  EnumChildWindows(
+      form,
+      [](HWND window, LPARAM found) -> BOOL {
+        if (IsWindowVisible(window) && dynamic_cast<TCustomComboEdit*>(TWinControl::FindControl(window)) != nullptr)
+          ++*reinterpret_cast<int*>(found);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
 TEST(NewConversionWizard, ChosenSourceAndProfileGiveTheSettingsTheProfileFilled) {
   WizardFixture f;
   EXPECT_FALSE(f.FinishClickable());  // no source yet
@@ -55,12 +78,10 @@ TEST(NewConversionWizard, ChosenSourceAndProfileGiveTheSettingsTheProfileFilled)
   ASSERT_NE(profile, nullptr);
   EXPECT_EQ(profile->Description(), "H.264/MPEG-4 AVC Video (*.mp4)");
   EXPECT_EQ(f.form->TargetFile(), std::string(kOutputFolder) + "\\测试 视频.mp4");
-  const TFrameVideoInfo* info = f.form->VideoInfo();
-  const std::vector<std::string> shown = {
-      info->FrameSizeLabel()->Caption(),  info->VideoEncoderLabel()->Caption(), info->FrameRateLabel()->Caption(),
-      info->VideoBitrateLabel()->Caption(), info->SampleRateLabel()->Caption(), info->AudioEncoderLabel()->Caption(),
-      info->ChannelsLabel()->Caption(),   info->AudioBitrateLabel()->Caption()};
-  EXPECT_EQ(shown, (std::vector<std::string>{"640x480", "H264", "29.97", "900", "44100", "AAC", "stereo", "96"}));
+  EXPECT_EQ(InfoPanelValues(*f.form->VideoInfo()),
+            (std::vector<std::string>{"640x480", "H264", "29.97", "900", "44100", "AAC", "stereo", "96"}));
+  // No category of the task is offered: it goes into the output folder.
+  EXPECT_EQ(VisibleComboEdits(f.form->Handle()), 0);
 
   Pump(TFormNewConversion::kUpdateInterval + 100);
   ASSERT_TRUE(f.FinishClickable());
@@ -169,12 +190,17 @@ TEST(NewConversionWizard, FinishIsOnlyPossibleWithSourceTargetAndProfile) {
   Pump(TFormNewConversion::kUpdateInterval + 100);
   EXPECT_TRUE(f.FinishClickable());
 
-  // A category without profiles (the user deleted them) leaves no profile.
+  // A category without profiles (the user deleted them) leaves no profile,
+  // and the panel shows nothing of the profile chosen before.
+  f.ChooseCategory("MP4");
+  Choose(f.form->ProfileBox(), 1);
+  ASSERT_EQ(InfoPanelValues(*f.form->VideoInfo())[0], "640x480");
   for (int i = f.profiles.Count() - 1; i >= 0; --i)
     if (f.profiles.Profile(i).Category() == "MP3") f.profiles.Extract(f.profiles.Profile(i));
   f.ChooseCategory("MP3");
   EXPECT_EQ(f.form->CurrentProfile(), nullptr);
   EXPECT_EQ(f.form->ProfileBox()->Items().Count(), 0);
+  EXPECT_EQ(InfoPanelValues(*f.form->VideoInfo()), std::vector<std::string>(8));
   Pump(TFormNewConversion::kUpdateInterval + 100);
   EXPECT_FALSE(f.FinishClickable());
 }

@@ -186,6 +186,19 @@ TEST(PreviewFrame, TheStatusLineShowsTimesInTheLocalesOwnCharacters) {
   EXPECT_EQ(std::wstring(text), L"进度: 上午 12:00:03 总时长: 下午 1:00:05");
 }
 
+// A graph component freed before its player: the player lets go of it, and
+// neither a new graph nor the player's own end reach the freed one.
+TEST(PreviewFrame, PlayerForgetsAGraphComponentThatIsFreed) {
+  auto* graph = new TFilterGraph(nullptr);
+  TAVPlayer player(nullptr);
+  player.SetFilterGraph(graph);
+  delete graph;
+  EXPECT_EQ(player.FilterGraph(), nullptr);
+  TFilterGraph other(nullptr);
+  player.SetFilterGraph(&other);
+  EXPECT_EQ(player.FilterGraph(), &other);
+}
+
 TEST(PreviewFrame, PlayerPassesOnlyAChangedFilterText) {
   TAVPlayer player(nullptr);
   ASSERT_TRUE(player.OpenFile(test::MediaPath("ten.mkv")));

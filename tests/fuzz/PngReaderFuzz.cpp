@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the skin's PNG reader: it must either give a
-// bitmap of the declared size or refuse with PictureError, never crash, leak
-// or read outside its input. Inputs of even length get their chunk CRCs
+// bitmap of the declared size (an empty one for a file without image data)
+// or refuse with PictureError, never crash, leak or read outside its input. Inputs of even length get their chunk CRCs
 // mended first, so that mutations reach past the CRC test into the chunks,
 // the inflate stream, the filters and the colour conversion.
 #include <zlib.h>
@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     png.LoadFromMemory(input.data(), input.size());
     const lv::Bitmap32& b = png.Bitmap();
-    if (b.Width() != static_cast<int>(png.ImageProperties().Width) ||
-        b.Height() != static_cast<int>(png.ImageProperties().Height)) {
+    if (!b.Empty() && (b.Width() != static_cast<int>(png.ImageProperties().Width) ||
+                       b.Height() != static_cast<int>(png.ImageProperties().Height))) {
       __builtin_trap();
     }
   } catch (const lv::PictureError&) {

@@ -17,6 +17,14 @@ int ButtonStateIndex(const TButtonStateInput& in) {
   return 0;
 }
 
+bool ButtonIsDefault(std::uint32_t style, bool frameworkButton) {
+  const std::uint32_t type = style & 0xF;  // BS_TYPEMASK
+  if (frameworkButton) return type == 0x1;  // BS_DEFPUSHBUTTON
+  // An owner-drawn button (BS_OWNERDRAW, 0xB) has that bit too without being
+  // a default button: it is drawn as a plain one.
+  return (type & 0x1) != 0 && type != 0xB;
+}
+
 PixelRect ButtonCaptionRect(int width, int height, int captionWidth, int captionHeight, bool pressed) {
   const int left = (width - captionWidth) / 2;
   const int top = (height - captionHeight) / 2;

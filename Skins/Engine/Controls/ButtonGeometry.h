@@ -40,6 +40,12 @@ struct TButtonStateInput {
 // button that is not pressed is 0.
 int ButtonStateIndex(const TButtonStateInput& in);
 
+// Whether a button's style (GWL_STYLE) makes it the default button. A
+// framework button is a push button or a default push button; a bare window
+// (a dialog's button) is the default one of its kind when the lowest bit of
+// its type is set: a default push button, split button or command link.
+bool ButtonIsDefault(std::uint32_t style, bool frameworkButton);
+
 // The caption's rectangle in a button of width x height for a caption of
 // captionWidth x captionHeight: centred, one pixel wider on the left and two
 // on the right; moved by (1, 1) when pressed.

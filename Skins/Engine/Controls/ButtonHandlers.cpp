@@ -143,9 +143,8 @@ int TacBtnWnd::GetState() {
   in.Enabled = IsWindowEnabled(Wnd) != FALSE;
   const TsSkinManager* manager = TsSkinManager::Default();
   in.Focused = GetFocus() == Wnd || (manager != nullptr && manager->HoveredWnd() == Wnd);
-  // The button type is the style's low four bits (a check box's bits 0 and
-  // 1 are set too).
-  in.IsDefault = (GetWindowLongW(Wnd, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+  in.IsDefault = ButtonIsDefault(static_cast<std::uint32_t>(GetWindowLongW(Wnd, GWL_STYLE)),
+                                 SkinData->HostControl != nullptr);
   return ButtonStateIndex(in);
 }
 

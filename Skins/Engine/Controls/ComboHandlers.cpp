@@ -559,7 +559,10 @@ void TacComboListWnd::HandleMessage(TMessage& message) {
     case WM_PRINT:
     case WM_PRINTCLIENT: {
       HDC dc = reinterpret_cast<HDC>(message.WParam);
-      if (dc == nullptr || !IsWindowVisible(Wnd)) break;
+      if (dc == nullptr || !IsWindowVisible(Wnd)) {
+        message.Result = 0;
+        return;
+      }
       PaintListFrame();
       message.Result = CallOldProc(message);
       // The printed items are framed three pixels deep, unless the user is

@@ -141,8 +141,8 @@ void AnimateDialogVanish(TacDialogWnd& dialog) {
   const POINT place{SnapshotOrigin(dialog)};
   std::unique_ptr<TForm> cover = MakeAnimationCover(nullptr);
   cover->SetBounds(place.x, place.y, snapshot.Width(), snapshot.Height());
-  // The dialog's fade runs on a timer of its own, beside any earlier one.
-  HideFadeTimer = nullptr;
+  // The dialog's fade takes the hide timer as it is: a dialog fade still
+  // running there ends.
   const TacFormHide& hide = manager->AnimEffects().DialogHide;
   AnimateHide(std::move(cover), std::move(snapshot), hide.Time, hide.Mode, 255);
 }

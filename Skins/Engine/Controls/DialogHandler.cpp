@@ -575,7 +575,9 @@ void TacDialogWnd::PaintTitle(Bitmap32& cache, const TDialogFrameInput& in) {
   const TsSkinManager& manager = *SkinManager;
   const PixelRect frame = DialogFrameRect(in);
   const int titleIndex = manager.FindSectionIndex("FORMTITLE");
-  if (const TsGeneralData* title = SectionAt(manager, titleIndex)) {
+  // A skin that draws the extended border itself has the title in its
+  // border's picture, painted before.
+  if (const TsGeneralData* title = SectionAt(manager, titleIndex); title != nullptr && !in.ExDraw) {
     const PixelRect rect =
         in.Iconic ? frame : PixelRect{frame.Left, frame.Top, frame.Right, DialogTitleBottom(in)};
     PaintSectionItem(titleIndex, "FORMTITLE", MakeCacheInfo(&cache, 0, 0), -1, -1, &manager, cache, {},

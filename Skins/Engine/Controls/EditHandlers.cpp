@@ -645,8 +645,7 @@ void TacListViewWnd::PaintHeaderSection(const RECT& rect, int columnIndex, HDC d
   Bitmap32 image(width, height);
   TControl* control = SkinData != nullptr ? SkinData->HostControl : nullptr;
   const TColor base = control != nullptr ? control->Color() : clWindow;
-  const int section =
-      PaintSectionByName(image, "COLHEADER", "BUTTON", nullptr, base, PixelRect{0, 0, width, height}, SkinManager, state);
+  const int section = PaintSectionByName(image, "COLHEADER", "BUTTON", base, SkinManager, state);
 
   const TPaintDC scope(header_, dc, true);
   HDC screen = scope.DC();

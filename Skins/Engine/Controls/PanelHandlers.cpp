@@ -431,16 +431,16 @@ void TacTabControlWnd::PaintTab(int index, int state, POINT offset, Bitmap32& ta
   const TTabStyle style = TabStyle();
   const std::string name = TabSectionName(style, TabPosition());
   int sectionIndex = -1, maskIndex = -1;
-  if (style == TTabStyle::Tabs) {
-    const auto& tabs = SkinManager->CommonMasks().Tabs;
-    const auto& part = tabs[static_cast<size_t>(TabPosition())];
-    if (TabSkinPartUsable(tabs[TCommonMaskIndexes::TabTop].Section)) {
+  const auto& tabs = SkinManager->CommonMasks().Tabs;
+  if (TabSkinPartUsable(tabs[TCommonMaskIndexes::TabTop].Section)) {
+    if (style == TTabStyle::Tabs) {
+      const auto& part = tabs[static_cast<size_t>(TabPosition())];
       sectionIndex = part.Section;
       maskIndex = part.Borders;
+    } else {
+      sectionIndex = SkinManager->FindSectionIndex(name);
+      maskIndex = SkinManager->FindMaskIndexByName(name, "BORDERSMASK");
     }
-  } else {
-    sectionIndex = SkinManager->FindSectionIndex(name);
-    maskIndex = SkinManager->FindMaskIndexByName(name, "BORDERSMASK");
   }
   if (sectionIndex >= 0 && SkinManager->IsValidMaskIndex(maskIndex)) {
     const auto& sections = SkinManager->SectionTable();
@@ -536,6 +536,9 @@ void TacTabControlWnd::UpdateSpinButton() {
   // A handler still bound to that very window is the one a new one would be.
   if (UpDownHandler != nullptr && UpDownHandler->Wnd == spin && !UpDownHandler->Unhooked) return;
   FreeHandler(UpDownHandler);
+  // Arrows skinned already (a dialog gives its up-downs handlers of their
+  // own) keep their one handler.
+  if (QueryWndSkinCommand(spin, SkinCmdIsSkinned)) return;
   UpDownHandler = MakeSpinWnd(spin, nullptr, SkinManager, "UPDOWNBTN");
 }
 

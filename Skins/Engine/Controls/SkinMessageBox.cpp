@@ -73,16 +73,11 @@ int SkinMessageBoxEx(const std::wstring& caption, const std::wstring& text, TMsg
   return MessageBoxIndirectW(&params);
 }
 
-std::function<void(DWORD)>& MessageBoxHelpHandler() {
-  static std::function<void(DWORD)> handler;
-  return handler;
-}
-
 void CALLBACK MessageBoxHelpCallback(LPHELPINFO helpInfo) {
   // Called from inside the system's dialog procedure: nothing may escape.
   try {
-    if (helpInfo == nullptr || helpInfo->dwContextId == 0) return;
-    if (const auto& handler = MessageBoxHelpHandler()) handler(static_cast<DWORD>(helpInfo->dwContextId));
+    if (helpInfo == nullptr || helpInfo->dwContextId == 0 || Application == nullptr) return;
+    Application->HelpContext(static_cast<int>(helpInfo->dwContextId));
   } catch (...) {
   }
 }

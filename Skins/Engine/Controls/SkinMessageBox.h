@@ -15,7 +15,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
 #include "MessageBoxGeometry.h"
@@ -37,12 +36,9 @@ int SkinMessageBoxEx(const std::wstring& caption, const std::wstring& text, TMsg
                      TMsgDlgButtons buttons, int helpContext, int x, int y, int unused = 0);
 
 // The box's help callback: a press on its Help button with a help context
-// other than 0 goes to MessageBoxHelpHandler().
+// other than 0 asks the application for the help of that context
+// (TApplication::HelpContext).
 void CALLBACK MessageBoxHelpCallback(LPHELPINFO helpInfo);
-
-// Who shows help for a context number. The framework has no help system of
-// its own; unset, the help button does nothing.
-std::function<void(DWORD context)>& MessageBoxHelpHandler();
 
 // Sends the skin manager's error reports to an error box ("Error", one OK
 // button).

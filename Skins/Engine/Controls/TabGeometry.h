@@ -65,8 +65,8 @@ std::string TabControlSectionName(int tabCount, const std::string& ownSection, T
 // else "TABTOP", "TABBOTTOM", "TABLEFT" or "TABRIGHT" by position.
 std::string TabSectionName(TTabStyle style, TTabPosition position);
 
-// Whether the skin's tab sections can paint tabs: the "TABTOP" section was
-// found (any index from 0 on is a section).
+// Whether the skin paints tabs of any style (button tabs too): its "TABTOP"
+// section was found (any index from 0 on is a section).
 constexpr bool TabSkinPartUsable(int tabTopSectionIndex) { return tabTopSectionIndex >= 0; }
 
 // The icon and text of a top or bottom tab painted in rect: the group of

@@ -441,7 +441,12 @@ void PaintGraphicControls(HDC dc, TWinControl& container, POINT offset, bool vis
     const RECT bounds = child->BoundsRect();
     RECT moved = bounds;
     OffsetRect(&moved, offset.x, offset.y);
-    if (!RectVisible(dc, &moved)) continue;
+    // A child whose place lies outside what dc shows is left out, and told
+    // that it is only half visible.
+    if (!RectVisible(dc, &moved)) {
+      SendSkinCommand(*child, SkinCmdSetHalfVisible);
+      continue;
+    }
     paintable.push_back(child);
   }
   if (paintable.empty()) return;

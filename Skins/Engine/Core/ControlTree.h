@@ -84,7 +84,8 @@ void PaintControlToBitmap(Bitmap32& bitmap, TControl& control, int x, int y,
                           const ISkinnedForm* provider = nullptr);
 // The container's visible graphic controls painted over its skin background
 // into dc, moved by offset; nothing when dc's clip box is empty (the
-// container is then told it is half visible).
+// container is then told it is half visible). A graphic control whose place
+// dc does not show is not painted and is told it is half visible.
 void PaintGraphicControls(HDC dc, TWinControl& container, POINT offset, bool visibleOnly);
 
 // The system's SetWindowTheme, looked up at its first use; nullptr when the

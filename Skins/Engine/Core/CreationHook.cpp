@@ -1,9 +1,7 @@
 #include "CreationHook.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <string_view>
 
 #include "AdapterFactory.h"
 #include "ControlTree.h"
@@ -11,6 +9,7 @@
 #include "MainWnd.h"
 #include "SkinForms.h"
 #include "SkinManager.h"
+#include "SkinUtils.h"
 #include "SkinWindows.h"
 #include "TextWin32.h"
 
@@ -21,8 +20,6 @@ namespace {
 HHOOK g_hook = nullptr;
 const TsSkinManager* g_hookOwner = nullptr;  // the manager that installed the hook
 
-// Classes of windows that are never given a provider.
-constexpr std::array<std::string_view, 2> kExcludedFormClasses = {"TApplication", "TfcPopup"};
 constexpr char kUtilityWindowClass[] = "TPUtilWindow";
 constexpr char kMessageFormClass[] = "TMessageForm";
 constexpr char kDialogClass[] = "#32770";
@@ -57,8 +54,7 @@ bool AttachDialog(HWND window) {
 
 bool AttachForm(TCustomForm& form, const std::string& className) {
   if ((form.Tag() & kAuxiliaryTag) == kAuxiliaryTag) return false;
-  if (std::find(kExcludedFormClasses.begin(), kExcludedFormClasses.end(), className) != kExcludedFormClasses.end())
-    return false;
+  if (IsNeverSkinnedClass(className)) return false;
   const unsigned rule = className == kMessageFormClass ? srStdDialogs : srStdForms;
   if ((TsSkinManager::Default()->SkinningRules() & rule) == 0) return false;
   if (!SkinAttachFactories().FormProvider) return false;
@@ -299,11 +295,8 @@ bool TacProvider::AttachToDialog(HWND window) {
   ControlHandlers.clear();
   TsSkinManager* manager = TsSkinManager::Default();
   if (DialogHandler != nullptr || manager == nullptr || !manager->Active()) return true;
-  const auto& make = SkinAttachFactories().DialogHandler;
-  if (!make) return true;
-  // The skin paints the dialog's scroll bars: the system's flat ones go.
-  if (const auto& flatBars = FormScrollBars().FlatBars) flatBars(window, false);
-  DialogHandler = make(window, *this);
+  if (!SkinAttachFactories().DialogHandler) return true;
+  CreateDialogHandler(window);
   const TMessageBoxPos& place = MessageBoxPos();
   if (place.X != -1 || place.Y != -1)
     SetWindowPos(window, nullptr, place.X, place.Y, 0, 0, SWP_NOSIZE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
@@ -313,6 +306,27 @@ bool TacProvider::AttachToDialog(HWND window) {
   }
   SendSkinCommandToWnd(window, SkinCmdRefresh, reinterpret_cast<LPARAM>(manager));
   return true;
+}
+
+void TacProvider::CreateDialogHandler(HWND window) {
+  TsSkinManager* manager = TsSkinManager::Default();
+  const auto& flatBars = FormScrollBars().FlatBars;
+  if (manager == nullptr || !manager->Active()) {
+    delete DialogHandler;
+    DialogHandler = nullptr;
+    // Without the skin the dialog's scroll bars are the system's flat ones again.
+    if (flatBars) flatBars(window, true);
+    return;
+  }
+  // The skin paints the dialog's scroll bars: the system's flat ones go.
+  if (flatBars) flatBars(window, false);
+  const auto& destroyed = SkinAttachFactories().DialogDestroyed;
+  if (DialogHandler != nullptr && destroyed && destroyed(*DialogHandler)) {
+    delete DialogHandler;
+    DialogHandler = nullptr;
+  }
+  const auto& make = SkinAttachFactories().DialogHandler;
+  if (DialogHandler == nullptr && make) DialogHandler = make(window, *this);
 }
 
 bool TacProvider::AttachChildren(HWND window) {

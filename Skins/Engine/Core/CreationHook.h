@@ -46,6 +46,11 @@ public:
   // attached (the provider has then taken itself out of ProviderList and the
   // caller frees it).
   bool AttachToDialog(HWND window);
+  // With the default manager's skin on: the dialog loses the system's flat
+  // scroll bars, a handler whose window is destroyed is freed, and a dialog
+  // without a handler gets one. With the skin off: the handler is freed and
+  // the flat scroll bars come back.
+  void CreateDialogHandler(HWND window);
   // Attaches the dialog's child windows made since it was skinned.
   bool AttachChildren(HWND window);
   // Paints every descendant of window into dc (the dialog's appear animation).

@@ -17,15 +17,12 @@ TacThreadedTimer::TacThreadedTimer(TComponent* owner) : TComponent(owner) {
   enabled_ = true;
   interval_ = 1000;
   // Ticks that reach the main thread after the application began to end do
-  // nothing; the worker's wait is served by the framework's queue alone.
+  // nothing, and the worker ends after its wait; the worker's wait is served
+  // by the framework's queue alone.
   worker_ = std::make_unique<TacTimerThread>(
-      MainThread(),
-      [this] {
-        if (!ApplicationTerminating()) FireTimer();
-      },
-      [] { TThread::CheckSynchronize(); },
-      [](int priority) { ::SetThreadPriority(GetCurrentThread(), priority); },
-      SystemThreadPriority(threadPriority_));
+      MainThread(), [this] { FireTimer(); }, [] { TThread::CheckSynchronize(); },
+      [](int priority) { ::SetThreadPriority(GetCurrentThread(), priority); }, SystemThreadPriority(threadPriority_),
+      [] { return ApplicationTerminating(); });
   UpdateThread();
 }
 

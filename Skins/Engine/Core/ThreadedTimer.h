@@ -5,7 +5,8 @@
 // resumed through its own state, never suspended. Destroying the timer ends
 // its worker first: no tick runs after the destructor has begun, so a
 // descendant's step data may be freed in its own destructor. A tick's
-// exception ends that tick only.
+// exception ends that tick only. Once the application is terminating, ticks
+// do nothing and the worker ends after its current wait.
 #pragma once
 
 #include <memory>

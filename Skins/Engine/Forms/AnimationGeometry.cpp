@@ -112,21 +112,8 @@ IAnimationClock* ReplaceAnimationClock(IAnimationClock* clock) {
   return old;
 }
 
-int NextFrameIndex(int presented, int steps, std::chrono::milliseconds elapsed) {
-  if (presented >= steps) return steps + 1;
-  const long long due = elapsed.count() / AnimationTick;
-  return static_cast<int>(std::clamp<long long>(due, presented + 1, steps));
-}
-
-TFramePacer::TFramePacer(IAnimationClock& clock, int steps) : clock_(clock), steps_(steps), start_(clock.Now()) {}
-
-int TFramePacer::DueAfter(int after) const { return NextFrameIndex(after, steps_, clock_.Now() - start_); }
-
-int TFramePacer::WaitNext(int presented) {
-  const int next = DueAfter(presented);
-  if (next > steps_) return next;
-  clock_.SleepUntil(start_ + std::chrono::milliseconds(std::int64_t(next) * AnimationTick));
-  return next;
+void PauseAfterFrame(IAnimationClock& clock) {
+  clock.SleepUntil(clock.Now() + std::chrono::milliseconds(AnimationTick));
 }
 
 }  // namespace lv

@@ -3,13 +3,10 @@
 // fade and a skin change, the work bitmap of each frame, and the clock that
 // paces the frames (FormAnimations.cpp presents them in layered windows).
 //
-// Pacing: frame i of an animation is due i * 12 ms after its first frame.
-// The pacer sleeps only until the next frame's time, so the work of a frame
-// (building and presenting it) counts against its 12 ms instead of adding to
-// them; a frame whose time has passed while an earlier one was presented is
-// left out, the last frame never. An animation of n steps therefore takes
-// about n * 12 ms however slow the presenting is. Tests put a clock of their
-// own in place of the system's and step it.
+// Pacing: every frame of an animation is presented, each followed by a pause
+// of 12 ms, so an animation of n steps shows all of its n + 1 frames and
+// pauses n + 1 times, however long the presenting takes. Tests put a clock of
+// their own in place of the system's and step it.
 #pragma once
 
 #include <chrono>
@@ -74,27 +71,7 @@ IAnimationClock& AnimationClock();
 // (nullptr for the system's). Main thread.
 IAnimationClock* ReplaceAnimationClock(IAnimationClock* clock);
 
-// The frame to present after frame `presented` of an animation with `steps`
-// steps when `elapsed` has passed since its first frame: the next one, or the
-// one now due when later, never past the last (steps); steps + 1 when the
-// last has been presented.
-int NextFrameIndex(int presented, int steps, std::chrono::milliseconds elapsed);
-
-// Paces the frames of one animation on a clock, from the moment it is made
-// (the first frame's time).
-class TFramePacer {
-public:
-  TFramePacer(IAnimationClock& clock, int steps);
-  // After frame `presented` has been presented: waits until the next frame
-  // is due and answers its index (steps + 1: the animation is over, no wait).
-  int WaitNext(int presented);
-  // The index of the frame due now, at least after + 1 (no wait).
-  int DueAfter(int after) const;
-
-private:
-  IAnimationClock& clock_;
-  int steps_;
-  std::chrono::milliseconds start_;
-};
+// The pause after a presented frame: one animation tick (12 ms) on the clock.
+void PauseAfterFrame(IAnimationClock& clock);
 
 }  // namespace lv

@@ -22,12 +22,11 @@
 // skin; AnimateReappearAfterSkinChange fades the new look in over the old one
 // in a cover, then lets the form paint again. It blocks like a show.
 //
-// Frames are paced by the animation clock (AnimationGeometry.h), on 12 ms
-// steps from the first frame.
+// Frames are paced by the animation clock (AnimationGeometry.h): every frame
+// is presented and followed by a 12 ms pause.
 #include "FormAnimations.h"
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -145,8 +144,8 @@ std::unique_ptr<TForm> MakeAnimationCover(TComponent* owner) {
   return cover;
 }
 
-// Steps a shown cover through the frames of a show: one every 12 ms, each
-// followed by afterFrame (when set) with its alpha. A frame showing the whole
+// Steps a shown cover through the frames of a show, each followed by
+// afterFrame (when set) with its alpha and a 12 ms pause. A frame showing the whole
 // snapshot after another one that did only changes the constant alpha.
 void RunShowStepping(TLayeredPresenter& presenter, HWND cover, const Bitmap32& snapshot,
                      const std::vector<TAnimFrame>& frames, const std::function<void(std::uint8_t)>& afterFrame) {
@@ -154,11 +153,8 @@ void RunShowStepping(TLayeredPresenter& presenter, HWND cover, const Bitmap32& s
   // Colour 0, alpha 0, sized by the first stretched frame: a fade alone
   // presents the snapshot itself.
   Bitmap32 work;
-  const int steps = static_cast<int>(frames.size()) - 1;
   bool wholeShown = false;
-  TFramePacer pacer(AnimationClock(), steps);
-  for (int i = 0; i <= steps; i = pacer.WaitNext(i)) {
-    const TAnimFrame& frame = frames[std::size_t(i)];
+  for (const TAnimFrame& frame : frames) {
     if (frame.Stretched) {
       ComposeFrame(work, snapshot, frame, false);
       presenter.Present(cover, work, frame.Alpha);
@@ -167,6 +163,7 @@ void RunShowStepping(TLayeredPresenter& presenter, HWND cover, const Bitmap32& s
     }
     wholeShown = !frame.Stretched;
     if (afterFrame) afterFrame(frame.Alpha);
+    PauseAfterFrame(AnimationClock());
   }
 }
 
@@ -423,8 +420,7 @@ void ReappearWithoutLayeredWindows(TsSkinProvider& p, int steps) {
       DrawToDC(dc, 0, 0, blend);
       GdiFlush();
       c -= step;
-      if (i < steps)
-        AnimationClock().SleepUntil(AnimationClock().Now() + std::chrono::milliseconds(AnimationTick));
+      if (i < steps) PauseAfterFrame(AnimationClock());
     }
   }
   DrawToDC(dc, 0, 0, image);
@@ -432,7 +428,9 @@ void ReappearWithoutLayeredWindows(TsSkinProvider& p, int steps) {
   SetSkinAnimationInProgress(false);
   if (form.Visible() && window != nullptr) {
     SendMessageW(window, WM_SETREDRAW, 1, 0);
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    // Before version 6 the form is only let paint again, not forced to.
+    if (LOBYTE(LOWORD(GetVersion())) > 5)
+      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
     if ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED) == 0)
       SetWindowPos(cover, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER);
   }
@@ -505,8 +503,7 @@ void AnimateFormVanish(TsSkinProvider& p) {
   const TsSkinManager* manager = p.Manager();
   const Bitmap32* cache = p.SkinData ? p.SkinData->CacheBitmap.get() : nullptr;
   HWND window = p.FormWindow();
-  std::unique_ptr<TForm> cover(p.VanishCover);
-  p.VanishCover = nullptr;
+  std::unique_ptr<TForm> cover = std::move(p.VanishCover);
   if (manager == nullptr || !HideAnimates(manager->AnimEffects().FormHide) || cache == nullptr || cache->Empty() ||
       window == nullptr || !LayeredWindowsAvailable()) {
     // No fade: no image is captured and no cover shown; a cover made when the
@@ -571,7 +568,6 @@ void TacHideTimer::EndFade() {
   FadeSource.reset();
   FadeFrame.reset();
   frames_.clear();
-  pacer_.reset();
   presenter_.reset();
 }
 
@@ -597,10 +593,9 @@ void TacHideTimer::StartFade(std::unique_ptr<TForm> window, Bitmap32 snapshot, i
   ShowWindow(cover, SW_SHOWNOACTIVATE);
   SetWindowPos(cover, HWND_TOPMOST, place.left, place.top, w, h,
                SWP_NOOWNERZORDER | SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOREDRAW);
-  pacer_ = std::make_unique<TFramePacer>(AnimationClock(), steps);
   if (ApplicationEnding()) {
     // No tick reaches the main thread any more: the fade runs here.
-    while (Step()) AnimationClock().SleepUntil(AnimationClock().Now() + std::chrono::milliseconds(AnimationTick));
+    while (Step()) PauseAfterFrame(AnimationClock());
     EndFade();
     return;
   }
@@ -623,7 +618,7 @@ bool TacHideTimer::Step() {
     // frames are whole): only the constant alpha changes.
     presenter_->Present(FadeWindow->Handle(), *FadeSource, frame.Alpha, false);
   }
-  FadeStepIndex = pacer_ ? pacer_->DueAfter(FadeStepIndex) : FadeStepIndex + 1;
+  ++FadeStepIndex;
   return true;
 }
 

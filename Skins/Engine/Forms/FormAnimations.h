@@ -58,8 +58,9 @@ POINT AnimationBorderOffset(const TsSkinProvider& provider);
 // A borderless window of the engine's own (never skinned, never activated)
 // that shows only what is presented in it.
 std::unique_ptr<TForm> MakeAnimationCover(TComponent* owner);
-// Steps a shown cover through the frames of a show, one every 12 ms by the
-// animation clock, each followed by afterFrame (when set) with its alpha.
+// Steps a shown cover through every frame of a show, each followed by
+// afterFrame (when set) with its alpha and a 12 ms pause on the animation
+// clock.
 void RunShowStepping(TLayeredPresenter& presenter, HWND cover, const Bitmap32& snapshot,
                      const std::vector<TAnimFrame>& frames, const std::function<void(std::uint8_t)>& afterFrame = {});
 
@@ -145,7 +146,6 @@ private:
   // Presents the next frame; false when the fade is over (nothing presented).
   bool Step();
   std::vector<TAnimFrame> frames_;
-  std::unique_ptr<TFramePacer> pacer_;
   std::unique_ptr<TLayeredPresenter> presenter_;
 };
 

@@ -161,7 +161,7 @@ TsSkinProvider* MenuLineProviderOf(const TMenuItem& item) {
   return ProviderGlobals().MDISkinProvider;
 }
 
-void PaintMenuLine(TsSkinProvider& provider, Bitmap32& cache, const TFrameLayoutInput& in) {
+void PaintMenuLine(TsSkinProvider& provider, Bitmap32& cache, const TFrameLayoutInput& in, int state) {
   TsSkinManager* manager = provider.Manager();
   HWND window = provider.FormWindow();
   TMainMenu* menu = provider.HostForm != nullptr ? provider.HostForm->Menu() : nullptr;
@@ -175,11 +175,8 @@ void PaintMenuLine(TsSkinProvider& provider, Bitmap32& cache, const TFrameLayout
   const int section = MenuLineSectionIndex(provider, *manager, name);
   const PixelRect line =
       MenuLineRect(in.Margins, TitleBottom(in), cache.Width(), rows, in.MenuLineHeight).Intersect(cache.Bounds());
-  if (manager->IsValidSectionIndex(section) && !line.IsEmpty()) {
-    const int states = manager->SectionTable()[static_cast<size_t>(section)].States;
-    const int state = std::max(0, std::min<int>(provider.FrameActive, states - 1));
+  if (manager->IsValidSectionIndex(section) && !line.IsEmpty())
     PaintSectionItem(section, name, MakeCacheInfo(&cache, 0, 0), -1, -1, manager, cache, {}, line, state);
-  }
 
   // Its copy, the background every item is drawn over.
   const PixelRect copy = MenuLineBackgroundRect(cache.Width(), in.Margins, ClientOffsetX(in), ClientOffsetY(in), rows,
@@ -216,15 +213,22 @@ void PaintMenuLine(TsSkinProvider& provider, Bitmap32& cache, const TFrameLayout
   // An MDI parent's bar holds its active child's items among its own, by
   // group, and a maximised child's system menu first.
   const bool mdiParent = provider.HostForm->FormStyle() == TFormStyle::fsMDIForm;
-  int position = mdiParent && MdiChildWithIconInLine(provider) != nullptr ? 1 : 0;
+  // Where the next item goes in the cache: the child's items are laid out
+  // here, row by row, the parent's own only move it on.
   TMdiMenuLineState mdi;
+  mdi.RowLeft = mdi.X = in.BorderWidth + in.Margins.Left;
+  mdi.Y = TitleBottom(in);
+  mdi.RowRight = in.Width - 2 * in.BorderWidth - 2 * in.FormBorderWidth;
   mdi.RowHeight = in.MenuLineHeight;
-  const TMdiMenuItemDraw drawChildItem = [&](TMenuItem& child, const RECT&) {
-    RECT rect{};
-    if (child.OnAdvancedDrawItem && MenuItemWindowRect(window, handle, mdi.Position, rect)) {
-      OffsetRect(&rect, offset.x, offset.y);
-      child.OnAdvancedDrawItem(&child, canvas, rect, TOwnerDrawState{});
-    }
+  int position = 0;
+  if (mdiParent && MdiChildWithIconInLine(provider) != nullptr) {
+    // The maximised child's system menu takes the bar's first place.
+    RECT icon{};
+    if (GetMenuItemRect(window, handle, 0, &icon)) mdi.X += icon.right - icon.left;
+    position = 1;
+  }
+  const TMdiMenuItemDraw drawChildItem = [&](TMenuItem& child, const RECT& rect) {
+    if (child.OnAdvancedDrawItem) child.OnAdvancedDrawItem(&child, canvas, rect, TOwnerDrawState{});
   };
   const auto childItemsBefore = [&](int group, bool parentHasMore) {
     if (!mdiParent) return false;
@@ -253,6 +257,7 @@ void PaintMenuLine(TsSkinProvider& provider, Bitmap32& cache, const TFrameLayout
     if (item.OnAdvancedDrawItem && MenuItemWindowRect(window, handle, position, rect)) {
       OffsetRect(&rect, offset.x, offset.y);
       item.OnAdvancedDrawItem(&item, canvas, rect, odNoAccel | odReserved1);
+      mdi.X += rect.right - rect.left;
     }
     ++position;
   }

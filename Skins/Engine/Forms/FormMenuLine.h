@@ -61,9 +61,9 @@ int GetMenuLineCount(TsSkinProvider& provider);
 // Whether the skin paints the line (else the system draws its menu bar there).
 bool MenuLinePaintedBySkin(const TsSkinProvider& provider);
 
-// The line's step of the frame paint: its section, its background copy and
-// the top items, into the cache.
-void PaintMenuLine(TsSkinProvider& provider, Bitmap32& cache, const TFrameLayoutInput& in);
+// The line's step of the frame paint: its section (in the frame's state,
+// the form section's), its background copy and the top items, into the cache.
+void PaintMenuLine(TsSkinProvider& provider, Bitmap32& cache, const TFrameLayoutInput& in, int state);
 // Where the line's background copy starts, in the cache or in the window.
 POINT MenuLineOrigin(const TsSkinProvider& provider, bool inCache);
 // The provider of the form that shows the item's main menu, or nullptr.

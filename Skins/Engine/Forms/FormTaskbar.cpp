@@ -702,6 +702,15 @@ void RegisterTaskbarAnimations() {
     TsSkinProvider* p = MainFormProvider();
     if (p == nullptr) return;
     p->FrameStateBits &= ~unsigned(fsbHiddenByAnimation);
+    // The frame cache still holds the picture taken for the hide: it goes
+    // where no border window shows it, and the frame is painted anew (a cache
+    // made again is painted only when its background counts as changed).
+    const TsSkinManager* manager = p->Manager();
+    if (p->SkinData) {
+      const bool drop = manager != nullptr && manager->GetExtendedBorders() && !p->HasBorderWindow();
+      if (drop) p->SkinData->CacheBitmap.reset();
+      if (drop || DesktopCompositionOn()) p->SkinData->BackgroundChanged = true;
+    }
     if (p->ExtBorder) {
       p->ExtBorder->Showing = false;
       p->ExtBorder->UpdateRunning = false;
@@ -712,7 +721,7 @@ void RegisterTaskbarAnimations() {
   services.ReleaseMainFormCover = [] {
     TsSkinProvider* p = MainFormProvider();
     if (p == nullptr || p->VanishCover == nullptr) return false;
-    std::unique_ptr<TForm> cover(std::exchange(p->VanishCover, nullptr));
+    std::unique_ptr<TForm> cover = std::move(p->VanishCover);
     if (HWND window = p->FormWindow(); window != nullptr && cover->HandleAllocated())
       SetWindowPos(cover->Handle(), window, 0, 0, 0, 0, kQuietPlacement);
     return true;

@@ -220,11 +220,12 @@ void PaintFormCaption(TsSkinProvider& provider, const TFrameLayoutInput& in, Bit
   TacAddedTitle& added = *provider.AddedTitle;
   const std::wstring addedText = Utf8ToWide(added.Text());
   const std::wstring caption = Utf8ToWide(form.Caption());
+  HFONT captionFont = FormCaptionFont(provider);
   HFONT addedFont = added.Font().Handle();
   SIZE addedSize = TextExtent(addedText, addedFont);
   SIZE captionSize = addedSize;
   if (added.ShowMainCaption()) {
-    captionSize = TextExtent(caption.empty() ? std::wstring(L" ") : caption, CaptionFont());
+    captionSize = TextExtent(caption.empty() ? std::wstring(L" ") : caption, captionFont);
   } else {
     addedSize.cx = 0;
   }
@@ -238,7 +239,7 @@ void PaintFormCaption(TsSkinProvider& provider, const TFrameLayoutInput& in, Bit
   const int titleIndex = GetTitleSectionIndex(provider);
 
   if (added.ShowMainCaption()) {
-    PixelRect q = ToPixelRect(MeasureText(caption, CaptionFont(), ToRect(r), flags));
+    PixelRect q = ToPixelRect(MeasureText(caption, captionFont, ToRect(r), flags));
     int textSection = titleIndex;
     if (captionSection != nullptr) {
       q = {q.Left - 4, q.Top - 2, q.Right + 4, q.Bottom + 2};
@@ -257,10 +258,10 @@ void PaintFormCaption(TsSkinProvider& provider, const TFrameLayoutInput& in, Bit
         std::unique_ptr<Bitmap8>& glow = active ? provider.ActiveCaptionGlow : provider.InactiveCaptionGlow;
         if (!glow) glow = std::make_unique<Bitmap8>();
         DrawGlowingText(cache, caption, r, *glow, active ? text->HotTextGlowColor : text->TextGlowColor, glowSize,
-                        gcAll, flags, CaptionFont());
+                        gcAll, flags, captionFont);
       }
     }
-    WriteCaptionText(cache, caption, form.Enabled(), *manager, active, textSection, r, CaptionFont());
+    WriteCaptionText(cache, caption, form.Enabled(), *manager, active, textSection, r, captionFont);
     r.Left = q.Right;
   }
 
@@ -491,6 +492,33 @@ int GetTitleSectionIndex(TsSkinProvider& provider) {
   return provider.TitleSectionIndex;
 }
 
+HFONT FormCaptionFont(const TsSkinProvider& provider) {
+  HFONT system = CaptionFont();
+  if (provider.HostForm == nullptr) return system;
+  const int charset = provider.HostForm->Font().Charset();
+  // One font made at a time, kept while the system's font and the character
+  // set asked for stay the same.
+  struct TMadeFont {
+    HFONT Font = nullptr, From = nullptr;
+    int Charset = -1;
+    ~TMadeFont() {
+      if (Font != nullptr) DeleteObject(Font);
+    }
+  };
+  static TMadeFont made;
+  if (made.Font != nullptr && made.From == system && made.Charset == charset) return made.Font;
+  LOGFONTW font{};
+  if (GetObjectW(system, sizeof font, &font) == 0 || font.lfCharSet == charset) return system;
+  font.lfCharSet = static_cast<BYTE>(charset);
+  HFONT next = CreateFontIndirectW(&font);
+  if (next == nullptr) return system;
+  if (made.Font != nullptr) DeleteObject(made.Font);
+  made.Font = next;
+  made.From = system;
+  made.Charset = charset;
+  return next;
+}
+
 TColor FormColor(const TsSkinProvider& provider) {
   const TsCommonData& data = *provider.SkinData;
   const TsSkinManager* manager = provider.Manager();
@@ -569,7 +597,7 @@ void PaintFormNonClient(TsSkinProvider& provider) {
     if (MakeGripImage(provider, grip, at)) BlitRect(cache, at.x, at.y, grip, grip.Bounds());
   }
   if (!exDraw) PaintFormTitleBar(provider, in, cache, cacheWidth, formRect, false);
-  PaintMenuLine(provider, cache, in);
+  PaintMenuLine(provider, cache, in, state);
   if (provider.ExtBorder && !exDraw) PaintFormCaption(provider, in, cache, cacheWidth);
   PaintMdiArea(provider, in, cache, MenuLineHeight(provider) > 0);
   if (provider.ExtBorder) PaintExtendedShadow(provider, in, cache, exDraw);

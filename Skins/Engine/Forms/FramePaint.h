@@ -27,6 +27,9 @@ int MaximizedTitleOffset(const TsSkinProvider& provider);
 std::string GetTitleSectionName(const TsSkinProvider& provider);
 int GetTitleSectionIndex(TsSkinProvider& provider);
 TColor FormColor(const TsSkinProvider& provider);
+// The font the caption is written in: the system's caption font (face and
+// height) in the character set of the form's own font.
+HFONT FormCaptionFont(const TsSkinProvider& provider);
 POINT GetFormScreenOrigin(const TsSkinProvider& provider);
 POINT ScreenToFrame(const TsSkinProvider& provider, POINT screenPoint);
 void SaveButtonArea(TsSkinProvider& provider);

@@ -82,12 +82,16 @@ bool PaintMdiChildMenuItems(TsSkinProvider& provider, TMdiMenuLineState& state, 
     }
     if (itemGroup > group && parentHasMore) break;
     if (!item.Visible()) continue;
+    // The child's items are merged into the parent's bar: the width is that
+    // of their place there (the child's window has no bar of its own).
     RECT bar{};
     HWND window = provider.FormWindow();
     const HMENU menu = window != nullptr ? GetMenu(window) : nullptr;
     const int width = menu != nullptr && GetMenuItemRect(window, menu, static_cast<UINT>(state.Position), &bar) != 0
                           ? bar.right - bar.left
                           : 0;
+    // An item too wide for any row stays at a row's start: moved on, it
+    // would leave that row empty.
     if (state.X + width > state.RowRight && state.X > state.RowLeft) {
       state.X = state.RowLeft;
       state.Y += state.RowHeight;

@@ -527,7 +527,7 @@ void OnWindowPosChanging(TsSkinProvider& p, TMessage& m) {
     if ((pos->flags & SWP_HIDEWINDOW) != 0 && p.SkinData->CacheBitmap && !IsIconic(window) &&
         !ApplicationMinimizing() && HideAnimationWanted(p) && (p.FrameStateBits & fsbHiddenByAnimation) == 0) {
       CaptureForHiding(p);
-      if (!p.ExtBorder) p.VanishCover = CreateImageCover(p);
+      if (!p.ExtBorder) p.VanishCover.reset(CreateImageCover(p));
     } else if (HWND border = BorderWindowOf(p); border != nullptr && pos->cx != 0 && pos->cy != 0 &&
                                                 (pos->flags & SWP_NOACTIVATE) != 0 &&
                                                 (pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) == 0 &&

@@ -8,6 +8,7 @@
 #include "BorderForm.h"
 #include "FormAnimations.h"
 #include "FormMenuLine.h"
+#include "FormPicture.h"
 #include "FrameGeometry.h"
 #include "FramePaint.h"
 #include "FrameServices.h"
@@ -69,6 +70,18 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool initPending) : TComponent
   globals.PreviewMode = !Designing() && PreviewRequested(ProgramArguments());
   HostForm = form;
 
+  // A form being designed takes one provider only; the framework sets no
+  // design state at run time, so the program never comes here.
+  if ((form->ComponentState() & csDesigning) != 0) {
+    for (int i = 0; i < form->ComponentCount(); ++i) {
+      TComponent* other = form->Components(i);
+      if (other != this && dynamic_cast<TsSkinProvider*>(other) != nullptr) {
+        HostForm = nullptr;
+        throw EAbort("Only one instance of the TsSkinProvider component is allowed!");
+      }
+    }
+  }
+
   // One active provider a form: one made by the hook gives way to this one,
   // one placed on the form makes this one redundant.
   if (TsSkinProvider* other = FindFormProvider(*form, this)) {
@@ -111,6 +124,9 @@ TsSkinProvider::~TsSkinProvider() {
   TComponent::Destroying();
   // The caption cover refers to this provider: it goes first.
   HideCaptionCover(*this);
+  // A provider that goes while its form hides takes the form's still picture
+  // off the screen with it.
+  VanishCover.reset();
   TProviderGlobals& globals = ProviderGlobals();
   if (AddedTitle) {
     SetExtBorderEnabled(*this, false);
@@ -356,7 +372,14 @@ void TsSkinProvider::MakeCoverImage() {
     CoverImage.reset();
     return;
   }
-  CoverImage = std::make_unique<Bitmap32>(*cache);
+  // The frame as the cache holds it, the client area painted in with every
+  // child window.
+  auto image = std::make_unique<Bitmap32>(*cache);
+  if (!CopyFormImage(*this, *image)) {
+    CoverImage.reset();
+    return;
+  }
+  CoverImage = std::move(image);
 }
 
 void TsSkinProvider::ShowCoverInBorder(std::uint8_t alpha) {

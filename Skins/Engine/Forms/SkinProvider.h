@@ -221,7 +221,7 @@ public:
   std::unique_ptr<TsMDIForm> MdiClientSkinner;
   TForm* CaptionCover = nullptr;
   TWndMethod CaptionCoverSavedProc;
-  TForm* VanishCover = nullptr;
+  std::unique_ptr<TForm> VanishCover;  // the form's still picture while its hide begins
 
   // Flags.
   std::uint8_t InitPending = 0;

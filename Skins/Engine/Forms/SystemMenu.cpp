@@ -8,7 +8,7 @@
 #include "SkinManager.h"
 #include "RouterState.h"
 #include "SkinProvider.h"
-#include "SkinUtils.h"
+#include "SkinCaptions.h"
 #include "SystemMenuGeometry.h"
 #include "TextWin32.h"
 
@@ -125,7 +125,7 @@ void TsSystemMenu::BuildItems() {
   const auto make = [&](UINT command, TSkinCaptionId fallback, const char* name, bool thenUpdate) {
     const SysMenuEntryText text = SplitSysMenuText(CommandText(system, command));
     auto* item = new TMenuItem(menu_.get());
-    item->SetCaption(text.Caption.empty() ? std::string(SkinCaption(fallback)) : WideToUtf8(text.Caption));
+    item->SetCaption(text.Caption.empty() ? SkinCaption(fallback) : WideToUtf8(text.Caption));
     item->SetName(name);
     item->SetTag(command);
     item->OnClick = [this, command, thenUpdate](TObject*) { SendCommand(command, thenUpdate); };
@@ -146,8 +146,9 @@ void TsSystemMenu::BuildItems() {
 
   const int count = GetMenuItemCount(system);
   for (int position = 0; position < count; ++position) {
+    // Read signed: identifiers past 0x7FFFFFFF are the application's too.
     const int id = static_cast<int>(GetMenuItemID(system, position));
-    if (id < 0 || id >= static_cast<int>(SC_SIZE)) continue;
+    if (id >= static_cast<int>(SC_SIZE)) continue;
     wchar_t buffer[256] = {};
     const int length = GetMenuStringW(system, static_cast<UINT>(position), buffer, 255, MF_BYPOSITION);
     if (length <= 0) continue;
@@ -208,8 +209,9 @@ void TsSystemMenu::SendCommand(UINT command, bool thenUpdate) {
 void TsSystemMenu::ExtItemClick(TObject* sender) {
   auto* item = dynamic_cast<TMenuItem*>(sender);
   HWND window = Owner != nullptr ? Owner->FormWindow() : nullptr;
+  // The identifier as the system menu holds it, 32 bits not sign-extended.
   if (item != nullptr && window != nullptr)
-    PostMessageW(window, WM_SYSCOMMAND, static_cast<WPARAM>(item->Tag()), 0);
+    PostMessageW(window, WM_SYSCOMMAND, static_cast<WPARAM>(static_cast<UINT>(item->Tag())), 0);
 }
 
 void TsSystemMenu::Popup(int x, int y) {
@@ -259,7 +261,7 @@ void TsSystemMenu::AddSkinItems() {
   if (names.empty()) return;
   TMenuItem& root = menu_->Items();
   auto* select = new TMenuItem(menu_.get());
-  select->SetCaption(std::string(SkinCaption(TSkinCaptionId::AvailableSkins)));
+  select->SetCaption(SkinCaption(TSkinCaptionId::AvailableSkins));
   select->SetName(kSkinSelectName);
   root.Insert(0, select);
   auto* line = new TMenuItem(menu_.get());

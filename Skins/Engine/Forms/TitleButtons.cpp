@@ -42,6 +42,8 @@ TsTitleButton::TsTitleButton() {
 void TsTitleButton::SetGlyph(const TBitmap& glyph) {
   if (&glyph != &Glyph) {
     Glyph.SetSize(glyph.Width(), glyph.Height());
+    // The format says whether the fourth byte of a pixel is its alpha.
+    Glyph.SetPixelFormat(glyph.PixelFormat());
     for (int y = 0; y < glyph.Height(); ++y) {
       const std::uint32_t* from = const_cast<TBitmap&>(glyph).ScanLine(y);
       std::copy(from, from + glyph.Width(), Glyph.ScanLine(y));
@@ -223,9 +225,9 @@ void PaintMdiButtons(TsSkinProvider& p, Bitmap32& cache) {
 void DrawTitleButtonGlyph(Bitmap32& cache, TBitmap& glyph, int left, int top) {
   const Bitmap32 picture = FromTBitmap(glyph);
   if (picture.Empty()) return;
-  const bool ownAlpha = std::any_of(picture.Data(), picture.Data() + picture.PixelCount(),
-                                    [](std::uint32_t px) { return PixelA(px) != 0; });
-  if (ownAlpha)
+  // Only a 32-bit glyph carries an alpha; any other leaves out the colour of
+  // its bottom-left pixel, whatever its fourth bytes hold.
+  if (glyph.PixelFormat() == TBitmap::TPixelFormat::pf32bit)
     BlendAlphaBitmap(RectOfSize(left, top, picture.Width(), picture.Height()), picture.Bounds(), cache, false,
                      TParentCacheRef{}, picture);
   else

@@ -81,11 +81,11 @@ bool TitleButtonHintFades(const std::string& hint);
 void HideTitleButtonHint(TsTitleButton& button);
 // Frees the glow timers of every title button.
 void FreeTitleButtonTimers(TsSkinProvider& provider);
+// A user button's glyph at (left, top): a 32-bit one blended by its own
+// alpha, any other copied without its key colour (the bottom-left pixel's).
+void DrawTitleButtonGlyph(Bitmap32& cache, TBitmap& glyph, int left, int top);
 // The record of the button that answers the hit code (nullptr for none); user
 // receives the user button when it is one.
-// A user button's glyph at (left, top): blended by its own alpha when any
-// pixel has one, else copied without its key colour (the bottom-left pixel's).
-void DrawTitleButtonGlyph(Bitmap32& cache, TBitmap& glyph, int left, int top);
 TitleButtonData* TitleButtonByHitCode(TsSkinProvider& provider, int hitCode, TsTitleButton** user = nullptr);
 
 }  // namespace lv

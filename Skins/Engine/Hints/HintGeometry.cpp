@@ -6,6 +6,8 @@
 #include "AlphaGraph.h"
 #include "BitmapUtils.h"
 #include "SkinGradients.h"
+#include "SkinPack.h"
+#include "SkinSectionPaint.h"
 #include "SkinSections.h"
 #include "SkinUtils.h"
 
@@ -468,18 +470,21 @@ void PaintHintBorder(Bitmap32& image, const THintShape& shape) {
 void PaintHintBackground(Bitmap32& bitmap, const PixelRect& rect, THintLook& look, const Bitmap32* texture) {
   TsGradArray stops;
   if (look.GradientPercent > 0) {
-    stops = ParseGradientData(look.GradientData);
+    // A gradient text that is not numbers paints like one without a stop:
+    // the look comes from the program's forms, and a paint never throws.
+    try {
+      stops = ParseGradientData(look.GradientData);
+    } catch (const ESkinError&) {
+      stops.clear();
+    }
     if (stops.empty()) look.GradientPercent = 0;
   }
   const std::uint32_t color = ColorPixel(look.Color);
   const PixelRect area = rect.Intersect(bitmap.Bounds());
   bool textured = false;
   if (look.TexturePercent >= 1 && texture != nullptr && !texture->Empty()) {
-    for (int y = area.Top; y < area.Bottom; ++y) {
-      std::uint32_t* row = bitmap.Row(y);
-      const std::uint32_t* source = texture->Row((y - rect.Top) % texture->Height());
-      for (int x = area.Left; x < area.Right; ++x) row[x] = source[(x - rect.Left) % texture->Width()] | 0xFF000000u;
-    }
+    TileGraphic(bitmap, rect, *texture);
+    FillAlphaByte(bitmap, area, 255, false);  // the body is opaque, whatever alpha the picture holds
     textured = true;
   } else {
     bitmap.FillRect(area, color);

@@ -1,6 +1,7 @@
 #include "MenuBorders.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "AlphaGraph.h"
 #include "BitmapUtils.h"
@@ -27,6 +28,11 @@ namespace {
 std::string gExtraLineSection;
 std::string gExtraLineCaption;
 std::shared_ptr<Bitmap32> gExtraLineGlyph;
+
+bool IsPopupMenuWindow(HWND window) {
+  wchar_t name[16] = {};
+  return GetClassNameW(window, name, 16) > 0 && std::wstring_view(name) == L"#32768";
+}
 
 TMenuItem* FirstItemOf(TMenuItem& item) {
   TMenuItem* parent = item.Parent();
@@ -283,8 +289,12 @@ void ShapeMenuWindow(TsSkinableMenus& menus, UINT message, LPARAM lParam) {
     TMenu* menu = first->GetParentMenu();
     HMENU handle = item->Parent()->Parent() == nullptr && menu != nullptr ? menu->Handle() : item->Parent()->Handle();
     RECT rect{};
-    if (!GetMenuItemRect(nullptr, handle, 0, &rect)) return;
+    if (!GetMenuItemRect(nullptr, handle, 0, &rect) && !GetMenuItemRect(PopupListWindow(), handle, 0, &rect)) return;
     window = WindowFromPoint(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+    // Only a popup menu's window takes the shape: another window may lie over
+    // the menu, and for a menu no longer shown the popup list's window
+    // answers a place at the screen's corner.
+    if (window == nullptr || !IsPopupMenuWindow(window)) return;
     GetMenuInfo(menus, item, 0, 0, window, info);
   } else if (message == kShapeMenuWindow) {
     window = reinterpret_cast<HWND>(lParam);

@@ -63,7 +63,9 @@ void ForgetMenuBorders();
 bool QueryExtraLine(TsSkinManager& manager, TMenuItem& first);
 
 // The application window's request for a popup's region: kShapeMenuFromItem
-// with a command number, kShapeMenuWindow with a popup window.
+// with a command number (the popup menu's window at its first item, found
+// through the popup list's window when the menu alone does not tell where
+// that item is), kShapeMenuWindow with a popup window.
 void ShapeMenuWindow(TsSkinableMenus& menus, UINT message, LPARAM lParam);
 
 

@@ -4,6 +4,10 @@
 
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 #ifdef _WIN32
@@ -65,5 +69,21 @@ TEST(SharedLibrary, MovingKeepsOneOwnerOfTheHandle) {
   second.Free();
   EXPECT_FALSE(second.IsLoaded());
 }
+
+#ifdef _WIN32
+// A release that the system refuses (the handle was released behind the
+// library's back) is reported, not passed over.
+TEST(SharedLibrary, AReleaseThatTheSystemRefusesIsReported) {
+  lv::SharedLibrary library;
+  ASSERT_TRUE(library.Load(kSqlite)) << library.LastError();
+  HMODULE module = GetModuleHandleA(kSqlite);
+  ASSERT_NE(module, nullptr);
+  ASSERT_TRUE(FreeLibrary(module));
+  EXPECT_FALSE(library.Free());
+  EXPECT_FALSE(library.LastError().empty());
+  EXPECT_FALSE(library.IsLoaded());
+  EXPECT_TRUE(library.Free());  // nothing left to release
+}
+#endif
 
 }  // namespace

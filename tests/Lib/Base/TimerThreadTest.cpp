@@ -68,6 +68,27 @@ TEST(TimerThread, StoppedFromInsideItsOwnTickEndsWithoutLockingUp) {
   EXPECT_EQ(ticks, 1);
 }
 
+// Once the program is ending, the tick waiting for the main thread does
+// nothing and the worker ends: it hands the main thread nothing more.
+TEST(TimerThread, EndsAfterItsWaitOnceTheProgramIsEnding) {
+  lv::CallQueueMainThread main;
+  int ticks = 0, asked = 0;
+  bool ending = false;
+  lv::TacTimerThread timer(main, [&] { ++ticks; }, {}, {}, 0, [&] {
+    ++asked;
+    return ending;
+  });
+  timer.Configure(2, true);
+  ASSERT_TRUE(main.WaitFor([&] { return ticks >= 2; }, 5s));
+  ending = true;
+  const int ticked = ticks, askedBefore = asked;
+  ASSERT_TRUE(main.WaitFor([&] { return asked > askedBefore; }, 5s));
+  const int askedAtEnd = asked;
+  main.WaitFor([] { return false; }, 60ms);
+  EXPECT_EQ(ticks, ticked);
+  EXPECT_EQ(asked, askedAtEnd);
+}
+
 TEST(TimerThread, AFailingTickEndsThatTickOnly) {
   lv::CallQueueMainThread main;
   int ticks = 0;

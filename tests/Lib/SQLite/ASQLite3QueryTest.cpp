@@ -84,6 +84,26 @@ TEST_F(ASQLite3Query, AnUpdateRunsOnceWhenOpenedAndLeavesNoRows) {
   EXPECT_EQ(Value("select count(*) from categories"), "2");
 }
 
+// The fields of a select stay when the query's next statement has no
+// result columns; they read Null, and the next select makes its own.
+TEST_F(ASQLite3Query, AStatementWithoutResultColumnsKeepsTheFields) {
+  lv::TASQLite3Query query(db);
+  query.SetSQL("select ID, Category from categories where ID=1");
+  query.Open();
+  lv::TField& category = query.FieldByName("Category");
+  EXPECT_EQ(category.AsString(), "root");
+  query.SetSQL("update categories set Category='top' where ID=1");
+  query.Open();
+  ASSERT_EQ(query.FieldCount(), 2);
+  EXPECT_EQ(&query.FieldByName("Category"), &category);
+  EXPECT_TRUE(category.IsNull());
+  EXPECT_EQ(Value("select Category from categories where ID=1"), "top");
+  query.SetSQL("select Path from categories where ID=1");
+  query.Open();
+  ASSERT_EQ(query.FieldCount(), 1);
+  EXPECT_EQ(query.Fields(0).AsString(), "C:\\Conversion");
+}
+
 TEST_F(ASQLite3Query, FailuresOfTheStatementAreReported) {
   lv::TASQLite3Query query(db);
   try {

@@ -45,6 +45,33 @@ protected:
   lv::TASQLite3Table table{db};
 };
 
+// The date and type settings a data set keeps change nothing of what it
+// writes and reads: the mapper decides those.
+TEST_F(ASQLite3Table, StoredDateAndTypeSettingsChangeNothing) {
+  lv::TASQLite3Query query(db);
+  for (const lv::TSQLite3CustomDataset* dataset : {static_cast<lv::TSQLite3CustomDataset*>(&table),
+                                                   static_cast<lv::TSQLite3CustomDataset*>(&query)}) {
+    EXPECT_FALSE(dataset->SQLiteDateFormat());
+    EXPECT_EQ(dataset->TableDateFormat(), "");
+    EXPECT_TRUE(dataset->TypeLess());
+  }
+  const lv::TDateTime date = lv::EncodeDateTime({2010, 11, 2, 8, 5, 9});
+  table.SetSQLiteDateFormat(true);
+  table.SetTableDateFormat("dd.MM.yyyy");
+  table.SetTypeLess(false);
+  table.Open();
+  table.Insert();
+  table.FieldByName("ConvertedDate").SetAsDateTime(date);
+  table.FieldByName("CategoryId").SetAsInteger(7);
+  table.Post();
+  EXPECT_EQ(db.QueryFirstValue("select ConvertedDate||'|'||typeof(CategoryId) from conversions"),
+            "2010-11-02 08:05:09|integer");
+  table.Close();
+  table.Open();
+  EXPECT_EQ(table.FieldByName("ConvertedDate").AsDateTime(), date);
+  EXPECT_EQ(table.FieldByName("CategoryId").DataType(), lv::ftInteger);
+}
+
 TEST_F(ASQLite3Table, InsertsEditsAndDeletesByRowId) {
   table.Open();
   EXPECT_TRUE(table.Eof());

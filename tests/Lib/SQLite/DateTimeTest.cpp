@@ -112,6 +112,39 @@ TEST(DateTime, TextsReadInTheUsersLocaleFormsFirst) {
     EXPECT_EQ(lv::TextToDateTime(c.text, c.locale), c.value) << c.text << " in " << c.locale.shortDate;
 }
 
+// A point in time as a locale writes it: its short date, a blank, its time.
+TEST(DateTime, WrittenInTheLocalesForms) {
+  const lv::TLocaleDateFormats none;
+  const lv::TLocaleDateFormats dayFirst{"dd.MM.yyyy", "HH:mm:ss"};
+  const lv::TLocaleDateFormats monthFirst{"M/d/yyyy", "h:mm:ss tt"};
+  const lv::TLocaleDateFormats chinese{"yyyy'\u5E74'M'\u6708'd'\u65E5'", "tt h:mm:ss", "\u4E0A\u5348", "\u4E0B\u5348"};
+  const lv::TLocaleDateFormats shortForms{"d-M-yy", "H.m.s t"};
+  const lv::TLocaleDateFormats quoted{"'It''s' yyy/MM/dd", "hh 'h' mm"};
+  const lv::TLocaleDateFormats withNames{"ddd dd/MM/yyyy", "gg HH:mm:ss"};
+  const TDateTime morning = EncodeDateTime({2010, 11, 2, 8, 5, 9});
+  const TDateTime afternoon = EncodeDateTime({2003, 4, 5, 13, 0, 7});
+  const TDateTime midnight = lv::EncodeDate(2003, 4, 5);
+  struct Case {
+    const lv::TLocaleDateFormats& locale;
+    TDateTime value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {none, morning, "2010-11-02 08:05:09"},
+      {dayFirst, morning, "02.11.2010 08:05:09"},
+      {monthFirst, morning, "11/2/2010 8:05:09 AM"},
+      {monthFirst, afternoon, "4/5/2003 1:00:07 PM"},
+      {monthFirst, midnight, "4/5/2003 12:00:00 AM"},
+      {chinese, afternoon, "2003\u5E744\u67085\u65E5 \u4E0B\u5348 1:00:07"},
+      {shortForms, afternoon, "5-4-03 13.0.7 P"},
+      {shortForms, morning, "2-11-10 8.5.9 A"},
+      {quoted, afternoon, "It's 2003/04/05 01 h 00"},
+      {withNames, morning, "2010-11-02 08:05:09"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(lv::DateTimeToLocaleText(c.value, c.locale), c.text) << c.locale.shortDate << " " << c.locale.time;
+}
+
 #ifdef _WIN32
 // What Windows writes for a date and time in a locale's short forms reads
 // back with the forms that locale's settings give, day and month in their
@@ -138,8 +171,29 @@ TEST(DateTime, TextsOfWindowsLocalesReadBackWithTheirSettings) {
   }
   const std::string users = written(LOCALE_NAME_USER_DEFAULT);
   EXPECT_EQ(lv::TextToDateTime(users, lv::UserLocaleDateFormats()), value) << users;
+
   EXPECT_EQ(lv::TSpSqliteMapper().LocaleFormats().shortDate, lv::UserLocaleDateFormats().shortDate);
   EXPECT_FALSE(lv::UserLocaleDateFormats().shortDate.empty());
+}
+
+// The forms a locale's settings give write a date and time as Windows writes
+// them in that locale, mornings and afternoons alike.
+TEST(DateTime, TextsWrittenWithTheSettingsOfWindowsLocalesAreWindowsOwn) {
+  for (const SYSTEMTIME& time : {SYSTEMTIME{2011, 4, 0, 3, 20, 48, 3, 0}, SYSTEMTIME{2009, 12, 0, 31, 9, 5, 7, 0}}) {
+    const TDateTime value =
+        EncodeDateTime({time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond});
+    // locale: nullptr for the user's.
+    auto written = [&time](const wchar_t* locale) {
+      wchar_t date[128] = {}, clock[128] = {};
+      GetDateFormatEx(locale, DATE_SHORTDATE, &time, nullptr, date, 128, nullptr);
+      GetTimeFormatEx(locale, 0, &time, nullptr, clock, 128);
+      return lv::WideToUtf8(date) + " " + lv::WideToUtf8(clock);
+    };
+    for (const char* name : {"en-US", "en-GB", "de-DE", "fr-FR", "nl-NL", "ru-RU", "zh-CN", "zh-TW", "ja-JP", "ko-KR"})
+      EXPECT_EQ(lv::DateTimeToLocaleText(value, lv::LocaleDateFormats(name)), written(lv::Utf8ToWide(name).c_str()))
+          << name;
+    EXPECT_EQ(lv::DateTimeToLocaleText(value, lv::UserLocaleDateFormats()), written(LOCALE_NAME_USER_DEFAULT));
+  }
 }
 #endif
 

@@ -170,6 +170,81 @@ TEST(AlphaImageList, AssignCopiesItemsByteForByte) {
   EXPECT_TRUE(copy.Generated());
 }
 
+// A list that keeps no item data, or a source that kept none, gets the
+// images as icons; the receiver keeps its own keep-item-data, takes the
+// source's sharing, and its users hear of no change.
+TEST(AlphaImageList, AssignCopiesImagesAsIconsWhereNoItemsAreKept) {
+  struct Case {
+    bool sourceKeeps, copyKeeps;
+  } cases[] = {{true, false}, {false, true}, {false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sourceKeeps) + " " + std::to_string(c.copyKeeps));
+    TsAlphaImageList source(nullptr), copy(nullptr);
+    source.SetSize(4, 4);
+    source.SetKeepItemData(c.sourceKeeps);
+    source.SetBkColor(0x00123456);
+    source.AddItem(TsImageFormat::ifICO, SolidIco(0xFF0000FF));
+    source.AddItem(TsImageFormat::ifICO, SolidIco(0xFFFF0000));
+    copy.SetKeepItemData(c.copyKeeps);
+    int changes = 0;
+    copy.OnChange = [&](lv::TObject*) { ++changes; };
+    source.SetShareImages(true);
+    copy.Assign(source);
+    EXPECT_TRUE(copy.ShareImages());
+    source.SetShareImages(false);
+    copy.SetShareImages(false);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(copy.KeepItemData(), c.copyKeeps);
+    EXPECT_TRUE(copy.Items().empty());
+    ASSERT_EQ(copy.Count(), 2);
+    EXPECT_EQ(copy.BkColor(), lv::clNone);
+    EXPECT_EQ(DrawOnBackground(copy, 1).Pixel(3, 3) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(DrawOnBackground(copy, 0).Pixel(3, 3) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(source.BkColor(), 0x00123456);
+    EXPECT_EQ(ImageList_GetBkColor(source.Handle()), COLORREF(0x00123456));
+  }
+}
+
+// A list that keeps no item data adds each new image beside the earlier ones.
+TEST(AlphaImageList, AListWithoutItemDataKeepsItsEarlierImages) {
+  TsAlphaImageList list(nullptr);
+  list.SetSize(4, 4);
+  list.SetKeepItemData(false);
+  EXPECT_EQ(list.AddItem(TsImageFormat::ifICO, SolidIco(0xFF0000FF)), 0);
+  EXPECT_EQ(list.AddItem(TsImageFormat::ifICO, SolidIco(0xFFFF0000)), 1);
+  EXPECT_TRUE(list.Items().empty());
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(DrawOnBackground(list, 0).Pixel(3, 3) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(DrawOnBackground(list, 1).Pixel(3, 3) & 0xFFFFFF, 0xFF0000u);
+}
+
+// An item without a picture keeps its place as a transparent image: the
+// images after it keep their indexes, and a change does not build the list
+// again.
+TEST(AlphaImageList, AnItemThatCannotBeReadKeepsItsPlace) {
+  Bytes noImageData = Signature();
+  AddChunk(noImageData, "IHDR", Header(4, 4, 8, 6));
+  AddChunk(noImageData, "IEND", {});
+  TsAlphaImageList list(nullptr);
+  list.SetSize(4, 4);
+  list.AddItem(TsImageFormat::ifICO, {1, 2, 3});
+  list.AddItem(TsImageFormat::ifPNG, noImageData);
+  list.AddItem(TsImageFormat::ifICO, SolidIco(0xFFFF0000));
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(DrawOnBackground(list, 0).Pixel(3, 3) & 0xFFFFFF, kBackground);
+  EXPECT_EQ(DrawOnBackground(list, 1).Pixel(3, 3) & 0xFFFFFF, kBackground);
+  EXPECT_EQ(DrawOnBackground(list, 2).Pixel(3, 3) & 0xFFFFFF, 0xFF0000u);
+  // A change finds images and items in step: the image put in place of the
+  // red one stays.
+  lv::TIcon green;
+  Bitmap32 greenPixels(4, 4);
+  greenPixels.Fill(0xFF00FF00);
+  green.SetHandle(lv::CreateAlphaIconFromPng(greenPixels));
+  ImageList_ReplaceIcon(list.Handle(), 2, green.Handle());
+  list.SetBkColor(lv::clNone);
+  EXPECT_EQ(DrawOnBackground(list, 2).Pixel(3, 3) & 0xFFFFFF, 0x00FF00u);
+}
+
 TEST(AlphaImageList, DrawsOneFrameIntoABitmap) {
   TsAlphaImageList list(nullptr);
   list.SetSize(4, 4);

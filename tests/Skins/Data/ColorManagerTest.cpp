@@ -149,4 +149,21 @@ TEST(ColorManager, Palettes) {
   EXPECT_EQ(m.BuildColorPalette(plte, 3, 2, true)[0], 0x000000FFu);
 }
 
+// Entries of 16-bit samples are scaled to 8 bits; a fourth sample is passed
+// over, and the byte-swap option reads them big-endian.
+TEST(ColorManager, PaletteOfSixteenBitEntries) {
+  const std::uint8_t bigEndian[12] = {0xFF, 0xFF, 0x80, 0x80, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0xFF};
+  const std::uint8_t quads[16] = {0x00, 0x00, 0x80, 0x80, 0xFF, 0xFF, 0x12, 0x34,
+                                  0x00, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x56, 0x78};
+  TColorManager m;
+  m.SetSourceOptions(TColorManager::coNeedByteSwap);
+  const std::vector<std::uint32_t> triples = m.BuildColorPalette(bigEndian, 6, 2, false);
+  EXPECT_EQ(triples[0], lv::MakePixel(0x00, 0x80, 0xFF, 0));
+  EXPECT_EQ(triples[1], lv::MakePixel(0xFF, 0xFE, 0x00, 0));  // 0xFF00: 254
+  m.SetSourceOptions(0);
+  const std::vector<std::uint32_t> bgr = m.BuildColorPalette(quads, 8, 2, true);
+  EXPECT_EQ(bgr[0], lv::MakePixel(0x00, 0x80, 0xFF, 0));
+  EXPECT_EQ(bgr[1], lv::MakePixel(0xFE, 0x00, 0xFF, 0));  // little-endian 0xFF00: 254
+}
+
 }  // namespace

@@ -41,13 +41,15 @@ std::string LoadError(const Bytes& file) {
   return "";
 }
 
+// Every broken suite file but the one without image data, which loads as an
+// empty picture.
 TEST(PNGGraphic, RefusesEveryBrokenSuiteFile) {
   const std::vector<std::string> names = SuiteFiles(false);
   ASSERT_FALSE(names.empty());
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const Bytes file = lv::ReadFileBytes(PngSuiteDir() + "/" + name);
-    EXPECT_NE(LoadError(file), "");
+    EXPECT_EQ(LoadError(file) == "", name == "xdtn0g01.png");
   }
 }
 
@@ -94,9 +96,6 @@ TEST(PNGGraphic, DamagedOrUnsupportedFilesAreRefusedWithTheirReason) {
   hugeLength[33] = 0x80;  // IDAT length 0x80000000 and more
   Bytes lengthPastEnd = good;
   lengthPastEnd[34] = 0x10;  // IDAT length past the file's end
-  Bytes noIdat = Signature();
-  AddChunk(noIdat, "IHDR", Header(2, 2, 8, 2));
-  AddChunk(noIdat, "IEND", {});
   Bytes cutShort = good;
   cutShort.resize(cutShort.size() - 6);
   struct Case {
@@ -130,7 +129,6 @@ TEST(PNGGraphic, DamagedOrUnsupportedFilesAreRefusedWithTheirReason) {
       {"chunk length above 2^31 - 1", hugeLength, invalid},
       {"chunk length past the end", lengthPastEnd, "Stream read error"},
       {"file cut short", cutShort, "Stream read error"},
-      {"no image data", noIdat, "Cannot load image. No image data found in PNG file."},
       {"65535 x 65535", MakePng(Header(65535, 65535, 8, 6), {}, {}),
        "Cannot load image. The PNG image of 65535 x 65535 pixels is too large."},
       {"width above the largest side", MakePng(Header(70000, 1, 8, 6), {}, {}),
@@ -143,6 +141,20 @@ TEST(PNGGraphic, DamagedOrUnsupportedFilesAreRefusedWithTheirReason) {
   }
   // A damaged unknown ancillary chunk is passed over.
   EXPECT_EQ(LoadError(withChunk("teXt", {1, 2}, 1)), "");
+}
+
+// A file without image data is an empty picture, not an error; a picture
+// read before it is gone.
+TEST(PNGGraphic, AFileWithoutImageDataLoadsAsAnEmptyPicture) {
+  Bytes noIdat = Signature();
+  AddChunk(noIdat, "IHDR", Header(2, 2, 8, 2));
+  AddChunk(noIdat, "IEND", {});
+  const Bytes picture = MakePng(Header(2, 2, 8, 2), {}, kRgbRows);
+  TPNGGraphic png;
+  png.LoadFromMemory(picture.data(), picture.size());
+  ASSERT_NO_THROW(png.LoadFromMemory(noIdat.data(), noIdat.size()));
+  EXPECT_TRUE(png.Bitmap().Empty());
+  EXPECT_EQ(png.ImageProperties().Width, 2u);
 }
 
 TEST(PNGGraphic, ReadsSmallPicturesOfEachKind) {
@@ -186,7 +198,7 @@ TEST(PNGGraphic, BackgroundAndTransparentColoursAreEightBitColours) {
   struct Case {
     const char* what;
     Bytes header;
-    std::vector<ChunkSpec> chunks;
+    std::vector<ChunkLayout> chunks;
     lv::TColor background, transparent;
   } cases[] = {
       {"grey 1-bit", Header(8, 1, 1, 0), {{"bKGD", {0, 1}}, {"tRNS", {0, 0}}}, 0xFFFFFF, 0},
@@ -206,30 +218,60 @@ TEST(PNGGraphic, BackgroundAndTransparentColoursAreEightBitColours) {
   }
 }
 
-TEST(PNGGraphic, RowsAfterTheDataRunsOutKeepTheBackground) {
-  // Three rows declared, the compressed data of one given, unfinished.
-  const Bytes rows = {0, 1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9};
-  Bytes z = Deflate(rows);
-  Bytes png = Signature();
-  AddChunk(png, "IHDR", Header(1, 3, 8, 2));
-  AddChunk(png, "bKGD", {0, 9, 0, 8, 0, 7});
+// The first `given` bytes of the rows, compressed into an IDAT whose
+// compressed stream is not finished.
+Bytes UnfinishedRows(const Bytes& rows, unsigned given) {
   z_stream s{};
   deflateInit(&s, 9);
-  Bytes part(64);
+  Bytes part(64 + rows.size());
   s.next_in = const_cast<Bytef*>(rows.data());
-  s.avail_in = 4;
+  s.avail_in = given;
   s.next_out = part.data();
-  s.avail_out = 64;
+  s.avail_out = static_cast<uInt>(part.size());
   deflate(&s, Z_SYNC_FLUSH);
-  part.resize(64 - s.avail_out);
+  part.resize(part.size() - s.avail_out);
   deflateEnd(&s);
-  AddChunk(png, "IDAT", part);
-  AddChunk(png, "IEND", {});
-  TPNGGraphic g;
-  g.LoadFromMemory(png.data(), png.size());
-  EXPECT_EQ(g.Bitmap().Pixel(0, 0), 0x00010203u);
-  EXPECT_EQ(g.Bitmap().Pixel(0, 1), lv::ColorToPixel(0x070809));
-  EXPECT_EQ(g.Bitmap().Pixel(0, 2), lv::ColorToPixel(0x070809));
+  return part;
+}
+
+TEST(PNGGraphic, RowsAfterTheDataRunsOutKeepTheBackground) {
+  const auto png = [](const Bytes& header, const std::vector<ChunkLayout>& before, const Bytes& idat) {
+    Bytes file = Signature();
+    AddChunk(file, "IHDR", header);
+    for (const ChunkLayout& c : before) AddChunk(file, c.type, c.data);
+    AddChunk(file, "IDAT", idat);
+    AddChunk(file, "IEND", {});
+    return file;
+  };
+  const std::uint32_t background = lv::ColorToPixel(0x070809);
+  // Three RGB rows declared, the data of the first given.
+  const Bytes rgb = png(Header(1, 3, 8, 2), {{"bKGD", {0, 9, 0, 8, 0, 7}}},
+                        UnfinishedRows({0, 1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9}, 4));
+  // An interlaced 8 x 2 palette picture whose data ends after the first pass
+  // (pixel 0, 0: entry 1): the pixels of the later passes are the background
+  // (entry 2), not entry 0.
+  const Bytes palette = png(Header(8, 2, 8, 3, 1), {{"PLTE", {1, 2, 3, 7, 8, 9, 9, 8, 7}}, {"bKGD", {2}}},
+                            UnfinishedRows({0, 1, 0, 0}, 2));
+  struct Case {
+    const char* what;
+    Bytes file;
+    int x, y;
+    std::uint32_t pixel;
+  } cases[] = {
+      {"RGB, read", rgb, 0, 0, 0x00010203u},
+      {"RGB, row 1", rgb, 0, 1, background},
+      {"RGB, row 2", rgb, 0, 2, background},
+      {"palette, read", palette, 0, 0, lv::ColorToPixel(0x090807)},
+      {"palette, beside it", palette, 1, 0, background},
+      {"palette, second pass", palette, 4, 0, background},
+      {"palette, row 1", palette, 0, 1, background},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TPNGGraphic g;
+    g.LoadFromMemory(c.file.data(), c.file.size());
+    EXPECT_EQ(g.Bitmap().Pixel(c.x, c.y), c.pixel);
+  }
 }
 
 TEST(PNGGraphic, OnePictureSetUpDoesNotCarryIntoTheNext) {

@@ -55,14 +55,14 @@ inline Bytes Signature() { return {137, 80, 78, 71, 13, 10, 26, 10}; }
 
 // A whole PNG: IHDR, the chunks given (type, data) before IDAT, IDAT holding
 // the rows (each with its filter byte) compressed, IEND.
-struct ChunkSpec {
+struct ChunkLayout {
   const char* type;
   Bytes data;
 };
-inline Bytes MakePng(const Bytes& header, const std::vector<ChunkSpec>& before, const Bytes& rows) {
+inline Bytes MakePng(const Bytes& header, const std::vector<ChunkLayout>& before, const Bytes& rows) {
   Bytes png = Signature();
   AddChunk(png, "IHDR", header);
-  for (const ChunkSpec& c : before) AddChunk(png, c.type, c.data);
+  for (const ChunkLayout& c : before) AddChunk(png, c.type, c.data);
   AddChunk(png, "IDAT", Deflate(rows));
   AddChunk(png, "IEND", {});
   return png;

@@ -3,11 +3,13 @@
 #include "EditedSkin.h"
 #include "Forms.h"
 #include "LiveSkin.h"
+#include "SkinCommonData.h"
 #include "SkinEffects.h"
 #include "SkinManager.h"
 #include "SkinUtils.h"
 #include "SkinWindows.h"
 #include "TextWin32.h"
+#include "WindowHooks.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -265,6 +267,59 @@ TEST(SkinAppHook, TaskbarPictureRequestsGoToTheMainForm) {
       EXPECT_EQ(calls, c.calls);
     }
     SkinWindowServices() = {};
+  }
+  delete application;
+}
+
+// Hears the skin commands a form gets that ask it to repaint its graphic
+// controls.
+class TRepaintListener : public TWindowHook {
+public:
+  TRepaintListener(TForm* form, std::string name, std::vector<std::string>& heard)
+      : name_(std::move(name)), heard_(heard) {
+    Attach(form);
+  }
+
+protected:
+  void HookProc(TMessage& message) override {
+    if (message.Msg == SkinMessage() && HIWORD(message.WParam) == SkinCmdRepaintControl) heard_.push_back(name_);
+    CallPrevious(message);
+  }
+
+private:
+  std::string name_;
+  std::vector<std::string>& heard_;
+};
+
+// When a skin change has reached every window, the default manager's hook
+// has every form of the screen, the last one first, repaint its graphic
+// controls; taking the skin off asks for nothing.
+TEST(SkinAppHook, FormsRepaintTheirGraphicControlsAfterEachSkinChange) {
+  auto* application = new TApplication;
+  auto* first = application->CreateForm<TForm>();
+  auto* second = application->CreateForm<TForm>();
+  first->HandleNeeded();
+  second->HandleNeeded();
+  std::vector<std::string> heard;
+  {
+    TRepaintListener a(first, "first", heard), b(second, "second", heard);
+    TWindowSkinNotices notices;
+    TsSkinManager manager(&notices);
+    PrepareProgramSkinManager(manager);
+    TSkinApplicationHook hook(manager, *application);
+    const std::vector<std::string> both{"second", "first"};
+    manager.SetSkinName(kInternalSkinName);
+    ASSERT_TRUE(manager.LoadedSkin().SkinActive);
+    EXPECT_EQ(heard, both);
+    heard.clear();
+    manager.SetHueOffset(30);
+    EXPECT_EQ(heard, both);
+    heard.clear();
+    manager.RefreshAllSkinnedWindows(false);
+    EXPECT_EQ(heard, both);
+    heard.clear();
+    manager.SetActive(false);
+    EXPECT_TRUE(heard.empty());
   }
   delete application;
 }

@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -369,24 +370,30 @@ TEST_F(SkinCommandsTest, AGroupBoxLeavesItsInsideToTheCopiedCache) {
   DestroyWindow(label);
 }
 
-// A control whose section glows opens its glow while the mouse is over it and
-// closes it when the mouse leaves, the button goes down on it or it is told to.
-TEST_F(SkinCommandsTest, AHoveredControlOfAGlowingSectionHasItsGlow) {
+// Loads a copy of the dark skin whose panels glow (glow margin 3) into the
+// manager; false when it could not be made.
+bool LoadGlowingPanelSkin(TsSkinManager& manager) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / "lv-glow-skin";
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy(fs::path(ProgramFolder()) / "Skins" / "Lumivarta Dark", dir / "Glowing", fs::copy_options::recursive);
   const auto text = ReadWholeFile((dir / "Glowing" / "Options.dat").string());
-  ASSERT_TRUE(text);
+  if (!text) return false;
   std::string options(text->begin(), text->end());
   const auto at = options.find("[PANEL]");
-  ASSERT_NE(at, std::string::npos);
+  if (at == std::string::npos) return false;
   options.insert(options.find('\n', at) + 1, "GLOW=1\r\nGLOWMARGIN=3\r\n");
-  ASSERT_TRUE(WriteWholeFile((dir / "Glowing" / "Options.dat").string(), {options.begin(), options.end()}));
-  manager_.SetSkinDirectory(dir.string());
-  manager_.SetSkinName("Glowing");
-  ASSERT_EQ(manager_.SkinName(), "Glowing");
+  if (!WriteWholeFile((dir / "Glowing" / "Options.dat").string(), {options.begin(), options.end()})) return false;
+  manager.SetSkinDirectory(dir.string());
+  manager.SetSkinName("Glowing");
+  return manager.SkinName() == "Glowing";
+}
+
+// A control whose section glows opens its glow while the mouse is over it and
+// closes it when the mouse leaves, the button goes down on it or it is told to.
+TEST_F(SkinCommandsTest, AHoveredControlOfAGlowingSectionHasItsGlow) {
+  ASSERT_TRUE(LoadGlowingPanelSkin(manager_));
   panel_->Skin.UpdateSkinIndexes();
   const TSkinSystemCaps savedCaps = SkinSystemCaps();
   SkinSystemCaps() = {true, false};
@@ -460,9 +467,122 @@ TEST_F(SkinCommandsTest, AHoveredControlOfAGlowingSectionHasItsGlow) {
   panel_->Perform(CM_MOUSEENTER);
   EXPECT_EQ(opened.size(), 5u);
 
-  SkinSystemCaps() = savedCaps;
+    SkinSystemCaps() = savedCaps;
   GlowWindowHost() = {};
   SkinFormsHost() = {};
+}
+
+// The glows that controls open and close, recorded in place of the engine's
+// glow windows for the life of the recorder.
+class TGlowRecorderForSkinState {
+public:
+  TGlowRecorderForSkinState() : savedCaps_(SkinSystemCaps()) {
+    SkinSystemCaps() = {true, false};
+    GlowWindowHost().Open = [this](const RECT&, const RECT&, const std::string&, int, HWND parent, TsSkinManager*) {
+      Parents.push_back(parent);
+      return int(Parents.size()) + 20;
+    };
+    GlowWindowHost().Close = [this](int index) { Closed.push_back(index); };
+  }
+  ~TGlowRecorderForSkinState() {
+    GlowWindowHost() = {};
+    SkinSystemCaps() = savedCaps_;
+  }
+  TGlowRecorderForSkinState(const TGlowRecorderForSkinState&) = delete;
+  TGlowRecorderForSkinState& operator=(const TGlowRecorderForSkinState&) = delete;
+  std::vector<HWND> Parents;  // the window each glow was opened above
+  std::vector<int> Closed;
+
+private:
+  TSkinSystemCaps savedCaps_;
+};
+
+// A glow window does not follow its control: moving, resizing, disabling or
+// freeing the control closes it.
+TEST_F(SkinCommandsTest, AGlowClosesWhenItsControlMovesChangesOrGoes) {
+  ASSERT_TRUE(LoadGlowingPanelSkin(manager_));
+  panel_->Skin.UpdateSkinIndexes();
+  form_->Show();
+  TGlowRecorderForSkinState glows;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {{"moved", [&] { panel_->Perform(WM_MOVE, 0, MAKELPARAM(12, 10)); }},
+                        {"resized", [&] { panel_->Perform(WM_SIZE, SIZE_RESTORED, MAKELPARAM(210, 150)); }},
+                        {"disabled", [&] { panel_->SetEnabled(false); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    panel_->SetEnabled(true);
+    panel_->Perform(CM_MOUSEENTER);
+    const int index = panel_->Skin.GlowIndex;
+    ASSERT_GE(index, 0);
+    c.change();
+    EXPECT_EQ(panel_->Skin.GlowIndex, -1);
+    ASSERT_FALSE(glows.Closed.empty());
+    EXPECT_EQ(glows.Closed.back(), index);
+  }
+  auto* doomed = new TSkinnedPanel(form_.get());
+  doomed->SetParent(form_.get());
+  doomed->SetBounds(220, 10, 60, 40);
+  doomed->Skin.SetSkinSection("PANEL");
+  doomed->HandleNeeded();
+  doomed->Perform(CM_MOUSEENTER);
+  const int index = doomed->Skin.GlowIndex;
+  ASSERT_GE(index, 0);
+  delete doomed;
+  EXPECT_EQ(glows.Closed.back(), index);
+}
+
+// A control on an MDI child glows above the MDI main form, the top-level
+// window the child lies in (a glow placed by the child window itself would
+// go behind the main form).
+TEST_F(SkinCommandsTest, AControlOnAnMdiChildGlowsAboveTheMainForm) {
+  ASSERT_TRUE(LoadGlowingPanelSkin(manager_));
+  TCustomForm* savedMain = Application->MainForm();
+  auto frame = std::make_unique<TForm>(nullptr);
+  frame->SetFormStyle(TFormStyle::fsMDIForm);
+  frame->SetBounds(40, 40, 500, 400);
+  Application->SetMainForm(frame.get());
+  frame->Show();
+  auto child = std::make_unique<TForm>(nullptr);
+  child->SetFormStyle(TFormStyle::fsMDIChild);
+  child->SetBounds(0, 0, 240, 180);
+  child->Show();
+  auto* inner = new TSkinnedPanel(child.get());
+  inner->SetParent(child.get());
+  inner->SetBounds(5, 5, 80, 50);
+  inner->Skin.SetSkinSection("PANEL");
+  inner->HandleNeeded();
+  {
+    TGlowRecorderForSkinState glows;
+    inner->Perform(CM_MOUSEENTER);
+    ASSERT_EQ(glows.Parents.size(), 1u);
+    EXPECT_EQ(glows.Parents[0], frame->Handle());
+    inner->Perform(CM_MOUSELEAVE);
+  }
+  child.reset();
+  Application->SetMainForm(savedMain);
+  frame.reset();
+}
+
+// A control of a class the skinning never takes always repaints from its
+// parent, even with an opaque section.
+class TfcPopup : public TPanel {
+public:
+  explicit TfcPopup(TComponent* owner) : TPanel(owner), Skin(this, false) {}
+  LV_CLASS(TfcPopup, TPanel)
+  TsCommonData Skin;
+};
+
+TEST_F(SkinCommandsTest, AControlOfANeverSkinnedClassRefreshesFromItsParent) {
+  ASSERT_TRUE(panel_->Skin.Skinned());
+  ASSERT_FALSE(panel_->Skin.NeedsParentRefresh());  // the panel's section is opaque
+  auto* popup = new TfcPopup(form_.get());
+  popup->SetParent(panel_);
+  popup->Skin.SetSkinSection("PANEL");
+  ASSERT_TRUE(popup->Skin.Skinned());
+  EXPECT_TRUE(popup->Skin.NeedsParentRefresh());
 }
 
 }  // namespace

@@ -187,6 +187,40 @@ TEST(SkinGdi, PicturesAreDrawnWithTheirAlphaOrCopied) {
   EXPECT_EQ(shown.Pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// At another size a picture's colours are stretched block-wise, never mixed
+// with their neighbours, and its alpha on its own.
+TEST(SkinGdi, PicturesAtAnotherSizeStretchColourAndAlphaApart) {
+  const auto drawn = [](const Bitmap32& picture, int width, int height) {
+    lv::TBitmap canvas(width, height);
+    lv::DrawToDC(canvas.Canvas().Handle(), 0, 0, Bitmap32(width, height));
+    lv::DrawPicture(canvas.Canvas().Handle(), {0, 0, width, height}, picture);
+    return lv::FromTBitmap(canvas);
+  };
+  Bitmap32 quarters(2, 2);
+  quarters.SetPixel(0, 0, 0xFFFF0000);
+  quarters.SetPixel(1, 0, 0xFF00FF00);
+  quarters.SetPixel(0, 1, 0xFF0000FF);
+  quarters.SetPixel(1, 1, 0xFFFFFFFF);
+  const Bitmap32 wide = drawn(quarters, 6, 4);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      const std::uint32_t p = quarters.Pixel(x / 3, y / 2);  // alpha 255 blends 255 as 254
+      EXPECT_EQ(wide.Pixel(x, y) & 0xFFFFFF, p & 0xFEFEFE) << x << "," << y;
+    }
+  }
+  // White, opaque on the left and invisible on the right: the alpha goes
+  // with its half.
+  Bitmap32 halves(2, 2);
+  halves.Fill(0x00FFFFFF);
+  halves.SetPixel(0, 0, 0xFFFFFFFF);
+  halves.SetPixel(0, 1, 0xFFFFFFFF);
+  const Bitmap32 wideHalves = drawn(halves, 6, 4);
+  for (int y = 0; y < 4; ++y) {
+    EXPECT_EQ(wideHalves.Pixel(0, y) & 0xFFFFFF, 0xFEFEFEu) << y;
+    EXPECT_EQ(wideHalves.Pixel(5, y) & 0xFFFFFF, 0u) << y;
+  }
+}
+
 int CountColour(const Bitmap32& b, std::uint32_t pixel) {
   int n = 0;
   for (std::size_t i = 0; i < b.PixelCount(); ++i) n += b.Data()[i] == pixel;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -34,8 +35,9 @@ Bytes FileBytes(const std::string& path) {
 struct Recorder : lv::ISkinNotices {
   std::vector<unsigned> commands;
   std::vector<std::string> errors;
-  std::vector<std::string> notes;
+  std::vector<std::string> notes, notices;
   void LogSkinNote(const std::string& text) override { notes.push_back(text); }
+  void ShowNotice(const std::string& text) override { notices.push_back(text); }
   void Broadcast(lv::TSkinCommand command, lv::TsSkinManager&) override { commands.push_back(command); }
   void ShowSkinError(const std::string& text) override { errors.push_back(text); }
   // Commands sent to one window: (window, command).
@@ -183,7 +185,7 @@ TEST_F(SkinManagerTest, LoadTellsTheWindowsInOrder) {
   manager_.SuspendUpdates();
   manager_.SetSkinName("A");
   EXPECT_TRUE(notices_.commands.empty());
-  manager_.ResumeUpdates();
+  manager_.ResumeUpdates(true, true);
   EXPECT_EQ(notices_.commands, (std::vector<unsigned>{1, 16, 3}));
   notices_.commands.clear();
   manager_.SetActive(false);
@@ -476,6 +478,74 @@ TEST_F(SkinManagerTest, ExtendedBorderFallsBackToTheBuiltInShadow) {
               lv::PixelA(manager_.ExtBorderShadow(false)->Pixel(11, 30)));
   }
   lv::DesktopCompositionQuery() = nullptr;
+}
+
+// The file dialogs follow the default manager: the older ones while it is
+// active and skins standard dialogs, the newer ones after each change that
+// ends otherwise.
+TEST_F(SkinManagerTest, FileDialogsFollowTheSkinAndItsRules) {
+  std::vector<bool> modes;
+  lv::CommonDialogsModeSwitch() = [&modes](bool useLatest) { modes.push_back(useLatest); };
+  AddInternal("S", lv::WritePackedSkin({{"Options.dat", BytesOf("[GLOBALINFO]\nVERSION=3\n")}}));
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::vector<bool> modes;
+  };
+  const Step steps[] = {
+      {"a skin loads", [&] { manager_.SetSkinName("S"); }, {false}},
+      {"standard dialogs left out", [&] { manager_.SetSkinningRules(lv::srStdForms); }, {true}},
+      {"and taken in again", [&] { manager_.SetSkinningRules(lv::srStdForms | lv::srStdDialogs); }, {false}},
+      {"switched off", [&] { manager_.SetActive(false); }, {true}},
+      {"a name set while off", [&] { manager_.SetSkinName("S"); }, {true}},
+      {"switched on", [&] { manager_.SetActive(true); }, {false}},
+      {"no skin found", [&] {
+         manager_.InternalSkins().Clear();
+         manager_.SetSkinName("Nowhere");
+       }, {true}},
+  };
+  for (const Step& step : steps) {
+    modes.clear();
+    step.change();
+    EXPECT_EQ(modes, step.modes) << step.what;
+  }
+  // Only the default manager chooses.
+  lv::TsSkinManager other;
+  modes.clear();
+  other.SetSkinningRules(lv::srStdForms);
+  other.SetActive(false);
+  EXPECT_TRUE(modes.empty());
+  lv::CommonDialogsModeSwitch() = nullptr;
+}
+
+// A skin newer than the engine is told of after every read of it, also when
+// a colour setting reads it again.
+TEST_F(SkinManagerTest, EveryReadOfANewerSkinTellsOfItsVersion) {
+  AddInternal("New", lv::WritePackedSkin({{"Options.dat", BytesOf("[GLOBALINFO]\nVERSION=8\n")}}));
+  manager_.SetSkinName("New");
+  manager_.SetHueOffset(40);
+  manager_.SetSaturation(20);
+  manager_.SetExtendedBorders(true);
+  ASSERT_EQ(notices_.notices.size(), 4u);
+  for (const auto& notice : notices_.notices) EXPECT_NE(notice.find("have not complete support"), std::string::npos);
+}
+
+// A stored skin without data keeps the sections it had, and still gets the
+// common sections it lacks.
+TEST_F(SkinManagerTest, CommonSectionsJoinASkinWithoutDescription) {
+  AddInternal("Empty", {});
+  manager_.SetCommonSections({"[MYPANEL]", "COLOR=$0000FF", "PARENTCLASS=BUTTON", "[OTHER]", "STATES=1"});
+  ASSERT_TRUE(manager_.Active());
+  EXPECT_EQ(manager_.SkinName(), "Empty");
+  const int panel = manager_.FindSectionIndex("MYPANEL");
+  ASSERT_GE(panel, 0);
+  EXPECT_EQ(manager_.SectionTable()[static_cast<size_t>(panel)].Color, 0x0000FF);
+  EXPECT_EQ(manager_.SectionTable()[static_cast<size_t>(panel)].States, 4);
+  ASSERT_GE(manager_.FindSectionIndex("OTHER"), 0);
+  EXPECT_EQ(manager_.SectionTable().size(), 2u);
+  // A second load keeps them once.
+  manager_.SetSkinName("Empty");
+  EXPECT_EQ(manager_.SectionTable().size(), 2u);
 }
 
 TEST_F(SkinManagerTest, CommonSectionsLoseTheirBlanksAndReload) {

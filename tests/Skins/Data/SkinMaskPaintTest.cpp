@@ -80,15 +80,53 @@ TEST(SkinMaskPaint, NineSliceStatesAndRectanglesThatPaintNothing) {
   EXPECT_EQ(paint(noManager, 30, 30, 1), 0u);
 }
 
-TEST(SkinMaskPaint, ACentreOfNoPixelsDrawsCornersAndNeverLoops) {
+TEST(SkinMaskPaint, ACentreOfNoPixelsDrawsCornersAndOnePiecePerEdge) {
   for (int type : {0, 1}) {
-    OwnMask m(1, type, 4);
+    OwnMask m(2, type, 4);
     m.mask.MarginLeft = m.mask.MarginRight = 12;  // the centre is 0 wide
     lv::Bitmap32 bitmap(300, 40);
     lv::PaintMaskNineSlice(bitmap, bitmap.Bounds(), false, 0, m.mask, {});
     EXPECT_EQ(bitmap.Pixel(0, 0), kA) << type;
     EXPECT_EQ(bitmap.Pixel(299, 39), kC) << type;
+    // The top and bottom edges get one piece from the centre's column on,
+    // which ends with state 0's image: state 1's is not read.
+    for (int y : {0, 39}) {
+      EXPECT_EQ(bitmap.Pixel(12, y), kB) << type;
+      EXPECT_EQ(bitmap.Pixel(23, y), kC) << type;
+      EXPECT_EQ(bitmap.Pixel(24, y), 0u) << type;
+    }
   }
+}
+
+// Glyphs, textures and border corners take only the key pixel itself (alpha
+// 0) for transparent: an opaque magenta of a 32-bit picture is drawn.
+TEST(SkinMaskPaint, OnlyTheKeyPixelWithoutAlphaIsTransparent) {
+  const std::uint32_t opaqueMagenta = 0xFFFF00FFu;
+  const auto withMagenta = [&](int type) {
+    auto m = std::make_unique<OwnMask>(1, type);
+    m->mask.OwnImage->SetPixel(0, 0, lv::KeyPixel);
+    m->mask.OwnImage->SetPixel(1, 0, opaqueMagenta);
+    return m;
+  };
+  {
+    const auto m = withMagenta(1);
+    lv::Bitmap32 glyph(24, 24), texture(24, 24);
+    glyph.Fill(kB);
+    texture.Fill(kB);
+    lv::PaintMaskStateFrame(glyph, 0, 0, 0, {}, m->mask, 1);
+    lv::TileMaskTexture(texture.Bounds(), lv::RectOfSize(0, 0, 24, 24), texture, m->mask, {});
+    for (const lv::Bitmap32* painted : {&glyph, &texture}) {
+      EXPECT_EQ(painted->Pixel(0, 0), kB);
+      EXPECT_EQ(painted->Pixel(1, 0), opaqueMagenta);
+    }
+  }
+  const auto m = withMagenta(0);
+  lv::Bitmap32 cache(30, 30);
+  lv::TCornerBackground background;
+  background.Color = 0x00332211;
+  lv::FillCornersFromBackground(cache, m->mask, 0, background);
+  EXPECT_EQ(cache.Pixel(0, 0), lv::MakePixel(0x33, 0x22, 0x11, 0));
+  EXPECT_EQ(cache.Pixel(1, 0), 0u);
 }
 
 TEST(SkinMaskPaint, RectanglesOutsideTheBitmapAreClipped) {

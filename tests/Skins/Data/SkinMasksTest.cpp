@@ -1,8 +1,11 @@
 #include "SkinMasks.h"
 
+#include "SkinManager.h"
 #include "SkinPack.h"
 
 #include <gtest/gtest.h>
+
+#include "PngTestFiles.h"
 
 #include <string>
 #include <vector>
@@ -72,6 +75,22 @@ TEST(SkinMasks, DamagedValuesAreRefusedWithAMessage) {
       "# (0,0,60,40) (3,1,0,y)",                         // draw mode no integer
   };
   for (const char* value : values) EXPECT_THROW(lv::ParseMaskValue(value), lv::ESkinError) << value;
+}
+
+// A picture of the skin without image data is passed over like a missing
+// file: the skin loads without that mask.
+TEST(SkinMasks, APictureWithoutImageDataAddsNoMask) {
+  lv::test::Bytes empty = lv::test::Signature();
+  lv::test::AddChunk(empty, "IHDR", lv::test::Header(4, 4, 8, 6));
+  lv::test::AddChunk(empty, "IEND", {});
+  const std::string text = "[BUTTON]\nCOLOR=5\nBORDERSMASK=!EMPTY.PNG!3!1!0\n";
+  const auto packed =
+      lv::ReadPackedSkin(lv::WritePackedSkin({{"Options.dat", {text.begin(), text.end()}}, {"EMPTY.PNG", empty}}));
+  const lv::TSkinIni description(text);
+  lv::TSkinTables tables;
+  ASSERT_NO_THROW(lv::ReadSkinTables({&description, packed.get(), ""}, {}, tables));
+  EXPECT_TRUE(tables.Masks.empty());
+  EXPECT_GE(lv::FindSectionIndex(tables.Sections, "BUTTON"), 0);
 }
 
 TEST(SkinMasks, MeasuresNeverDivideByZero) {

@@ -146,9 +146,9 @@ TEST_P(SkinSectionPaintTest, TinyAndStrayRectanglesPaintWithinTheBitmap) {
     }
   }
   lv::Bitmap32 none;
-  EXPECT_EQ(lv::PaintSectionByName(none, "BUTTON", "", nullptr, 0, {}, &manager, 1),
+  EXPECT_EQ(lv::PaintSectionByName(none, "BUTTON", "", 0, &manager, 1),
             manager.FindSectionIndex("BUTTON"));
-  EXPECT_EQ(lv::PaintSectionByName(none, "NO SUCH", "ALSO NOT", nullptr, 0, {}, &manager, 1), -1);
+  EXPECT_EQ(lv::PaintSectionByName(none, "NO SUCH", "ALSO NOT", 0, &manager, 1), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedSkins, SkinSectionPaintTest, ::testing::Values("Lumivarta Dark", "Lumivarta Teal"),

@@ -128,6 +128,36 @@ TEST(SkinSections, StrictGlobalValuesEndTheLoad) {
     EXPECT_THROW(ReadText(text), lv::ESkinError) << text;
 }
 
+// A gradient stop's colours, percent and mode must be integers (its fifth
+// word is never read, nor a trailing part); another word ends the load.
+TEST(SkinSections, GradientWordsThatAreNoIntegersEndTheLoad) {
+  struct Case {
+    const char* data;
+    const char* bad;  // nullptr: it loads
+  } cases[] = {
+      {"255;0;0;2;0;red;0;0;2;0", "red"},
+      {"255;0;50%;2;0", "50%"},
+      {"255;0;0;1.5;0", "1.5"},
+      {"255;$FF;0;2;any;1;2;x", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    for (const char* key : {"GRADIENTDATA", "HOTGRADIENTDATA"}) {
+      const std::string text = std::string("[BUTTON]\nSTATES=2\n") + key + "=" + c.data + "\n";
+      if (c.bad == nullptr) {
+        EXPECT_NO_THROW(ReadText(text));
+        continue;
+      }
+      try {
+        ReadText(text);
+        ADD_FAILURE() << key << " loaded";
+      } catch (const lv::ESkinError& e) {
+        EXPECT_EQ(std::string(e.what()), "'" + std::string(c.bad) + "' is not a valid integer value");
+      }
+    }
+  }
+}
+
 TEST(SkinSections, CommonSectionsAddWhatTheSkinLacks) {
   const Read r = ReadText("[BUTTON]\nCOLOR=100\nGLOW=7\nSTATES=2\nHOTCOLOR=5\n[MINE]\nSTATES=1\n",
                           {"; note", "[BUTTON]", "COLOR=1", "[MINE2]", "parentclass=button", "glow=-1",

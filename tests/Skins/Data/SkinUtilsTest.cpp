@@ -74,11 +74,11 @@ TEST(SkinUtils, IntegerFormsOfSkinFiles) {
   }
 }
 
-TEST(SkinUtils, Captions) {
-  EXPECT_EQ(lv::SkinCaption(lv::TSkinCaptionId::OK), "OK");
-  EXPECT_EQ(lv::SkinCaption(lv::TSkinCaptionId::Help), "&Help");
-  EXPECT_EQ(lv::SkinCaption(lv::TSkinCaptionId::Create), "Create");
-  EXPECT_EQ(lv::SkinCaption(lv::TSkinCaptionId::Count_), "");
+TEST(SkinUtils, NeverSkinnedClasses) {
+  EXPECT_TRUE(lv::IsNeverSkinnedClass("TApplication"));
+  EXPECT_TRUE(lv::IsNeverSkinnedClass("TfcPopup"));
+  EXPECT_FALSE(lv::IsNeverSkinnedClass("tapplication"));
+  EXPECT_FALSE(lv::IsNeverSkinnedClass("TFormMain"));
 }
 
 }  // namespace

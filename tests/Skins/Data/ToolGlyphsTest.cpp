@@ -189,11 +189,4 @@ TEST(ToolGlyphs, GlyphBlendsByItsOwnAlpha) {
   EXPECT_EQ(target.Pixel(1, 1), 0xFF808080u);
 }
 
-TEST(ToolGlyphs, NeverSkinnedClasses) {
-  EXPECT_TRUE(IsNeverSkinnedClass("TApplication"));
-  EXPECT_TRUE(IsNeverSkinnedClass("TfcPopup"));
-  EXPECT_FALSE(IsNeverSkinnedClass("tapplication"));
-  EXPECT_FALSE(IsNeverSkinnedClass("TFormMain"));
-}
-
 }  // namespace

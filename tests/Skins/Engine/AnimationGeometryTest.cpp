@@ -98,32 +98,17 @@ struct TSteppedClock : engine_test::TSteppedClock {
   TSteppedClock() : engine_test::TSteppedClock(milliseconds{1000}) {}
 };
 
-TEST(AnimationGeometry, FramesKeepTo12MsStepsHoweverLongTheirWorkTakes) {
-  const struct {
-    int work;  // milliseconds each presented frame takes
-    std::vector<int> presented;
-    int lastBy;  // the last frame starts this many milliseconds after the first, at the latest
-  } cases[] = {
-      {0, {0, 1, 2, 3, 4, 5, 6, 7, 8}, 96},
-      {5, {0, 1, 2, 3, 4, 5, 6, 7, 8}, 96 + 5},
-      {30, {0, 2, 5, 7, 8}, 96 + 30},  // late frames are left out, the last one never
-      {500, {0, 8}, 500 + 500},
-  };
-  for (const auto& c : cases) {
+TEST(AnimationGeometry, EveryFrameIsFollowedByA12MsPauseHoweverLongItsWorkTakes) {
+  for (const int work : {0, 5, 30, 500}) {
     TSteppedClock clock;
     const milliseconds start = clock.now;
-    TFramePacer pacer(clock, 8);
-    std::vector<int> presented;
-    milliseconds lastAt{};
-    for (int i = 0; i <= 8; i = pacer.WaitNext(i)) {
-      presented.push_back(i);
-      lastAt = clock.now - start;
-      clock.now += milliseconds(c.work);
+    for (int frame = 0; frame <= 8; ++frame) {
+      clock.now += milliseconds(work);
+      PauseAfterFrame(clock);
     }
-    EXPECT_EQ(presented, c.presented) << c.work;
-    EXPECT_LE(lastAt.count(), c.lastBy) << c.work;
+    ASSERT_EQ(clock.sleeps.size(), 9u) << work;
     for (std::size_t k = 0; k < clock.sleeps.size(); ++k)
-      EXPECT_EQ((clock.sleeps[k] - start).count() % AnimationTick, 0) << c.work;
+      EXPECT_EQ((clock.sleeps[k] - start).count(), std::int64_t(k + 1) * (work + AnimationTick)) << work;
   }
 }
 

@@ -38,6 +38,32 @@ TEST(ButtonGeometry, StateIndex) {
   }
 }
 
+// A dialog's default split button and default command link are drawn as
+// default buttons as its default push button is; an owner-drawn button is
+// not one, nor is a framework button of any type but the default push one.
+TEST(ButtonGeometry, DefaultButtonByStyle) {
+  struct Case {
+    std::uint32_t style;
+    bool framework, isDefault;
+  };
+  const Case cases[] = {
+      {0x0, false, false},         // BS_PUSHBUTTON
+      {0x1, false, true},          // BS_DEFPUSHBUTTON
+      {0x50010001, false, true},   // with WS_CHILD | WS_VISIBLE | WS_TABSTOP
+      {0xC, false, false},         // BS_SPLITBUTTON
+      {0xD, false, true},          // BS_DEFSPLITBUTTON
+      {0xE, false, false},         // BS_COMMANDLINK
+      {0xF, false, true},          // BS_DEFCOMMANDLINK
+      {0xB, false, false},         // BS_OWNERDRAW
+      {0x8, false, false},         // BS_USERBUTTON
+      {0x1, true, true},           // a framework button: Default
+      {0x0, true, false},
+      {0xD, true, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ButtonIsDefault(c.style, c.framework), c.isDefault) << std::hex << c.style << " " << c.framework;
+}
+
 TEST(ButtonGeometry, CaptionCentredAndMovedWhenPressed) {
   EXPECT_EQ(ButtonCaptionRect(75, 25, 31, 15, false), (PixelRect{21, 5, 55, 20}));
   EXPECT_EQ(ButtonCaptionRect(75, 25, 31, 15, true), (PixelRect{22, 6, 56, 21}));

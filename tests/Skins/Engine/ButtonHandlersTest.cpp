@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ButtonHandlers.h"
@@ -839,6 +840,28 @@ TEST_F(ButtonHandlersTest, APictureThatCannotBeMadeStaysInsideTheButton) {
   RECT update{};
   EXPECT_FALSE(GetUpdateRect(huge->Handle(), &update, FALSE)) << "the failed paint is not asked for again";
   EXPECT_EQ(GetMessageHook(huge->Handle()), &Handler(*huge));
+}
+
+// A dialog's default split button and default command link have the default
+// look, as its default push button has.
+TEST_F(ButtonHandlersTest, ABareDefaultButtonOfEveryKindIsDrawnActive) {
+  SetCursorPos(0, 0);
+  HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 300, 300, 200, 120, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(parent, nullptr);
+  const std::pair<DWORD, int> cases[] = {{BS_PUSHBUTTON, 0}, {BS_DEFPUSHBUTTON, 1}, {BS_DEFSPLITBUTTON, 1},
+                                         {BS_DEFCOMMANDLINK, 1}};
+  for (const auto& [style, state] : cases) {
+    HWND window = CreateWindowExW(0, L"BUTTON", L"确定", WS_CHILD | WS_VISIBLE | style, 20, 20, 100, 30, parent,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    auto* handler = dynamic_cast<TacBtnWnd*>(MakeBtnWnd(window, nullptr, &manager_, ""));
+    ASSERT_NE(handler, nullptr);
+    ASSERT_NE(GetFocus(), window);
+    EXPECT_EQ(handler->GetState(), state) << std::hex << style;
+    delete handler;
+    DestroyWindow(window);
+  }
+  DestroyWindow(parent);
 }
 
 TEST_F(ButtonHandlersTest, ABareButtonIsHotOnlyWhileTheMouseIsOverIt) {

@@ -766,6 +766,46 @@ TEST_F(ComboHandlersTest, TheOpenListIsAPixelWiderAndPrintsItsItemsInsideItsFram
   DispatchRounds(5);
 }
 
+// The drop-down list closed prints nothing: the picture it is given stays as
+// it was.
+TEST_F(ComboHandlersTest, TheClosedListPrintsNothing) {
+  MakeCombo(CBS_DROPDOWNLIST);
+  Skin();
+  ASSERT_NE(handler_, nullptr);
+  SetForegroundWindow(parent_);
+  SendMessageW(combo_, CB_SHOWDROPDOWN, TRUE, 0);
+  DispatchRounds(5);
+  SendMessageW(combo_, CB_SHOWDROPDOWN, FALSE, 0);
+  DispatchRounds(5);
+  const HWND list = List();
+  ASSERT_NE(GetMessageHook(list), nullptr);
+  ASSERT_FALSE(IsWindowVisible(list));
+  RECT r{};
+  GetWindowRect(list, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  ASSERT_GT(w, 0);
+  ASSERT_GT(h, 0);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const RECT all{0, 0, w, h};
+  HBRUSH marker = CreateSolidBrush(RGB(0, 0xFF, 0));
+  FillRect(dc, &all, marker);
+  DeleteObject(marker);
+  for (UINT msg : {UINT(WM_PRINT), UINT(WM_PRINTCLIENT)})
+    EXPECT_EQ(SendMessageW(list, msg, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND), 0);
+  const Bitmap32 picture = CopyFromDC(dc, 0, 0, w, h);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  int touched = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) touched += (picture.Pixel(x, y) & 0xFFFFFF) != 0x00FF00u ? 1 : 0;
+  EXPECT_EQ(touched, 0);
+}
+
 // A simple combo box taller than its edit and whole items: the strip below
 // its list shows the parent's background, its image at the same place or its
 // colour.

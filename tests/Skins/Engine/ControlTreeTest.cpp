@@ -1,6 +1,7 @@
 #include "ControlTree.h"
 
 #include "ComCtrls.h"
+#include "DibCanvas.h"
 #include "Forms.h"
 #include "MainWnd.h"
 #include "SkinCommonData.h"
@@ -32,6 +33,22 @@ protected:
     if (message.Msg == kBroadcastProbe) ++Count;
     CallPrevious(message);
   }
+};
+
+// Counts the skin commands of one code a control gets.
+class TCommandSpy : public TWindowHook {
+public:
+  TCommandSpy(TControl* control, TSkinCommand command) : command_(command) { Attach(control); }
+  int Count = 0;
+
+protected:
+  void HookProc(TMessage& message) override {
+    if (message.Msg == SkinMessage() && HIWORD(message.WParam) == command_) ++Count;
+    CallPrevious(message);
+  }
+
+private:
+  TSkinCommand command_;
 };
 
 // A control that answers the skin message with a fixed value.
@@ -175,6 +192,23 @@ TEST_F(ControlTreeTest, AlignedSizesAndTextFlags) {
   };
   for (const Flags f : {Flags{0, DT_LEFT}, Flags{1, DT_RIGHT}, Flags{2, DT_CENTER}, Flags{129, DT_RIGHT}})
     EXPECT_EQ(AlignmentToDrawTextFlags(f.alignment), f.flags | DT_VCENTER | DT_EXPANDTABS) << f.alignment;
+}
+
+// A graphic control whose place the target does not show is not painted and
+// hears that it is half visible; one in sight hears nothing.
+TEST_F(ControlTreeTest, AGraphicControlOutOfSightIsToldItIsHalfVisible) {
+  TLabel* shown = Label(root_);
+  TLabel* hidden = Label(root_);
+  hidden->SetBounds(150, 120, 20, 10);
+  form_->Show();
+  TCommandSpy atShown(shown, SkinCmdSetHalfVisible), atHidden(hidden, SkinCmdSetHalfVisible);
+  Bitmap32 picture(root_->Width(), root_->Height());
+  TDibCanvas canvas(picture);
+  ASSERT_NE(canvas.DC(), nullptr);
+  IntersectClipRect(canvas.DC(), 0, 0, 60, 40);
+  PaintGraphicControls(canvas.DC(), *root_, POINT{0, 0}, false);
+  EXPECT_EQ(atShown.Count, 0);
+  EXPECT_EQ(atHidden.Count, 1);
 }
 
 // A hidden child is painted as the place it leaves: its parent's background.

@@ -393,6 +393,52 @@ TEST_F(CreationHookTest, ADialogLosesTheFlatBarsBeforeItsHandlerIsMade) {
   DestroyWindow(dialog);
 }
 
+// A dialog's handler asked for again is kept while its window lives, made
+// anew once it reports its window gone, and given up when the skin is off,
+// the dialog then having the system's flat scroll bars again.
+TEST_F(CreationHookTest, TheDialogHandlerFollowsTheSkinAndItsWindow) {
+  SkinAttachFactories().DialogHandler = nullptr;
+  HWND dialog = ShowParentlessDialog(40, false);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(FindDialogProvider(dialog), nullptr);
+  static int made;
+  made = 0;
+  SkinAttachFactories().DialogHandler = [](HWND window, TacProvider&) -> TacMainWnd* {
+    ++made;
+    return TacMainWnd::Create<TStandInDialogWnd>(window, nullptr, TsSkinManager::Default(), "DIALOG", false);
+  };
+  SkinAttachFactories().DialogDestroyed = [](TacMainWnd& handler) { return handler.Unhooked; };
+  static std::vector<bool> flatBarsOn;
+  flatBarsOn.clear();
+  const auto savedFlatBars = FormScrollBars().FlatBars;
+  FormScrollBars().FlatBars = [](HWND, bool on) { flatBarsOn.push_back(on); };
+  {
+    TacProvider provider(nullptr);
+    provider.DialogWindow = dialog;
+    provider.CreateDialogHandler(dialog);
+    TacMainWnd* first = provider.DialogHandler;
+    ASSERT_NE(first, nullptr);
+    provider.CreateDialogHandler(dialog);
+    EXPECT_EQ(provider.DialogHandler, first);
+    EXPECT_EQ(made, 1);
+    // The handler lets go of its window, as it does when the window goes.
+    TacMainWnd* unbound = first;
+    DetachMessageHook(dialog, false, false, unbound);
+    ASSERT_TRUE(first->Unhooked);
+    provider.CreateDialogHandler(dialog);
+    EXPECT_EQ(made, 2);
+    ASSERT_NE(provider.DialogHandler, nullptr);
+    EXPECT_EQ(GetMessageHook(dialog), provider.DialogHandler);
+    manager_.SetActive(false);
+    provider.CreateDialogHandler(dialog);
+    EXPECT_EQ(provider.DialogHandler, nullptr);
+    EXPECT_FALSE(QueryWndSkinCommand(dialog, SkinCmdIsSkinned));
+  }
+  FormScrollBars().FlatBars = savedFlatBars;
+  EXPECT_EQ(flatBarsOn, (std::vector<bool>{false, false, false, true}));
+  DestroyWindow(dialog);
+}
+
 // A popup menu's window gets a menu-window handler only while the skin
 // paints popups.
 TEST_F(CreationHookTest, MenuWindowsAreTakenOnlyWithSkinnedPopups) {

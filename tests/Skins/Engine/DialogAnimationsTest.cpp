@@ -119,7 +119,8 @@ TEST_F(DialogAnimationsTest, ShowingStepsACoverUpToFullAlphaBeforeTheDialogShows
     ASSERT_TRUE(IsWindowVisible(dialog));
     EXPECT_FALSE(AnimationInProgress);
     EXPECT_EQ(RecordedAlphas(), c.alphas);
-    EXPECT_EQ((clock_.now - start).count(), AnimationSteps(c.time) * AnimationTick);
+    const int steps = AnimationSteps(c.time);
+    EXPECT_EQ((clock_.now - start).count(), (steps > 0 ? steps + 1 : 0) * AnimationTick) << "a pause after each frame";
     if (g_dialogFrames.empty()) continue;
     RECT place{};
     GetWindowRect(dialog, &place);
@@ -160,7 +161,7 @@ std::size_t g_framesAtHide = 0;
 std::vector<bool> g_shownAtHide;
 
 // OK closes the dialog: its last look, client area as the screen showed it,
-// fades out on a hide timer of its own after the window has gone. From the
+// fades out on the hide timer after the window has gone. From the
 // moment the window hides until the fade begins a still picture of the
 // dialog stands in its place, and goes with the fade.
 TEST_F(DialogAnimationsTest, ClosingFadesTheDialogsLastLookAfterTheWindowHasGone) {
@@ -229,6 +230,25 @@ TEST_F(DialogAnimationsTest, ClosingFadesTheDialogsLastLookAfterTheWindowHasGone
     EXPECT_EQ(alike, all);
     EXPECT_EQ(first.Pixel(edit.left + 2, edit.top + 2) >> 24, 255u);
   }
+}
+
+// A dialog closed while another dialog's image still fades takes the hide
+// timer over: the earlier fade ends at once and one fade runs.
+TEST_F(DialogAnimationsTest, ADialogClosedWhileAnotherFadesEndsThatFade) {
+  Effects().DialogHide.Time = 120;
+  HWND first = Open();
+  HWND second = Open();
+  const auto close = [](HWND dialog) {
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  };
+  close(first);
+  ASSERT_NE(HideFadeTimer, nullptr);
+  ASSERT_TRUE(HideFadeTimer->Fading());
+  HWND firstFade = HideFadeTimer->FadeWindow->Handle();
+  close(second);
+  EXPECT_FALSE(IsWindow(firstFade));
+  EXPECT_EQ(HideTimersAlive(), 1u);
+  ASSERT_TRUE(PumpUntil([] { return HideTimersAlive() == 0; }, 3000));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "FormTaskbar.h"
 #include "GlowWindows.h"
 #include "MenuWindowHandler.h"
+#include "PanelHandlers.h"
 #include "Menus.h"
 #include "SkinableMenus.h"
 #include "FrameworkTestSupport.h"
@@ -523,6 +524,59 @@ TEST_F(DialogHandlerTest, ExtendedDrawModeMovesTheTitleButtonsByTheCentreOffset)
     DispatchRounds(8);
   }
   EXPECT_EQ(tops[1] - tops[0], 6);
+  manager_->SetExtendedBorders(false);
+}
+
+// The title's own section fills the title band of a dialog in its extended
+// border, unless the skin draws the border itself (border mode 1): its
+// border's picture holds the title then.
+TEST_F(DialogHandlerTest, ASkinDrawingTheBorderItselfLeavesOutTheTitleSection) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-dialog-exdraw-title";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::pair<const char*, bool> kSkins[] = {{"Mode0", true}, {"Mode1", false}};
+  for (const auto& [name, titled] : kSkins) {
+    ASSERT_TRUE(lv::test::CopyDarkSkinWith(dir, name, {{"[GLOBALINFO]", std::string("BORDERMODE=") +
+                                                                            (titled ? "0" : "1") + "\r\n"}}));
+    // A red title section.
+    const std::string options = (dir / name / "Options.dat").string();
+    const auto text = ReadWholeFile(options);
+    ASSERT_TRUE(text);
+    std::string data(text->begin(), text->end());
+    const auto title = data.find("[FORMTITLE]");
+    ASSERT_NE(title, std::string::npos);
+    for (const char* key : {"\nCOLOR=$202020", "\nHOTCOLOR=$202020"}) {
+      const auto at = data.find(key, title);
+      ASSERT_NE(at, std::string::npos) << key;
+      data.replace(data.find('$', at), 7, "$0000FF");
+    }
+    ASSERT_TRUE(WriteWholeFile(options, {data.begin(), data.end()}));
+  }
+  manager_->SetSkinDirectory(dir.string());
+  manager_->SetExtendedBorders(true);
+  for (const auto& [name, titled] : kSkins) {
+    SCOPED_TRACE(name);
+    manager_->SetSkinName(name);
+    ASSERT_EQ(manager_->SkinName(), name);
+    HWND dialog = Open();
+    TacDialogWnd* handler = HandlerOf(dialog);
+    ASSERT_NE(handler, nullptr);
+    ASSERT_NE(handler->ExtBorder, nullptr);
+    const Bitmap32& cache = *handler->SkinData->CacheBitmap;
+    int red = 0;
+    for (int y = 0; y < handler->ClientOffsetY(); ++y)
+      for (int x = handler->ClientOffsetX(); x < handler->Buttons[dbClose].Rect.left; ++x) {
+        const std::uint32_t p = cache.Pixel(x, y);
+        red += int(PixelR(p)) > int(PixelG(p)) + 80 && int(PixelR(p)) > int(PixelB(p)) + 80 ? 1 : 0;
+      }
+    if (titled)
+      EXPECT_GT(red, 100);
+    else
+      EXPECT_EQ(red, 0);
+    DestroyWindow(dialog);
+    DispatchRounds(8);
+  }
   manager_->SetExtendedBorders(false);
 }
 
@@ -1280,6 +1334,36 @@ TEST_F(DialogHandlerTest, AnUpDownsArrowButtonsStartTwoPixelsFromItsLeftEdge) {
   DeleteDC(dc);
   EXPECT_EQ(markedLeft, 2 * r.bottom) << "the buttons cover the buddy's border";
   EXPECT_EQ(markedThird, 0) << "the buttons start further right";
+}
+
+// A tab control with more tabs than fit shows scroll arrows of its own; the
+// dialog skins them as it skins every up-down, and the tab control's handler
+// leaves them that one handler.
+TEST_F(DialogHandlerTest, ATabControlsScrollArrowsHaveOneHandler) {
+  HWND dialog = Open();
+  HWND tabs = GetDlgItem(dialog, engine_test::tdTabs);
+  auto* tabHandler = dynamic_cast<TacTabControlWnd*>(GetMessageHook(tabs));
+  ASSERT_NE(tabHandler, nullptr);
+  for (int i = 0; i < 12; ++i) {
+    std::wstring text = L"页面 " + std::to_wstring(i + 4);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text.data();
+    SendMessageW(tabs, TCM_INSERTITEMW, WPARAM(3 + i), reinterpret_cast<LPARAM>(&item));
+  }
+  HWND arrows = FindWindowExW(tabs, nullptr, L"msctls_updown32", nullptr);
+  ASSERT_NE(arrows, nullptr);
+  // The dialog attaches the arrows first, as it does at its next frame paint.
+  SendSkinCommandToWnd(dialog, SkinCmdAttachChildren);
+  RedrawWindow(tabs, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  DispatchRounds(8);
+  const TacProvider* provider = FindDialogProvider(dialog);
+  ASSERT_NE(provider, nullptr);
+  int handlers = int(std::count_if(provider->ControlHandlers.begin(), provider->ControlHandlers.end(),
+                                   [&](const TacMainWnd* h) { return h->Wnd == arrows && !h->Unhooked; }));
+  if (tabHandler->UpDownHandler != nullptr && tabHandler->UpDownHandler->Wnd == arrows) ++handlers;
+  EXPECT_EQ(handlers, 1);
+  EXPECT_NE(GetMessageHook(arrows), nullptr);
 }
 
 // The caption is written in the system's caption font in the character set

@@ -402,7 +402,7 @@ TEST_F(ListViewHandlerTest, HeaderIsPaintedFromTheSkinWithHotAndPressedItems) {
   // The empty rest is the section's normal face (the middle of its first
   // column of pixels past the last item matches the painted section).
   Bitmap32 rest(width - 240, height);
-  PaintSectionByName(rest, "COLHEADER", "BUTTON", nullptr, clWindow, PixelRect{0, 0, width - 240, height}, &manager_, 0);
+  PaintSectionByName(rest, "COLHEADER", "BUTTON", clWindow, &manager_, 0);
   const std::uint32_t restPixel = rest.Pixel((width - 240) / 2, height / 2);
   EXPECT_EQ(ColorRefAt(normal, 240 + (width - 240) / 2, height / 2),
             RGB((restPixel >> 16) & 0xFF, (restPixel >> 8) & 0xFF, restPixel & 0xFF));

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -16,10 +17,12 @@
 #include "ChoiceCtrls.h"
 #include "ControlAdapter.h"
 #include "FramePaint.h"
+#include "LiveSkin.h"
 #include "SkinAppHook.h"
 #include "SkinEngine.h"
 #include "SkinEngineTestSupport.h"
 #include "SkinGdi.h"
+#include "SkinUtils.h"
 #include "SkinnedFormFixture.h"
 #include "SteppedClock.h"
 #include "TestFolders.h"
@@ -38,6 +41,9 @@ struct Frame : engine_test::TLayeredFrame {
   DWORD CentreColour = 0;  // 0xRRGGBB, premultiplied
 };
 std::vector<Frame> g_formFrames;
+// The time each bitmap handed over takes on the animation clock.
+engine_test::TSteppedClock* g_presentClock = nullptr;
+milliseconds g_presentWork{0};
 
 BOOL WINAPI RecordFormFrame(HWND window, HDC, POINT*, SIZE* size, HDC source, POINT*, COLORREF, BLENDFUNCTION* blend,
                         DWORD) {
@@ -51,6 +57,7 @@ BOOL WINAPI RecordFormFrame(HWND window, HDC, POINT*, SIZE* size, HDC source, PO
     frame.CentreColour = centre & 0xFFFFFF;
   }
   g_formFrames.push_back(std::move(frame));
+  if (g_presentClock != nullptr) g_presentClock->now += g_presentWork;
   return TRUE;
 }
 
@@ -90,13 +97,16 @@ TEST_F(FormAnimationsTest, ShowStepsTheCoverUpToTheFinalAlphaEvery12Ms) {
     const char* name;
     unsigned time;
     TacAnimType mode;
+    int work;  // milliseconds each bitmap handed over takes
     std::vector<int> alphas;  // the first frame shows the cover hidden, the last at the final alpha
   };
   const Case cases[] = {
-      {"fading, 2 steps", 24, TacAnimType::atFading, {0, 128, 255, 255, 255}},
-      {"fading, 4 steps", 48, TacAnimType::atFading, {0, 64, 128, 191, 255, 255, 255}},
-      {"aero, 4 steps", 48, TacAnimType::atAero, {0, 64, 128, 191, 255, 255, 255}},
-      {"no steps", 11, TacAnimType::atAero, {255}},
+      {"fading, 2 steps", 24, TacAnimType::atFading, 0, {0, 128, 255, 255, 255}},
+      {"fading, 4 steps", 48, TacAnimType::atFading, 0, {0, 64, 128, 191, 255, 255, 255}},
+      {"aero, 4 steps", 48, TacAnimType::atAero, 0, {0, 64, 128, 191, 255, 255, 255}},
+      // Slow frames are all shown all the same, each with its pause.
+      {"aero, 4 slow steps", 48, TacAnimType::atAero, 30, {0, 64, 128, 191, 255, 255, 255}},
+      {"no steps", 11, TacAnimType::atAero, 0, {255}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,13 +116,18 @@ TEST_F(FormAnimationsTest, ShowStepsTheCoverUpToTheFinalAlphaEvery12Ms) {
     PumpUntil([] { return HideTimersAlive() == 0; }, 3000);
     GiveCache();
     g_formFrames.clear();
+    g_presentClock = &clock_;
+    g_presentWork = milliseconds(c.work);
     const milliseconds start = clock_.now;
     form_->Show();
+    g_presentClock = nullptr;
     EXPECT_TRUE(IsWindowVisible(Window()));
     EXPECT_FALSE(AnimationInProgress);
     EXPECT_EQ(Alphas(g_formFrames), c.alphas);
-    // The steps keep to the 12 ms of each, the work of a frame included.
-    EXPECT_EQ((clock_.now - start).count(), AnimationSteps(c.time) * AnimationTick);
+    // Every frame of the steps is followed by a 12 ms pause, whatever its work took.
+    const int steps = AnimationSteps(c.time);
+    EXPECT_EQ((clock_.now - start).count(),
+              int(g_formFrames.size()) * c.work + (steps > 0 ? steps + 1 : 0) * AnimationTick);
     if (g_formFrames.size() < 3) continue;
     // The aero image grows from an inset to the whole cover; fading shows it whole.
     const bool aero = c.mode == TacAnimType::atAero;
@@ -625,7 +640,7 @@ TEST_F(FormAnimationsTest, ASkinChangeFadesTheNewLookInOverTheOld) {
         if (f.Window == coverWindow) cover.push_back(f);
       }
       EXPECT_EQ(Alphas(cover), (std::vector<int>{0, 32, 64, 96, 128, 159, 191, 223, 255, 255, 255}));
-      EXPECT_EQ((clock_.now - start).count(), 8 * AnimationTick);
+      EXPECT_EQ((clock_.now - start).count(), 9 * AnimationTick) << "a pause after each of the 9 frames";
       for (const Frame& f : cover) EXPECT_EQ(f.CentreAlpha, 255u);
       EXPECT_FALSE(IsWindow(coverWindow)) << "the cover outlives the change";
       EXPECT_TRUE(IsWindowVisible(Window()));
@@ -665,6 +680,108 @@ TEST_F(FormAnimationsTest, ASkinChangeFadesTheNewLookInOverTheOld) {
     }
     form_->Hide();
   }
+}
+
+// With an extended border the old look that the border window shows while a
+// skin change fades in is the form as it is when that change begins, its
+// child windows included: taken anew for every change, also after a change
+// that failed.
+TEST_F(FormAnimationsTest, TheOldLookOfASkinChangeIsTheFormWithItsChildrenAsItBegins) {
+  manager_.AnimEffects().FormShow.Time = 0;
+  const std::filesystem::path skins = std::filesystem::temp_directory_path() / "lv-old-look-skins";
+  std::filesystem::remove_all(skins);
+  std::filesystem::create_directories(skins);
+  std::filesystem::copy_file(std::string(lv::test::SkinsFolder()) + "/Shipped/Lumivarta Teal.asz",
+                             skins / "Lumivarta Teal.asz");
+  WriteWholeFile((skins / "Broken.asz").string(), std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 's', 'k', 'i', 'n'});
+  manager_.SetSkinDirectory(skins.string());
+  std::vector<std::string> errors;
+  notices_.OnError = [&errors](const std::string& text) { errors.push_back(text); };
+  router_.reset();  // the provider's own routing, as in the program
+  // The button skinned, as in the program.
+  const TControlAdapterFactory savedFactory = ControlAdapterFactory();
+  RegisterControlAdapter();
+  manager_.SetExtendedBorders(true);
+  auto* button = new TButton(form_.get());
+  button->SetParent(form_.get());
+  button->SetCaption("OK");
+  button->SetBounds(30, 20, 110, 30);
+  form_->Show();
+  engine_test::PumpUntil([] { return false; }, 100);
+  ASSERT_TRUE(provider_->ExtBorder);
+  HWND border = provider_->ExtBorder->Window();
+  ASSERT_NE(border, nullptr);
+
+  manager_.SetSkinName("Broken");  // begun, then refused
+  ASSERT_EQ(errors.size(), 1u);
+  ASSERT_EQ(manager_.SkinName(), kInternalSkinName);
+  button->SetBounds(220, 120, 110, 30);
+  engine_test::PumpUntil([] { return false; }, 100);
+  RECT client{};
+  GetClientRect(Window(), &client);
+  HDC dc = GetDC(Window());
+  const Bitmap32 shown = CopyFromDC(dc, 0, 0, client.right, client.bottom);
+  ReleaseDC(Window(), dc);
+
+  g_formFrames.clear();
+  manager_.SetSkinName("Lumivarta Teal");
+  ASSERT_EQ(manager_.SkinName(), "Lumivarta Teal");
+  const Frame* old = nullptr;
+  for (const Frame& f : g_formFrames)
+    if (f.Window == border && f.Alpha == 255 && !f.Pixels.empty()) {
+      old = &f;
+      break;
+    }
+  ASSERT_NE(old, nullptr) << "the border window showed no old look";
+  const int x0 = ClientOffsetX(*provider_), y0 = ClientOffsetY(*provider_);
+  ASSERT_LE(x0 + client.right, old->Size.cx);
+  ASSERT_LE(y0 + client.bottom, old->Size.cy);
+  int differing = 0;
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x)
+      differing += (old->Pixel(x0 + x, y0 + y) & 0xFFFFFFu) != (shown.Pixel(x, y) & 0xFFFFFFu) ? 1 : 0;
+  EXPECT_LE(differing, 60) << "the old look is not the form as it was";
+  manager_.SetExtendedBorders(false);
+  notices_.OnError = nullptr;
+  form_->Hide();
+  PumpUntil([] { return HideTimersAlive() == 0; }, 3000);
+  manager_.SetSkinDirectory(std::string(lv::test::SkinsFolder()) + "/Shipped");
+  std::filesystem::remove_all(skins);
+  ControlAdapterFactory() = savedFactory;
+}
+
+// A skin that the skin editor sends shows at once: no cover fades it in, and
+// the form is drawn in it; the skin-change animation stays set for others.
+TEST_F(FormAnimationsTest, ALiveSkinShowsAtOnceWithoutTheSkinChangeFade) {
+  manager_.AnimEffects().FormShow.Time = 0;
+  router_.reset();  // the provider's own routing, as in the program
+  form_->Show();
+  engine_test::PumpUntil([] { return false; }, 100);
+  const std::string shipped = std::string(lv::test::SkinsFolder()) + "/Shipped";
+  const auto options = ReadWholeFile(shipped + "/Lumivarta Dark/Options.dat");
+  ASSERT_TRUE(options);
+  const auto titlePixel = [this] {
+    RECT r{};
+    GetWindowRect(Window(), &r);
+    HDC dc = GetWindowDC(Window());
+    const COLORREF pixel = GetPixel(dc, (r.right - r.left) / 2, ClientOffsetY(*provider_) / 2);
+    ReleaseDC(Window(), dc);
+    return pixel;
+  };
+  const COLORREF before = titlePixel();
+
+  g_formFrames.clear();
+  const milliseconds start = clock_.now;
+  const TLiveSkin skin{"Lumivarta Dark", shipped, std::string(options->begin(), options->end())};
+  ASSERT_TRUE(ApplyLiveSkin(manager_, skin));
+  SetSkinPreviewMode(false);
+  ASSERT_EQ(manager_.SkinName(), "Lumivarta Dark");
+  EXPECT_TRUE(g_formFrames.empty()) << g_formFrames.size() << " pictures of a fade";
+  EXPECT_EQ((clock_.now - start).count(), 0);
+  EXPECT_FALSE(SkinAnimationInProgress());
+  EXPECT_TRUE(manager_.AnimEffects().SkinChanging.Active);
+  engine_test::PumpUntil([] { return false; }, 50);
+  EXPECT_NE(titlePixel(), before) << "the title bar still shows the skin before";
 }
 
 }  // namespace

@@ -549,6 +549,38 @@ TEST_F(FormMenuLineTest, MenuLineSkinNamingAMissingSectionPaintsMenuLine) {
   EXPECT_FALSE(std::equal(own.Data(), own.Data() + own.PixelCount(), button.Data()));
 }
 
+// The line is painted in the frame's state, as far as the form's own section
+// has states: an active form whose section has one state shows the line
+// normal, whatever states the line's section has.
+TEST_F(FormMenuLineTest, TheLineTakesTheFramesStateAsFarAsTheFormSectionHasStates) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-menuline-state";
+  const struct {
+    const char* skin;
+    const char* formLines;
+    bool hot;
+  } cases[] = {{"FormOfOneState", "STATES=1\r\n", false}, {"FormOfTwoStates", "", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.skin);
+    // The line's hot colour is pure red.
+    ASSERT_TRUE(lv::test::CopyDarkSkinWith(dir, c.skin, {{"[FORM]", c.formLines}, {"[MENULINE]", "HOTCOLOR=$0000FF\r\n"}}));
+    manager_->SetSkinDirectory(dir.string());
+    UseSkin(c.skin);
+    TsSkinProvider& provider = MakeForm(520);
+    ASSERT_TRUE(MenuLinePaintedBySkin(provider));
+    ASSERT_EQ(provider.FrameActive, 1);
+    InvalidateMenuLine(provider);
+    Pump();
+    ASSERT_TRUE(provider.MenuLineBackground);
+    const Bitmap32& line = *provider.MenuLineBackground;
+    const auto red = std::count_if(line.Data(), line.Data() + line.PixelCount(),
+                                   [](std::uint32_t p) { return (p & 0xFFFFFFu) == 0xFF0000u; });
+    EXPECT_EQ(red > 0, c.hot) << red;
+    form_.reset();
+    Pump();
+  }
+}
+
 // The pixels of a rectangle of a picture, row after row.
 std::vector<std::uint8_t> Region(const RgbaImage& image, const RECT& r) {
   std::vector<std::uint8_t> pixels;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BorderForm.h"
+#include "FramePaint.h"
 #include "PngWriter.h"
 #include "SkinAppHook.h"
 #include "SkinEngineTestSupport.h"
@@ -731,6 +732,46 @@ TEST_F(MinimizeTest, ARestoreEndsTheMainFormsHidingPictureAndItsBorderFollowsAga
   manager_.SetExtendedBorders(false);
 }
 
+// A restore of the application whose main form its hide had captured: the
+// captured picture leaves the frame, which is painted from the skin again
+// (under composition the form is redrawn whole at once).
+TEST_F(MinimizeTest, ARestoreOfAFormItsHideCapturedPaintsItsFrameAnew) {
+  const auto savedComposition = DesktopCompositionQuery();
+  struct Case {
+    const char* what;
+    bool extended, composition;
+  };
+  const Case cases[] = {{"composition on", false, true},
+                        {"extended borders without a border window", true, false}};
+  constexpr std::uint32_t kCaptured = 0xFF123456u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DesktopCompositionQuery() = [&c] { return c.composition; };
+    manager_.SetExtendedBorders(c.extended);
+    form_->Show();
+    Application->ProcessMessages();
+    provider_->ExtBorder.reset();
+    // What the hide left: the form's picture in the frame cache.
+    ASSERT_TRUE(provider_->SkinData->CacheBitmap);
+    provider_->SkinData->CacheBitmap->Fill(kCaptured);
+    provider_->SkinData->BackgroundChanged = false;
+    provider_->FrameStateBits |= fsbHiddenByAnimation;
+
+    SysCommand(Application->Handle(), SC_RESTORE);
+    RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    Application->ProcessMessages();
+    EXPECT_EQ(provider_->FrameStateBits & fsbHiddenByAnimation, 0u);
+    ASSERT_TRUE(provider_->SkinData->CacheBitmap);
+    const Bitmap32& cache = *provider_->SkinData->CacheBitmap;
+    ASSERT_FALSE(cache.Empty());
+    const int y = ClientOffsetY(*provider_) / 2;  // in the title bar
+    EXPECT_NE(cache.Pixel(cache.Width() / 2, y), kCaptured);
+    EXPECT_NE(cache.Pixel(ClientOffsetX(*provider_) / 2, cache.Height() / 2), kCaptured);  // the left border
+  }
+  manager_.SetExtendedBorders(false);
+  DesktopCompositionQuery() = savedComposition;
+}
+
 // A restore of the application that does not animate puts the main form's
 // still picture (left from its hiding) behind the form and away.
 TEST_F(MinimizeTest, ARestoreWithoutAnimationPutsTheMainFormsStillPictureAway) {
@@ -738,7 +779,7 @@ TEST_F(MinimizeTest, ARestoreWithoutAnimationPutsTheMainFormsStillPictureAway) {
   manager_.AnimEffects().Minimizing.Time = 48;
   DwmStandIn dwm;  // composition off
   ShowWindow(Window(), SW_MINIMIZE);
-  provider_->VanishCover = CreateImageCover(*provider_);
+  provider_->VanishCover.reset(CreateImageCover(*provider_));
   ASSERT_NE(provider_->VanishCover, nullptr);
   HWND cover = provider_->VanishCover->Handle();
   ASSERT_TRUE(IsWindowVisible(cover));

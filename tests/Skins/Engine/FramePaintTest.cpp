@@ -375,6 +375,26 @@ TEST_F(FramePaintTest, ATitleFontAndHeightChangedInTheSystemAreFollowed) {
   }
 }
 
+// The caption is written in the system's caption face and size, in the
+// character set of the form's own font.
+TEST_F(FramePaintTest, TheCaptionFontTakesTheFormFontsCharacterSet) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  const LOGFONTW& system = metrics.lfCaptionFont;
+  TsSkinProvider& provider = MakeForm(TFormBorderStyle::bsSizeable, "标题");
+  for (const int charset : {GB2312_CHARSET, CHINESEBIG5_CHARSET}) {
+    SCOPED_TRACE(charset);
+    form_->Font().SetCharset(charset);
+    LOGFONTW used{};
+    ASSERT_NE(GetObjectW(FormCaptionFont(provider), sizeof used, &used), 0);
+    EXPECT_EQ(used.lfCharSet, charset);
+    EXPECT_STREQ(used.lfFaceName, system.lfFaceName);
+    EXPECT_EQ(used.lfHeight, system.lfHeight);
+    EXPECT_EQ(used.lfWeight, system.lfWeight);
+  }
+}
+
 TEST_F(FramePaintTest, CleanCacheIsNotRepainted) {
   TsSkinProvider& provider = MakeForm(TFormBorderStyle::bsSizeable, "Clean");
   Bitmap32& cache = *provider.SkinData->CacheBitmap;

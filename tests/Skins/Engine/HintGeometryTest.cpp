@@ -216,12 +216,16 @@ TEST(HintGeometry, BackgroundFromColourGradientAndTint) {
   };
   THintLook look;
   look.Color = 0x00FF80;  // red 0x80, green 0xFF
-  // A gradient text that holds no stop: plain colour, and no gradient any more.
-  look.GradientPercent = 100;
-  look.GradientData = "nothing";
-  Bitmap32 bitmap = paint(look);
-  EXPECT_EQ(bitmap.Pixel(5, 5), MakePixel(0x00, 0xFF, 0x80, 255));
-  EXPECT_EQ(look.GradientPercent, 0);
+  // A gradient text that holds no stop, or words that are no numbers: plain
+  // colour, and no gradient any more.
+  Bitmap32 bitmap;
+  for (const char* data : {"nothing", "red;blue;100;0;0"}) {
+    look.GradientPercent = 100;
+    look.GradientData = data;
+    bitmap = paint(look);
+    EXPECT_EQ(bitmap.Pixel(5, 5), MakePixel(0x00, 0xFF, 0x80, 255)) << data;
+    EXPECT_EQ(look.GradientPercent, 0) << data;
+  }
 
   // Gradient and texture above 100 together: plain colour.
   look.GradientData = "255;16711680;100;0;0";  // red to blue, top to bottom

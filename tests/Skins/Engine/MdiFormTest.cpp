@@ -17,6 +17,8 @@
 #include "FormPicture.h"
 #include "CreationHook.h"
 #include "DarkSkinCopy.h"
+#include "FormMenuLine.h"
+#include "FramePaint.h"
 #include "FrameworkTestSupport.h"
 #include "MdiForm.h"
 #include "MdiMenuLine.h"
@@ -433,6 +435,48 @@ TEST_F(MdiFormTest, TheActiveChildsItemsArePaintedInPlaceOfTheParentsByGroup) {
   TMdiMenuLineState fresh;
   EXPECT_FALSE(PaintMdiChildMenuItems(*provider_, fresh, 0, true, nullptr));
   EXPECT_EQ(fresh.Position, 0);
+}
+
+// Painted in the parent's line, the active child's items follow each other
+// from the line's left end, one row of the line high, and an item that would
+// pass the frame's right side starts the next row.
+TEST_F(MdiFormTest, TheActiveChildsItemsAreLaidOutInRowsAcrossTheParentsLine) {
+  RegisterSkinnedMenus();
+  ASSERT_NE(manager_->MenuPainter(), nullptr);
+  windowItem_->SetGroupIndex(9);
+  TForm* child = children_[1];
+  auto* menu = new TMainMenu(child);
+  // Kept by the items' events, which may still draw while the test ends.
+  const auto recorded = std::make_shared<std::vector<RECT>>();
+  std::vector<RECT>& drawn = *recorded;
+  for (int i = 0; i < 6; ++i) {
+    auto* item = new TMenuItem(menu);
+    item->SetCaption("项目" + std::to_string(i));
+    item->OnMeasureItem = [](TObject*, TCanvas&, int& w, int& h) { w = 150, h = 18; };
+    item->OnAdvancedDrawItem = [recorded](TObject*, TCanvas&, RECT r, TOwnerDrawState) { recorded->push_back(r); };
+    menu->Items().Add(item);
+  }
+  child->SetMenu(menu);
+  SendMessageW(Client(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+  DrawMenuBar(frame_->Handle());
+  framework_test::Pump();
+  drawn.clear();
+  provider_->SkinData->BackgroundChanged = true;
+  PaintFormNonClient(*provider_);
+  ASSERT_EQ(drawn.size(), 6u);
+  const int side = provider_->FrameBorderWidth(true), row = MenuLineHeight(*provider_);
+  const int right = frame_->Width() - 2 * side;
+  int x = side, y = provider_->TopBorderWidth(false) + provider_->CaptionHeight(true);
+  for (const RECT& r : drawn) {
+    const int width = r.right - r.left;
+    EXPECT_GT(width, 0);
+    if (x + width > right) x = side, y += row;
+    EXPECT_EQ(r.left, x);
+    EXPECT_EQ(r.top, y);
+    EXPECT_EQ(r.bottom, y + row);
+    x += width;
+  }
+  EXPECT_GT(drawn.back().top, drawn.front().top) << "the six items take two rows";
 }
 
 TEST_F(MdiFormTest, AMaximisedActiveChildShowsItsButtonsInTheParentsLine) {

@@ -7,7 +7,10 @@
 #include <windows.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "Bitmap32.h"
@@ -15,6 +18,7 @@
 #include "BarHandlers.h"
 #include "ComCtrls.h"
 #include "CreationHook.h"
+#include "DarkSkinCopy.h"
 #include "ControlTree.h"
 #include "Forms.h"
 #include "Graphics.h"
@@ -242,6 +246,63 @@ TEST_F(PanelHandlersTest, TabsAtTheBottomAndSidesTakeTheirOwnSections) {
     if (manager_.FindSectionIndex(c.tabSection) >= 0) {
       EXPECT_EQ(Rgb(shot.Pixel(r.Left + x, r.Top + y)), Rgb(alone.Pixel(x, y))) << c.tabSection;
     }
+    DetachMessageHook(tab, true, false, handler);
+    DestroyWindow(tab);
+  }
+}
+
+// Button tabs are painted from "BUTTON" and flat button tabs from
+// "TOOLBUTTON" by a skin that has tab sections; a skin without "TABTOP"
+// paints no tab of any style, and the selected button shows the tab row's
+// background under its caption.
+TEST_F(PanelHandlersTest, ButtonTabsTakeTheSkinOnlyFromASkinWithTabSections) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "lv-button-tabs";
+  ASSERT_TRUE(lv::test::CopyDarkSkinWith(dir, "Tabs", {}));
+  ASSERT_TRUE(lv::test::CopyDarkSkinWith(dir, "NoTabs", {}));
+  {
+    const fs::path options = dir / "NoTabs" / "Options.dat";
+    std::ostringstream read;
+    read << std::ifstream(options, std::ios::binary).rdbuf();
+    std::string text = read.str();
+    const size_t at = text.find("[TABTOP]");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 8, "[TABTOP_UNUSED]");
+    std::ofstream(options, std::ios::binary | std::ios::trunc) << text;
+  }
+  manager_.SetSkinDirectory(dir.string());
+  struct Case {
+    const char* skin;
+    DWORD style;
+    const char* section;
+    bool painted;
+  };
+  const Case cases[] = {
+      {"Tabs", TCS_BUTTONS, "BUTTON", true},
+      {"Tabs", TCS_BUTTONS | TCS_FLATBUTTONS, "TOOLBUTTON", true},
+      {"NoTabs", TCS_BUTTONS, "BUTTON", false},
+      {"NoTabs", TCS_BUTTONS | TCS_FLATBUTTONS, "TOOLBUTTON", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.skin) + " " + c.section);
+    manager_.SetSkinName(c.skin);
+    ASSERT_EQ(manager_.SkinName(), c.skin);
+    ASSERT_EQ(manager_.FindSectionIndex("TABTOP") >= 0, c.painted);
+    HWND tab = MakeTabControl(c.style, 2, 300, 160);
+    SendMessageW(tab, TCM_SETCURSEL, 0, 0);
+    TacMainWnd* handler = MakeTabControlWnd(tab, nullptr, &manager_, "PAGECONTROL");
+    auto* tabs = dynamic_cast<TacTabControlWnd*>(handler);
+    ASSERT_NE(tabs, nullptr);
+    const Bitmap32 shot = PrintWindowPixels(tab);
+    const PixelRect r = tabs->GetTabRect(0, true);
+    ASSERT_FALSE(r.IsEmpty());
+    // The middle of the selected button's top edge, and the row beside the
+    // buttons at that height.
+    const int x = r.Width() / 2, y = 1;
+    const std::uint32_t skinned = Rgb(SectionAlone(manager_, c.section, r, 2, tab).Pixel(x, y));
+    const std::uint32_t row = Rgb(shot.Pixel(shot.Width() - 4, r.Top + y));
+    ASSERT_NE(skinned, row);
+    EXPECT_EQ(Rgb(shot.Pixel(r.Left + x, r.Top + y)), c.painted ? skinned : row);
     DetachMessageHook(tab, true, false, handler);
     DestroyWindow(tab);
   }

@@ -167,9 +167,15 @@ TEST(SkinMessageBox, CaptionIconAndPlaceByKind) {
   Application->OnModalEnd = nullptr;
 }
 
-TEST(SkinMessageBox, HelpHandsTheContextToTheHelpHandler) {
-  std::vector<DWORD> asked;
-  MessageBoxHelpHandler() = [&asked](DWORD context) { asked.push_back(context); };
+TEST(SkinMessageBox, HelpAsksTheApplicationForTheContextsHelp) {
+  std::vector<int> asked;
+  Application->OnHelp = [&asked](int context) {
+    asked.push_back(context);
+    return true;
+  };
+  struct TForgetHelp {
+    ~TForgetHelp() { Application->OnHelp = nullptr; }
+  } forgetHelp;
   // The box asks for help with WM_HELP (its Help button, or F1), then closes.
   struct Asker {
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
@@ -188,16 +194,15 @@ TEST(SkinMessageBox, HelpHandsTheContextToTheHelpHandler) {
   KillTimer(nullptr, asker);
   EXPECT_EQ(answer, IDOK);
   ASSERT_FALSE(asked.empty());
-  EXPECT_EQ(asked.front(), 4711u);
+  EXPECT_EQ(asked.front(), 4711);
 
-  // No context: the handler is not asked.
+  // No context: the application is not asked.
   asked.clear();
   HELPINFO info{};
   info.cbSize = sizeof info;
   MessageBoxHelpCallback(&info);
   MessageBoxHelpCallback(nullptr);
   EXPECT_TRUE(asked.empty());
-  MessageBoxHelpHandler() = nullptr;
 }
 
 TEST(SkinMessageBox, SkinErrorsShowInTheErrorBox) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "CreationHook.h"
+#include "FormTaskbar.h"
 #include "FrameworkTestSupport.h"
 #include "SkinEngineTestSupport.h"
 
@@ -107,6 +108,35 @@ TEST_F(SkinProviderTest, AFormFreedWithItsProviderLeavesTheRegistryClean) {
   const void* gone = provider;
   form_.reset();
   EXPECT_FALSE(Registered(static_cast<const TsSkinProvider*>(gone)));
+}
+
+// A form being designed refuses a second provider; the first stays.
+TEST_F(SkinProviderTest, ADesignedFormTakesOneProviderOnly) {
+  struct TDesignedForm : TForm {
+    TDesignedForm() : TForm(nullptr) { SetComponentState(ComponentState() | csDesigning); }
+  } designed;
+  auto* first = new TsSkinProvider(&designed);
+  try {
+    new TsSkinProvider(&designed);
+    FAIL() << "a second provider was made for a designed form";
+  } catch (const EAbort& error) {
+    EXPECT_STREQ(error.what(), "Only one instance of the TsSkinProvider component is allowed!");
+  }
+  ASSERT_EQ(ProvidersOf(designed), 1);
+  EXPECT_EQ(designed.Components(0), first);
+}
+
+// A provider that goes while its form is hiding takes the form's still
+// picture off the screen with it.
+TEST_F(SkinProviderTest, AProviderFreedWhileItsFormHidesTakesTheFormsPictureAlong) {
+  auto* provider = new TsSkinProvider(form_.get());
+  form_->Show();
+  provider->VanishCover.reset(CreateImageCover(*provider));
+  ASSERT_NE(provider->VanishCover, nullptr);
+  HWND cover = provider->VanishCover->Handle();
+  ASSERT_TRUE(IsWindowVisible(cover));
+  delete provider;
+  EXPECT_FALSE(IsWindow(cover));
 }
 
 TEST_F(SkinProviderTest, CaptionHeightOfLiveFormsByBorderStyle) {

@@ -395,6 +395,30 @@ TEST_F(SkinnedMenusTest, AnOpenPopupIsPaintedFromTheSkin) {
   }
 }
 
+// A region request for a popup's items shapes only a popup menu's window: a
+// window lying over the popup's first item keeps its own shape.
+TEST_F(SkinnedMenusTest, ARegionRequestShapesOnlyAPopupMenusWindow) {
+  HWND cover = nullptr;
+  bool coverShaped = false;
+  OpenAndCheck(*popup_, 200, 200, [&](HWND popup) {
+    RECT item{};
+    if (!GetMenuItemRect(nullptr, popup_->Handle(), 0, &item)) return;
+    // Owned by the popup, it lies above it; it answers the mouse (SS_NOTIFY).
+    cover = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"", WS_POPUP | WS_VISIBLE | SS_NOTIFY,
+                            item.left, item.top, item.right - item.left, item.bottom - item.top, popup, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    TSkinApplicationHook hook(*manager_, *Application);
+    SendMessageW(Application->Handle(), kShapeMenuFromItem, 0, static_cast<LPARAM>(Item(0).Command()));
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    coverShaped = GetWindowRgn(cover, region) != ERROR;
+    DeleteObject(region);
+  });
+  ASSERT_NE(gOpenPopup, nullptr);
+  ASSERT_NE(cover, nullptr);
+  DestroyWindow(cover);
+  EXPECT_FALSE(coverShaped);
+}
+
 // The picture a window gives when asked to print itself, frame and all.
 RgbaImage PrintedWindow(HWND window) {
   RECT bounds{};

@@ -175,6 +175,24 @@ TEST_F(SystemMenuTest, KeyAndIconOpenTheSkinnedMenuWithTheSkinList) {
   EXPECT_EQ(posted.wParam, 0x120u);
 }
 
+// An item the application added with an identifier past 0x7FFFFFFF (below
+// 0 when read signed) is listed as well, and posts that identifier.
+TEST_F(SystemMenuTest, AnAddedItemWithAHighIdentifierIsListedAndPostsIt) {
+  const std::wstring added = L"\u7F6E\u9876";  // keep on top
+  constexpr UINT id = 0xFFFFFF10u;
+  InsertMenuW(GetSystemMenu(Window(0), FALSE), 0, MF_BYPOSITION | MF_STRING, id, added.c_str());
+  Menu(0).UpdateItems(true);
+  EXPECT_EQ(Menu(0).CopiedItemCount, 1);
+  TMenuItem* item = nullptr;
+  for (int i = 0; i < Menu(0).Menu().Items().Count(); ++i)
+    if (Menu(0).Menu().Items().Items(i)->Caption() == WideToUtf8(added)) item = Menu(0).Menu().Items().Items(i);
+  ASSERT_NE(item, nullptr);
+  item->Click();
+  MSG posted{};
+  ASSERT_TRUE(PeekMessageW(&posted, Window(0), WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE));
+  EXPECT_EQ(posted.wParam, WPARAM(id));
+}
+
 // The menu-loop messages of the form's window.
 class MenuLoopSpy : public TWindowHook {
 public:

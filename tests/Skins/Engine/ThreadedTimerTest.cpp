@@ -120,6 +120,39 @@ TEST(ThreadedTimer, DestroyedWhileTickingNoTickRunsAfterIt) {
   EXPECT_EQ(ticks, 1);
 }
 
+// Once the application is terminating, the tick waiting for the main thread
+// does nothing and the worker thread ends after its wait. The application
+// taken away stands for one that has ended: the timer reads both alike.
+TEST(ThreadedTimer, ItsWorkerEndsOnceTheApplicationIsTerminating) {
+  const std::set<DWORD> before = ThreadsOfThisProcess();
+  int ticks = 0;
+  TacThreadedTimer timer(nullptr);
+  DWORD worker = 0;
+  for (DWORD id : ThreadsOfThisProcess()) {
+    if (before.count(id) == 0) worker = id;
+  }
+  ASSERT_NE(worker, 0u);
+  HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, worker);
+  ASSERT_NE(thread, nullptr);
+  timer.SetOnTimer([&](TObject*) { ++ticks; });
+  timer.SetInterval(12);
+  ASSERT_TRUE(PumpUntil([&] { return ticks >= 2; }, 3000));
+
+  TApplication* const application = Application;
+  Application = nullptr;
+  const int ticked = ticks;
+  // Only the calls waiting for the main thread are served meanwhile.
+  DWORD waited = WAIT_TIMEOUT;
+  for (int i = 0; i < 3000 && waited == WAIT_TIMEOUT; ++i) {
+    TThread::CheckSynchronize();
+    waited = WaitForSingleObject(thread, 1);
+  }
+  Application = application;
+  CloseHandle(thread);
+  EXPECT_EQ(waited, WAIT_OBJECT_0) << "the worker still runs";
+  EXPECT_EQ(ticks, ticked);
+}
+
 TEST(ThreadedTimer, AnOwnedTimerStepsFromItsFirstEnable) {
   int steps = 0;
   TObject owner;

@@ -19,6 +19,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -173,6 +174,50 @@ TEST_F(TitleButtonsTest, UserButtonsFollowAfterAGapAndHiddenOnesOnlyTakeTheirRes
   EXPECT_EQ(before - TitleButtonsWidth(*provider_), shownWidth + manager_.LoadedSkin().TitleButtonSpacing);
   provider_->TitleButtons().Items.pop_back();
   EXPECT_EQ(before - TitleButtonsWidth(*provider_), 8 + 2 * (shownWidth + manager_.LoadedSkin().TitleButtonSpacing));
+}
+
+// A glyph is drawn by its pixel format, which a glyph set on a button keeps:
+// a 32-bit one by its own alpha, any other without the colour of its
+// bottom-left pixel, whatever its fourth bytes hold.
+TEST_F(TitleButtonsTest, AGlyphIsDrawnByItsPixelFormat) {
+  const struct {
+    const char* name;
+    TBitmap::TPixelFormat format;
+    std::uint32_t around;  // every pixel but the 4 x 4 in the middle
+  } cases[] = {
+      {"device picture with opaque fourth bytes", TBitmap::TPixelFormat::pfDevice, 0xFFFF00FFu},
+      {"32-bit picture", TBitmap::TPixelFormat::pf32bit, 0x00000000u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBitmap glyph(10, 10);
+    glyph.SetPixelFormat(c.format);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x)
+        glyph.ScanLine(y)[x] = x >= 3 && x < 7 && y >= 3 && y < 7 ? 0xFFCC2200u : c.around;
+    TsTitleButton& user = provider_->TitleButtons().Add();
+    user.UseSkinData = false;
+    user.SetGlyph(glyph);
+    EXPECT_EQ(user.Glyph.PixelFormat(), c.format);
+    const Bitmap32& cache = Paint();
+    const TsSkinProvider& p = *provider_;
+    const int gx = user.Data.Rect.left + (UserButtonWidth(p, user) - 10) / 2;
+    const int gy = user.Data.Rect.top + (p.TitleButtonHeight() - 10) / 2;
+    int inner = 0, around = 0;
+    for (int y = gy; y < gy + 10; ++y)
+      for (int x = gx; x < gx + 10; ++x) {
+        const std::uint32_t shown = cache.Pixel(x, y) & 0xFFFFFFu;
+        // A blend of an opaque pixel may miss its colour by one.
+        inner += std::abs(int(PixelR(shown)) - 0xCC) <= 1 && std::abs(int(PixelG(shown)) - 0x22) <= 1 &&
+                         PixelB(shown) <= 1
+                     ? 1
+                     : 0;
+        around += shown == (c.around & 0xFFFFFFu) ? 1 : 0;
+      }
+    EXPECT_EQ(inner, 16);
+    EXPECT_EQ(around, 0) << "the glyph's surroundings stay out";
+    provider_->TitleButtons().Items.pop_back();
+  }
 }
 
 TEST_F(TitleButtonsTest, AssignedButtonsCopyAllButWhetherTheyShow) {
