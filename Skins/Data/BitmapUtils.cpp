@@ -389,6 +389,24 @@ void PaintMaskPartsAlpha(const PixelRect& targetRect, const PixelRect& sourceRec
   }
 }
 
+void CopyByteChannel(Bitmap32& bitmap32, Bitmap8& bitmap8, int n, bool toBytes) {
+  if (n < 0 || n > 3) return;
+  const int shift = 8 * n;
+  const std::uint32_t keep = ~(0xFFu << shift);
+  const int width = std::min(bitmap32.Width(), bitmap8.Width());
+  const int height = std::min(bitmap32.Height(), bitmap8.Height());
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* wide = bitmap32.Row(y);
+    std::uint8_t* bytes = bitmap8.Row(y);
+    for (int x = 0; x < width; ++x) {
+      if (toBytes)
+        bytes[x] = std::uint8_t(wide[x] >> shift);
+      else
+        wide[x] = (wide[x] & keep) | (std::uint32_t{bytes[x]} << shift);
+    }
+  }
+}
+
 void FillRoundRect(Bitmap32& bitmap, const PixelRect& rect, int cornerSize, std::uint32_t pixel) {
   const PixelRect r = rect.Intersect(bitmap.Bounds());
   const double radius = std::max(cornerSize, 0) / 2.0;

@@ -78,6 +78,11 @@ void CopyMaskPart(Bitmap32& target, const Bitmap32& source, int x, bool fromCach
 void PaintMaskPartsAlpha(const PixelRect& targetRect, const PixelRect& sourceRect, Bitmap32& target,
                          const TsMaskData& mask, bool fromCache, const TParentCacheRef& cache, const Bitmap32& source);
 
+// Copies byte n (0 blue .. 3 alpha) of every pixel of the 32-bit bitmap into
+// the 8-bit bitmap (toBytes), or the bytes back into byte n (!toBytes), over
+// the part both bitmaps cover; nothing for n outside 0..3.
+void CopyByteChannel(Bitmap32& bitmap32, Bitmap8& bitmap8, int n, bool toBytes);
+
 // Fills the rectangle with rounded corners (ellipses of cornerSize across)
 // with pixel, clipped to the bitmap.
 void FillRoundRect(Bitmap32& bitmap, const PixelRect& rect, int cornerSize, std::uint32_t pixel);

@@ -564,4 +564,42 @@ TEST(BitmapUtils, CornerRunsOfABorderMask) {
   EXPECT_TRUE(rects.empty());
 }
 
+TEST(BitmapUtils, ByteChannelThereAndBack) {
+  Bitmap32 wide(3, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) wide.SetPixel(x, y, lv::MakePixel(x, 10 + x, 20 + y, 30 + x + y));
+  struct Case {
+    const char* what;
+    int n, width, height;
+    bool toBytes;
+    std::uint32_t at00, at21;        // the 32-bit pixels afterwards
+    std::uint8_t byte00, byte11;     // the 8-bit pixels afterwards (7 before)
+  } cases[] = {
+      {"green to bytes", 1, 3, 2, true, 0x1E140A00, 0x21150C02, 10, 11},
+      {"alpha to bytes", 3, 3, 2, true, 0x1E140A00, 0x21150C02, 30, 32},
+      {"bytes into red", 2, 3, 2, false, 0x1E070A00, 0x21070C02, 7, 7},
+      {"bytes into alpha, 8-bit narrower: the third column stays", 3, 2, 2, false, 0x07140A00, 0x21150C02, 7, 7},
+      {"8-bit bitmap larger", 0, 5, 4, true, 0x1E140A00, 0x21150C02, 0, 1},
+      {"byte index 4", 4, 3, 2, false, 0x1E140A00, 0x21150C02, 7, 7},
+      {"byte index -1", -1, 3, 2, true, 0x1E140A00, 0x21150C02, 7, 7},
+      {"empty 8-bit bitmap", 0, 0, 0, true, 0x1E140A00, 0x21150C02, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bitmap32 w = wide;
+    lv::Bitmap8 bytes(c.width, c.height);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) bytes.SetPixel(x, y, 7);
+    lv::CopyByteChannel(w, bytes, c.n, c.toBytes);
+    EXPECT_EQ(w.Pixel(0, 0), c.at00);
+    EXPECT_EQ(w.Pixel(2, 1), c.at21);
+    EXPECT_EQ(bytes.Pixel(0, 0), c.byte00);
+    EXPECT_EQ(bytes.Pixel(1, 1), c.byte11);
+  }
+  Bitmap32 none;
+  lv::Bitmap8 bytes(2, 2);
+  lv::CopyByteChannel(none, bytes, 0, false);
+  EXPECT_EQ(bytes.Pixel(1, 1), 0);
+}
+
 }  // namespace
