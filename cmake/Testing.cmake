@@ -13,8 +13,10 @@ if(WIN32)
 endif()
 
 # The media files that engine tests read, made by the fixture "test_media"
-# (tests/CMakeLists.txt) on the host, for the Windows build too.
-set(LUMIVARTA_TEST_MEDIA_DIR ${CMAKE_BINARY_DIR}/testmedia)
+# (tests/CMakeLists.txt) on the host, for the Windows build too. The builds of
+# one checkout share them: they are the same files for every build, made by
+# the host's ffmpeg, and the scripts that make them wait for each other.
+set(LUMIVARTA_TEST_MEDIA_DIR ${CMAKE_SOURCE_DIR}/build/testmedia)
 
 # A test program's files are compiled a few at a time as one (a "unity"
 # build): most of a test file's compile time goes to the headers it shares
@@ -89,6 +91,10 @@ endfunction()
 #   program is one test: starting Wine for every case would cost more than the
 #   cases themselves. Windows tests run in <build>/shots, where window
 #   captures land.
+#   SHARDS n: under Wine the program runs as n tests, each with every n-th of
+#   its cases (GoogleTest's shards), which run side by side like any other
+#   Windows tests (lumivarta_wine_place): for a program much longer than
+#   the others. On the host every case is a test already.
 #   MEDIA: the program reads test media (tests/support/TestMedia.h): it links
 #   lv_testmedia, its tests wait for the fixture and get LUMIVARTA_TEST_MEDIA.
 #   Every test program runs through tools/run-gtest: a skipped case fails the
@@ -96,7 +102,7 @@ endfunction()
 #   skip would otherwise pass with the whole program, on the host as a
 #   skipped test). On the host an allowed skip still shows as skipped.
 function(lumivarta_add_test name)
-  cmake_parse_arguments(ARG "MEDIA" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "MEDIA" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   lumivarta_unity_sources(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
@@ -109,9 +115,21 @@ function(lumivarta_add_test name)
   if(WIN32)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
                           "${CMAKE_SOURCE_DIR}/tools/run-gtest;${CMAKE_SOURCE_DIR}/tools/wine-run")
-    add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${LUMIVARTA_SHOT_DIR})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600 ${properties})
-    lumivarta_wine_place(${name})
+    if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+      add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${LUMIVARTA_SHOT_DIR})
+      set_tests_properties(${name} PROPERTIES TIMEOUT 600 ${properties})
+      lumivarta_wine_place(${name})
+      return()
+    endif()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      math(EXPR number "${shard} + 1")
+      set(test ${name}-${number}of${ARG_SHARDS})
+      add_test(NAME ${test} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${LUMIVARTA_SHOT_DIR})
+      set_tests_properties(${test} PROPERTIES TIMEOUT 600 ${properties})
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${shard})
+      lumivarta_wine_place(${test})
+    endforeach()
   else()
     include(GoogleTest)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tools/run-gtest")

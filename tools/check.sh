@@ -58,7 +58,8 @@ report_failed() {
 # Everything else runs beside the chain at the lowest priority, so that the
 # chain keeps its pace and the rest takes what it leaves: the host builds and
 # the fuzz targets' build beside the libraries and the win64 build (much of a
-# library's build is a configure script on one core); then, beside the
+# library's build is a configure script on one core), with the test media
+# that every build's tests share first; then, beside the
 # Windows tests, which wait far more than they compute, the host tests, the
 # i686 build and the fuzz targets' runs. The host tests time threads, so they
 # start only once the chain's compilers are done: a test starved by them
@@ -71,6 +72,9 @@ setsid bash tools/build-deps.sh >"$deps_log" 2>&1 &
 deps_pid=$!
 host_builds() {
   local preset
+  echo "== the test media"
+  bash tests/media/make-inputs.sh build/testmedia
+  bash tests/media/make-dvd.sh build/testmedia/dvd
   for preset in host-asan host-tsan fuzz; do
     build "$preset" || return 1
   done
@@ -95,7 +99,7 @@ echo "== the libraries for Windows were ready $(elapsed $deps_start) after they 
 
 build win64
 
-echo "== beside them: the host builds and the fuzz targets' build"
+echo "== beside them: the test media, the host builds and the fuzz targets' build"
 host_status=0
 wait "$host_pid" || host_status=$?
 trap - EXIT
