@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up whatever is missing and runs every test:
 #   the host build under AddressSanitizer+UBSan and under ThreadSanitizer,
-#   the Windows x86_64 build under Wine on a virtual display,
+#   the Windows x86_64 build under Wine on virtual displays,
 #   the Windows i686 build (compiled and linked; it cannot run here),
 #   and the fuzz targets of the stored-file parsers for a bounded time.
 # Before building, the source folders must keep their layers (check-layers.py).
@@ -45,15 +45,6 @@ build() {
 
 failed=()
 
-# run_tests PRESET [ctest options]: a failing suite is noted, the run goes on.
-run_tests() {
-  local preset=$1 start=$SECONDS
-  shift
-  echo "== test $preset"
-  ctest --preset "$preset" "$@" || failed+=("$preset")
-  echo "== tested $preset in $(elapsed $start)"
-}
-
 report_failed() {
   if [ ${#failed[@]} -gt 0 ]; then
     echo "FAILED test suites: ${failed[*]}"
@@ -61,39 +52,35 @@ report_failed() {
   fi
 }
 
-# The libraries for Windows and then the win64 build are the longest chain
-# of the run: the libraries are built (or found in their cache) at once, in
-# a process group of their own that an early exit stops whole. Beside them
-# the host stages run: their builds at a lower priority, so that the chain
-# keeps its pace and they take what it leaves (much of a library's build is
-# a configure script on one core); their tests at the normal one, as they
-# time threads. The host stages' output follows the libraries'.
+# The longest chain of the run is the libraries for Windows, the win64 build
+# and the Windows tests: the libraries are built (or found in their cache) at
+# once, in a process group of their own that an early exit stops whole.
+# Everything else runs beside the chain at the lowest priority, so that the
+# chain keeps its pace and the rest takes what it leaves: the host builds and
+# the fuzz targets' build beside the libraries and the win64 build (much of a
+# library's build is a configure script on one core), with the test media
+# that every build's tests share first; then, beside the
+# Windows tests, which wait far more than they compute, the host tests, the
+# i686 build and the fuzz targets' runs. The host tests time threads, so they
+# start only once the chain's compilers are done: a test starved by them
+# could miss a deadline.
+lowest() { nice -n 19 "$@"; }
 mkdir -p "$(dirname "$deps_prefix")"
 deps_log=$(dirname "$deps_prefix")/build-deps.log
 deps_start=$SECONDS
 setsid bash tools/build-deps.sh >"$deps_log" 2>&1 &
 deps_pid=$!
-# host_stages: builds and tests both host presets; exit status 8 when a
-# build failed, else bit 1 for failed host-asan tests and bit 2 for host-tsan.
-host_stages() {
-  local preset start status=0 bit
-  for preset in host-asan host-tsan; do
-    nice -n 10 bash -c "set -euo pipefail; $(declare -f elapsed build); build $preset" || return 8
+host_builds() {
+  local preset
+  echo "== the test media"
+  bash tests/media/make-inputs.sh build/testmedia
+  bash tests/media/make-dvd.sh build/testmedia/dvd
+  for preset in host-asan host-tsan fuzz; do
+    build "$preset" || return 1
   done
-  # Every host test case is a test of its own, each in its own folders: they
-  # run side by side.
-  for preset in host-asan host-tsan; do
-    start=$SECONDS
-    bit=1
-    [ "$preset" = host-tsan ] && bit=2
-    echo "== test $preset"
-    ctest --preset "$preset" -j "$(nproc)" || status=$((status | bit))
-    echo "== tested $preset in $(elapsed $start)"
-  done
-  return $status
 }
 host_log=$(mktemp)
-setsid bash -c "set -uo pipefail; $(declare -f elapsed build host_stages); host_stages" >"$host_log" 2>&1 &
+setsid nice -n 19 bash -c "set -euo pipefail; $(declare -f elapsed build host_builds); host_builds" >"$host_log" 2>&1 &
 host_pid=$!
 stop_background() {
   kill -- -"$deps_pid" 2>/dev/null || true
@@ -112,64 +99,81 @@ echo "== the libraries for Windows were ready $(elapsed $deps_start) after they 
 
 build win64
 
-echo "== beside them: the host stages"
+echo "== beside them: the test media, the host builds and the fuzz targets' build"
 host_status=0
 wait "$host_pid" || host_status=$?
 trap - EXIT
 cat "$host_log"
 rm -f "$host_log"
-case $host_status in
-  0) ;;
-  1 | 2 | 3)
-    [ $((host_status & 1)) = 0 ] || failed+=(host-asan)
-    [ $((host_status & 2)) = 0 ] || failed+=(host-tsan)
-    ;;
-  *)
-    echo "FAILED: building the host stages"
-    exit 1
-    ;;
-esac
+if [ $host_status != 0 ]; then
+  echo "FAILED: building the host stages"
+  exit 1
+fi
 
-# The Windows tests run one program at a time (their windows share one
-# display) and leave most of a second core idle: meanwhile the i686 build and
-# the fuzz targets run beside them, at a lower priority so that the tests'
-# windows keep their pace. Their output follows the tests'.
+# Beside the Windows tests: every host test case is a test of its own, each
+# in its own folders, so they run side by side; then the i686 build and the
+# fuzz targets. Their output follows the tests'. Exit status: bit 1 for
+# failed host-asan tests, 2 for host-tsan, 4 for the i686 build, 8 for fuzz.
 side_log=$(mktemp)
 side_start=$SECONDS
 (
   status=0
-  if nice -n 10 bash -c "set -euo pipefail; $(declare -f elapsed build); build win32"; then
+  for preset in host-asan host-tsan; do
+    start=$SECONDS
+    bit=1
+    [ "$preset" = host-tsan ] && bit=2
+    echo "== test $preset"
+    lowest ctest --preset "$preset" -j "$(nproc)" || status=$((status | bit))
+    echo "== tested $preset in $(elapsed $start)"
+  done
+  if lowest bash -c "set -euo pipefail; $(declare -f elapsed build); build win32"; then
     echo "== the i686 product compiled and linked; it cannot run on this machine"
   else
-    status=1
+    status=$((status | 4))
   fi
   fuzz_start=$SECONDS
-  nice -n 10 bash tools/fuzz.sh || status=$((status + 2))
+  lowest bash tools/fuzz.sh || status=$((status | 8))
   echo "== fuzzed in $(elapsed $fuzz_start)"
   exit $status
 ) >"$side_log" 2>&1 &
 side_pid=$!
 
-. tools/xvfb.sh
+# The Windows tests run side by side in a few places, each a virtual display
+# and a Wine prefix of its own (tools/wine-slots.sh); a test that computes
+# runs alone (cmake/Testing.cmake). The test media and the test disc's drives
+# are made first: the drives restart each place's Wine server.
 . tools/wine-prefix.sh
-lumivarta_wine_session
+. tools/wine-slots.sh
+places=${LUMIVARTA_WINE_PLACES:-3}
+places_dir=$(mktemp -d)
 cleanup() {
   kill "$side_pid" 2>/dev/null || true
-  lumivarta_wine_session_end
-  lumivarta_stop_xvfb
+  lumivarta_wine_slots_end
+  rm -rf "$places_dir"
 }
 trap cleanup EXIT
+lumivarta_wine_slots_start "$places" "$places_dir"
+windows_start=$SECONDS
+echo "== test win64 ($places places side by side)"
+setup='^(make_test_media|make_test_dvd|wine_dvd_drive)$'
+if ctest --preset win64 -R "$setup"; then
+  ctest --preset win64 -j "$places" --resource-spec-file "$places_dir/resources.json" -E "$setup" -FS '.*' ||
+    failed+=(win64)
+else
+  failed+=(win64)
+fi
+echo "== tested win64 in $(elapsed $windows_start)"
 
-run_tests win64
-
-echo "== beside the tests: the i686 build and the fuzz targets"
+echo "== beside the Windows tests: the host tests, the i686 build and the fuzz targets"
 side_status=0
 wait "$side_pid" || side_status=$?
 cat "$side_log"
 rm -f "$side_log"
-[ $((side_status & 1)) = 0 ] || failed+=(win32)
-[ $((side_status & 2)) = 0 ] || failed+=(fuzz)
-echo "== done beside the tests $(elapsed $side_start) after they were started"
+[ $((side_status & 1)) = 0 ] || failed+=(host-asan)
+[ $((side_status & 2)) = 0 ] || failed+=(host-tsan)
+[ $((side_status & 4)) = 0 ] || failed+=(win32)
+[ $((side_status & 8)) = 0 ] || failed+=(fuzz)
+echo "== done beside the Windows tests $(elapsed $side_start) after they were started"
 
 echo "== the whole run took $(elapsed $run_start)"
 report_failed

@@ -27,6 +27,11 @@ seconds=${2:-4}
 script=${BASH_SOURCE[0]}
 stamp=$dir/.made-$seconds
 
+# Builds side by side share the disc: one run makes it while the others wait,
+# and then find it made.
+mkdir -p "$(dirname "$dir")"
+exec 9>"$dir.making"
+flock 9
 if [ -f "$stamp" ] && [ "$stamp" -nt "$script" ]; then exit 0; fi
 
 work="$dir.partial-$$"

@@ -29,7 +29,8 @@
 #                        slow (they span 2.2 s)
 #
 # A file is made again only when it is missing or older than this script (or
-# than the file it is made from). Every file is written under a temporary name
+# than the file it is made from); runs for several builds at once wait for
+# each other. Every file is written under a temporary name
 # and renamed when complete, so an interrupted run leaves nothing half made.
 set -euo pipefail
 
@@ -40,6 +41,10 @@ fi
 dir=$1
 script=${BASH_SOURCE[0]}
 mkdir -p "$dir"
+# Builds side by side share the folder: one run makes what is missing while
+# the others wait, and then find it made.
+exec 9>"$dir/.making"
+flock 9
 
 ffmpeg_quiet() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 

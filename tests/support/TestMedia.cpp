@@ -46,10 +46,20 @@ int ProcessId() {
 #endif
 }
 
+// The process's name among the test processes running at the same time: its
+// identifier, after the name of its place when tools/wine-run ran it in one
+// of several places side by side, whose Wine servers each count their
+// processes from the same start.
+std::string ProcessName() {
+  const char* place = std::getenv("LUMIVARTA_WINE_PLACE");
+  const std::string id = std::to_string(ProcessId());
+  return place != nullptr && *place != '\0' ? std::string(place) + "-" + id : id;
+}
+
 // The process's output folder; removed when the process ends normally.
 class TempFolder {
 public:
-  TempFolder() : path_(NativePath(std::string(BuildTempFolder()) + "/" + std::to_string(ProcessId()))) {
+  TempFolder() : path_(NativePath(std::string(BuildTempFolder()) + "/" + ProcessName())) {
     // A folder of an earlier process with the same id may still be there.
     std::error_code ignored;
     std::filesystem::remove_all(PathFromUtf8(path_), ignored);
