@@ -64,7 +64,12 @@ report_failed() {
 # i686 build and the fuzz targets' runs. The host tests time threads, so they
 # start only once the chain's compilers are done: a test starved by them
 # could miss a deadline.
+#
+# With the kernel's automatic grouping, the processes of one session share the
+# CPU as one group against other sessions whatever their nice values: a stage
+# started in a session of its own also lowers its group (lower_session).
 lowest() { nice -n 19 "$@"; }
+lower_session() { echo 19 >/proc/self/autogroup 2>/dev/null || true; }
 mkdir -p "$(dirname "$deps_prefix")"
 deps_log=$(dirname "$deps_prefix")/build-deps.log
 deps_start=$SECONDS
@@ -80,7 +85,8 @@ host_builds() {
   done
 }
 host_log=$(mktemp)
-setsid nice -n 19 bash -c "set -euo pipefail; $(declare -f elapsed build host_builds); host_builds" >"$host_log" 2>&1 &
+setsid nice -n 19 bash -c "set -euo pipefail; $(declare -f elapsed build host_builds lower_session); lower_session; host_builds" \
+  >"$host_log" 2>&1 &
 host_pid=$!
 stop_background() {
   kill -- -"$deps_pid" 2>/dev/null || true
