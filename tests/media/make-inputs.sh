@@ -38,9 +38,10 @@ if [ $# -ne 1 ]; then
   echo "usage: $0 DIR" >&2
   exit 2
 fi
-dir=$1
 script=${BASH_SOURCE[0]}
-mkdir -p "$dir"
+mkdir -p "$1"
+# An absolute folder: the concat demuxer reads a list's names from the list's folder.
+dir=$(cd "$1" && pwd)
 # Builds side by side share the folder: one run makes what is missing while
 # the others wait, and then find it made.
 exec 9>"$dir/.making"
