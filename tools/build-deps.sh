@@ -447,7 +447,8 @@ build_libass_chain() {
 build_ffmpeg_chain() {
   in_parallel \
     "run_chain x86_64 x264:build_x264" \
-    "run_chain x86_64 lame:build_lame opencore-amr:build_opencore_amr xvidcore:build_xvidcore:optional" \
+    "run_chain x86_64 lame:build_lame" \
+    "run_chain x86_64 opencore-amr:build_opencore_amr xvidcore:build_xvidcore:optional" \
     "build_libass_chain"
   run_chain x86_64 ffmpeg:build_ffmpeg
 }
