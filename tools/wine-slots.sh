@@ -20,24 +20,13 @@
 _lv_slot_xvfb_pids=()
 _lv_slot_prefixes=()
 
+LUMIVARTA_XVFB_FUNCTIONS=1 . "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+
 # _lv_slot_display VAR: starts a virtual display and sets VAR to its name.
 _lv_slot_display() {
-  local fd_file pid
-  fd_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1920x1600x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
-  pid=$!
-  for _ in $(seq 1 100); do
-    [ -s "$fd_file" ] && break
-    sleep 0.1
-  done
-  if [ ! -s "$fd_file" ]; then
-    rm -f "$fd_file"
-    echo "Xvfb did not start" >&2
-    return 1
-  fi
-  _lv_slot_xvfb_pids+=("$pid")
-  printf -v "$1" ':%s' "$(head -n1 "$fd_file")"
-  rm -f "$fd_file"
+  local slot_pid
+  lumivarta_new_display "$1" slot_pid || return 1
+  _lv_slot_xvfb_pids+=("$slot_pid")
 }
 
 lumivarta_wine_slots_start() {

@@ -731,30 +731,6 @@ TEST(FormRouter, ActivationRepaintsTheFrameUnlessAnAnimationRuns) {
   }
 }
 
-// Counts the menu windows the thread opens while it lives.
-class RouterMenuWindowCounter {
-public:
-  RouterMenuWindowCounter() {
-    count_ = 0;
-    hook_ = SetWindowsHookExW(WH_CBT, &Proc, nullptr, GetCurrentThreadId());
-  }
-  ~RouterMenuWindowCounter() { UnhookWindowsHookEx(hook_); }
-  RouterMenuWindowCounter(const RouterMenuWindowCounter&) = delete;
-  RouterMenuWindowCounter& operator=(const RouterMenuWindowCounter&) = delete;
-  int Count() const { return count_; }
-
-private:
-  static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
-    wchar_t name[16] = {};
-    if (code == HCBT_CREATEWND && GetClassNameW(reinterpret_cast<HWND>(wParam), name, 16) > 0 &&
-        std::wstring(name) == L"#32768")
-      ++count_;
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-  }
-  static inline int count_ = 0;
-  HHOOK hook_ = nullptr;
-};
-
 // Without skinned popups a click on the title icon lets the queued messages
 // through before the menu opens; a form they free opens no menu.
 TEST(FormRouter, AFormFreedWhileItsIconClickWaitsOpensNoMenu) {
@@ -771,7 +747,7 @@ TEST(FormRouter, AFormFreedWhileItsIconClickWaitsOpensNoMenu) {
   HWND window = form->Handle();
   RECT r{};
   GetWindowRect(window, &r);
-  RouterMenuWindowCounter menus;
+  engine_test::MenuWindowCounter menus;
   form->Release();  // frees the form once its message comes through
   SendMessageW(window, WM_NCLBUTTONDOWN, HTSYSMENU, MAKELPARAM(r.left + 10, r.top + 10));
   EXPECT_FALSE(IsWindow(window));

@@ -172,30 +172,6 @@ TEST_F(SkinnedFormTest, AResizeRepaintsOnlyTheControlsThatNeedIt) {
   manager_.SetSkinName(kInternalSkinName);
 }
 
-// Counts the menu windows the thread opens while it lives.
-class MenuWindowCounter {
-public:
-  MenuWindowCounter() {
-    count_ = 0;
-    hook_ = SetWindowsHookExW(WH_CBT, &Proc, nullptr, GetCurrentThreadId());
-  }
-  ~MenuWindowCounter() { UnhookWindowsHookEx(hook_); }
-  MenuWindowCounter(const MenuWindowCounter&) = delete;
-  MenuWindowCounter& operator=(const MenuWindowCounter&) = delete;
-  int Count() const { return count_; }
-
-private:
-  static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
-    wchar_t name[16] = {};
-    if (code == HCBT_CREATEWND && GetClassNameW(reinterpret_cast<HWND>(wParam), name, 16) > 0 &&
-        std::wstring(name) == L"#32768")
-      ++count_;
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-  }
-  static inline int count_ = 0;
-  HHOOK hook_ = nullptr;
-};
-
 // The items of the menu open now, as its window shows them.
 std::vector<std::wstring> g_openMenuTexts;
 void CALLBACK ReadAndCloseOpenMenu(HWND, UINT, UINT_PTR, DWORD) {
@@ -215,7 +191,7 @@ TEST_F(SkinnedFormTest, AltSpaceOpensTheSystemMenuOnce) {
   form_->Show();
   SetForegroundWindow(Window());
   g_openMenuTexts.clear();
-  MenuWindowCounter menus;
+  engine_test::MenuWindowCounter menus;
   // The menu runs its own loop; a timer inside it reads the menu and closes
   // it, and would close a second one too.
   const UINT_PTR timer = SetTimer(nullptr, 0, 50, ReadAndCloseOpenMenu);

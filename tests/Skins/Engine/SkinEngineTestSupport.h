@@ -101,6 +101,30 @@ private:
   lv::TsSkinManager* manager_ = nullptr;
 };
 
+// Counts the menu windows the thread opens while it lives.
+class MenuWindowCounter {
+public:
+  MenuWindowCounter() {
+    count_ = 0;
+    hook_ = SetWindowsHookExW(WH_CBT, &Proc, nullptr, GetCurrentThreadId());
+  }
+  ~MenuWindowCounter() { UnhookWindowsHookEx(hook_); }
+  MenuWindowCounter(const MenuWindowCounter&) = delete;
+  MenuWindowCounter& operator=(const MenuWindowCounter&) = delete;
+  int Count() const { return count_; }
+
+private:
+  static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
+    wchar_t name[16] = {};
+    if (code == HCBT_CREATEWND && GetClassNameW(reinterpret_cast<HWND>(wParam), name, 16) > 0 &&
+        std::wstring(name) == L"#32768")
+      ++count_;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline int count_ = 0;
+  HHOOK hook_ = nullptr;
+};
+
 // One picture handed to the layered-window function (a stand-in for it
 // records what it is given).
 struct TLayeredFrame {
