@@ -118,6 +118,13 @@ protected:
     DispatchRounds(8);
     return dialog;
   }
+  // A sizable dialog in an extended border.
+  HWND OpenSizableInBorder() {
+    manager_->SetExtendedBorders(true);
+    engine_test::TestDialogOptions sizable;
+    sizable.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    return Open(sizable);
+  }
 
   // Pictures handed to layered windows go to frames_ from here on. The
   // system's function is kept only when the stand-in goes in, so that
@@ -489,10 +496,7 @@ TEST_F(DialogHandlerTest, ExtendedBorderFollowsTheManager) {
 // over the smaller of the dialog's last and current client area, or over
 // what the pending size leaves of it.
 TEST_F(DialogHandlerTest, TheBorderFollowingASizeChangeCoversWhatTheDialogLoses) {
-  manager_->SetExtendedBorders(true);
-  engine_test::TestDialogOptions sizable;
-  sizable.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-  HWND dialog = Open(sizable);
+  HWND dialog = OpenSizableInBorder();
   TacDialogWnd* handler = HandlerOf(dialog);
   ASSERT_NE(handler, nullptr);
   ASSERT_NE(handler->ExtBorder, nullptr);
@@ -711,10 +715,7 @@ TEST_F(DialogHandlerTest, AGradientDialogResizedInItsBorderRefreshesItsChildrens
   manager_->SetSkinDirectory(dir.string());
   manager_->SetSkinName("Gradient");
   ASSERT_EQ(manager_->SkinName(), "Gradient");
-  manager_->SetExtendedBorders(true);
-  engine_test::TestDialogOptions sizable;
-  sizable.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-  HWND dialog = Open(sizable);
+  HWND dialog = OpenSizableInBorder();
   TacDialogWnd* handler = HandlerOf(dialog);
   ASSERT_NE(handler, nullptr);
   ASSERT_NE(handler->ExtBorder, nullptr);
@@ -1469,10 +1470,7 @@ TEST_F(DialogHandlerTest, TheCaptionFontTakesTheMainFormsCharacterSet) {
 // painted again (without composition the system repaints nothing of a
 // shrinking window); one that grows is painted at once and left valid.
 TEST_F(DialogHandlerTest, AResizeInTheBorderRepaintsWhatTheSystemLeaves) {
-  manager_->SetExtendedBorders(true);
-  engine_test::TestDialogOptions sizable;
-  sizable.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-  HWND dialog = Open(sizable);
+  HWND dialog = OpenSizableInBorder();
   TacDialogWnd* handler = HandlerOf(dialog);
   ASSERT_NE(handler, nullptr);
   ASSERT_NE(handler->ExtBorder, nullptr);
