@@ -212,7 +212,13 @@ TEST_F(SkinnedFormTest, AltSpaceOpensTheSystemMenuOnce) {
                                               text(SC_SIZE, false),     text(SC_MINIMIZE, false),
                                               text(SC_MAXIMIZE, false), L"",
                                               text(SC_CLOSE, true)};
+  // Wine adds its own "About Wine" after Close to some system menus (not on
+  // Windows): it may follow, after a separator.
+  ASSERT_GE(g_openMenuTexts.size(), expected.size());
+  const std::vector<std::wstring> rest(g_openMenuTexts.begin() + std::ptrdiff_t(expected.size()), g_openMenuTexts.end());
+  g_openMenuTexts.resize(expected.size());
   EXPECT_EQ(g_openMenuTexts, expected);
+  EXPECT_TRUE(rest.empty() || rest == std::vector<std::wstring>({L"", L"&About Wine"}));
 }
 
 TEST_F(SkinnedFormTest, RefusedCloseLeavesTheFormAsItWas) {
