@@ -193,6 +193,47 @@ TEST_F(BorderFormTest, AHiddenFormHidesItsBorder) {
   EXPECT_FALSE(IsWindowVisible(border));
 }
 
+// The border hidden with its form stays up with the form's last look when a
+// hide animation is to fade it; not when the application is being minimised
+// or nothing fades.
+TEST_F(BorderFormTest, AHiddenBorderKeepsTheFormsLastLookForTheHideFade) {
+  FillCache(0xFF336699);
+  HWND border = provider_->ExtBorder->Window();
+  TacFormHide& hide = manager_.AnimEffects().FormHide;
+  const TacFormHide savedHide = hide;
+  const bool onTaskBar = Application->MainFormOnTaskBar();
+  Application->SetMainFormOnTaskBar(true);
+  struct Case {
+    const char* name;
+    unsigned time, appMinimizeState;
+    bool kept;
+  } cases[] = {{"a fade follows", 120, 0, true},
+               {"the application is being minimised", 120, 2, false},
+               {"nothing fades", 0, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hide.Active = true;
+    hide.Time = static_cast<std::uint16_t>(c.time);
+    manager_.SetAppMinimizeState(c.appMinimizeState);
+    provider_->FrameStateBits = 0;
+    provider_->ExtBorder->UpdateRunning = false;
+    provider_->SkinData->BackgroundChanged = false;
+    provider_->ExtBorder->UpdateExBorder(true, 255);
+    ASSERT_TRUE(IsWindowVisible(border));
+    gCall = BorderLayeredCall{};
+    SendMessageW(border, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
+    EXPECT_EQ(IsWindowVisible(border) != FALSE, c.kept);
+    EXPECT_EQ((provider_->FrameStateBits & fsbHiddenByAnimation) != 0, c.kept);
+    EXPECT_EQ(provider_->ExtBorder->UpdateRunning, c.kept);
+    EXPECT_EQ(gCall.count != 0 && gCall.window == border, c.kept);
+  }
+  provider_->FrameStateBits = 0;
+  provider_->ExtBorder->UpdateRunning = false;
+  manager_.SetAppMinimizeState(0);
+  hide = savedHide;
+  Application->SetMainFormOnTaskBar(onTaskBar);
+}
+
 TEST_F(BorderFormTest, ASkinChangeShowsTheFormsOldLookInItsBorder) {
   FillCache(0xFF336699);
   provider_->ExtBorder->UpdateExBorder(true, 255);
