@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlTree.h"
 #include "DarkSkinCopy.h"
 #include "FormTaskbar.h"
 #include "FramePaint.h"
@@ -191,6 +192,24 @@ TEST_F(BorderFormTest, AHiddenFormHidesItsBorder) {
   form_->Hide();
   EXPECT_EQ(provider_->ExtBorder, nullptr);
   EXPECT_FALSE(IsWindowVisible(border));
+}
+
+// A form with an extended border prints as its whole frame cache: frame,
+// title and shadow stand where the border window shows them.
+TEST_F(BorderFormTest, AFormPrintedWithItsBorderIsItsWholeFrameCache) {
+  provider_->SkinData->BackgroundChanged = true;
+  PaintFormNonClient(*provider_);
+  ASSERT_TRUE(provider_->SkinData->CacheBitmap);
+  const Bitmap32 cache = *provider_->SkinData->CacheBitmap;
+  Bitmap32 printed(cache.Width(), cache.Height());
+  PaintControlToBitmap(printed, *form_, 0, 0, provider_);
+  const PixelRect client = RectOfSize(ClientOffsetX(*provider_), ClientOffsetY(*provider_),
+                                      ClientWidthOf(form_->Handle()), ClientHeightOf(form_->Handle()));
+  int differing = 0;
+  for (int y = 0; y < cache.Height(); ++y)
+    for (int x = 0; x < cache.Width(); ++x)
+      if (!client.Contains(x, y) && printed.Pixel(x, y) != cache.Pixel(x, y)) ++differing;
+  EXPECT_EQ(differing, 0);
 }
 
 // The border hidden with its form stays up with the form's last look when a
