@@ -755,8 +755,10 @@ void OnEraseBkgnd(TsSkinProvider& p, TMessage& m) {
   // the cache too, or it shows whatever the context held.
   const bool childsDC = dc != nullptr && WindowFromDC(dc) != nullptr && WindowFromDC(dc) != Window(p);
   if ((Form(p).ControlState() & csPaintCopy) != 0 || static_cast<LPARAM>(m.WParam) == m.LParam || childsDC) {
-    if (dc != nullptr && !data.BackgroundChanged) {
-      if (data.NeedsBackgroundCheck() && data.CacheBitmap) {
+    // A plain form's colour does not wait for a changed cache to be painted.
+    const bool plain = !data.NeedsBackgroundCheck();
+    if (dc != nullptr && (!data.BackgroundChanged || plain)) {
+      if (!plain && data.CacheBitmap) {
         DrawToDC(dc, 0, 0, CopyPart(*data.CacheBitmap, ClientOffsetX(p), ClientOffsetY(p), width, height));
       } else {
         const RECT client{0, 0, width, height};
