@@ -673,7 +673,8 @@ void TacBorderForm::HandleMessage(TMessage& message) {
     case WM_SHOWWINDOW:
       if (LayeredWindowsAvailable() && !AnimationInProgress && provider != nullptr && provider->DrawNonClientArea() &&
           Application != nullptr && Application->MainFormOnTaskBar() && message.WParam == 0 &&
-          (message.LParam == 0 || message.LParam == SW_PARENTCLOSING) && HideCapture(*provider)) {
+          (message.LParam == 0 || message.LParam == SW_PARENTCLOSING) &&
+          HideCapture(*provider, message.LParam == SW_PARENTCLOSING)) {
         message.Result = 0;
         return;
       }
@@ -692,8 +693,11 @@ void TacBorderForm::HandleMessage(TMessage& message) {
 // The border window is being hidden while its form goes: it stays up with the
 // form's last look when a hide animation is to fade it (not when the
 // application is being minimised). True when the hide is swallowed.
-bool TacBorderForm::HideCapture(TsSkinProvider& provider) {
+bool TacBorderForm::HideCapture(TsSkinProvider& provider, bool parentClosing) {
   if ((provider.FrameStateBits & (fsbMinimizing | fsbHiddenByAnimation)) != 0) return true;
+  // ShowWindow's own hide goes on whatever its notice answers: a capture
+  // there would only leave the hidden border holding its updates for good.
+  if (!parentClosing) return false;
   const TsSkinManager* manager = ManagerOf(this);
   HWND window = Window();
   if (manager == nullptr || window == nullptr || manager->AppMinimizeState() == 2) return false;

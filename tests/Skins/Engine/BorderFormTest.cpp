@@ -213,8 +213,8 @@ TEST_F(BorderFormTest, AFormPrintedWithItsBorderIsItsWholeFrameCache) {
 }
 
 // The border hidden with its form stays up with the form's last look when a
-// hide animation is to fade it; not when the application is being minimised
-// or nothing fades.
+// hide animation is to fade it; not when the application is being minimised,
+// nothing fades, or its own hide (which goes on anyway) hides it.
 TEST_F(BorderFormTest, AHiddenBorderKeepsTheFormsLastLookForTheHideFade) {
   FillCache(0xFF336699);
   HWND border = provider_->ExtBorder->Window();
@@ -225,10 +225,11 @@ TEST_F(BorderFormTest, AHiddenBorderKeepsTheFormsLastLookForTheHideFade) {
   struct Case {
     const char* name;
     unsigned time, appMinimizeState;
-    bool kept;
-  } cases[] = {{"a fade follows", 120, 0, true},
-               {"the application is being minimised", 120, 2, false},
-               {"nothing fades", 0, 0, false}};
+    bool ownHide, kept;
+  } cases[] = {{"a fade follows", 120, 0, false, true},
+               {"the application is being minimised", 120, 2, false, false},
+               {"nothing fades", 0, 0, false, false},
+               {"its own hide", 120, 0, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     hide.Active = true;
@@ -240,7 +241,10 @@ TEST_F(BorderFormTest, AHiddenBorderKeepsTheFormsLastLookForTheHideFade) {
     provider_->ExtBorder->UpdateExBorder(true, 255);
     ASSERT_TRUE(IsWindowVisible(border));
     gCall = BorderLayeredCall{};
-    SendMessageW(border, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
+    if (c.ownHide)
+      ShowWindow(border, SW_HIDE);
+    else
+      SendMessageW(border, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
     EXPECT_EQ(IsWindowVisible(border) != FALSE, c.kept);
     EXPECT_EQ((provider_->FrameStateBits & fsbHiddenByAnimation) != 0, c.kept);
     EXPECT_EQ(provider_->ExtBorder->UpdateRunning, c.kept);
