@@ -418,10 +418,11 @@ void TsCommonData::UpdateContainerState(bool recurse) {
   if (host != nullptr && (dynamic_cast<TFrame*>(host) != nullptr || dynamic_cast<TPanel*>(host) != nullptr ||
                           dynamic_cast<TPageControl*>(host) != nullptr)) {
     if (!HasComplexBackground()) StateBits |= sbPlainContainer;
+  } else if (auto* form = dynamic_cast<TCustomForm*>(host)) {
+    // A form's skin state is its provider's; an MDI main form's client shows
+    // the MDI area, never the plain form colour.
+    if (form->FormStyle() != TFormStyle::fsMDIForm && !HasComplexBackground()) StateBits |= sbPlainContainer;
   }
-  // A form (its provider's skin state) is never marked plain: the form
-  // painters' plain branches leave the client uncopied and the background
-  // flag set, so a child erasing through the form would get nothing.
   if (TWinControl* windowed = AsWindowed(host); recurse && windowed != nullptr)
     for (int i = 0; i < windowed->ControlCount(); ++i)
       PerformSkinCommand(*windowed->Controls(i), SkinCmdGetContainerState, 1);

@@ -163,7 +163,9 @@ int DialogClientOffsetX(const TDialogFrameInput& in) {
 }
 
 int DialogClientOffsetY(const TDialogFrameInput& in) {
-  int y = in.Height - in.ClientHeight - (in.CaptionHeight != 0 ? in.SysBorderWidth : 0);
+  // Without a caption the frame below the client is as wide as the side
+  // frames: the rest of the height lies above it (not both frames).
+  int y = in.Height - in.ClientHeight - (in.CaptionHeight != 0 ? in.SysBorderWidth : (in.Width - in.ClientWidth) / 2);
   if (in.ExtBorder) y += in.Margins.Top + in.ExtTitleExtra;
   return y;
 }

@@ -21,6 +21,7 @@
 #include "FramePaint.h"
 #include "FormMenuLine.h"
 #include "FormPicture.h"
+#include "FormTaskbar.h"
 #include "SkinGdi.h"
 #include "SkinManager.h"
 #include "SkinMasks.h"
@@ -671,8 +672,9 @@ void TacBorderForm::HandleMessage(TMessage& message) {
       return;
     case WM_SHOWWINDOW:
       if (LayeredWindowsAvailable() && !AnimationInProgress && provider != nullptr && provider->DrawNonClientArea() &&
-          message.WParam == 0 && (message.LParam == 0 || message.LParam == SW_PARENTCLOSING) &&
-          (provider->FrameStateBits & (fsbMinimizing | fsbHiddenByAnimation)) != 0) {
+          Application != nullptr && Application->MainFormOnTaskBar() && message.WParam == 0 &&
+          (message.LParam == 0 || message.LParam == SW_PARENTCLOSING) &&
+          HideCapture(*provider, message.LParam == SW_PARENTCLOSING)) {
         message.Result = 0;
         return;
       }
@@ -686,6 +688,32 @@ void TacBorderForm::HandleMessage(TMessage& message) {
     return;
   }
   CallPrevious(message);
+}
+
+// The border window is being hidden while its form goes: it stays up with the
+// form's last look when a hide animation is to fade it (not when the
+// application is being minimised). True when the hide is swallowed.
+bool TacBorderForm::HideCapture(TsSkinProvider& provider, bool parentClosing) {
+  if ((provider.FrameStateBits & (fsbMinimizing | fsbHiddenByAnimation)) != 0) return true;
+  // ShowWindow's own hide goes on whatever its notice answers: a capture
+  // there would only leave the hidden border holding its updates for good.
+  if (!parentClosing) return false;
+  const TsSkinManager* manager = ManagerOf(this);
+  HWND window = Window();
+  if (manager == nullptr || window == nullptr || manager->AppMinimizeState() == 2) return false;
+  const TacFormHide& hide = manager->AnimEffects().FormHide;
+  if (!hide.Active || hide.Time == 0) return false;
+  provider.FrameStateBits |= fsbHiddenByAnimation;
+  Bitmap32* cache = OwnerSkinData->CacheBitmap.get();
+  if (cache != nullptr) CopyFormImage(provider, *cache);
+  UpdateRunning = true;
+  if (cache != nullptr) ShowLayeredBitmap(window, *cache, provider.BlendValue());
+  HRGN region = CreateBorderRegion(0, 0);
+  if (region != nullptr && SetWindowRgn(window, region, FALSE) == 0) DeleteObject(region);
+  SetWindowPos(window, nullptr, 0, 0, 0, 0,
+               SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER |
+                   SWP_NOSENDCHANGING);
+  return true;
 }
 
 void TacBorderForm::HandleDoubleClick(TMessage& message) {

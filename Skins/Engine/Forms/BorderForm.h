@@ -87,6 +87,7 @@ private:
   void UpdateCursor(TMessage& message);
   void PassMouseThrough(TMessage& message);
   void HandleDoubleClick(TMessage& message);
+  bool HideCapture(TsSkinProvider& provider, bool parentClosing);
   void ToggleStretch(bool horizontal);
   void SnapBlendMove(TMessage& message);
 

@@ -755,8 +755,10 @@ void OnEraseBkgnd(TsSkinProvider& p, TMessage& m) {
   // the cache too, or it shows whatever the context held.
   const bool childsDC = dc != nullptr && WindowFromDC(dc) != nullptr && WindowFromDC(dc) != Window(p);
   if ((Form(p).ControlState() & csPaintCopy) != 0 || static_cast<LPARAM>(m.WParam) == m.LParam || childsDC) {
-    if (dc != nullptr && !data.BackgroundChanged) {
-      if (data.NeedsBackgroundCheck() && data.CacheBitmap) {
+    // A plain form's colour does not wait for a changed cache to be painted.
+    const bool plain = !data.NeedsBackgroundCheck();
+    if (dc != nullptr && (!data.BackgroundChanged || plain)) {
+      if (!plain && data.CacheBitmap) {
         DrawToDC(dc, 0, 0, CopyPart(*data.CacheBitmap, ClientOffsetX(p), ClientOffsetY(p), width, height));
       } else {
         const RECT client{0, 0, width, height};
@@ -829,6 +831,20 @@ void OnPaint(TsSkinProvider& p, TMessage& m) {
   CallOnPaint(p);
 }
 
+// The printed client: a plain form fills it with its colour and draws its
+// graphic controls over it.
+void PrintClient(TsSkinProvider& p, HDC dc, bool visibleOnly) {
+  if ((p.SkinData->StateBits & sbPlainContainer) == 0) {
+    PaintClientArea(p, dc, true);
+    return;
+  }
+  const int inner = SaveDC(dc);
+  ExcludeChildControlsClip(dc, Form(p), 0, 0);
+  PaintClientArea(p, dc, true);
+  RestoreDC(dc, inner);
+  if (!IsMdiForm(p)) PaintGraphicControls(dc, Form(p), POINT{0, 0}, visibleOnly);
+}
+
 void OnPrint(TsSkinProvider& p, TMessage& m) {
   if (ProviderLoading(p) || FormCreating(p) || FormDestroying(p)) return;
   if (IsMdiChild(p) && !(Zoomed(p) && G().MaxMdiChildProvider == &p)) return;
@@ -841,27 +857,30 @@ void OnPrint(TsSkinProvider& p, TMessage& m) {
   const int clientWidth = ClientWidthOf(window), clientHeight = ClientHeightOf(window);
   const bool visibleOnly = (p.FrameStateBits & fsbHiddenByAnimation) == 0;
   const int saved = SaveDC(dc);
-  if (p.ExtBorder || p.DrawNonClientArea()) {
-    if (p.ExtBorder && (data.BackgroundChanged || !data.CacheBitmap)) PaintFormNonClient(p);
-    // A frameless form with a sizing frame is printed with the bands the
-    // screen shows of it.
-    if (p.ExtBorder || HasFormFrame(p) || !HasSizingFrame(window))
-      PaintFrameToDC(p, dc);
-    else
-      PaintThickFrameToDC(p, dc);
-  }
-  POINT origin{};
-  GetViewportOrgEx(dc, &origin);
-  SetViewportOrgEx(dc, origin.x + ClientOffsetX(p), origin.y + ClientOffsetY(p), nullptr);
-  IntersectClipRect(dc, 0, 0, clientWidth, clientHeight);
-  if ((data.StateBits & sbPlainContainer) != 0 || p.ExtBorder) {
-    const int inner = SaveDC(dc);
-    ExcludeChildControlsClip(dc, Form(p), 0, 0);
-    PaintClientArea(p, dc, true);
-    RestoreDC(dc, inner);
+  const auto toClient = [&] {
+    POINT origin{};
+    GetViewportOrgEx(dc, &origin);
+    SetViewportOrgEx(dc, origin.x + ClientOffsetX(p), origin.y + ClientOffsetY(p), nullptr);
+    IntersectClipRect(dc, 0, 0, clientWidth, clientHeight);
+  };
+  if (p.ExtBorder) {
+    // The picture with the extended border is the whole frame cache: frame,
+    // shadow and the client's background; the graphic controls go over it.
+    if (data.BackgroundChanged || !data.CacheBitmap) PaintFormNonClient(p);
+    if (data.CacheBitmap) DrawToDC(dc, 0, 0, *data.CacheBitmap);
+    toClient();
     if (!IsMdiForm(p)) PaintGraphicControls(dc, Form(p), POINT{0, 0}, visibleOnly);
   } else {
-    PaintClientArea(p, dc, true);
+    if (p.DrawNonClientArea()) {
+      // A frameless form with a sizing frame is printed with the bands the
+      // screen shows of it.
+      if (HasFormFrame(p) || !HasSizingFrame(window))
+        PaintFrameToDC(p, dc);
+      else
+        PaintThickFrameToDC(p, dc);
+    }
+    toClient();
+    PrintClient(p, dc, visibleOnly);
   }
   if (IsMdiForm(p))
     if (HWND client = FindWindowExW(window, nullptr, L"MDICLIENT", nullptr))

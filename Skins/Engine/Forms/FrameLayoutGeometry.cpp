@@ -142,10 +142,6 @@ PixelRect TitleBarPlateRect(int cacheWidth, int maskImageWidth, int titleButtons
   return {cacheWidth - (2 * maskImageWidth + titleButtonsWidth), 0, cacheWidth, titleBottom};
 }
 
-PixelRect PlainTitleFillRect(const TFrameLayoutInput& in, int cacheWidth) {
-  return {0, 0, cacheWidth, in.CaptionHeight + in.BorderWidth + in.FormBorderWidth + MenuRows(in) + 1};
-}
-
 std::array<TFrameBand, 4> FrameStrips(const TFrameLayoutInput& in, int cacheWidth, int cacheHeight,
                                       bool menuLineVisible) {
   const int bottomWidth = in.TopBorder + in.FormBorderWidth;

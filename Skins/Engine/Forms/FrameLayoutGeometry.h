@@ -90,8 +90,6 @@ PixelRect AddedTitleRect(const PixelRect& area, int captionRight, int addedWidth
 // The plate behind the title buttons (the form section's TITLEBAR mask), down
 // to titleHeight (top frame and caption).
 PixelRect TitleBarPlateRect(int cacheWidth, int maskImageWidth, int titleButtonsWidth, int titleHeight);
-// The title band painted in a plain-colour container's colour.
-PixelRect PlainTitleFillRect(const TFrameLayoutInput& in, int cacheWidth);
 
 // One rectangle copied from the cache to the window: (X, Y) in the window,
 // (SourceX, SourceY) in the cache.

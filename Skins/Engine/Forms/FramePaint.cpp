@@ -379,7 +379,7 @@ void PaintExtendedShadow(TsSkinProvider& provider, const TFrameLayoutInput& in, 
 
 // The form's background and borders of a section, into the window's part of
 // the cache.
-void PaintFormBackground(TsSkinProvider& provider, const TFrameLayoutInput& in, Bitmap32& cache, int cacheWidth,
+void PaintFormBackground(TsSkinProvider& provider, const TFrameLayoutInput& in, Bitmap32& cache,
                          const PixelRect& formRect, const TParentCacheRef& parent, int state, bool exDraw) {
   TsCommonData& data = *provider.SkinData;
   const TsSkinManager* manager = provider.Manager();
@@ -388,8 +388,9 @@ void PaintFormBackground(TsSkinProvider& provider, const TFrameLayoutInput& in, 
     const TColor color = FormColor(provider);
     const int width = in.BorderWidth + in.FormBorderWidth;
     const TsMaskData* border = MaskAt(*manager, data.BorderMaskIndex);
-    if (!provider.ExtBorder) FillBitmapRect32(cache, PlainTitleFillRect(in, cacheWidth), color);
-    else FillBitmapRect32(cache, formRect, color);
+    // The client's part too, not only the title band: a child erasing
+    // through the form, its picture and its print copy it from the cache.
+    FillBitmapRect32(cache, formRect, color);
     if (!provider.ExtBorder || !exDraw) {
       if (border != nullptr) PaintMaskNineSlice(cache, formRect, true, state, *border, parent);
       else FillFrameBands(cache, formRect, width, width, width, width, color);
@@ -589,8 +590,10 @@ void PaintFormNonClient(TsSkinProvider& provider) {
   cache.SetSize(std::max(cacheWidth, 0), std::max(cacheHeight, 0));
   const PixelRect formRect = FormRectInCache(in, cacheWidth, cacheHeight);
   const TParentCacheRef parent = form->Parent() != nullptr ? data.GetParentCacheInfo() : TParentCacheRef{};
-  PaintFormBackground(provider, in, cache, cacheWidth, formRect, parent, state, exDraw);
-  if (GripShown(provider) && data.NeedsBackgroundCheck()) {
+  PaintFormBackground(provider, in, cache, formRect, parent, state, exDraw);
+  // A plain form's grip goes into the cache as well: its client part there
+  // is the form's picture too.
+  if (GripShown(provider)) {
     data.BackgroundChanged = false;
     Bitmap32 grip;
     POINT at{};
@@ -762,6 +765,9 @@ void PaintClientArea(TsSkinProvider& provider, HDC dc, bool repaintChildren) {
     }
   } else if (!IsMdiParent(provider)) {
     FillRectSolid(dc, form.ClientRect(), FormColor(provider));
+    // Labels and speed buttons have no window: they go over the colour, or
+    // a paint that comes without an erase would leave them out.
+    PaintGraphicControls(dc, form, POINT{0, 0}, true);
   }
   provider.ChildrenDirty = 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlTree.h"
 #include "DarkSkinCopy.h"
 #include "FormTaskbar.h"
 #include "FramePaint.h"
@@ -191,6 +192,69 @@ TEST_F(BorderFormTest, AHiddenFormHidesItsBorder) {
   form_->Hide();
   EXPECT_EQ(provider_->ExtBorder, nullptr);
   EXPECT_FALSE(IsWindowVisible(border));
+}
+
+// A form with an extended border prints as its whole frame cache: frame,
+// title and shadow stand where the border window shows them.
+TEST_F(BorderFormTest, AFormPrintedWithItsBorderIsItsWholeFrameCache) {
+  provider_->SkinData->BackgroundChanged = true;
+  PaintFormNonClient(*provider_);
+  ASSERT_TRUE(provider_->SkinData->CacheBitmap);
+  const Bitmap32 cache = *provider_->SkinData->CacheBitmap;
+  Bitmap32 printed(cache.Width(), cache.Height());
+  PaintControlToBitmap(printed, *form_, 0, 0, provider_);
+  const PixelRect client = RectOfSize(ClientOffsetX(*provider_), ClientOffsetY(*provider_),
+                                      ClientWidthOf(form_->Handle()), ClientHeightOf(form_->Handle()));
+  int differing = 0;
+  for (int y = 0; y < cache.Height(); ++y)
+    for (int x = 0; x < cache.Width(); ++x)
+      if (!client.Contains(x, y) && printed.Pixel(x, y) != cache.Pixel(x, y)) ++differing;
+  EXPECT_EQ(differing, 0);
+}
+
+// The border hidden with its form stays up with the form's last look when a
+// hide animation is to fade it; not when the application is being minimised,
+// nothing fades, or its own hide (which goes on anyway) hides it.
+TEST_F(BorderFormTest, AHiddenBorderKeepsTheFormsLastLookForTheHideFade) {
+  FillCache(0xFF336699);
+  HWND border = provider_->ExtBorder->Window();
+  TacFormHide& hide = manager_.AnimEffects().FormHide;
+  const TacFormHide savedHide = hide;
+  const bool onTaskBar = Application->MainFormOnTaskBar();
+  Application->SetMainFormOnTaskBar(true);
+  struct Case {
+    const char* name;
+    unsigned time, appMinimizeState;
+    bool ownHide, kept;
+  } cases[] = {{"a fade follows", 120, 0, false, true},
+               {"the application is being minimised", 120, 2, false, false},
+               {"nothing fades", 0, 0, false, false},
+               {"its own hide", 120, 0, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hide.Active = true;
+    hide.Time = static_cast<std::uint16_t>(c.time);
+    manager_.SetAppMinimizeState(c.appMinimizeState);
+    provider_->FrameStateBits = 0;
+    provider_->ExtBorder->UpdateRunning = false;
+    provider_->SkinData->BackgroundChanged = false;
+    provider_->ExtBorder->UpdateExBorder(true, 255);
+    ASSERT_TRUE(IsWindowVisible(border));
+    gCall = BorderLayeredCall{};
+    if (c.ownHide)
+      ShowWindow(border, SW_HIDE);
+    else
+      SendMessageW(border, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
+    EXPECT_EQ(IsWindowVisible(border) != FALSE, c.kept);
+    EXPECT_EQ((provider_->FrameStateBits & fsbHiddenByAnimation) != 0, c.kept);
+    EXPECT_EQ(provider_->ExtBorder->UpdateRunning, c.kept);
+    EXPECT_EQ(gCall.count != 0 && gCall.window == border, c.kept);
+  }
+  provider_->FrameStateBits = 0;
+  provider_->ExtBorder->UpdateRunning = false;
+  manager_.SetAppMinimizeState(0);
+  hide = savedHide;
+  Application->SetMainFormOnTaskBar(onTaskBar);
 }
 
 TEST_F(BorderFormTest, ASkinChangeShowsTheFormsOldLookInItsBorder) {

@@ -492,6 +492,26 @@ TEST_F(DialogHandlerTest, ExtendedBorderFollowsTheManager) {
   EXPECT_EQ(box.top, 0);  // the title is the dialog's own again
 }
 
+// A dialog without a caption has its client area one frame width below its
+// top, as on its sides: the client offsets are where the system puts it.
+TEST_F(DialogHandlerTest, ACaptionlessDialogsClientOffsetsAreWhereItsClientIs) {
+  for (DWORD style : {DWORD(WS_POPUP | WS_BORDER), DWORD(WS_POPUP | WS_BORDER | DS_MODALFRAME),
+                      DWORD(WS_POPUP | WS_BORDER | WS_THICKFRAME)}) {
+    SCOPED_TRACE(style);
+    engine_test::TestDialogOptions captionless;
+    captionless.Style = style;
+    HWND dialog = Open(captionless);
+    TacDialogWnd* handler = HandlerOf(dialog);
+    ASSERT_NE(handler, nullptr);
+    RECT window{};
+    GetWindowRect(dialog, &window);
+    POINT origin{0, 0};
+    ClientToScreen(dialog, &origin);
+    EXPECT_EQ(handler->ClientOffsetX(), origin.x - window.left);
+    EXPECT_EQ(handler->ClientOffsetY(), origin.y - window.top);
+  }
+}
+
 // While the border follows a size change of the dialog, it keeps the frame
 // over the smaller of the dialog's last and current client area, or over
 // what the pending size leaves of it.

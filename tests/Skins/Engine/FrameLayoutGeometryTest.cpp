@@ -202,7 +202,6 @@ TEST(FrameLayoutGeometry, AreasOfTheTitleAndClient) {
   EXPECT_EQ(lv::ButtonAreaRect(PlainForm(), 400, 80, true), (PixelRect{305, 0, 399, 38}));
   EXPECT_EQ(lv::ButtonAreaRect(PlainForm(), 400, 80, false), (PixelRect{305, 0, 399, 34}));
   EXPECT_EQ(lv::TitleBarPlateRect(400, 10, 80, 34), (PixelRect{300, 0, 400, 34}));
-  EXPECT_EQ(lv::PlainTitleFillRect(PlainForm(), 400), (PixelRect{0, 0, 400, 35}));
 
   TFrameLayoutInput mdi = PlainForm();
   mdi.MenuLineHeight = 19;

@@ -885,11 +885,14 @@ namespace {
 
 // A plain child's erase cuts its frame cache down to the rows of its frame
 // above the client only while the child lies wholly inside the MDI client;
-// one that reaches out of it keeps the whole cache.
+// one that reaches out of it keeps the whole cache. The skin's plain form
+// makes the child a plain container; the MDI main form, whose client shows
+// the MDI area, never is one.
 TEST_F(MdiFormTest, AChildsCacheIsCutOnlyWhileWhollyInsideTheClient) {
   TForm* child = children_[0];
   auto* childProvider = new TsSkinProvider(child);
   framework_test::Pump();
+  EXPECT_EQ(provider_->SkinData->StateBits & sbPlainContainer, 0);
   struct Case {
     const char* name;
     int left, top;
@@ -901,7 +904,7 @@ TEST_F(MdiFormTest, AChildsCacheIsCutOnlyWhileWhollyInsideTheClient) {
     framework_test::Pump();
     TsCommonData& data = *childProvider->SkinData;
     data.CacheBitmap = std::make_unique<Bitmap32>(child->Width(), child->Height());
-    data.StateBits |= sbPlainContainer;  // a plain background: the erase paints the client itself
+    ASSERT_NE(data.StateBits & sbPlainContainer, 0) << c.name;  // the erase paints the client itself
     data.BackgroundChanged = false;
     ASSERT_FALSE(data.NeedsBackgroundCheck()) << c.name;
     HDC dc = CreateCompatibleDC(nullptr);
