@@ -25,14 +25,13 @@ std::vector<TPublishedProperty> TCustomLabel::PublishedProperties() {
 }
 
 TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
-  controlStyle_ |= csReplicatable;
+  controlStyle_ |= csOpaque | csReplicatable;
   SetParentColor(true);
   SetBounds(0, 0, 65, 17);
 }
 
 void TCustomLabel::SetTransparent(bool value) {
-  if (value == transparent_) return;
-  transparent_ = value;
+  if (value == Transparent()) return;
   if (value) controlStyle_ &= ~static_cast<unsigned>(csOpaque);
   else controlStyle_ |= csOpaque;
   Invalidate();
@@ -83,7 +82,7 @@ void TCustomLabel::AdjustBounds() {
 void TCustomLabel::Paint() {
   TCanvas& canvas = Canvas();
   RECT rect = ClientRect();
-  if (!transparent_) {
+  if (!Transparent()) {
     canvas.Brush().SetColor(Color());
     canvas.FillRect(rect);
   }

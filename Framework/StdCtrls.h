@@ -19,7 +19,9 @@ class TCustomLabel : public TGraphicControl {
 public:
   explicit TCustomLabel(TComponent* owner);
   LV_CLASS_PUBLISHED(TCustomLabel, TGraphicControl)
-  bool Transparent() const { return transparent_; }
+  // A label is transparent while it is not opaque: the style bit is the
+  // one record, which the skin's label handling clears and sets.
+  bool Transparent() const { return (ControlStyle() & csOpaque) == 0; }
   void SetTransparent(bool value);
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool value);
@@ -35,7 +37,6 @@ protected:
 
 private:
   UINT TextFormat() const;
-  bool transparent_ = false;
   bool autoSize_ = true;
   bool wordWrap_ = false;
   TAlignment alignment_ = TAlignment::taLeftJustify;

@@ -91,6 +91,7 @@ TEST_F(ControlAdapterTest, OnlyListedButtonsGetHandlersAndLabelsTakeTheSkinsFont
   EXPECT_EQ(HandlerClass(*button), "TacButtonWnd");
   EXPECT_EQ(HandlerClass(*edit), "none");
   EXPECT_EQ(label->ControlStyle() & csOpaque, 0u);
+  EXPECT_TRUE(label->Transparent()) << "it paints no background of its own over the skin";
   EXPECT_EQ(label->Font().Color(), manager_.GetGlobalFontColor());
   EXPECT_NE(panelLabel->ControlStyle() & csOpaque, 0u);
   EXPECT_EQ(panelLabel->Font().Color(), TColor(0x123456));
