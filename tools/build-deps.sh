@@ -431,39 +431,22 @@ in_parallel() {
 # only has to compile and link: the media libraries and SQLite are loaded at run
 # time by file name, so it needs their headers (shared with x86_64) and the
 # libraries it links statically.
-#
-# FFmpeg takes most of the time, so it and the libraries it links come first,
-# each as soon as what it needs is there. The libraries only the program links
-# are built beside them at the lowest priority: they take the cores while
-# configure scripts run on one, and leave FFmpeg's compiles alone.
-build_libass_chain() {
-  in_parallel \
-    "run_chain x86_64 freetype:build_freetype" \
-    "run_chain x86_64 harfbuzz:build_harfbuzz" \
-    "run_chain x86_64 fribidi:build_fribidi"
-  run_chain x86_64 libass:build_libass
-}
-
-build_ffmpeg_chain() {
-  in_parallel \
-    "run_chain x86_64 x264:build_x264" \
-    "run_chain x86_64 lame:build_lame" \
-    "run_chain x86_64 opencore-amr:build_opencore_amr xvidcore:build_xvidcore:optional" \
-    "build_libass_chain"
-  run_chain x86_64 ffmpeg:build_ffmpeg
-}
-
-at_lowest_priority() { renice -n 19 -p "$BASHPID" >/dev/null; }
-
 build_all() {
   toolchain_file x86_64 >/dev/null
   toolchain_file i686 >/dev/null
+  # FFmpeg's libraries first, then FFmpeg beside everything else.
   in_parallel \
-    "build_ffmpeg_chain" \
-    "at_lowest_priority; run_chain x86_64 sqlite3:build_sqlite3 libjpeg-turbo:build_libjpeg_turbo \
-       libdvdread:build_libdvdread libdvdnav:build_libdvdnav googletest:build_googletest pugixml:build_pugixml" \
-    "at_lowest_priority; run_chain i686 libjpeg-turbo:build_libjpeg_turbo libdvdread:build_libdvdread \
-       libdvdnav:build_libdvdnav pugixml:build_pugixml"
+    "run_chain x86_64 x264:build_x264 lame:build_lame" \
+    "run_chain x86_64 opencore-amr:build_opencore_amr xvidcore:build_xvidcore:optional" \
+    "run_chain x86_64 freetype:build_freetype" \
+    "run_chain x86_64 harfbuzz:build_harfbuzz" \
+    "run_chain x86_64 fribidi:build_fribidi"
+  in_parallel \
+    "run_chain x86_64 libass:build_libass ffmpeg:build_ffmpeg" \
+    "run_chain x86_64 sqlite3:build_sqlite3 libjpeg-turbo:build_libjpeg_turbo libdvdread:build_libdvdread \
+       libdvdnav:build_libdvdnav googletest:build_googletest pugixml:build_pugixml" \
+    "run_chain i686 libjpeg-turbo:build_libjpeg_turbo libdvdread:build_libdvdread libdvdnav:build_libdvdnav \
+       pugixml:build_pugixml"
 }
 
 # ------------------------------------------------------------------ main
