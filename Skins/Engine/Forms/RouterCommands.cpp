@@ -121,8 +121,9 @@ void RemoveSkin(TsSkinProvider& p, TMessage& m) {
   for (int i = 0; i < p.HostForm->ComponentCount(); ++i) {
     auto* label = dynamic_cast<TCustomLabel*>(p.HostForm->Components(i));
     if (label == nullptr) continue;
+    // Its opacity stays as it is: a label is transparent exactly while it is
+    // not opaque, so one that is not transparent is opaque already.
     label->Font().SetColor(clWindowText);
-    if (!label->Transparent()) label->SetControlStyle(label->ControlStyle() | csOpaque);
   }
   if (p.UseGlobalColor() && !p.SkinData->CustomColor()) p.HostForm->SetColor(clBtnFace);
   p.SkinData->CacheBitmap.reset();
